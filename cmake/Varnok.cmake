@@ -1,0 +1,73 @@
+# Shared build rules: warnings, libraries per layer, one GoogleTest executable per subsystem.
+
+set(VARNOK_WARNINGS -Wall -Wextra -Wpedantic)
+# g++ 12 reports false positives inside the standard library at -O2; keep them visible, not fatal.
+set(VARNOK_NO_ERROR
+  -Wno-error=maybe-uninitialized
+  -Wno-error=restrict
+  -Wno-error=array-bounds
+  -Wno-error=stringop-overflow
+  -Wno-error=dangling-reference
+)
+
+function(varnok_warnings target)
+  target_compile_options(${target} PRIVATE ${VARNOK_WARNINGS})
+  if(VARNOK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror ${VARNOK_NO_ERROR})
+  endif()
+endfunction()
+
+# varnok_library(name SOURCES ... DEPS ...)
+function(varnok_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  varnok_warnings(${name})
+endfunction()
+
+# varnok_test(name SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
+function(varnok_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  varnok_warnings(${name})
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VARNOK_PLATFORM=virtual;LC_ALL=C.UTF-8")
+endfunction()
+
+# varnok_bench(name SOURCES ... DEPS ...)
+function(varnok_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  varnok_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY VARNOK_BENCHES ${name})
+endfunction()
+
+# varnok_folder_library(name DEPS ...): a static library of every .cpp directly in this folder.
+function(varnok_folder_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    varnok_library(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  else()
+    # Headers only so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# varnok_folder_test(name DEPS ...): one test executable of every .cpp directly in this folder.
+function(varnok_folder_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    varnok_test(${name} SOURCES ${sources} DEPS ${ARG_DEPS})
+  endif()
+endfunction()

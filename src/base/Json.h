@@ -1,0 +1,291 @@
+#pragma once
+// Strict JSON reading and sorted, pretty writing over nlohmann/json.
+//
+// The common reading rules: a missing key or a null value takes its default; a required key that is
+// absent fails the document; a present value of the wrong type, an integer out of range, an unknown
+// case name or a bad UUID fails the whole document with a message that names where it happened.
+// A type T joins by specialising JsonTraits<T> with `static T read(const JsonValue&)` and
+// `static Json write(const T&)`; enumerations join by specialising EnumCases<E>.
+
+#include "base/Uuid.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace varnok {
+
+using Json = nlohmann::json;   // objects are std::map: keys come out sorted
+
+// A decoding failure: what() is the message for the user, path() where it happened ("[2].target").
+class JsonError : public std::runtime_error {
+public:
+    JsonError(std::string path, const std::string& problem);
+    const std::string& path() const { return path_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string path_;
+    std::string problem_;
+};
+
+// Parses text strictly (no comments, no trailing commas); throws JsonError on bad syntax.
+Json parseJson(std::string_view text);
+// Pretty-printed with sorted keys and a final newline.
+std::string prettyJson(const Json& value);
+
+// --- enumerations stored as their case names -----------------------------------------------------
+
+template <class E>
+struct EnumCases;   // specialise: static constexpr std::array<std::pair<E, std::string_view>, N> cases{...};
+
+template <class E>
+concept NamedEnum = std::is_enum_v<E> && requires { EnumCases<E>::cases; };
+
+template <NamedEnum E>
+constexpr std::string_view caseName(E value) {
+    for (const auto& [v, name] : EnumCases<E>::cases)
+        if (v == value) return name;
+    return {};
+}
+
+template <NamedEnum E>
+constexpr std::optional<E> caseNamed(std::string_view name) {
+    for (const auto& [v, n] : EnumCases<E>::cases)
+        if (n == name) return v;
+    return std::nullopt;
+}
+
+template <NamedEnum E>
+constexpr auto allCases() {
+    std::array<E, EnumCases<E>::cases.size()> out{};
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = EnumCases<E>::cases[i].first;
+    return out;
+}
+
+// --- reading ------------------------------------------------------------------------------------
+
+// A value inside a document being read, with its path for messages.
+class JsonValue {
+public:
+    JsonValue(const Json& json, std::string path = {}) : json_(&json), path_(std::move(path)) {}
+
+    const Json& json() const { return *json_; }
+    const std::string& path() const { return path_; }
+    bool isNull() const { return json_->is_null(); }
+
+    [[noreturn]] void fail(const std::string& problem) const;
+
+    template <class T>
+    T as() const;
+
+    // Object access. Each throws when this value is not an object.
+    void requireObject() const;
+    bool has(std::string_view key) const;                       // present and not null
+    std::optional<JsonValue> member(std::string_view key) const; // present and not null
+    template <class T>
+    T required(std::string_view key) const;
+    template <class T>
+    std::optional<T> optional(std::string_view key) const;
+    template <class T>
+    T get(std::string_view key, T fallback) const { return optional<T>(key).value_or(std::move(fallback)); }
+
+    // Array access.
+    void requireArray() const;
+    template <class T>
+    std::vector<T> elements() const;
+
+private:
+    std::string childPath(std::string_view key) const;
+    const Json* json_;
+    std::string path_;
+};
+
+template <class T>
+struct JsonTraits;   // read(const JsonValue&) -> T, write(const T&) -> Json
+
+template <class T>
+T readJson(const Json& json) { return JsonValue(json).as<T>(); }
+
+template <class T>
+Json writeJson(const T& value) { return JsonTraits<T>::write(value); }
+
+// Reads a whole document from text: syntax and decoding errors both arrive as JsonError.
+template <class T>
+T decodeJson(std::string_view text) { return readJson<T>(parseJson(text)); }
+
+namespace detail {
+std::string typeName(const Json& j);
+[[noreturn]] void failType(const JsonValue& v, const char* expected);
+}
+
+template <class T>
+T JsonValue::as() const { return JsonTraits<T>::read(*this); }
+
+template <class T>
+T JsonValue::required(std::string_view key) const {
+    requireObject();
+    auto it = json_->find(key);
+    if (it == json_->end() || it->is_null()) {
+        JsonValue(*json_, childPath(key)).fail("required value is missing");
+    }
+    return JsonValue(*it, childPath(key)).as<T>();
+}
+
+template <class T>
+std::optional<T> JsonValue::optional(std::string_view key) const {
+    requireObject();
+    auto it = json_->find(key);
+    if (it == json_->end() || it->is_null()) return std::nullopt;
+    return JsonValue(*it, childPath(key)).as<T>();
+}
+
+template <class T>
+std::vector<T> JsonValue::elements() const {
+    requireArray();
+    std::vector<T> out;
+    out.reserve(json_->size());
+    std::size_t i = 0;
+    for (const auto& element : *json_) {
+        out.push_back(JsonValue(element, path_ + "[" + std::to_string(i++) + "]").as<T>());
+    }
+    return out;
+}
+
+template <>
+struct JsonTraits<bool> {
+    static bool read(const JsonValue& v) {
+        if (!v.json().is_boolean()) detail::failType(v, "boolean");
+        return v.json().get<bool>();
+    }
+    static Json write(bool b) { return b; }
+};
+
+template <class T>
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct JsonTraits<T> {
+    static T read(const JsonValue& v) {
+        const Json& j = v.json();
+        if (j.is_number_unsigned()) {
+            auto u = j.get<std::uint64_t>();
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) v.fail("number out of range");
+            return static_cast<T>(u);
+        }
+        if (j.is_number_integer()) {
+            auto s = j.get<std::int64_t>();
+            if constexpr (std::is_unsigned_v<T>) {
+                if (s < 0) v.fail("number out of range");
+                if (static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                    v.fail("number out of range");
+            } else {
+                if (s < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                    s > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+                    v.fail("number out of range");
+            }
+            return static_cast<T>(s);
+        }
+        if (j.is_number_float()) {
+            // A whole number written with a fraction part (2.0) still reads, as the platform decoder does.
+            double d = j.get<double>();
+            if (d != static_cast<double>(static_cast<std::int64_t>(d))) v.fail("number is not an integer");
+            if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+                d > static_cast<double>(std::numeric_limits<T>::max()))
+                v.fail("number out of range");
+            return static_cast<T>(d);
+        }
+        detail::failType(v, "integer");
+    }
+    static Json write(T n) { return n; }
+};
+
+template <>
+struct JsonTraits<double> {
+    static double read(const JsonValue& v) {
+        if (!v.json().is_number()) detail::failType(v, "number");
+        return v.json().get<double>();
+    }
+    static Json write(double d) { return d; }
+};
+
+template <>
+struct JsonTraits<std::string> {
+    static std::string read(const JsonValue& v) {
+        if (!v.json().is_string()) detail::failType(v, "string");
+        return v.json().get<std::string>();
+    }
+    static Json write(const std::string& s) { return s; }
+};
+
+template <>
+struct JsonTraits<Uuid> {
+    static Uuid read(const JsonValue& v) {
+        if (!v.json().is_string()) detail::failType(v, "UUID string");
+        auto u = Uuid::parse(v.json().get_ref<const std::string&>());
+        if (!u) v.fail("not a valid UUID");
+        return *u;
+    }
+    static Json write(const Uuid& u) { return u.string(); }
+};
+
+template <NamedEnum E>
+struct JsonTraits<E> {
+    static E read(const JsonValue& v) {
+        if (!v.json().is_string()) detail::failType(v, "string");
+        const auto& s = v.json().get_ref<const std::string&>();
+        auto e = caseNamed<E>(s);
+        if (!e) v.fail("unknown value \"" + s + "\"");
+        return *e;
+    }
+    static Json write(E e) { return std::string(caseName(e)); }
+};
+
+template <class T>
+struct JsonTraits<std::vector<T>> {
+    static std::vector<T> read(const JsonValue& v) { return v.elements<T>(); }
+    static Json write(const std::vector<T>& list) {
+        Json out = Json::array();
+        for (const auto& x : list) out.push_back(JsonTraits<T>::write(x));
+        return out;
+    }
+};
+
+// --- writing ------------------------------------------------------------------------------------
+
+// Builds an object member by member; optional members without a value are left out.
+class JsonObjectWriter {
+public:
+    template <class T>
+    JsonObjectWriter& set(const std::string& key, const T& value) {
+        json_[key] = JsonTraits<T>::write(value);
+        return *this;
+    }
+    template <class T>
+    JsonObjectWriter& set(const std::string& key, const std::optional<T>& value) {
+        if (value) json_[key] = JsonTraits<T>::write(*value);
+        return *this;
+    }
+    JsonObjectWriter& set(const std::string& key, const char* value) {
+        json_[key] = value;
+        return *this;
+    }
+    JsonObjectWriter& raw(const std::string& key, Json value) {
+        json_[key] = std::move(value);
+        return *this;
+    }
+    Json done() && { return std::move(json_); }
+    const Json& json() const { return json_; }
+
+private:
+    Json json_ = Json::object();
+};
+
+} // namespace varnok

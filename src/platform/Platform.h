@@ -1,0 +1,54 @@
+#pragma once
+// The seam: every service the program asks of the system, as small interfaces, gathered once at
+// start-up and passed down. Nothing above this folder reaches the system any other way.
+//
+// Two backends stand behind it: virtual/ (the simulated desktop, for tests, the self-test, snapshots
+// and every service Linux lacks) and desktop/ (what a Linux desktop really offers, through Qt).
+
+namespace varnok {
+
+class Scheduler;
+
+namespace platform {
+
+class UserDefaults;     // UserDefaults.h — typed per-domain settings
+class FileSystem;       // FileSystem.h — trash, cloud placeholders, home and data folders
+class SystemLog;        // SystemLog.h — single background-failure lines
+class Environment;      // Environment.h — process environment variables
+class HostInfo;         // HostInfo.h — this machine's name
+class BundleInfo;       // BundleInfo.h — the program's identifier, version, resources
+class KeyboardLayout;   // KeyboardLayout.h — key code → character of the current layout
+class AppDirectory;     // AppDirectory.h — installed applications by bundle id
+class EventTaps;        // Events.h — session taps and local key monitors
+class EventPost;        // Events.h — posting synthetic events
+class HotKeys;          // HotKeys.h — system-wide hot keys
+class Workspace;        // Workspace.h — running and front applications, open, activate
+class Pasteboard;       // Pasteboard.h — items with several types, change count
+class Permissions;      // Permissions.h — Accessibility and the others
+class SystemTools;      // SystemTools.h — hidutil, pmset, pgrep … and their answers
+class Screens;          // Screens.h — displays and their frames
+class Sound;            // Sound.h — the beep
+
+struct Platform {
+    Scheduler* scheduler = nullptr;
+    UserDefaults* defaults = nullptr;
+    FileSystem* files = nullptr;
+    SystemLog* log = nullptr;
+    Environment* env = nullptr;
+    HostInfo* host = nullptr;
+    BundleInfo* bundle = nullptr;
+    KeyboardLayout* keyboardLayout = nullptr;
+    AppDirectory* apps = nullptr;
+    EventTaps* eventTaps = nullptr;
+    EventPost* eventPost = nullptr;
+    HotKeys* hotKeys = nullptr;
+    Workspace* workspace = nullptr;
+    Pasteboard* pasteboard = nullptr;
+    Permissions* permissions = nullptr;
+    SystemTools* systemTools = nullptr;
+    Screens* screens = nullptr;
+    Sound* sound = nullptr;
+};
+
+} // namespace platform
+} // namespace varnok
