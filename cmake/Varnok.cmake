@@ -7,8 +7,11 @@ set(VARNOK_NO_ERROR
   -Wno-error=restrict
   -Wno-error=array-bounds
   -Wno-error=stringop-overflow
-  -Wno-error=dangling-reference
 )
+# g++ 13 and later only.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 13)
+  list(APPEND VARNOK_NO_ERROR -Wno-error=dangling-reference)
+endif()
 
 function(varnok_warnings target)
   target_compile_options(${target} PRIVATE ${VARNOK_WARNINGS})
@@ -33,10 +36,12 @@ function(varnok_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   varnok_warnings(${name})
-  include(GoogleTest)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VARNOK_PLATFORM=virtual;LC_ALL=C.UTF-8")
+  # One CTest entry per executable: each runs its whole suite in one process, which is quick and
+  # keeps test names stable whatever the parameters print.
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VARNOK_PLATFORM=virtual;LC_ALL=C.UTF-8"
+    TIMEOUT 900)
 endfunction()
 
 # varnok_bench(name SOURCES ... DEPS ...)

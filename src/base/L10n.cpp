@@ -1,5 +1,7 @@
 #include "base/L10n.h"
 
+#include "base/Json.h"
+
 #include <algorithm>
 
 namespace varnok {
@@ -27,7 +29,63 @@ std::string lookup(std::string_view key, std::string_view fallback) {
     return fallback.empty() ? std::string(key) : std::string(fallback);
 }
 
+// "ja_JP.UTF-8@mod" → language "ja", region "JP"; "C" and "POSIX" are no language.
+std::pair<std::string, std::string> splitPosixLocale(std::string_view value) {
+    value = value.substr(0, value.find_first_of(".@"));
+    if (value.empty() || value == "C" || value == "POSIX") return {};
+    const auto sep = value.find_first_of("_-");
+    return {std::string(value.substr(0, sep)), sep == std::string_view::npos ? std::string() : std::string(value.substr(sep + 1))};
+}
+
+const char* firstSet(const std::function<const char*(const char*)>& getenv, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const char* v = getenv(name);
+        if (v && *v) return v;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+StringsTable parseStringsTable(std::string_view json) {
+    const Json doc = parseJson(json);
+    if (!doc.is_object()) throw JsonError("", "expected an object of strings");
+    StringsTable table;
+    for (const auto& [key, value] : doc.items()) {
+        if (!value.is_string()) throw JsonError(key, "expected a string");
+        table.emplace(key, value.get<std::string>());
+    }
+    return table;
+}
+
+std::vector<std::string> preferredLanguagesFromEnvironment(const std::function<const char*(const char*)>& getenv) {
+    std::vector<std::string> out;
+    auto add = [&](std::string_view posix) {
+        auto [lang, region] = splitPosixLocale(posix);
+        if (lang.empty()) return;
+        std::string tag = region.empty() ? lang : lang + "-" + region;
+        if (std::find(out.begin(), out.end(), tag) == out.end()) out.push_back(std::move(tag));
+    };
+    if (const char* list = firstSet(getenv, {"LANGUAGE"})) {
+        std::string_view rest(list);
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            add(rest.substr(0, colon));
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+        if (!out.empty()) return out;
+    }
+    if (const char* v = firstSet(getenv, {"LC_ALL", "LC_MESSAGES", "LANG"})) add(v);
+    return out;
+}
+
+std::string formattingLocaleFromEnvironment(const std::function<const char*(const char*)>& getenv) {
+    const char* v = firstSet(getenv, {"LC_ALL", "LC_TIME", "LANG"});
+    if (!v) return {};
+    auto [lang, region] = splitPosixLocale(v);
+    if (lang.empty()) return {};
+    return region.empty() ? lang : lang + "_" + region;
+}
 
 std::vector<std::string> Localization::preferredLocalizations() const {
     std::vector<std::string> out;

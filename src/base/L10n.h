@@ -2,6 +2,7 @@
 // Every visible text is its Japanese wording passed through L(): the Japanese text is at once the
 // key of the strings table and what is shown when the table has no entry.
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@ struct Localization {
     std::vector<std::string> shipped{"ja"};     // what the program itself carries
     std::vector<std::string> preferred;         // the user's languages, most preferred first
     StringsTable table;                         // the table of the chosen localisation
+    std::string locale;                         // ICU id for formatting ("en_US"); empty: ICU's default
 
     // The shipped localisations ordered by the user's preference (like a bundle's
     // preferredLocalizations): the best match first; the first shipped one when nothing matches.
@@ -40,6 +42,15 @@ public:
 private:
     Localization saved_;
 };
+
+// A strings table from its JSON form: one object of key → text. Throws JsonError on anything else.
+StringsTable parseStringsTable(std::string_view json);
+
+// The user's languages as tags ("ja-JP"), most preferred first, from LANGUAGE (a colon list), else
+// LC_ALL, LC_MESSAGES or LANG; "C" and "POSIX" name no language. getenv answers nullptr when unset.
+std::vector<std::string> preferredLanguagesFromEnvironment(const std::function<const char*(const char*)>& getenv);
+// The formatting locale as an ICU id ("de_DE") from LC_ALL, LC_TIME or LANG; empty when none is set.
+std::string formattingLocaleFromEnvironment(const std::function<const char*(const char*)>& getenv);
 
 std::string Lv(std::string_view key, const std::vector<std::string>& args);
 

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace varnok::platform {
 
@@ -79,6 +81,9 @@ struct Event {
     bool scrollHorizontal = false;
     std::int64_t subtype = 0;             // system-defined events (media keys)
     std::int64_t data1 = 0;
+    // Filled by the system when a key event reaches the program's own windows and monitors: what
+    // the key types with shift applied and every other modifier ignored ("L" under ⇧, "l" under ⌃⌥).
+    std::string characters;
 
     bool operator==(const Event&) const = default;
 };
@@ -99,20 +104,66 @@ public:
     virtual bool enabled() const = 0;
 };
 
+// A local monitor of the program's own key and mouse events (while the program is in front). It may
+// change the event; returning false consumes it, so the program's window does not receive it.
+using LocalMonitor = std::function<bool(Event& event)>;
+
 class EventTaps {
 public:
     virtual ~EventTaps() = default;
-    // A session-level tap for the event types in mask; null when the system refuses it.
+    // A session-level tap for the event types in mask; null when the system refuses it (no
+    // permission). Head-inserted taps see events before the taps that were there already.
     virtual std::unique_ptr<EventTap> createSessionTap(std::uint64_t mask, bool headInsert, bool listenOnly,
                                                        TapCallback callback) = 0;
+    // Events of the types in mask that reach the program itself while it is the front application.
+    virtual std::uint64_t addLocalMonitor(std::uint64_t mask, LocalMonitor monitor) = 0;
+    virtual void removeLocalMonitor(std::uint64_t id) = 0;
+    // The product names of the attached keyboards (empty entries for keyboards without one); none
+    // when the device registry cannot be searched.
+    virtual std::optional<std::vector<std::string>> attachedKeyboards() const = 0;
 };
+
+// The auxiliary-button subtype of system-defined events, and their media key types.
+namespace MediaKey {
+inline constexpr std::int64_t auxSubtype = 8;
+inline constexpr std::int64_t soundUp = 0;
+inline constexpr std::int64_t soundDown = 1;
+inline constexpr std::int64_t brightnessUp = 2;
+inline constexpr std::int64_t brightnessDown = 3;
+inline constexpr std::int64_t mute = 7;
+inline constexpr std::int64_t play = 16;
+inline constexpr std::int64_t next = 17;
+inline constexpr std::int64_t previous = 18;
+inline constexpr std::int64_t illuminationUp = 21;
+inline constexpr std::int64_t illuminationDown = 22;
+// data1 of a press: the key type in the high half, 0xA00 (down) or 0xB00 (up) in the low half.
+constexpr std::int64_t data1(std::int64_t keyType, bool down) { return keyType * 65536 + (down ? 0xA00 : 0xB00); }
+} // namespace MediaKey
 
 class EventPost {
 public:
     virtual ~EventPost() = default;
     // The current modifier flags of a source state (what a new event from such a source carries).
     virtual std::uint64_t flagsState(SourceState state) const = 0;
+    // Events posted at hid enter where the keyboard's own events do (after the system key mapping,
+    // before every tap); at session they enter after the session taps' location. System-defined
+    // events (media keys) are handled by the system and reach no tap.
     virtual void post(const Event& event, PostLocation location) = 0;
+    // Where the pointer is now (global coordinates, origin top left of the primary display).
+    virtual Point pointerLocation() const = 0;
+    // Moves the pointer without posting an event.
+    virtual void warpPointer(Point to) = 0;
+
+    // A key event as a new event from a source with the given state would start: the flags of that
+    // state (none for a private state) and the system's keyboard type.
+    virtual Event keyEvent(SourceState state, std::int64_t keyCode, bool down) const {
+        Event e;
+        e.type = down ? EventType::keyDown : EventType::keyUp;
+        e.keyCode = keyCode;
+        e.flags = state == SourceState::privateState ? 0 : flagsState(state);
+        e.location = pointerLocation();
+        return e;
+    }
 };
 
 } // namespace varnok::platform

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_set>
 
@@ -54,7 +55,10 @@ struct KeyCombo {
 namespace KeyName {
 // The layout that names ordinary keys; production installs the platform's at start.
 void setLayout(platform::KeyboardLayout* layout);
+// Main thread only. Names worked out from the layout are cached for the life of the process.
 std::string name(std::uint32_t keyCode);
+// The fixed names of the special keys (return, arrows, F1–F20, 英数, かな …).
+const std::map<std::uint32_t, std::string>& special();
 // Forgets cached names (tests only: the program never refreshes names during its life).
 void resetCacheForTesting();
 } // namespace KeyName

@@ -1,0 +1,238 @@
+#include "base/Text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
+#include <unicode/regex.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace varnok {
+
+namespace {
+
+icu::UnicodeString u(std::string_view s) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::string utf8(const icu::UnicodeString& s) {
+    std::string out;
+    s.toUTF8String(out);
+    return out;
+}
+
+// Creating a break iterator loads rules; one per thread is reused.
+icu::BreakIterator* characterBreaks() {
+    thread_local std::unique_ptr<icu::BreakIterator> it = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::BreakIterator> b(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status)) b.reset();
+        return b;
+    }();
+    return it.get();
+}
+
+// Grapheme boundaries of s in UTF-16 units, 0 and s.length() included.
+std::vector<int32_t> graphemeBoundaries(const icu::UnicodeString& s) {
+    std::vector<int32_t> out{0};
+    if (s.isEmpty()) return out;
+    icu::BreakIterator* it = characterBreaks();
+    if (!it) {
+        // Without break data every code point is its own cluster.
+        for (int32_t i = 0; i < s.length();) {
+            i = s.moveIndex32(i, 1);
+            out.push_back(i);
+        }
+        return out;
+    }
+    it->setText(s);
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) out.push_back(b);
+    return out;
+}
+
+} // namespace
+
+std::u16string toUtf16(std::string_view s) {
+    icu::UnicodeString us = u(s);
+    return std::u16string(reinterpret_cast<const char16_t*>(us.getBuffer()), static_cast<std::size_t>(us.length()));
+}
+
+std::string toUtf8(std::u16string_view s) {
+    return utf8(icu::UnicodeString(s.data(), static_cast<int32_t>(s.size())));
+}
+
+std::size_t graphemeCount(std::string_view s) {
+    return graphemeBoundaries(u(s)).size() - 1;
+}
+
+std::string graphemePrefix(std::string_view s, std::size_t n) {
+    icu::UnicodeString us = u(s);
+    auto bounds = graphemeBoundaries(us);
+    if (n + 1 >= bounds.size()) return utf8(us);
+    return utf8(us.tempSubString(0, bounds[n]));
+}
+
+std::string toUpperFull(std::string_view s) {
+    icu::UnicodeString us = u(s);
+    us.toUpper(icu::Locale::getRoot());
+    return utf8(us);
+}
+
+std::string toLowerFull(std::string_view s) {
+    icu::UnicodeString us = u(s);
+    us.toLower(icu::Locale::getRoot());
+    return utf8(us);
+}
+
+std::string trimWhitespace(std::string_view s) {
+    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
+    const auto len = static_cast<int32_t>(s.size());
+    int32_t start = 0;
+    while (start < len) {
+        int32_t i = start;
+        UChar32 c;
+        U8_NEXT(p, i, len, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        start = i;
+    }
+    int32_t end = len;
+    while (end > start) {
+        int32_t i = end;
+        UChar32 c;
+        U8_PREV(p, start, i, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = i;
+    }
+    return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+std::vector<std::string> utf16Runs(std::string_view text, std::size_t maxUnits) {
+    const icu::UnicodeString us = u(text);
+    const auto bounds = graphemeBoundaries(us);
+    const auto max = static_cast<int32_t>(std::clamp<std::size_t>(maxUnits, 1, INT32_MAX));
+    std::vector<std::string> runs;
+    int32_t start = 0, end = 0;        // the run being filled: [start, end)
+    auto emit = [&](int32_t from, int32_t to) { runs.push_back(utf8(us.tempSubString(from, to - from))); };
+
+    for (std::size_t i = 1; i < bounds.size(); ++i) {
+        const int32_t a = bounds[i - 1], b = bounds[i];
+        if (b - start <= max) { end = b; continue; }
+        if (end > start) { emit(start, end); start = end; }
+        if (b - a <= max) { end = b; continue; }
+        // One cluster longer than a run: cut it between code points, keeping surrogate pairs whole.
+        int32_t pos = a, chunk = a;
+        while (pos < b) {
+            const int32_t next = us.moveIndex32(pos, 1);
+            if (next - chunk > max && pos > chunk) { emit(chunk, pos); chunk = pos; }
+            pos = next;
+        }
+        start = chunk;
+        end = b;
+    }
+    if (end > start) emit(start, end);
+    return runs;
+}
+
+std::string formatDate(TimePoint t, std::string_view pattern, std::string_view localeId, std::string_view timeZoneId) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(u(pattern), icu::Locale(std::string(localeId).c_str()), status);
+    if (U_FAILURE(status)) return {};
+    if (!timeZoneId.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(u(timeZoneId)));
+    icu::UnicodeString out;
+    format.format(static_cast<UDate>(t * 1000.0), out);
+    return utf8(out);
+}
+
+std::optional<std::string> bestDatePattern(std::string_view skeleton, std::string_view localeId) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> gen(
+        icu::DateTimePatternGenerator::createInstance(icu::Locale(std::string(localeId).c_str()), status));
+    if (U_FAILURE(status) || !gen) return std::nullopt;
+    // Skeletons are field letters only; the spaces callers write for legibility mean nothing.
+    icu::UnicodeString fields;
+    for (char c : skeleton)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) fields.append(static_cast<char16_t>(c));
+    if (fields.isEmpty()) return std::nullopt;
+    icu::UnicodeString best = gen->getBestPattern(fields, status);
+    if (U_FAILURE(status) || best.isEmpty()) return std::nullopt;
+    return utf8(best);
+}
+
+std::string formatNumber(double value, int maxFractionDigits) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : (value > 0 ? "∞" : "-∞");
+    const int digits = std::clamp(maxFractionDigits, 0, 17);
+    char buf[400];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits);
+    if (ec != std::errc()) return {};
+    std::string out(buf, end);
+    if (out.find('.') != std::string::npos) {
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    if (out == "-0") out = "0";
+    return out;
+}
+
+struct Regex::Compiled {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+std::optional<Regex> Regex::compile(std::string_view pattern, bool caseInsensitive, std::string* error) {
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parse{};
+    auto compiled = std::make_shared<Compiled>();
+    compiled->pattern.reset(icu::RegexPattern::compile(u(pattern), caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0,
+                                                       parse, status));
+    if (U_FAILURE(status) || !compiled->pattern) {
+        if (error) {
+            *error = u_errorName(status);
+            if (parse.offset >= 0) *error += " at offset " + std::to_string(parse.offset);
+        }
+        return std::nullopt;
+    }
+    return Regex(std::move(compiled), std::string(pattern));
+}
+
+bool Regex::search(std::string_view text) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = u(text);
+    std::unique_ptr<icu::RegexMatcher> m(compiled_->pattern->matcher(input, status));
+    if (U_FAILURE(status)) return false;
+    const bool found = m->find(status);
+    return U_SUCCESS(status) && found;
+}
+
+std::vector<std::string> Regex::firstMatchGroups(std::string_view text) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = u(text);
+    std::unique_ptr<icu::RegexMatcher> m(compiled_->pattern->matcher(input, status));
+    if (U_FAILURE(status) || !m->find(status) || U_FAILURE(status)) return {};
+    std::vector<std::string> out;
+    for (int32_t g = 0; g <= m->groupCount(); ++g) {
+        UErrorCode gs = U_ZERO_ERROR;
+        icu::UnicodeString group = m->group(g, gs);
+        out.push_back(U_SUCCESS(gs) ? utf8(group) : std::string());
+    }
+    return out;
+}
+
+std::string Regex::replaceAll(std::string_view text, std::string_view replacement) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString input = u(text);
+    std::unique_ptr<icu::RegexMatcher> m(compiled_->pattern->matcher(input, status));
+    if (U_FAILURE(status)) return std::string(text);
+    icu::UnicodeString out = m->replaceAll(u(replacement), status);
+    // A replacement naming a group the pattern lacks changes nothing rather than half the text.
+    if (U_FAILURE(status)) return std::string(text);
+    return utf8(out);
+}
+
+} // namespace varnok

@@ -1,0 +1,21 @@
+#pragma once
+// Installed applications, looked up by bundle identifier.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnok::platform {
+
+class AppDirectory {
+public:
+    virtual ~AppDirectory() = default;
+    // Where the application is installed; none when it is not.
+    virtual std::optional<std::filesystem::path> applicationPath(std::string_view bundleID) const = 0;
+    // The name the system shows for it; none when it is not installed.
+    virtual std::optional<std::string> displayName(std::string_view bundleID) const = 0;
+    bool isInstalled(std::string_view bundleID) const { return applicationPath(bundleID).has_value(); }
+};
+
+} // namespace varnok::platform

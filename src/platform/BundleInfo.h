@@ -1,0 +1,29 @@
+#pragma once
+// The running program's own identity and resources, as the application bundle describes them.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnok::platform {
+
+// The bundle identifier the program ships with. The standard user defaults are this domain, and the
+// local configuration folder is named after it.
+inline constexpr std::string_view kOwnBundleID = "app.varnok.Varnok";
+
+class BundleInfo {
+public:
+    virtual ~BundleInfo() = default;
+    // None when the bundle reports no identifier (callers then fall back to kOwnBundleID).
+    virtual std::optional<std::string> identifier() const = 0;
+    // The information-dictionary names: "CFBundleDisplayName" and "CFBundleName".
+    virtual std::optional<std::string> displayName() const = 0;
+    virtual std::optional<std::string> bundleName() const = 0;
+    virtual std::string shortVersion() const = 0;
+    virtual std::string buildVersion() const = 0;
+    // Where fonts, string tables and images of the program are.
+    virtual std::filesystem::path resourcesFolder() const = 0;
+};
+
+} // namespace varnok::platform

@@ -1,0 +1,15 @@
+#pragma once
+// This machine as the user knows it.
+
+#include <string>
+
+namespace varnok::platform {
+
+class HostInfo {
+public:
+    virtual ~HostInfo() = default;
+    // The user-visible name of this computer; "" when the system gives none.
+    virtual std::string machineName() const = 0;
+};
+
+} // namespace varnok::platform

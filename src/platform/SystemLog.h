@@ -1,0 +1,15 @@
+#pragma once
+// The system log, for failures that happen in the background and have no one to tell. One line per
+// call; the caller gives its own prefix. Safe to call from any thread.
+
+#include <string_view>
+
+namespace varnok::platform {
+
+class SystemLog {
+public:
+    virtual ~SystemLog() = default;
+    virtual void write(std::string_view line) = 0;
+};
+
+} // namespace varnok::platform

@@ -1,0 +1,163 @@
+#include "platform/UserDefaults.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace varnok::platform {
+
+namespace {
+
+constexpr std::string_view kDataTag = "$data";
+constexpr std::string_view kDictTag = "$dict";
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        std::uint32_t n = (std::uint8_t(bytes[i]) << 16) | (std::uint8_t(bytes[i + 1]) << 8) | std::uint8_t(bytes[i + 2]);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += kAlphabet[(n >> 6) & 63];
+        out += kAlphabet[n & 63];
+    }
+    if (i < bytes.size()) {
+        std::uint32_t n = std::uint8_t(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= std::uint8_t(bytes[i + 1]) << 8;
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? kAlphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> unbase64(std::string_view text) {
+    std::array<int, 256> value{};
+    value.fill(-1);
+    for (int k = 0; k < 64; ++k) value[std::uint8_t(kAlphabet[k])] = k;
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        int pad = 0;
+        std::uint32_t n = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            char c = text[i + k];
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                ++pad;
+                n <<= 6;
+                continue;
+            }
+            if (pad > 0) return std::nullopt;
+            int v = value[std::uint8_t(c)];
+            if (v < 0) return std::nullopt;
+            n = (n << 6) | std::uint32_t(v);
+        }
+        out += char((n >> 16) & 0xFF);
+        if (pad < 2) out += char((n >> 8) & 0xFF);
+        if (pad < 1) out += char(n & 0xFF);
+    }
+    return out;
+}
+
+bool isTagged(const Json& j, std::string_view tag) {
+    return j.is_object() && j.size() == 1 && j.begin().key() == tag;
+}
+
+} // namespace
+
+std::optional<bool> UserDefaults::boolValue(std::string_view key) const {
+    const Json* j = find(key);
+    if (!j || !j->is_boolean()) return std::nullopt;
+    return j->get<bool>();
+}
+
+std::optional<std::int64_t> UserDefaults::integer(std::string_view key) const {
+    const Json* j = find(key);
+    if (!j) return std::nullopt;
+    if (j->is_number_unsigned()) {
+        auto u = j->get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+        return static_cast<std::int64_t>(u);
+    }
+    if (j->is_number_integer()) return j->get<std::int64_t>();
+    return std::nullopt;
+}
+
+std::optional<double> UserDefaults::doubleValue(std::string_view key) const {
+    const Json* j = find(key);
+    if (!j || !j->is_number_float()) return std::nullopt;
+    return j->get<double>();
+}
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const {
+    const Json* j = find(key);
+    if (!j || !j->is_string()) return std::nullopt;
+    return j->get<std::string>();
+}
+
+std::optional<std::vector<std::string>> UserDefaults::stringArray(std::string_view key) const {
+    const Json* j = find(key);
+    if (!j || !j->is_array()) return std::nullopt;
+    std::vector<std::string> out;
+    out.reserve(j->size());
+    for (const auto& e : *j) {
+        if (!e.is_string()) return std::nullopt;
+        out.push_back(e.get<std::string>());
+    }
+    return out;
+}
+
+std::optional<Json> UserDefaults::dictionary(std::string_view key) const {
+    const Json* j = find(key);
+    if (!j || !j->is_object() || isTagged(*j, kDataTag)) return std::nullopt;
+    if (isTagged(*j, kDictTag)) {
+        const Json& inner = j->begin().value();
+        if (!inner.is_object()) return std::nullopt;
+        return inner;
+    }
+    return *j;
+}
+
+std::optional<std::string> UserDefaults::data(std::string_view key) const {
+    const Json* j = find(key);
+    if (!j || !isTagged(*j, kDataTag) || !j->begin().value().is_string()) return std::nullopt;
+    return unbase64(j->begin().value().get_ref<const std::string&>());
+}
+
+bool UserDefaults::has(std::string_view key) const { return find(key) != nullptr; }
+
+std::vector<std::string> UserDefaults::keys() const { return storedKeys(); }
+
+void UserDefaults::set(const std::string& key, bool value) { store(key, value); }
+void UserDefaults::setInteger(const std::string& key, std::int64_t value) { store(key, value); }
+void UserDefaults::set(const std::string& key, double value) { store(key, value); }
+void UserDefaults::set(const std::string& key, const std::string& value) { store(key, value); }
+void UserDefaults::set(const std::string& key, const std::vector<std::string>& value) { store(key, Json(value)); }
+
+void UserDefaults::setDictionary(const std::string& key, const Json& value) { store(key, encodeDictionary(value)); }
+
+void UserDefaults::setData(const std::string& key, std::string_view bytes) { store(key, encodeData(bytes)); }
+
+void UserDefaults::remove(const std::string& key) { erase(key); }
+
+Json UserDefaults::encodeData(std::string_view bytes) {
+    Json j = Json::object();
+    j[std::string(kDataTag)] = base64(bytes);
+    return j;
+}
+
+Json UserDefaults::encodeDictionary(const Json& object) {
+    if (!object.is_object()) throw std::invalid_argument("a dictionary value must be a JSON object");
+    // An object that looks like one of the tags is wrapped, so it reads back as the same dictionary.
+    if (isTagged(object, kDataTag) || isTagged(object, kDictTag)) {
+        Json j = Json::object();
+        j[std::string(kDictTag)] = object;
+        return j;
+    }
+    return object;
+}
+
+} // namespace varnok::platform

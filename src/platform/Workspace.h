@@ -1,0 +1,75 @@
+#pragma once
+// Running and front applications, opening applications, files and web addresses, activation, the
+// front-application notification and the Dock's private notifications.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnok::platform {
+
+struct RunningApp {
+    std::string bundleID;                 // empty when the application has none
+    std::string name;
+    std::filesystem::path location;       // the bundle's path; empty when unknown
+    std::int32_t pid = 0;
+    bool operator==(const RunningApp&) const = default;
+};
+
+struct OpenOptions {
+    bool activate = true;
+    bool addToRecents = false;
+};
+
+// Called once, on the main thread, when the workspace has answered: the application that was
+// opened (when the workspace returned one), or the system's own text of the failure.
+struct OpenResult {
+    std::optional<RunningApp> app;
+    std::optional<std::string> error;
+};
+using OpenCompletion = std::function<void(const OpenResult&)>;
+
+enum class ActivateOption { none, allWindows };
+
+using ObserverID = std::uint64_t;
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // The program's own bundle identifier (the program may be the front application itself).
+    std::string ownBundleID;
+
+    // In the system's order.
+    virtual std::vector<RunningApp> runningApplications() const = 0;
+    virtual std::optional<RunningApp> frontmostApplication() const = 0;
+    std::optional<std::string> frontmostBundleID() const {
+        auto app = frontmostApplication();
+        if (!app || app->bundleID.empty()) return std::nullopt;
+        return app->bundleID;
+    }
+
+    // Launching takes time and may fail; the completion always runs later, never inside the call.
+    virtual void openApplication(const std::filesystem::path& app, const OpenOptions& options,
+                                 OpenCompletion completion) = 0;
+    // Opens files or web addresses with the application at app.
+    virtual void open(const std::vector<std::string>& urls, const std::filesystem::path& app,
+                      const OpenOptions& options, OpenCompletion completion) = 0;
+    // Opens a file or web address with its default application; false when nothing handles it.
+    virtual bool openURL(const std::string& url) = 0;
+    // Brings a running application to the front; false when the system refuses.
+    virtual bool activate(std::int32_t pid, ActivateOption option) = 0;
+
+    // Called on the main thread after another application came to the front.
+    virtual ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) = 0;
+    virtual void removeObserver(ObserverID id) = 0;
+
+    // The Dock's private notification function ("com.apple.showdesktop.awake", …).
+    virtual bool dockAvailable() const = 0;
+    virtual void sendDockNotification(const std::string& name) = 0;
+};
+
+} // namespace varnok::platform

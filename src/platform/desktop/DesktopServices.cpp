@@ -1,0 +1,28 @@
+#include "platform/desktop/DesktopServices.h"
+
+namespace varnok::platform {
+
+DesktopServices::DesktopServices(const Environment* envOverride)
+    : folders_(XdgFolders::from(envOverride ? *envOverride : static_cast<const Environment&>(env))),
+      files(folders_),
+      defaults(defaultsFolder(), bundle.identifier().value_or(std::string(kOwnBundleID)),
+               bundle.identifier().value_or(std::string(kOwnBundleID)), log) {}
+
+void DesktopServices::fill(Platform& p) {
+    p.defaults = &defaults;
+    p.files = &files;
+    p.log = &log;
+    p.env = &env;
+    p.host = &host;
+    p.bundle = &bundle;
+    p.keyboardLayout = &keyboardLayout;
+    p.apps = &apps;
+}
+
+Platform DesktopServices::platform() {
+    Platform p;
+    fill(p);
+    return p;
+}
+
+} // namespace varnok::platform

@@ -1,0 +1,106 @@
+#include "platform/desktop/DesktopStatusBar.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QString>
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+namespace varnok::platform {
+
+namespace {
+constexpr int kIconSide = 22;
+}
+
+class DesktopStatusBar::Item final : public StatusItem {
+public:
+    explicit Item(const DesktopStatusBar& bar) : bar_(bar) {}
+
+    void setIcon(const StatusIcon& icon) override {
+        icon_ = bar_.iconFor(icon);
+        if (tray_) tray_->setIcon(icon_);
+    }
+    void setToolTip(const std::string& text) override {
+        toolTip_ = QString::fromStdString(text);
+        if (tray_) tray_->setToolTip(toolTip_);
+    }
+
+    void setMenu(std::vector<StatusMenuItem> items) override {
+        menu_.clear();
+        items_ = std::move(items);
+        for (std::size_t i = 0; i < items_.size(); ++i) {
+            const StatusMenuItem& item = items_[i];
+            if (item.separator) {
+                menu_.addSeparator();
+                continue;
+            }
+            QAction* action = menu_.addAction(QString::fromStdString(item.title));
+            action->setEnabled(item.enabled);
+            action->setCheckable(item.checked);
+            action->setChecked(item.checked);
+            // The action runs after the menu has closed, from a copy: it may rebuild this menu.
+            QObject::connect(action, &QAction::triggered, &menu_, [this, i] {
+                if (i >= items_.size() || !items_[i].action) return;
+                auto run = items_[i].action;
+                QMetaObject::invokeMethod(&menu_, [run] { run(); }, Qt::QueuedConnection);
+            });
+        }
+    }
+
+    // The tray icon is made when first shown: a desktop without a tray never gets one.
+    void setVisible(bool visible) override {
+        if (visible && !tray_) {
+            tray_ = std::make_unique<QSystemTrayIcon>();
+            tray_->setContextMenu(&menu_);
+            tray_->setIcon(icon_.isNull() ? DesktopStatusBar::fallbackMark(false) : icon_);
+            tray_->setToolTip(toolTip_);
+            // A left click opens the menu too, as in the menu bar.
+            QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
+                             [this](QSystemTrayIcon::ActivationReason why) {
+                                 if (why == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
+                             });
+        }
+        if (tray_) tray_->setVisible(visible);
+    }
+
+private:
+    const DesktopStatusBar& bar_;
+    QMenu menu_;
+    std::unique_ptr<QSystemTrayIcon> tray_;
+    QIcon icon_;
+    QString toolTip_;
+    std::vector<StatusMenuItem> items_;
+};
+
+DesktopStatusBar::DesktopStatusBar(Renderer renderer) : renderer_(std::move(renderer)) {}
+
+bool DesktopStatusBar::available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+std::unique_ptr<StatusItem> DesktopStatusBar::makeItem() { return std::make_unique<Item>(*this); }
+
+QIcon DesktopStatusBar::iconFor(const StatusIcon& icon) const {
+    if (renderer_) {
+        QIcon drawn = renderer_(icon);
+        if (!drawn.isNull()) return drawn;
+    }
+    return fallbackMark(icon.dimmed);
+}
+
+QIcon DesktopStatusBar::fallbackMark(bool dimmed) {
+    QPixmap pixmap(kIconSide, kIconSide);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(dimmed ? 0.4 : 1.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x2C, 0x4A, 0x6B));
+    painter.drawEllipse(QRectF(4, 4, kIconSide - 8, kIconSide - 8));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+} // namespace varnok::platform

@@ -1,0 +1,37 @@
+#pragma once
+// The production Scheduler on the Qt event loop of the main thread. Background queues are one
+// worker thread per name, serial, started on first use and joined when the scheduler goes.
+
+#include "base/Scheduler.h"
+
+#include <QObject>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace varnok::platform {
+
+class QtScheduler final : public varnok::Scheduler {
+public:
+    // Create and destroy on the main thread, with a QCoreApplication alive.
+    QtScheduler();
+    ~QtScheduler() override;
+    QtScheduler(const QtScheduler&) = delete;
+    QtScheduler& operator=(const QtScheduler&) = delete;
+
+    TimePoint now() const override;
+    void post(Fn fn) override;
+    Timer after(double seconds, Fn fn) override;
+    Timer every(double seconds, Fn fn) override;
+    // A job waiting in a queue when the scheduler is destroyed is dropped; the running one finishes.
+    void background(const std::string& queue, Fn job, Fn done) override;
+
+private:
+    class Worker;
+    // Timers and queued calls belong to it: destroying it stops them all.
+    std::unique_ptr<QObject> context_;
+    std::map<std::string, std::unique_ptr<Worker>> workers_;
+};
+
+} // namespace varnok::platform

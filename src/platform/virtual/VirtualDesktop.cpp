@@ -1,0 +1,397 @@
+#include "platform/virtual/VirtualDesktop.h"
+
+#include "platform/Platform.h"
+#include "platform/virtual/KeyCharacters.h"
+
+#include <algorithm>
+
+namespace varnok::platform {
+
+namespace {
+
+struct ModifierKey {
+    std::int64_t code;
+    std::uint64_t side;
+    std::uint64_t generic;
+};
+constexpr ModifierKey kModifiers[] = {
+    {59, EventFlags::leftControl, EventFlags::control}, {62, EventFlags::rightControl, EventFlags::control},
+    {56, EventFlags::leftShift, EventFlags::shift},     {60, EventFlags::rightShift, EventFlags::shift},
+    {55, EventFlags::leftCommand, EventFlags::command}, {54, EventFlags::rightCommand, EventFlags::command},
+    {58, EventFlags::leftOption, EventFlags::option},   {61, EventFlags::rightOption, EventFlags::option},
+    {63, 0, EventFlags::function},                      {179, 0, EventFlags::function},
+};
+constexpr std::int64_t kCapsLock = 57;
+constexpr std::uint64_t kModifierBits = EventFlags::shift | EventFlags::control | EventFlags::option |
+                                        EventFlags::command | EventFlags::function | EventFlags::deviceSides;
+
+const ModifierKey* modifierKey(std::int64_t code) {
+    for (const auto& m : kModifiers)
+        if (m.code == code) return &m;
+    return nullptr;
+}
+
+} // namespace
+
+struct VirtualDesktop::TapState {
+    std::uint64_t mask = 0;
+    bool listenOnly = false;
+    bool enabled = true;
+    TapCallback callback;
+};
+
+// Shared with the taps handed out, so that a tap may outlive the desktop harmlessly.
+struct VirtualDesktop::Registry {
+    std::vector<std::shared_ptr<TapState>> taps;   // in the order events pass them
+};
+
+namespace {
+class VirtualTap final : public EventTap {
+public:
+    VirtualTap(std::weak_ptr<VirtualDesktop::Registry> registry, std::shared_ptr<VirtualDesktop::TapState> state)
+        : registry_(std::move(registry)), state_(std::move(state)) {}
+    ~VirtualTap() override {
+        if (auto r = registry_.lock()) std::erase(r->taps, state_);
+    }
+    void setEnabled(bool on) override { state_->enabled = on; }
+    bool enabled() const override { return state_->enabled; }
+
+private:
+    std::weak_ptr<VirtualDesktop::Registry> registry_;
+    std::shared_ptr<VirtualDesktop::TapState> state_;
+};
+} // namespace
+
+VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
+    : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)),
+      registry_(std::make_shared<Registry>()) {
+    workspace.onNote = [this](const std::string& t) { note(t); };
+    sound.onNote = [this](const std::string& t) { note(t); };
+    tools.onRun = [this](const VirtualSystemTools::Invocation& run) {
+        std::string t = "tool:" + std::filesystem::path(run.tool).filename().string();
+        for (const auto& a : run.args) t += "," + a;
+        note(t);
+    };
+}
+
+VirtualDesktop::~VirtualDesktop() = default;
+
+void VirtualDesktop::fill(Platform& p) {
+    if (!p.scheduler) p.scheduler = &scheduler;
+    p.eventTaps = this;
+    p.eventPost = this;
+    p.hotKeys = &hotKeys;
+    p.workspace = &workspace;
+    p.pasteboard = &pasteboard;
+    p.permissions = &permissions;
+    p.systemTools = &tools;
+    p.screens = &screens;
+    p.sound = &sound;
+}
+
+void VirtualDesktop::note(std::string text) {
+    Happening h;
+    h.kind = Happening::Kind::note;
+    h.time = scheduler.now();
+    h.text = std::move(text);
+    journal.push_back(std::move(h));
+    trim(journal);
+}
+
+// --- taps and monitors ---------------------------------------------------------------------------
+
+std::unique_ptr<EventTap> VirtualDesktop::createSessionTap(std::uint64_t mask, bool headInsert, bool listenOnly,
+                                                           TapCallback callback) {
+    if (refuseTaps || !permissions.granted(Permission::accessibility) || !callback) {
+        note("tap:refused");
+        return nullptr;
+    }
+    auto state = std::make_shared<TapState>();
+    state->mask = mask;
+    state->listenOnly = listenOnly;
+    state->callback = std::move(callback);
+    auto& taps = registry_->taps;
+    if (headInsert) taps.insert(taps.begin(), state);
+    else taps.push_back(state);
+    return std::make_unique<VirtualTap>(registry_, state);
+}
+
+std::size_t VirtualDesktop::tapCount() const { return registry_->taps.size(); }
+
+bool VirtualDesktop::tapEnabled(std::size_t position) const {
+    return position < registry_->taps.size() && registry_->taps[position]->enabled;
+}
+
+void VirtualDesktop::disableTap(std::size_t position, bool byTimeout) {
+    if (position >= registry_->taps.size()) return;
+    auto tap = registry_->taps[position];
+    tap->enabled = false;
+    note(byTimeout ? "tap:disabledByTimeout" : "tap:disabledByUserInput");
+    Event e;
+    e.type = byTimeout ? EventType::tapDisabledByTimeout : EventType::tapDisabledByUserInput;
+    auto cb = tap->callback;   // the callback may drop the tap
+    cb(e);
+}
+
+std::uint64_t VirtualDesktop::addLocalMonitor(std::uint64_t mask, LocalMonitor monitor) {
+    const std::uint64_t id = nextMonitor_++;
+    monitors_[id] = {mask, std::move(monitor)};
+    return id;
+}
+
+void VirtualDesktop::removeLocalMonitor(std::uint64_t id) { monitors_.erase(id); }
+
+// --- posting -------------------------------------------------------------------------------------
+
+std::uint64_t VirtualDesktop::flagsState(SourceState state) const {
+    if (state == SourceState::privateState) return 0;
+    return deviceFlags() | hidPostedMods_;
+}
+
+void VirtualDesktop::post(const Event& event, PostLocation location) {
+    posted.emplace_back(event, location);
+    trim(posted);
+    if (event.type == EventType::systemDefined) {
+        Happening h;
+        h.kind = Happening::Kind::mediaKey;
+        h.time = scheduler.now();
+        h.record.event = event;
+        h.record.time = h.time;
+        journal.push_back(std::move(h));
+        trim(journal);
+        return;
+    }
+    if (location == PostLocation::hid && event.type == EventType::flagsChanged)
+        hidPostedMods_ = event.flags & kModifierBits;
+    // The window server keeps the button state of posted clicks too: moving the mouse while a posted
+    // button is down drags.
+    const auto button = static_cast<MouseButton>(event.mouseButton);
+    if (event.type == EventType::leftMouseDown || event.type == EventType::rightMouseDown ||
+        event.type == EventType::otherMouseDown)
+        buttons_.insert(button);
+    if (event.type == EventType::leftMouseUp || event.type == EventType::rightMouseUp ||
+        event.type == EventType::otherMouseUp)
+        buttons_.erase(button);
+    enter(event);
+}
+
+void VirtualDesktop::enter(Event event) {
+    // A tap that keeps posting from its own callback would never let the system rest.
+    if (depth_ >= 64) {
+        note("dropped:postingTooDeep");
+        return;
+    }
+    ++depth_;
+    struct Leave {
+        int& d;
+        ~Leave() { --d; }
+    } leave{depth_};
+
+    if (event.type == EventType::mouseMoved || event.type == EventType::leftMouseDragged ||
+        event.type == EventType::rightMouseDragged || event.type == EventType::otherMouseDragged)
+        pointer_ = event.location;
+
+    const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
+    // Taps of a program whose permission was withdrawn see nothing more.
+    const auto taps = permissions.granted(Permission::accessibility) ? registry_->taps
+                                                                      : std::vector<std::shared_ptr<TapState>>{};
+    for (const auto& tap : taps) {
+        if (!tap->enabled || !(tap->mask & bit)) continue;
+        if (std::find(registry_->taps.begin(), registry_->taps.end(), tap) == registry_->taps.end()) continue;
+        if (tap->listenOnly) {
+            Event copy = event;
+            tap->callback(copy);
+            continue;
+        }
+        if (!tap->callback(event)) return;
+    }
+
+    if (event.type == EventType::keyDown) {
+        if (hotKeyDown_.count(event.keyCode)) {
+            if (event.autorepeat) return;
+        } else if (!event.autorepeat) {
+            if (auto id = hotKeys.match(event.keyCode, event.flags)) {
+                hotKeyDown_.insert(event.keyCode);
+                Happening h;
+                h.kind = Happening::Kind::hotKey;
+                h.time = scheduler.now();
+                h.text = std::to_string(id->id);
+                journal.push_back(std::move(h));
+                trim(journal);
+                hotKeys.deliver(*id);
+                return;
+            }
+        }
+    } else if (event.type == EventType::keyUp && hotKeyDown_.erase(event.keyCode)) {
+        return;
+    }
+    deliverToFront(event);
+}
+
+void VirtualDesktop::deliverToFront(Event& event) {
+    VirtualApp* app = workspace.front();
+    if (!app) return;
+    InputRecord r;
+    r.time = scheduler.now();
+    r.event = event;
+    r.marked = marker ? event.sourceUserData == *marker : event.sourceUserData != 0;
+    if (event.type == EventType::keyDown || event.type == EventType::keyUp)
+        r.characters = !event.unicodeText.empty() ? event.unicodeText
+                                                  : KeyCharacters::forKey(event.keyCode, event.flags & EventFlags::shift);
+    app->input.push_back(r);
+    trim(app->input);
+    Happening h;
+    h.kind = Happening::Kind::input;
+    h.time = r.time;
+    h.app = app->info.bundleID;
+    h.record = r;
+    journal.push_back(std::move(h));
+    trim(journal);
+
+    if (app->info.bundleID == workspace.ownBundleID) {
+        if (event.type == EventType::keyDown || event.type == EventType::keyUp) event.characters = r.characters;
+        const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
+        auto monitors = monitors_;
+        for (auto& [id, m] : monitors) {
+            if (!monitors_.count(id) || !(m.first & bit)) continue;
+            if (!m.second(event)) return;
+        }
+    }
+    if (app->editor && event.type == EventType::keyDown) app->editor->keyDown(event, r.characters);
+}
+
+// --- the user's hands ----------------------------------------------------------------------------
+
+std::int64_t VirtualDesktop::mapped(std::int64_t code) const {
+    if (!tools.userKeyMapping) return code;
+    auto usage = HidProperty::usageForKeyCode(code);
+    if (!usage) return code;
+    for (const auto& m : *tools.userKeyMapping)
+        if (m.src == *usage)
+            if (auto to = HidProperty::keyCodeForUsage(m.dst)) return *to;
+    return code;
+}
+
+std::uint64_t VirtualDesktop::deviceFlags() const {
+    std::uint64_t f = capsLockOn_ ? EventFlags::capsLock : 0;
+    for (const auto& [physical, acts] : held_)
+        if (const ModifierKey* m = modifierKey(acts)) f |= m->side | m->generic;
+    return f;
+}
+
+Event VirtualDesktop::deviceKeyEvent(EventType type, std::int64_t code) const {
+    Event e;
+    e.type = type;
+    e.keyCode = code;
+    e.flags = deviceFlags();
+    if (KeyCharacters::carriesFn(code)) e.flags |= EventFlags::function;
+    if (KeyCharacters::isKeypadOrArrow(code)) e.flags |= EventFlags::numericPad;
+    e.keyboardType = keyboardType;
+    e.location = pointer_;
+    return e;
+}
+
+void VirtualDesktop::modifierEvent(std::int64_t code) {
+    Event e = deviceKeyEvent(EventType::flagsChanged, code);
+    enter(e);
+}
+
+void VirtualDesktop::press(std::int64_t code) {
+    if (held_.count(code)) return;
+    const std::int64_t acts = mapped(code);
+    held_[code] = acts;
+    if (modifierKey(acts)) return modifierEvent(acts);
+    if (acts == kCapsLock) {
+        capsLockOn_ = !capsLockOn_;
+        return modifierEvent(acts);
+    }
+    enter(deviceKeyEvent(EventType::keyDown, acts));
+}
+
+void VirtualDesktop::release(std::int64_t code) {
+    auto it = held_.find(code);
+    if (it == held_.end()) return;
+    const std::int64_t acts = it->second;
+    held_.erase(it);
+    if (modifierKey(acts)) return modifierEvent(acts);
+    if (acts == kCapsLock) return;   // Caps Lock reports its state changes only
+    enter(deviceKeyEvent(EventType::keyUp, acts));
+}
+
+void VirtualDesktop::autoRepeat(std::int64_t code) {
+    auto it = held_.find(code);
+    if (it == held_.end() || modifierKey(it->second) || it->second == kCapsLock) return;
+    Event e = deviceKeyEvent(EventType::keyDown, it->second);
+    e.autorepeat = true;
+    enter(e);
+}
+
+std::set<std::int64_t> VirtualDesktop::keysDown() const {
+    std::set<std::int64_t> out;
+    for (const auto& [k, v] : held_) out.insert(k);
+    return out;
+}
+
+namespace {
+EventType buttonType(MouseButton b, bool down) {
+    switch (b) {
+    case MouseButton::left: return down ? EventType::leftMouseDown : EventType::leftMouseUp;
+    case MouseButton::right: return down ? EventType::rightMouseDown : EventType::rightMouseUp;
+    default: return down ? EventType::otherMouseDown : EventType::otherMouseUp;
+    }
+}
+} // namespace
+
+void VirtualDesktop::mouseDown(MouseButton b) {
+    buttons_.insert(b);
+    Event e;
+    e.type = buttonType(b, true);
+    e.mouseButton = static_cast<std::int64_t>(b);
+    e.flags = deviceFlags();
+    e.location = pointer_;
+    enter(e);
+}
+
+void VirtualDesktop::mouseUp(MouseButton b) {
+    buttons_.erase(b);
+    Event e;
+    e.type = buttonType(b, false);
+    e.mouseButton = static_cast<std::int64_t>(b);
+    e.flags = deviceFlags();
+    e.location = pointer_;
+    enter(e);
+}
+
+void VirtualDesktop::moveMouse(Point to) {
+    Event e;
+    e.type = buttons_.count(MouseButton::left) ? EventType::leftMouseDragged : EventType::mouseMoved;
+    e.flags = deviceFlags();
+    e.location = to;
+    enter(e);
+}
+
+void VirtualDesktop::scroll(std::int32_t lines, bool horizontal) {
+    Event e;
+    e.type = EventType::scrollWheel;
+    e.scrollLines = lines;
+    e.scrollHorizontal = horizontal;
+    e.flags = deviceFlags();
+    e.location = pointer_;
+    enter(e);
+}
+
+// --- applications --------------------------------------------------------------------------------
+
+VirtualApp& VirtualDesktop::addEditor(const std::string& bundleID, const std::string& name) {
+    VirtualApp& a = workspace.install(bundleID, name, "/Applications/" + name + ".app");
+    if (!a.editor) a.editor = std::make_shared<VirtualEditor>(pasteboard);
+    workspace.launchNow(bundleID, true);
+    return a;
+}
+
+VirtualEditor* VirtualDesktop::editor(const std::string& bundleID) {
+    VirtualApp* a = workspace.app(bundleID);
+    return a ? a->editor.get() : nullptr;
+}
+
+} // namespace varnok::platform

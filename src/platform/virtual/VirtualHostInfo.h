@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/HostInfo.h"
+
+namespace varnok::platform {
+
+class VirtualHostInfo final : public HostInfo {
+public:
+    std::string machineName() const override { return name_; }
+    void setMachineName(std::string name) { name_ = std::move(name); }
+
+private:
+    std::string name_ = "Mac-Test";
+};
+
+} // namespace varnok::platform

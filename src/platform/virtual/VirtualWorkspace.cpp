@@ -1,0 +1,179 @@
+#include "platform/virtual/VirtualWorkspace.h"
+
+#include <algorithm>
+
+namespace varnok::platform {
+
+VirtualWorkspace::VirtualWorkspace(Scheduler& scheduler, std::string own) : scheduler_(scheduler) {
+    ownBundleID = std::move(own);
+    install("com.apple.finder", "Finder", "/System/Library/CoreServices/Finder.app");
+    launchNow("com.apple.finder", false);
+    front_ = "com.apple.finder";   // where the session starts: no change to report
+    install(ownBundleID, "Varnok", "/Applications/Varnok.app");
+    launchNow(ownBundleID, false);
+}
+
+VirtualApp& VirtualWorkspace::install(const std::string& bundleID, const std::string& name,
+                                      const std::filesystem::path& location) {
+    if (VirtualApp* existing = bundleID.empty() ? appAt(location) : app(bundleID)) return *existing;
+    auto a = std::make_unique<VirtualApp>();
+    a->info.bundleID = bundleID;
+    a->info.name = name;
+    a->info.location = location;
+    apps_.push_back(std::move(a));
+    return *apps_.back();
+}
+
+VirtualApp* VirtualWorkspace::app(const std::string& bundleID) {
+    for (auto& a : apps_)
+        if (!bundleID.empty() && a->info.bundleID == bundleID) return a.get();
+    return nullptr;
+}
+
+VirtualApp* VirtualWorkspace::appAt(const std::filesystem::path& location) {
+    const auto want = location.lexically_normal();
+    for (auto& a : apps_)
+        if (a->info.location.lexically_normal() == want) return a.get();
+    return nullptr;
+}
+
+std::vector<RunningApp> VirtualWorkspace::runningApplications() const {
+    std::vector<RunningApp> out;
+    for (const auto& a : apps_)
+        if (a->running) out.push_back(a->info);
+    return out;
+}
+
+std::optional<RunningApp> VirtualWorkspace::frontmostApplication() const {
+    for (const auto& a : apps_)
+        if (a->running && a->info.bundleID == front_) return a->info;
+    return std::nullopt;
+}
+
+VirtualApp* VirtualWorkspace::front() {
+    for (auto& a : apps_)
+        if (a->running && a->info.bundleID == front_) return a.get();
+    return nullptr;
+}
+
+void VirtualWorkspace::makeFront(VirtualApp& a) {
+    if (front_ == a.info.bundleID) return;
+    front_ = a.info.bundleID;
+    note("front:" + a.info.bundleID);
+    RunningApp info = a.info;
+    // Observers hear of the change later on the main queue, as from the notification centre.
+    scheduler_.post([this, info] {
+        auto copy = observers_;
+        for (auto& [id, fn] : copy)
+            if (observers_.count(id)) fn(info);
+    });
+}
+
+void VirtualWorkspace::launchNow(const std::string& bundleID, bool bringFront) {
+    VirtualApp* a = app(bundleID);
+    if (!a) return;
+    if (!a->running) {
+        a->running = true;
+        a->info.pid = ++nextPid_;
+    }
+    if (bringFront) makeFront(*a);
+}
+
+void VirtualWorkspace::quit(const std::string& bundleID) {
+    VirtualApp* a = app(bundleID);
+    if (!a || !a->running) return;
+    a->running = false;
+    a->info.pid = 0;
+    note("quit:" + bundleID);
+    if (front_ == bundleID) {
+        front_.clear();
+        if (VirtualApp* f = app("com.apple.finder"); f && f->running) makeFront(*f);
+    }
+}
+
+bool VirtualWorkspace::bringToFront(const std::string& bundleID) {
+    VirtualApp* a = app(bundleID);
+    if (!a || !a->running) return false;
+    makeFront(*a);
+    return true;
+}
+
+void VirtualWorkspace::launchThen(VirtualApp* a, const std::filesystem::path& path, const OpenOptions& options,
+                                  std::vector<std::string> urls, OpenCompletion completion) {
+    if (!a) {
+        note("openFailed:" + path.string());
+        OpenResult r;
+        r.error = "アプリケーション“" + path.stem().string() + "”が見つかりません。";
+        scheduler_.post([completion, r] { if (completion) completion(r); });
+        return;
+    }
+    const double delay = a->running ? 0.05 : a->launchSeconds;
+    const std::string id = a->info.bundleID;
+    const std::filesystem::path location = a->info.location;
+    note("open:" + (id.empty() ? location.string() : id));
+    scheduler_.after(delay, [this, id, location, options, urls, completion] {
+        VirtualApp* app = id.empty() ? appAt(location) : this->app(id);
+        OpenResult r;
+        if (!app) {
+            r.error = "アプリケーションが見つかりません。";
+        } else if (!app->running && app->launchError) {
+            r.error = *app->launchError;
+            note("launchFailed:" + app->info.bundleID);
+        } else {
+            if (!app->running) {
+                app->running = true;
+                app->info.pid = ++nextPid_;
+                note("launched:" + app->info.bundleID);
+            }
+            for (const auto& u : urls) app->openedFiles.push_back(u);
+            if (options.activate) makeFront(*app);
+            r.app = app->info;
+        }
+        if (completion) completion(r);
+    });
+}
+
+void VirtualWorkspace::openApplication(const std::filesystem::path& path, const OpenOptions& options,
+                                       OpenCompletion completion) {
+    launchThen(appAt(path), path, options, {}, std::move(completion));
+}
+
+void VirtualWorkspace::open(const std::vector<std::string>& urls, const std::filesystem::path& path,
+                            const OpenOptions& options, OpenCompletion completion) {
+    launchThen(appAt(path), path, options, urls, std::move(completion));
+}
+
+bool VirtualWorkspace::openURL(const std::string& url) {
+    openedURLs.push_back(url);
+    note("url:" + url);
+    return true;
+}
+
+bool VirtualWorkspace::activate(std::int32_t pid, ActivateOption) {
+    for (auto& a : apps_) {
+        if (!a->running || a->info.pid != pid) continue;
+        if (a->refusesActivation) {
+            note("activateRefused:" + a->info.bundleID);
+            return false;
+        }
+        makeFront(*a);
+        return true;
+    }
+    return false;
+}
+
+ObserverID VirtualWorkspace::observeFrontApplication(std::function<void(const RunningApp&)> observer) {
+    const ObserverID id = nextObserver_++;
+    observers_[id] = std::move(observer);
+    return id;
+}
+
+void VirtualWorkspace::removeObserver(ObserverID id) { observers_.erase(id); }
+
+void VirtualWorkspace::sendDockNotification(const std::string& name) {
+    if (!dockPresent) return;
+    dockNotifications.push_back(name);
+    note("dock:" + name);
+}
+
+} // namespace varnok::platform

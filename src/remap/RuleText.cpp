@@ -1,0 +1,189 @@
+// The texts that describe rules in lists, key caps, drafts and the self-test, and the first rules.
+
+#include "base/L10n.h"
+#include "remap/RemapRule.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace varnok {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+const platform::AppDirectory*& installedDirectory() {
+    static const platform::AppDirectory* directory = nullptr;
+    return directory;
+}
+
+} // namespace
+
+void InstalledApps::use(const platform::AppDirectory* directory) { installedDirectory() = directory; }
+const platform::AppDirectory* InstalledApps::directory() { return installedDirectory(); }
+
+std::string SideMod::plainText(std::uint64_t bits) {
+    std::string out;
+    if (bits & fn) out += "fn ";
+    if (bits & 0x2001) out += "⌃";
+    if (bits & 0x60) out += "⌥";
+    if (bits & 0x6) out += "⇧";
+    if (bits & 0x18) out += "⌘";
+    return out;
+}
+
+std::string SideMod::text(std::uint64_t bits) {
+    const std::pair<std::uint64_t, std::string> names[] = {
+        {fn, "fn"},          {kana, L("かな")},      {eisu, L("英数")},     {lctrl, L("左⌃")},
+        {rctrl, L("右⌃")},   {lopt, L("左⌥")},       {ropt, L("右⌥")},      {lshift, L("左 shift")},
+        {rshift, L("右 shift")}, {lcmd, L("左⌘")},   {rcmd, L("右⌘")},
+    };
+    std::vector<std::string> parts;
+    for (const auto& [bit, name] : names)
+        if (bits & bit) parts.push_back(name);
+    return joined(parts, "＋");
+}
+
+std::string RemapRule::keyText(std::uint32_t code) {
+    switch (code) {
+    case 54: return L("右⌘");
+    case 55: return L("左⌘");
+    case 56: return L("左 shift");
+    case 57: return "caps lock";
+    case 58: return L("左⌥");
+    case 59: return L("左⌃");
+    case 60: return L("右 shift");
+    case 61: return L("右⌥");
+    case 62: return L("右⌃");
+    case 63:
+    case 179: return "fn";
+    case 102: return L("英数");
+    case 104: return L("かな");
+    case unsetCode: return L("（キーを選択してください）");
+    default: return KeyName::name(code);
+    }
+}
+
+std::string RemapRule::seconds(double value) {
+    // 2^63 is exact in a double; anything at or past it is not an int64.
+    constexpr double limit = 9223372036854775808.0;
+    if (std::isfinite(value) && value == std::trunc(value) && value >= -limit && value < limit)
+        return std::to_string(static_cast<std::int64_t>(value));
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    if (ec != std::errc()) return std::to_string(value);
+    return std::string(buffer, end);
+}
+
+std::optional<std::string> RemapRule::installedName(const std::string& bundleID) {
+    const auto* directory = InstalledApps::directory();
+    if (!directory) return std::nullopt;
+    auto name = directory->displayName(bundleID);
+    if (!name) return std::nullopt;
+    for (std::size_t at = name->find(".app"); at != std::string::npos; at = name->find(".app", at))
+        name->erase(at, 4);
+    return name;
+}
+
+std::string RemapRule::appName(const std::string& bundleID) const {
+    if (auto installed = installedName(bundleID)) return *installed;
+    if (auto it = appNames.find(bundleID); it != appNames.end()) return it->second;
+    return bundleID;
+}
+
+std::string RemapRule::appList() const {
+    std::vector<std::string> names;
+    names.reserve(apps.size());
+    for (const auto& app : apps) names.push_back(appName(app));
+    return joined(names, "・");
+}
+
+std::string RemapRule::fromText() const {
+    std::string key = keyText(fromCode);
+    if (trigger == RemapTrigger::simultaneous) key += " と " + keyText(secondCode);
+    if (requiredMods == 0) return key;
+    if (anySide) return SideMod::plainText(requiredMods) + key;
+    return SideMod::text(requiredMods) + "＋" + key;
+}
+
+std::string RemapRule::toText() const {
+    if (trigger == RemapTrigger::tapHold) return L("%@（押し続けると %@）", target.summary(), holdTarget.summary());
+    return target.summary();
+}
+
+std::string RemapRule::triggerText() const {
+    if (trigger == RemapTrigger::longPress) return L("長押し（%@秒）", seconds(longPress));
+    return label(trigger);
+}
+
+std::optional<std::string> RemapRule::conditionText() const {
+    std::vector<std::string> parts;
+    if (appScope != AppScope::all && !apps.empty())
+        parts.push_back(appScope == AppScope::only ? L("%@ だけ", appList()) : L("%@ 以外", appList()));
+    if (keyboardType) parts.push_back(L("記録したキーボードだけ"));
+    if (parts.empty()) return std::nullopt;
+    return joined(parts, "、");
+}
+
+std::string RemapRule::sentence() const {
+    std::string appPhrase;
+    if (appScope != AppScope::all) {
+        const std::string list = appList();
+        if (!list.empty()) {
+            const bool asciiEnd = static_cast<unsigned char>(list.back()) < 0x80;
+            const std::string spacer = asciiEnd ? " " : "";
+            appPhrase = appScope == AppScope::only ? L("%@%@で ", list, spacer) : L("%@%@以外で ", list, spacer);
+        }
+    }
+    const std::string from = fromText();
+    switch (trigger) {
+    case RemapTrigger::hold: return L("%@%@ を押している間、%@", appPhrase, from, target.action(true));
+    case RemapTrigger::tapHold:
+        return L("%@%@ を短く押したら %@、押し続けたら%@", appPhrase, from, target.action(false),
+                 holdTarget.action(true));
+    default: break;
+    }
+    std::string phrase;
+    switch (trigger) {
+    case RemapTrigger::press: phrase = L("を押したら"); break;
+    case RemapTrigger::alone: phrase = L("を単独で押したら"); break;
+    case RemapTrigger::double_: phrase = L("を2回押したら"); break;
+    case RemapTrigger::simultaneous: phrase = L("を同時に押したら"); break;
+    case RemapTrigger::longPress: phrase = L("を%@秒押し続けたら", seconds(longPress)); break;
+    default: break;
+    }
+    return appPhrase + from + " " + phrase + L("、") + target.action(false);
+}
+
+std::vector<RemapRule> RemapRule::defaults(const std::map<std::string, bool>& enabled) {
+    auto on = [&](const std::string& name) {
+        auto it = enabled.find(name);
+        return it != enabled.end() && it->second;
+    };
+    auto keyTarget = [](std::uint32_t code) {
+        auto t = RemapTarget::make(RemapTargetKind::key);
+        t.key = KeyCombo{code, 0};
+        return t;
+    };
+    auto hyper = RemapTarget::make(RemapTargetKind::modifiers);
+    hyper.mods = KeyCombo::hyper;
+    auto rightClick = RemapTarget::make(RemapTargetKind::click);
+    rightClick.button = ClickButton::right;
+
+    return {
+        make(on("capsHyper"), 57, 0, RemapTrigger::hold, hyper),
+        make(on("shiftCapsPageDown"), 57, SideMod::lshift, RemapTrigger::press, keyTarget(121)),
+        make(on("leftCmdEisu"), 55, 0, RemapTrigger::alone, keyTarget(102)),
+        make(on("rightCmdKana"), 54, 0, RemapTrigger::alone, keyTarget(104)),
+        make(on("rightShiftClick"), 60, 0, RemapTrigger::hold, rightClick),
+    };
+}
+
+} // namespace varnok

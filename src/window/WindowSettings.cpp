@@ -1,0 +1,123 @@
+#include "window/WindowSettings.h"
+
+#include "base/L10n.h"
+
+namespace varnok {
+
+namespace {
+
+DocumentKind windowKind() {
+    return {L("ウインドウの設定"),
+            [](const std::string& reason) { return L("ウインドウの設定のファイルを読めませんでした（%@）", reason); }};
+}
+
+std::map<std::string, std::string> readTextMap(const JsonValue& v) {
+    if (!v.json().is_object()) detail::failType(v, "object");
+    std::map<std::string, std::string> out;
+    for (const auto& [key, value] : v.json().items()) {
+        out.emplace(key, JsonValue(value, v.path().empty() ? key : v.path() + "." + key).as<std::string>());
+    }
+    return out;
+}
+
+Json writeTextMap(const std::map<std::string, std::string>& map) {
+    Json out = Json::object();
+    for (const auto& [key, value] : map) out[key] = value;
+    return out;
+}
+
+} // namespace
+
+std::string label(ResizeCorner corner) {
+    switch (corner) {
+    case ResizeCorner::bottomRight: return L("いつも右下の角");
+    case ResizeCorner::nearest: return L("いちばん近い角");
+    }
+    return {};
+}
+
+std::string label(WindowSettings::RaiseMode mode) {
+    switch (mode) {
+    case WindowSettings::RaiseMode::never: return L("出さない");
+    case WindowSettings::RaiseMode::sameApp: return L("同じアプリのときだけ");
+    case WindowSettings::RaiseMode::always: return L("いつも");
+    }
+    return {};
+}
+
+WindowSettings::RaiseMode WindowSettings::raiseMode() const {
+    if (raise) return RaiseMode::always;
+    if (raiseSameApp) return RaiseMode::sameApp;
+    return RaiseMode::never;
+}
+
+void WindowSettings::setRaiseMode(RaiseMode mode) {
+    raise = mode == RaiseMode::always;
+    raiseSameApp = mode != RaiseMode::never;
+}
+
+bool WindowSettings::shouldRaise(const WindowSettings& settings, std::int32_t windowPID,
+                                 std::optional<std::int32_t> frontPID) {
+    if (settings.raise) return true;
+    if (settings.raiseSameApp) return frontPID && *frontPID == windowPID;
+    return false;
+}
+
+std::optional<std::string> WindowSettings::problem() const {
+    if (move && moveMods == 0) return L("移動の修飾キーを選んでください");
+    if (resize && resizeMods == 0) return L("大きさの修飾キーを選んでください");
+    if (move && resize && moveMods == resizeMods)
+        return L("移動と大きさの修飾キーが同じ組み合わせです。別の組み合わせにしてください");
+    return std::nullopt;
+}
+
+std::filesystem::path WindowSettings::file(const Store& store) { return store.folder() / fileName; }
+
+Loaded<WindowSettings> WindowSettings::load(const Store& store, const std::filesystem::path& file) {
+    return store.loadDocument<WindowSettings>(file, windowKind(), [](std::string_view text) { return decode(text); });
+}
+
+void WindowSettings::save(const Store& store, const std::filesystem::path& file) const {
+    store.saveJson(writeJson(*this), file);
+}
+
+WindowSettings WindowSettings::decode(std::string_view text) { return decodeJson<WindowSettings>(text); }
+
+WindowSettings JsonTraits<WindowSettings>::read(const JsonValue& v) {
+    v.requireObject();
+    WindowSettings s;
+    s.move = v.get("move", s.move);
+    s.resize = v.get("resize", s.resize);
+    s.moveMods = v.get("moveMods", s.moveMods);
+    s.resizeMods = v.get("resizeMods", s.resizeMods);
+    s.raise = v.get("raise", s.raise);
+    s.raiseSameApp = v.get("raiseSameApp", s.raiseSameApp);
+    if (auto excluded = v.member("excluded")) s.excluded = readTextMap(*excluded);
+    s.hover = v.get("hover", s.hover);
+    // An unknown corner, whatever its type, is read as the default rather than failing the file.
+    if (auto corner = v.member("corner"); corner && corner->json().is_string())
+        s.corner = caseNamed<ResizeCorner>(corner->json().get_ref<const std::string&>()).value_or(ResizeCorner::bottomRight);
+    s.snap = v.get("snap", s.snap);
+    s.snapWide = v.get("snapWide", s.snapWide);
+    s.resizeLive = v.get("resizeLive", s.resizeLive);
+    return s;
+}
+
+Json JsonTraits<WindowSettings>::write(const WindowSettings& s) {
+    JsonObjectWriter w;
+    w.set("move", s.move)
+        .set("resize", s.resize)
+        .set("moveMods", s.moveMods)
+        .set("resizeMods", s.resizeMods)
+        .set("raise", s.raise)
+        .set("raiseSameApp", s.raiseSameApp)
+        .raw("excluded", writeTextMap(s.excluded))
+        .set("hover", s.hover)
+        .set("corner", s.corner)
+        .set("snap", s.snap)
+        .set("snapWide", s.snapWide)
+        .set("resizeLive", s.resizeLive);
+    return std::move(w).done();
+}
+
+} // namespace varnok

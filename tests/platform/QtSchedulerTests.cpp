@@ -1,0 +1,115 @@
+#include "platform/desktop/QtScheduler.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace varnok::platform {
+namespace {
+
+// One application object for the whole executable; Qt allows only one.
+QCoreApplication& app() {
+    static int argc = 1;
+    static char name[] = "platform_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    return instance ? *instance : *QCoreApplication::instance();
+}
+
+// Runs the event loop until quit() or a generous guard against a hang; true when quit() ended it.
+bool runLoop() {
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        QCoreApplication::quit();
+    });
+    guard.start(20000);
+    app().exec();
+    return !guardFired;
+}
+
+TEST(QtScheduler, PostAndTimersRunInOrderOnTheMainThread) {
+    app();
+    QtScheduler scheduler;
+    std::vector<std::string> log;
+    const auto main = std::this_thread::get_id();
+    scheduler.after(0.02, [&] {
+        log.push_back("after");
+        QCoreApplication::quit();
+    });
+    Timer cancelled = scheduler.after(0.01, [&] { log.push_back("cancelled"); });
+    cancelled.cancel();
+    scheduler.post([&] {
+        log.push_back(std::this_thread::get_id() == main ? "post" : "post elsewhere");
+        scheduler.post([&] { log.push_back("nested post"); });
+    });
+    EXPECT_TRUE(log.empty());   // nothing runs inside post()
+    ASSERT_TRUE(runLoop());
+    EXPECT_EQ(log, (std::vector<std::string>{"post", "nested post", "after"}));
+}
+
+TEST(QtScheduler, EveryRepeatsUntilCancelled) {
+    app();
+    QtScheduler scheduler;
+    int ticks = 0;
+    Timer t;
+    t = scheduler.every(0.001, [&] {
+        if (++ticks == 3) {
+            t.cancel();
+            scheduler.after(0.01, [] { QCoreApplication::quit(); });
+        }
+    });
+    ASSERT_TRUE(runLoop());
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(t.active());
+}
+
+TEST(QtScheduler, BackgroundQueuesAreSerialAndReportOnTheMainThread) {
+    app();
+    const auto main = std::this_thread::get_id();
+    std::vector<int> order;       // written by the one worker of queue "a" only
+    std::vector<std::string> done;
+    {
+        QtScheduler scheduler;
+        std::thread::id worker;
+        for (int i = 0; i < 5; ++i) {
+            scheduler.background(
+                "a",
+                [&, i] {
+                    worker = std::this_thread::get_id();
+                    order.push_back(i);
+                },
+                [&, i] {
+                    EXPECT_EQ(std::this_thread::get_id(), main);
+                    done.push_back("a" + std::to_string(i));
+                    if (i == 4) QCoreApplication::quit();
+                });
+        }
+        ASSERT_TRUE(runLoop());
+        EXPECT_NE(worker, main);
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(done, (std::vector<std::string>{"a0", "a1", "a2", "a3", "a4"}));
+}
+
+TEST(QtScheduler, DestroyingJoinsWorkersAndDropsLateCallbacks) {
+    app();
+    bool doneRan = false;
+    {
+        QtScheduler scheduler;
+        scheduler.background("slow", [] {}, [&] { doneRan = true; });
+        scheduler.after(3600, [&] { doneRan = true; });
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(doneRan);
+}
+
+} // namespace
+} // namespace varnok::platform

@@ -1,0 +1,193 @@
+#include "platform/desktop/DesktopUserDefaults.h"
+#include "platform/virtual/VirtualServices.h"
+#include "TempFolder.h"
+#include "base/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+
+namespace varnok::platform {
+namespace {
+
+using varnok::testing::TempFolder;
+
+// What each typed getter answers for one stored value.
+struct Answers {
+    std::optional<bool> b;
+    std::optional<std::int64_t> i;
+    std::optional<double> d;
+    std::optional<std::string> s;
+    std::optional<std::vector<std::string>> a;
+    bool dict = false;
+    std::optional<std::string> data;
+};
+
+Answers answers(const UserDefaults& u, const std::string& key) {
+    return {u.boolValue(key), u.integer(key), u.doubleValue(key), u.string(key), u.stringArray(key),
+            u.dictionary(key).has_value(), u.data(key)};
+}
+
+struct TypedCase {
+    const char* name;
+    void (*store)(UserDefaults&);
+    Answers expect;
+};
+
+const TypedCase kTyped[] = {
+    {"bool", [](UserDefaults& u) { u.set("k", true); }, {true, {}, {}, {}, {}, false, {}}},
+    {"integer", [](UserDefaults& u) { u.set("k", 42); }, {{}, 42, {}, {}, {}, false, {}}},
+    {"double", [](UserDefaults& u) { u.set("k", 0.45); }, {{}, {}, 0.45, {}, {}, false, {}}},
+    {"whole double stays a double", [](UserDefaults& u) { u.set("k", 2.0); }, {{}, {}, 2.0, {}, {}, false, {}}},
+    {"string", [](UserDefaults& u) { u.set("k", "dropbox"); }, {{}, {}, {}, "dropbox", {}, false, {}}},
+    {"string \"true\" is no bool", [](UserDefaults& u) { u.set("k", "true"); }, {{}, {}, {}, "true", {}, false, {}}},
+    {"string array", [](UserDefaults& u) { u.set("k", std::vector<std::string>{"a", "b"}); },
+     {{}, {}, {}, {}, std::vector<std::string>{"a", "b"}, false, {}}},
+    {"dictionary", [](UserDefaults& u) { u.setDictionary("k", Json{{"x", 1}}); }, {{}, {}, {}, {}, {}, true, {}}},
+    {"data", [](UserDefaults& u) { u.setData("k", std::string("\0\xff", 2)); },
+     {{}, {}, {}, {}, {}, false, std::string("\0\xff", 2)}},
+    {"empty data", [](UserDefaults& u) { u.setData("k", ""); }, {{}, {}, {}, {}, {}, false, std::string()}},
+    {"data of one byte", [](UserDefaults& u) { u.setData("k", "x"); }, {{}, {}, {}, {}, {}, false, "x"}},
+    {"data of three bytes", [](UserDefaults& u) { u.setData("k", "xyz"); }, {{}, {}, {}, {}, {}, false, "xyz"}},
+    {"data of four bytes", [](UserDefaults& u) { u.setData("k", "wxyz"); }, {{}, {}, {}, {}, {}, false, "wxyz"}},
+};
+
+class TypedDefaults : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedDefaults, aValueReadsOnlyAsItsOwnType) {
+    TempFolder tmp;
+    VirtualServices v(tmp.path());
+    const auto& c = GetParam();
+    c.store(v.defaults);
+    auto got = answers(v.defaults, "k");
+    EXPECT_EQ(got.b, c.expect.b);
+    EXPECT_EQ(got.i, c.expect.i);
+    EXPECT_EQ(got.d, c.expect.d);
+    EXPECT_EQ(got.s, c.expect.s);
+    EXPECT_EQ(got.a, c.expect.a);
+    EXPECT_EQ(got.dict, c.expect.dict);
+    EXPECT_EQ(got.data, c.expect.data);
+    EXPECT_TRUE(v.defaults.has("k"));
+
+    // The same answers after the Linux file was written and read back.
+    VirtualSystemLog log;
+    {
+        DesktopUserDefaults d(tmp / "defaults", "app", "app", log);
+        c.store(d);
+    }
+    DesktopUserDefaults again(tmp / "defaults", "app", "app", log);
+    auto back = answers(again, "k");
+    EXPECT_EQ(back.b, c.expect.b);
+    EXPECT_EQ(back.i, c.expect.i);
+    EXPECT_EQ(back.d, c.expect.d);
+    EXPECT_EQ(back.s, c.expect.s);
+    EXPECT_EQ(back.a, c.expect.a);
+    EXPECT_EQ(back.dict, c.expect.dict);
+    EXPECT_EQ(back.data, c.expect.data);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, TypedDefaults, ::testing::ValuesIn(kTyped),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+TEST(UserDefaults, mixedArrayIsNoStringArrayAndMissingKeyIsNone) {
+    TempFolder tmp;
+    VirtualServices v(tmp.path());
+    EXPECT_FALSE(v.defaults.has("nothing"));
+    EXPECT_EQ(v.defaults.string("nothing"), std::nullopt);
+    VirtualSystemLog log;
+    std::filesystem::create_directories(tmp / "d");
+    std::ofstream(tmp / "d" / "app.json") << R"({"mixed": ["a", 1], "big": 18446744073709551615, "data": {"$data": "!!"}})";
+    DesktopUserDefaults d(tmp / "d", "app", "app", log);
+    EXPECT_EQ(d.stringArray("mixed"), std::nullopt);
+    EXPECT_EQ(d.integer("big"), std::nullopt);
+    EXPECT_EQ(d.data("data"), std::nullopt);
+    EXPECT_TRUE(d.has("mixed"));
+}
+
+TEST(UserDefaults, dictionaryThatLooksLikeDataReadsBackAsDictionary) {
+    TempFolder tmp;
+    VirtualServices v(tmp.path());
+    Json tricky = {{"$data", "AAAA"}};
+    v.defaults.setDictionary("k", tricky);
+    EXPECT_EQ(v.defaults.dictionary("k"), tricky);
+    EXPECT_EQ(v.defaults.data("k"), std::nullopt);
+    EXPECT_THROW(v.defaults.setDictionary("k", Json::array()), std::invalid_argument);
+}
+
+TEST(UserDefaults, removeForgetsAndOtherKeysStay) {
+    TempFolder tmp;
+    VirtualServices v(tmp.path());
+    v.defaults.set("a", 1);
+    v.defaults.set("b", 2);
+    v.defaults.remove("a");
+    EXPECT_EQ(v.defaults.keys(), std::vector<std::string>{"b"});
+}
+
+TEST(UserDefaults, suitesAreSeparateAndTheOwnDomainIsNoSuite) {
+    TempFolder tmp;
+    VirtualServices v(tmp.path());
+    EXPECT_EQ(v.defaults.suite(std::string(kOwnBundleID)), nullptr);
+    auto other = v.defaults.suite("app.other");
+    ASSERT_NE(other, nullptr);
+    other->set("syncMode", "dropbox");
+    EXPECT_EQ(v.defaults.string("syncMode"), std::nullopt);
+    EXPECT_EQ(v.defaults.suite("app.other")->string("syncMode"), "dropbox");
+
+    // When this build has another identifier, the shipped one opens as a suite.
+    v.bundle.setIdentifier("app.varnok.dev");
+    EXPECT_NE(v.defaults.suite(std::string(kOwnBundleID)), nullptr);
+    EXPECT_EQ(v.defaults.suite("app.varnok.dev"), nullptr);
+}
+
+TEST(DesktopUserDefaults, suiteNamesThatAreNoFileNamesAreRefused) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    DesktopUserDefaults d(tmp / "d", "own", "own", log);
+    for (const char* name : {"", "own", "..", ".hidden", "a/b", "../../etc/x"}) EXPECT_EQ(d.suite(name), nullptr) << name;
+    auto ok = d.suite("app.other");
+    ASSERT_NE(ok, nullptr);
+    ok->set("x", true);
+    EXPECT_TRUE(std::filesystem::exists(tmp / "d" / "app.other.json"));
+}
+
+TEST(DesktopUserDefaults, damagedFileIsSetAsideAndLogged) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    std::filesystem::create_directories(tmp / "d");
+    for (const char* text : {"{not json", "[1, 2]"}) {
+        std::ofstream(tmp / "d" / "app.json") << text;
+        DesktopUserDefaults d(tmp / "d", "app", "app", log);
+        EXPECT_FALSE(d.has("x"));
+        d.set("x", true);
+    }
+    EXPECT_EQ(readFile(tmp / "d" / "app.json.damaged"), "{not json");
+    EXPECT_EQ(readFile(tmp / "d" / "app.json.damaged-2"), "[1, 2]");
+    EXPECT_EQ(log.lines().size(), 2u);
+    DesktopUserDefaults fresh(tmp / "d", "app", "app", log);
+    EXPECT_EQ(fresh.boolValue("x"), true);
+}
+
+TEST(DesktopUserDefaults, unreadableFileIsNeverWrittenOver) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    // Something that exists at the file's place but cannot be read as one.
+    std::filesystem::create_directories(tmp / "d" / "app.json");
+    std::ofstream(tmp / "d" / "app.json" / "keep") << "x";
+    DesktopUserDefaults d(tmp / "d", "app", "app", log);
+    EXPECT_FALSE(d.writable());
+    d.set("x", 1);
+    EXPECT_EQ(d.integer("x"), 1);   // in memory only
+    EXPECT_EQ(readFile(tmp / "d" / "app.json" / "keep"), "x");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "d" / "app.json.damaged"));
+    EXPECT_FALSE(log.lines().empty());
+}
+
+} // namespace
+} // namespace varnok::platform
