@@ -1,0 +1,368 @@
+#include "keyboard/KeyTap.h"
+
+#include "platform/Permissions.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <algorithm>
+#include <bit>
+#include <cassert>
+#include <set>
+
+namespace varnok {
+
+namespace {
+
+KeyTap* sharedTap = nullptr;
+
+// A flags-changed event of a modifier key: whether that key is down now.
+bool isDown(std::int64_t code, std::uint64_t flags) {
+    const auto bit = SideMod::bitForCode(static_cast<std::uint32_t>(code));
+    return bit && (flags & *bit) != 0;
+}
+
+constexpr std::optional<std::string_view> kNoFront;
+
+} // namespace
+
+// ---- companions ------------------------------------------------------------------------------
+
+const std::array<std::int64_t, 20>& DrawKeyPass::fKeys() {
+    static const std::array<std::int64_t, 20> keys{122, 120, 99, 118, 96, 97, 98, 100, 101, 109,
+                                                   103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
+    return keys;
+}
+
+bool DrawKeyPass::shouldPass(std::int64_t code, std::uint64_t flags, bool isPresentRule) {
+    if (isPresentRule || code == 57) return false;
+    const auto& f = fKeys();
+    if (std::find(f.begin(), f.end(), code) != f.end()) return false;
+    if (flags & (platform::EventFlags::control | platform::EventFlags::option)) return false;
+    return (flags & platform::EventFlags::command) == 0 || code == 6 || code == 1;
+}
+
+int Keyboards::connectedKinds(const std::optional<std::vector<std::string>>& productNames) {
+    if (!productNames) return 0;
+    std::set<std::string> kinds;
+    for (const auto& name : *productNames)
+        if (!name.empty()) kinds.insert(name);
+    return static_cast<int>(kinds.size());
+}
+
+int Keyboards::connectedKinds(const platform::EventTaps& taps) { return connectedKinds(taps.attachedKeyboards()); }
+
+// ---- the tap ---------------------------------------------------------------------------------
+
+KeyTap::KeyTap(const platform::Platform& platform, KeyTapLinks links)
+    : platform_(platform), links_(std::move(links)), corner_(platform) {}
+
+KeyTap::~KeyTap() {
+    *alive_ = false;
+    for (auto* p : {&pTapHold_, &pDouble_, &pSim_, &pLong_}) cancel(*p);
+    if (sharedTap == this) sharedTap = nullptr;
+}
+
+KeyTap* KeyTap::shared() { return sharedTap; }
+void KeyTap::install(KeyTap* tap) { sharedTap = tap; }
+
+std::uint64_t KeyTap::flags(std::uint32_t mods) {
+    std::uint64_t f = 0;
+    if (mods & KeyCombo::command) f |= platform::EventFlags::command;
+    if (mods & KeyCombo::shift) f |= platform::EventFlags::shift;
+    if (mods & KeyCombo::option) f |= platform::EventFlags::option;
+    if (mods & KeyCombo::control) f |= platform::EventFlags::control;
+    if (mods & KeyCombo::fn) f |= platform::EventFlags::function;
+    return f;
+}
+
+KeyCombo KeyTap::combo(std::int64_t code, std::uint64_t f) {
+    std::uint32_t mods = 0;
+    if (f & platform::EventFlags::shift) mods |= KeyCombo::shift;
+    if (f & platform::EventFlags::command) mods |= KeyCombo::command;
+    if (f & platform::EventFlags::option) mods |= KeyCombo::option;
+    if (f & platform::EventFlags::control) mods |= KeyCombo::control;
+    if ((f & platform::EventFlags::function) && !KeyCombo::implicitFnKeys().contains(static_cast<std::uint32_t>(code)))
+        mods |= KeyCombo::fn;
+    return KeyCombo{static_cast<std::uint32_t>(code), mods};
+}
+
+bool KeyTap::usesCaps(const std::vector<RemapRule>& rules) {
+    return std::any_of(rules.begin(), rules.end(), [](const RemapRule& r) {
+        return r.enabled && (r.fromCode == 57 || (r.trigger == RemapTrigger::simultaneous && r.secondCode == 57));
+    });
+}
+
+double KeyTap::tapInterval() const {
+    if (platform_.defaults) {
+        auto v = platform_.defaults->doubleValue(tapIntervalKey);
+        if (!v) {
+            if (auto i = platform_.defaults->integer(tapIntervalKey)) v = static_cast<double>(*i);
+        }
+        if (v && *v > 0) return *v;
+    }
+    return defaultTapInterval;
+}
+
+bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::unordered_set<KeyCombo>& allCombos,
+                       const std::vector<RemapRule>& rules) {
+    fnCombos_ = fnCombos;
+    allCombos_ = allCombos;
+
+    const bool trusted = !platform_.permissions || platform_.permissions->accessibilityTrusted();
+    rules_.clear();
+    byKey_.clear();
+    layersUsed_ = 0;
+    if (trusted) {
+        for (const auto& r : rules) {
+            if (!r.enabled || !r.isValid()) continue;
+            const auto index = static_cast<std::uint32_t>(rules_.size());
+            rules_.push_back(std::make_shared<const RemapRule>(r));
+            byKey_[r.fromCode].push_back(index);
+            if (r.trigger == RemapTrigger::simultaneous) byKey_[r.secondCode].push_back(index);
+            layersUsed_ |= r.requiredMods & SideMod::layers;
+        }
+    }
+
+    std::unordered_set<Uuid> kept;
+    for (const auto& r : rules_) kept.insert(r->id);
+    auto gone = [&](const RulePtr& r) { return r && !kept.contains(r->id); };
+
+    // What a removed rule began ends now; its key's own up is owed to nobody and is swallowed.
+    for (auto it = active_.begin(); it != active_.end();) {
+        if (!gone(it->second.rule)) {
+            ++it;
+            continue;
+        }
+        const Active entry = it->second;
+        const auto code = it->first;
+        it = active_.erase(it);
+        const auto trigger = entry.rule->trigger;
+        end(entry.target(), trigger == RemapTrigger::hold || trigger == RemapTrigger::tapHold || entry.holdPart);
+        swallowUp_.insert(code);
+    }
+    for (auto* p : {&pTapHold_, &pDouble_, &pSim_, &pLong_}) {
+        if (!*p) continue;
+        if (!gone((*p)->rule) && !gone((*p)->single) && !gone((*p)->dbl)) continue;
+        if (!(*p)->released) swallowUp_.insert((*p)->code);
+        cancel(*p);
+    }
+    for (auto it = layerHeld_.begin(); it != layerHeld_.end();) {
+        if (layersUsed_ & SideMod::layerForCode(static_cast<std::uint32_t>(it->first)).value_or(0)) {
+            ++it;
+            continue;
+        }
+        swallowUp_.insert(it->first);
+        it = layerHeld_.erase(it);
+    }
+
+    if (fnCombos_.empty() && rules_.empty()) {
+        stop();
+        return true;
+    }
+    draining_ = false;
+    if (tap_) {
+        tap_->setEnabled(true);
+        return true;
+    }
+    if (!platform_.eventTaps) return false;
+    tap_ = platform_.eventTaps->createSessionTap(eventMask, true, false,
+                                                 [this](platform::Event& e) { return handle(e); });
+    if (!tap_) return false;
+    tap_->setEnabled(true);
+    return true;
+}
+
+void KeyTap::endAll() {
+    while (!active_.empty()) {
+        auto it = active_.begin();
+        const Active entry = it->second;
+        const auto code = it->first;
+        active_.erase(it);
+        const auto trigger = entry.rule->trigger;
+        end(entry.target(), trigger == RemapTrigger::hold || trigger == RemapTrigger::tapHold || entry.holdPart);
+        swallowUp_.insert(code);
+    }
+}
+
+void KeyTap::stop() {
+    endAll();
+    for (const auto& [code, key] : layerHeld_) swallowUp_.insert(code);
+    layerHeld_.clear();
+    for (auto* p : {&pTapHold_, &pDouble_, &pSim_, &pLong_}) {
+        if (*p && !(*p)->released) swallowUp_.insert((*p)->code);
+        cancel(*p);
+    }
+    if (swallowUp_.empty()) {
+        tap_.reset();
+        passedDown_.reset();   // unseen from now on
+        draining_ = false;
+    } else if (tap_) {
+        // Keep listening only for the ups still owed; the tap goes once they have come.
+        draining_ = true;
+    }
+}
+
+void KeyTap::releaseIfDrained() {
+    if (!draining_ || !swallowUp_.empty()) return;
+    std::weak_ptr<bool> alive = alive_;
+    later([this, alive] {
+        if (alive.expired() || !*alive.lock()) return;
+        if (draining_ && swallowUp_.empty() && rules_.empty() && fnCombos_.empty()) {
+            tap_.reset();
+            passedDown_.reset();
+            draining_ = false;
+        }
+    });
+}
+
+void KeyTap::noteClickFromWindowDrag() {
+    aloneUsed_ = true;
+    for (auto& [code, key] : layerHeld_) key.used = true;
+}
+
+void KeyTap::later(std::function<void()> fn) {
+    if (platform_.scheduler) platform_.scheduler->post(std::move(fn));
+}
+
+bool KeyTap::handle(platform::Event& event) {
+    using platform::EventType;
+    if (event.type == EventType::tapDisabledByTimeout || event.type == EventType::tapDisabledByUserInput) {
+        if (tap_) tap_->setEnabled(true);
+        return true;
+    }
+    if (event.sourceUserData == mark) return true;
+    frontRead_ = false;
+    const std::int64_t code = event.keyCode;
+    if (draining_) {
+        // Stopped: no rule applies any more; only the ups still owed are taken. Caps Lock through
+        // F18 is owed under its own code.
+        const std::int64_t owedCode = code == 79 && capsApplied() ? 57 : code;
+        const bool up = event.type == EventType::keyUp ||
+                        (event.type == EventType::flagsChanged && !isDown(code, event.flags));
+        if (event.type == EventType::keyDown && event.autorepeat && swallowUp_.contains(owedCode)) return false;
+        const bool owed = up && swallowUp_.erase(owedCode) > 0;
+        if (owed) releaseIfDrained();
+        if (!owed && code >= 0 && code < static_cast<std::int64_t>(passedDown_.size())) {
+            if (event.type == EventType::keyDown && !event.autorepeat) passedDown_.set(static_cast<std::size_t>(code));
+            if (event.type == EventType::keyUp) passedDown_.reset(static_cast<std::size_t>(code));
+        }
+        return !owed;
+    }
+    switch (event.type) {
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown:
+    case EventType::otherMouseDown:
+        aloneUsed_ = true;
+        return true;
+    case EventType::keyDown:
+        aloneUsed_ = true;
+        return key(true, code, event);
+    case EventType::keyUp: {
+        const bool pass = key(false, code, event);
+        releaseIfDrained();
+        return pass;
+    }
+    case EventType::flagsChanged: {
+        const bool pass = modifierChanged(code, event);
+        releaseIfDrained();
+        return pass;
+    }
+    default:
+        return true;
+    }
+}
+
+// ---- choosing a rule -------------------------------------------------------------------------
+
+const std::optional<std::string>& KeyTap::front() {
+    if (!frontRead_) {
+        frontRead_ = true;
+        if (platform_.workspace) {
+            front_ = platform_.workspace->frontmostBundleID();
+        } else {
+            front_.reset();
+        }
+    }
+    return front_;
+}
+
+bool KeyTap::applies(const RemapRule& r, std::int64_t keyboard) {
+    // Only a scoped rule needs the front application.
+    const bool needsFront = r.appScope != AppScope::all && !r.apps.empty();
+    if (!needsFront) return r.applies(kNoFront, keyboard);
+    const auto& f = front();
+    return r.applies(f ? std::optional<std::string_view>(*f) : kNoFront, keyboard);
+}
+
+const KeyTap::RulePtr* KeyTap::rule(std::int64_t code, std::uint64_t f, std::int64_t keyboard, TriggerSet triggers) {
+    auto found = byKey_.find(code);
+    if (found == byKey_.end()) return nullptr;
+    const RulePtr* best = nullptr;
+    int bestScore = -1;
+    for (auto index : found->second) {
+        const RulePtr& p = rules_[index];
+        const RemapRule& r = *p;
+        if (r.fromCode != code || !(triggers & bit(r.trigger))) continue;
+        if (!r.modsMatch(f, code) || !applies(r, keyboard)) continue;
+        const int score = 4 * std::popcount(r.requiredMods) + (r.appScope != AppScope::all ? 2 : 0) +
+                          (r.keyboardType ? 1 : 0);
+        if (score > bestScore) {
+            best = &p;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+const KeyTap::RulePtr* KeyTap::simultaneousRule(std::int64_t code, std::uint64_t f, std::int64_t keyboard) {
+    auto found = byKey_.find(code);
+    if (found == byKey_.end()) return nullptr;
+    for (auto index : found->second) {
+        const RulePtr& p = rules_[index];
+        const RemapRule& r = *p;
+        if (r.trigger != RemapTrigger::simultaneous) continue;
+        if (r.fromCode != code && r.secondCode != code) continue;
+        if (r.modsMatch(f, code) && applies(r, keyboard)) return &p;
+    }
+    return nullptr;
+}
+
+std::uint64_t KeyTap::heldFlags() const {
+    std::uint64_t h = 0;
+    for (const auto& [code, entry] : active_) {
+        const RemapTarget& t = entry.target();
+        if (t.kind == RemapTargetKind::modifiers) h |= flags(t.mods);
+    }
+    return h;
+}
+
+const KeyTap::RulePtr* KeyTap::heldRule(std::int64_t code, std::uint64_t f, std::int64_t keyboard) {
+    const std::uint64_t h = heldFlags();
+    if (h == 0) return nullptr;
+    std::uint64_t sides = 0;
+    if (h & platform::EventFlags::control) sides |= SideMod::lctrl;
+    if (h & platform::EventFlags::shift) sides |= SideMod::lshift;
+    if (h & platform::EventFlags::option) sides |= SideMod::lopt;
+    if (h & platform::EventFlags::command) sides |= SideMod::lcmd;
+    const std::uint64_t a = f | sides | h;
+    if (allCombos_.contains(combo(code, a))) return nullptr;
+    auto found = byKey_.find(code);
+    if (found == byKey_.end()) return nullptr;
+    const RulePtr* best = nullptr;
+    int bestScore = -1;
+    for (auto index : found->second) {
+        const RulePtr& p = rules_[index];
+        const RemapRule& r = *p;
+        if (r.fromCode != code || r.trigger != RemapTrigger::press || !r.anySide || r.requiredMods == 0) continue;
+        if (!r.modsMatch(a, code) || !applies(r, keyboard)) continue;
+        const int score = 4 * std::popcount(r.requiredMods) + (r.appScope != AppScope::all ? 2 : 0) +
+                          (r.keyboardType ? 1 : 0);
+        if (score > bestScore) {
+            best = &p;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+} // namespace varnok

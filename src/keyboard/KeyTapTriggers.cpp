@@ -1,0 +1,569 @@
+// The key handlers: which rule a key takes, the decisions that wait for time or the next key, and
+// what becomes of the source key's own events.
+
+#include "keyboard/KeyTap.h"
+
+namespace varnok {
+
+namespace {
+
+constexpr std::int64_t kF18 = 79;
+constexpr std::int64_t kCapsLock = 57;
+
+std::uint64_t sideBitForCode(std::int64_t code) {
+    switch (code) {
+    case 59: return SideMod::lctrl;
+    case 62: return SideMod::rctrl;
+    case 56: return SideMod::lshift;
+    case 60: return SideMod::rshift;
+    case 55: return SideMod::lcmd;
+    case 54: return SideMod::rcmd;
+    case 58: return SideMod::lopt;
+    case 61: return SideMod::ropt;
+    case 63:
+    case 179: return SideMod::fn;
+    default: return 0;
+    }
+}
+
+std::uint64_t layerBitForCode(std::int64_t code) {
+    switch (code) {
+    case 104: return SideMod::kana;
+    case 102: return SideMod::eisu;
+    default: return 0;
+    }
+}
+
+bool implicitFn(std::int64_t code) {
+    return code >= 0 && code <= 0xFFFFFFFF && KeyCombo::implicitFnKeys().contains(static_cast<std::uint32_t>(code));
+}
+
+} // namespace
+
+bool KeyTap::holdsState(std::int64_t code) const {
+    for (const auto* p : {&pTapHold_, &pDouble_, &pSim_, &pLong_})
+        if (*p && (*p)->code == code) return true;
+    return active_.contains(code) || swallowUp_.contains(code) || layerHeld_.contains(code);
+}
+
+void KeyTap::activate(std::int64_t code, RulePtr rule, bool holdPart) {
+    active_.set(code, Active{std::move(rule), holdPart});
+}
+
+std::optional<KeyTap::Pending>& KeyTap::slot(Slot s) {
+    switch (s) {
+    case Slot::sim: return pSim_;
+    case Slot::tapHold: return pTapHold_;
+    case Slot::dbl: return pDouble_;
+    case Slot::longPress: break;
+    }
+    return pLong_;
+}
+
+void KeyTap::cancel(std::optional<Pending>& p) {
+    if (p) p->work.cancel();
+    p.reset();
+}
+
+Timer KeyTap::schedule(Slot s, double seconds, std::int64_t code, std::uint64_t serial) {
+    if (!platform_.scheduler) return {};
+    std::weak_ptr<bool> alive = alive_;
+    return platform_.scheduler->after(seconds, [this, alive, s, code, serial] {
+        auto token = alive.lock();
+        if (!token || !*token) return;
+        timerFired(s, code, serial);
+    });
+}
+
+void KeyTap::timerFired(Slot s, std::int64_t code, std::uint64_t serial) {
+    auto& p = slot(s);
+    // A superseded decision is not this timer's to take.
+    if (!p || p->code != code || p->serial != serial) return;
+    frontRead_ = false;
+    switch (s) {
+    case Slot::sim: {
+        const Pending pending = *p;
+        p.reset();
+        replay(pending);
+        break;
+    }
+    case Slot::tapHold:
+        if (!p->done) {
+            p->done = true;
+            startHold(*p);
+        }
+        break;
+    case Slot::longPress:
+        if (!p->done) {
+            p->done = true;
+            const RulePtr rule = p->rule;
+            fire(rule->target);
+        }
+        break;
+    case Slot::dbl: {
+        const Pending pending = *p;
+        p.reset();
+        resolveSingle(pending);
+        break;
+    }
+    }
+}
+
+void KeyTap::startDouble(Pending p) {
+    cancel(pDouble_);
+    p.serial = ++serial_;
+    p.work = schedule(Slot::dbl, tapInterval(), p.code, p.serial);
+    pDouble_ = std::move(p);
+}
+
+void KeyTap::resolveSingle(const Pending& p) {
+    if (p.single) {
+        fire(p.single->target);
+        if (!p.released) swallowUp_.insert(p.code);
+    } else {
+        replay(p);
+    }
+}
+
+void KeyTap::replay(const Pending& p) {
+    if (p.raw == kF18 && capsApplied()) {
+        // Caps Lock is never typed as F18; a key still held owes nothing to the application.
+        if (!p.released) swallowUp_.insert(p.code);
+        return;
+    }
+    platform::Event e;
+    e.type = platform::EventType::keyDown;
+    e.keyCode = p.raw;
+    e.flags = p.flags;
+    e.keyboardType = p.keyboard;
+    postMarked(e);
+    if (p.released) {
+        e.type = platform::EventType::keyUp;
+        postMarked(e);
+    } else if (p.raw >= 0 && p.raw < static_cast<std::int64_t>(passedDown_.size())) {
+        // The key is still held: its repeats and its own up now belong to the application.
+        passedDown_.set(static_cast<std::size_t>(p.raw));
+    }
+}
+
+void KeyTap::startHold(const Pending& p) {
+    if (active_.contains(p.code)) return;
+    activate(p.code, p.rule, true);
+    begin(p.rule->holdTarget, true);
+}
+
+void KeyTap::aloneTap(std::int64_t code, const RulePtr* single, const RulePtr* dbl) {
+    const TimePoint now = platform_.scheduler ? platform_.scheduler->now() : 0;
+    if (dbl && lastAloneTap_ && lastAloneTap_->code == code && now - lastAloneTap_->at < tapInterval()) {
+        lastAloneTap_.reset();
+        const RulePtr rule = *dbl;
+        fire(rule->target);
+        return;
+    }
+    const bool hasDouble = dbl != nullptr;
+    if (single) {
+        const RulePtr rule = *single;
+        fire(rule->target);
+    }
+    if (hasDouble) {
+        lastAloneTap_ = Moment{code, now};
+    } else {
+        lastAloneTap_.reset();
+    }
+}
+
+void KeyTap::layerTap(std::int64_t code, const LayerKey& key, std::int64_t keyboard) {
+    std::uint64_t f = key.flags;
+    if (implicitFn(code)) f &= ~platform::EventFlags::function;
+    const RulePtr* press = rule(code, f, keyboard, bit(RemapTrigger::press));
+    const RulePtr* dbl = rule(code, f, keyboard, bit(RemapTrigger::double_));
+    if (!dbl) {
+        if (press) {
+            const RulePtr r = *press;
+            fire(r->target);
+        } else {
+            platform::Event e;
+            e.type = platform::EventType::keyDown;
+            e.keyCode = key.raw;
+            e.flags = key.flags;
+            e.keyboardType = keyboard;
+            postMarked(e);
+            e.type = platform::EventType::keyUp;
+            postMarked(e);
+        }
+        return;
+    }
+    if (pDouble_ && pDouble_->code == code) {
+        const RulePtr r = *dbl;
+        cancel(pDouble_);
+        fire(r->target);
+        return;
+    }
+    Pending p;
+    p.code = code;
+    p.raw = key.raw;
+    p.flags = key.flags;
+    p.keyboard = keyboard;
+    p.rule = *dbl;
+    if (press) p.single = *press;
+    p.released = true;
+    startDouble(std::move(p));
+}
+
+// ---- modifier keys -------------------------------------------------------------------------
+
+bool KeyTap::modifierChanged(std::int64_t code, platform::Event& event) {
+    const std::uint64_t own = sideBitForCode(code);
+    if (own == 0) return true;
+    const bool down = (event.flags & own) != 0;
+    const std::int64_t kb = event.keyboardType;
+    const TimePoint now = platform_.scheduler ? platform_.scheduler->now() : 0;
+
+    const RulePtr* lone = rule(code, event.flags | own, kb, bit(RemapTrigger::alone) | bit(RemapTrigger::tapHold));
+    const RulePtr* dbl = rule(code, event.flags | own, kb, bit(RemapTrigger::double_));
+
+    if (!lone && !dbl) {
+        if (aloneDown_ && aloneDown_->code != code) aloneUsed_ = true;
+        if (down) {
+            const RulePtr* r = rule(code, event.flags, kb, bit(RemapTrigger::press) | bit(RemapTrigger::hold));
+            if (!r) return true;
+            const RulePtr held = *r;
+            activate(code, held, false);
+            begin(held->target, held->trigger == RemapTrigger::hold);
+            return false;
+        }
+        auto it = active_.find(code);
+        if (it == active_.end()) {
+            // Its down was used by a rule that has gone since.
+            return swallowUp_.erase(code) == 0;
+        }
+        const Active entry = it->second;
+        active_.erase(it);
+        end(entry.target(), entry.rule->trigger == RemapTrigger::hold);
+        return false;
+    }
+
+    const RulePtr r = lone ? *lone : *dbl;
+    if (down) {
+        aloneDown_ = Moment{code, now};
+        aloneUsed_ = false;
+        if (r->trigger == RemapTrigger::tapHold && r->holdTarget.kind == RemapTargetKind::modifiers)
+            activate(code, r, true);
+        return true;
+    }
+    if (r->trigger == RemapTrigger::tapHold) active_.erase(code);
+    if (aloneDown_ && aloneDown_->code == code) {
+        const TimePoint at = aloneDown_->at;
+        aloneDown_.reset();
+        if (!aloneUsed_ && now - at < aloneWithin) aloneTap(code, lone, dbl);
+    }
+    return true;
+}
+
+// ---- keys ----------------------------------------------------------------------------------
+
+bool KeyTap::key(bool down, std::int64_t code, platform::Event& event) {
+    const bool trackable = code >= 0 && code < static_cast<std::int64_t>(passedDown_.size());
+    if (trackable && passedDown_.test(static_cast<std::size_t>(code))) {
+        if (!down) {
+            passedDown_.reset(static_cast<std::size_t>(code));
+            event.flags |= heldFlags();
+            return true;
+        }
+        if (event.autorepeat) return true;
+        passedDown_.reset(static_cast<std::size_t>(code));   // a fresh down: that up was missed
+    }
+    const bool pass = decideKey(down, code, event);
+    if (trackable && down && pass) passedDown_.set(static_cast<std::size_t>(code));
+    return pass;
+}
+
+bool KeyTap::decideKey(bool down, std::int64_t code, platform::Event& event) {
+    const std::int64_t raw = code;
+    bool capsF18 = false;
+    if (code == kF18 && capsApplied()) {
+        code = kCapsLock;
+        capsF18 = true;
+    }
+    if (down && event.autorepeat && !holdsState(code)) {
+        // A repeat of a key whose down this tap never took (it went down before the tap or the
+        // rule existed) continues at the application; it starts no decision.
+        if (capsF18) return false;
+        event.flags |= heldFlags();
+        return true;
+    }
+    std::uint64_t work = event.flags;
+    if (implicitFn(raw)) work &= ~platform::EventFlags::function;
+
+    std::uint64_t layers = 0;
+    for (const auto& [held, k] : layerHeld_) layers |= layerBitForCode(held);
+
+    if (const std::uint64_t layer = layerBitForCode(code); layer && (layersUsed_ & layer)) {
+        if (down) {
+            if (!layerHeld_.contains(code)) layerHeld_[code] = LayerKey{raw, event.flags, false};
+            return false;
+        }
+        auto it = layerHeld_.find(code);
+        if (it == layerHeld_.end()) {
+            // Its down passed before a rule used the layer: the up belongs to the application.
+            return swallowUp_.erase(code) == 0;
+        }
+        const LayerKey k = it->second;
+        layerHeld_.erase(it);
+        if (!k.used) layerTap(code, k, event.keyboardType);
+        return false;
+    }
+    if (down)
+        for (auto& [held, k] : layerHeld_) k.used = true;
+
+    work |= layers;
+    if (!active_.contains(code) && drawActive()) {
+        constexpr TriggerSet all = bit(RemapTrigger::press) | bit(RemapTrigger::alone) | bit(RemapTrigger::hold) |
+                                   bit(RemapTrigger::tapHold) | bit(RemapTrigger::double_) |
+                                   bit(RemapTrigger::simultaneous) | bit(RemapTrigger::longPress);
+        const RulePtr* r = rule(code, work, event.keyboardType, all);
+        if (!r) r = heldRule(code, work, event.keyboardType);
+        const bool present = r && (*r)->target.kind == RemapTargetKind::present;
+        if (DrawKeyPass::shouldPass(code, heldFlags() | work, present)) return true;
+    }
+    return down ? keyDown(code, raw, capsF18, event, work) : keyUp(code, capsF18, event);
+}
+
+bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform::Event& event, std::uint64_t work) {
+    const std::int64_t kb = event.keyboardType;
+    const bool repeat = event.autorepeat;
+
+    // 1. Already in force.
+    if (auto it = active_.find(code); it != active_.end()) {
+        if (repeat) {
+            const Active entry = it->second;
+            const RemapTarget& t = entry.target();
+            const auto trigger = entry.rule->trigger;
+            if (t.repeats() && (trigger == RemapTrigger::press ||
+                                (trigger == RemapTrigger::hold && t.kind != RemapTargetKind::key)))
+                fire(t);
+        }
+        return false;
+    }
+    // 2. Auto-repeats of a key that is waiting or used up.
+    if (repeat) {
+        for (auto* p : {&pTapHold_, &pDouble_, &pSim_, &pLong_})
+            if (*p && (*p)->code == code) return false;
+        if (swallowUp_.contains(code)) return false;
+    }
+    // 3. A simultaneous pair waiting for its partner.
+    if (pSim_) {
+        const RemapRule& r = *pSim_->rule;
+        const std::int64_t other = pSim_->code == r.fromCode ? r.secondCode : r.fromCode;
+        if (pSim_->code != code && r.trigger == RemapTrigger::simultaneous && code == other) {
+            const Pending first = *pSim_;
+            cancel(pSim_);
+            swallowUp_.insert(code);
+            if (!first.released) swallowUp_.insert(first.code);
+            fire(first.rule->target);
+            return false;
+        }
+        // Another key (or the same key again after its release) comes first: the waiting key was typed.
+        const Pending first = *pSim_;
+        cancel(pSim_);
+        replay(first);
+    }
+    // 4. Another key turns a tap-or-hold key into a hold at once.
+    if (pTapHold_ && pTapHold_->code != code && !pTapHold_->done) {
+        pTapHold_->work.cancel();
+        pTapHold_->done = true;
+        const Pending p = *pTapHold_;
+        startHold(p);
+    }
+    // 5. and 6. A double tap waiting.
+    if (pDouble_ && pDouble_->code != code) {
+        const Pending p = *pDouble_;
+        cancel(pDouble_);
+        resolveSingle(p);
+    } else if (pDouble_) {
+        const RulePtr r = pDouble_->rule;
+        cancel(pDouble_);
+        swallowUp_.insert(code);
+        fire(r->target);
+        return false;
+    }
+    // 7. A long press of another key cut short.
+    if (pLong_ && pLong_->code != code && !pLong_->done) {
+        const Pending p = *pLong_;
+        cancel(pLong_);
+        resolveSingle(p);
+    }
+
+    auto pending = [&](const RulePtr& r) {
+        Pending p;
+        p.code = code;
+        p.raw = raw;
+        p.flags = event.flags;
+        p.keyboard = kb;
+        p.rule = r;
+        p.serial = ++serial_;
+        return p;
+    };
+
+    // 8. The first key of a possible pair.
+    if (const RulePtr* sim = simultaneousRule(code, work, kb)) {
+        cancel(pSim_);
+        Pending p = pending(*sim);
+        p.work = schedule(Slot::sim, simultaneousWindow, code, p.serial);
+        pSim_ = std::move(p);
+        return false;
+    }
+    // 9. Several triggers on one key.
+    {
+        const RulePtr* press = rule(code, work, kb, bit(RemapTrigger::press));
+        const RulePtr* dbl = rule(code, work, kb, bit(RemapTrigger::double_));
+        const RulePtr* lng = rule(code, work, kb, bit(RemapTrigger::longPress));
+        const int count = (press ? 1 : 0) + (dbl ? 1 : 0) + (lng ? 1 : 0);
+        if (count >= 2 && !rule(code, work, kb, bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold))) {
+            if (lng) {
+                cancel(pLong_);
+                Pending p = pending(*lng);
+                if (press) p.single = *press;
+                if (dbl) p.dbl = *dbl;
+                p.work = schedule(Slot::longPress, (*lng)->longPress, code, p.serial);
+                pLong_ = std::move(p);
+            } else {
+                Pending p = pending(*dbl);
+                p.single = *press;
+                startDouble(std::move(p));
+            }
+            return false;
+        }
+    }
+    // 10. The main look-up.
+    constexpr TriggerSet mainSet = bit(RemapTrigger::press) | bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold) |
+                                   bit(RemapTrigger::double_) | bit(RemapTrigger::longPress);
+    if (const RulePtr* found = rule(code, work, kb, mainSet)) {
+        const RulePtr r = *found;
+        switch (r->trigger) {
+        case RemapTrigger::press:
+        case RemapTrigger::hold:
+            activate(code, r, false);
+            begin(r->target, r->trigger == RemapTrigger::hold);
+            return false;
+        case RemapTrigger::tapHold: {
+            if (pTapHold_) cancel(pTapHold_);
+            Pending p = pending(r);
+            if (r->holdTarget.kind == RemapTargetKind::modifiers) {
+                activate(code, r, true);
+            } else {
+                p.work = schedule(Slot::tapHold, holdAfter, code, p.serial);
+            }
+            pTapHold_ = std::move(p);
+            return false;
+        }
+        case RemapTrigger::double_:
+            startDouble(pending(r));
+            return false;
+        case RemapTrigger::longPress: {
+            cancel(pLong_);
+            Pending p = pending(r);
+            p.work = schedule(Slot::longPress, r->longPress, code, p.serial);
+            pLong_ = std::move(p);
+            return false;
+        }
+        default:
+            break;
+        }
+    }
+    // 11. Held modifiers satisfy a press rule.
+    if (const RulePtr* held = heldRule(code, work, kb)) {
+        const RulePtr r = *held;
+        activate(code, r, false);
+        begin(r->target, false);
+        return false;
+    }
+    // 12. Caps Lock through F18 that nothing takes: its up is owed too, even if the tap stops.
+    if (capsF18) {
+        swallowUp_.insert(code);
+        return false;
+    }
+    return unclaimed(true, code, event);
+}
+
+bool KeyTap::keyUp(std::int64_t code, bool capsF18, platform::Event& event) {
+    if (pSim_ && pSim_->code == code) {
+        pSim_->released = true;
+        return false;
+    }
+    if (pTapHold_ && pTapHold_->code == code) {
+        const Pending p = *pTapHold_;
+        cancel(pTapHold_);
+        std::optional<Active> removed;
+        if (auto it = active_.find(code); it != active_.end()) {
+            removed = it->second;
+            active_.erase(it);
+        }
+        if (!p.done) {
+            fire(p.rule->target);
+        } else if (removed) {
+            end(removed->target(), true);
+        }
+        return false;
+    }
+    if (pDouble_ && pDouble_->code == code) {
+        pDouble_->released = true;
+        return false;
+    }
+    if (pLong_ && pLong_->code == code) {
+        Pending p = *pLong_;
+        cancel(pLong_);
+        p.released = true;
+        if (!p.done) {
+            if (!p.dbl) {
+                resolveSingle(p);
+            } else {
+                Pending next = p;
+                next.rule = p.dbl;
+                next.dbl.reset();
+                next.done = false;
+                startDouble(std::move(next));
+            }
+        }
+        return false;
+    }
+    if (auto it = active_.find(code); it != active_.end()) {
+        const Active entry = it->second;
+        active_.erase(it);
+        const auto trigger = entry.rule->trigger;
+        end(entry.target(), trigger == RemapTrigger::hold || trigger == RemapTrigger::tapHold);
+        return false;
+    }
+    if (swallowUp_.erase(code)) return false;
+    // Every Caps Lock down this tap took is owed above; this one went down before the tap saw it.
+    if (capsF18) return true;
+    return unclaimed(false, code, event);
+}
+
+bool KeyTap::unclaimed(bool down, std::int64_t code, platform::Event& event) {
+    const std::uint64_t h = heldFlags();
+    const KeyCombo c = combo(code, event.flags | h);
+    if (h != 0) {
+        if (!allCombos_.contains(c)) {
+            event.flags |= h;
+            return true;
+        }
+    } else {
+        if (!c.hasFn() || !fnCombos_.contains(c)) return true;
+    }
+    // A launcher key's up is owed through swallowUp when its down was handed over; an up whose down
+    // went elsewhere (before the tap or the launcher key existed) belongs to the application.
+    if (!down) return true;
+    swallowUp_.insert(code);
+    if (event.autorepeat) return false;
+    if (onPress) {
+        std::weak_ptr<bool> alive = alive_;
+        later([this, alive, c] {
+            auto token = alive.lock();
+            if (token && *token && onPress) onPress(c);
+        });
+    }
+    return false;
+}
+
+} // namespace varnok

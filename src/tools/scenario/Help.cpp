@@ -1,0 +1,67 @@
+#include "tools/scenario/ScenarioRunner.h"
+
+namespace varnok::scenario {
+
+const char* ScenarioRunner::help() {
+    return R"(usage: varnok-sim RULES [--launcher ENTRIES] [--front BUNDLE-ID] [--tap-interval SECONDS]
+                  [--no-permission] [--drawing] [--compact] [--times]
+                  (--script 'SCRIPT' | --script-file FILE | -)
+
+Loads the rules (a remap-rules.json document, or with --compact one rule a line in the compact form),
+sets up the simulated desktop with the simulated editor in front, plays the script on the virtual
+clock and prints what came out, one line. --launcher adds launcher entries (an entries.json
+document): their fn keys go to the key tap, the others become system hot keys. --times follows each
+token with @MS, its time in milliseconds from the start of the script. --front starts with another
+application in front (app.varnok.Varnok is the program itself). The exit status is 0, 1 for bad
+input, 2 for bad usage.
+
+SCRIPT: steps separated by white space, played in order. Time moves only with t:.
+  d:KEY  u:KEY      press, release a key (KEY: a, 1, caps, esc, return, space, tab, delete, fdel,
+                    lshift rshift lctrl rctrl lopt ropt lcmd rcmd fn, left right up down, home end
+                    pgup pgdn, f1…f20, kp0…kp9 kp. kp* kp+ kp- kp/ kp= kpenter kpclear, eisu kana,
+                    - = [ ] \ ; ' , . / `, or #N for a raw key code)
+  p:KEY             press and release at once       r:KEY   one auto-repeat of a held key
+  t:MS              let MS milliseconds pass         k:N     keyboard type of the following keys
+  c:BUTTON          click (left right middle back forward); cd:BUTTON cu:BUTTON down and up
+  m:X,Y             move the pointer                 w:N  wh:N   scroll N lines (up/left positive)
+  front:BUNDLE-ID   bring an application to the front (it is started when needed)
+  rule:N=[RULE]     replace rule N (from 1)          rule:+[RULE]   add a rule   rm:N  remove rule N
+  pause:all  pause:launcher  resume                  the global pause and its scope
+  rec:on  rec:off   a key being recorded (no rules, no hot keys)
+  perm:off  perm:on withdraw or give back the Accessibility permission
+  tap:refuse  tap:allow   the system refuses new event taps or allows them again
+  tap:disable  tap:disable-user   the system switches the taps off (by timeout, by user input)
+A script ends when every physical key is up (held keys are released in reverse order) and every
+pending timer has run.
+
+RULE (compact form): KEY[+SIDE…]: TRIGGER TARGET [/ OPTION]…
+  SIDE     lctrl rctrl lshift rshift lopt ropt lcmd rcmd fn eisu kana
+  TRIGGER  press alone hold tapHold double simultaneous longPress
+  TARGET   KEY[+MOD…] (MOD: ctrl opt shift cmd fn hyper) | mods MOD,… | seq COMBO… | text "…"
+           | steps key:COMBO text:"…" wait:S … | click BUTTON | scroll DIR N | move DIR N
+           | heading N | system ACTION | window ACTION | present TOOL | menu "A>B"
+           | palette UUID | macro UUID | macroFinder | clipboard | none
+  OPTION   hold TARGET | second KEY | long SECONDS | only ID,… | except ID,… | kb N | anyside | off
+  e.g.     caps: tapHold esc / hold mods ctrl
+
+OUTPUT: tokens separated by one space, in the order they happened.
+  dn:KEY+MOD…*      a key down reached the front application (MOD: ctrl opt shift cmd fn caps; fn is
+                    left out on keys that always carry it); * marks the program's own events
+  up:KEY…  rp:KEY…  a key up; an auto-repeated key down
+  dn:lshift up:lshift   a modifier key went down or up (flags changed)
+  tx:TEXT*          a key event that types text (the key up is not shown)
+  cd:B cu:B         mouse button down, up          mv:X,Y  dr:X,Y   pointer moved, dragged
+  sc:N sch:N        scrolled N lines               @BUNDLE-ID   what follows reached this application
+  media:NAME        a media key (soundUp soundDown mute play next previous brightnessUp …)
+  launch:COMBO      the key tap handed a launcher key over   hotkey:COMBO   a system hot key fired
+  ho:CALL           a hand-off: palette:ID macro:ID:キー finder clipboard window:ACTION
+                    present.down:TOOL present.up:TOOL menu:A>B toast:TEXT
+  front:ID open:ID launched:ID launchFailed:ID activateRefused:ID dock:NAME url:URL
+  tool:NAME,ARG,…   a system tool was run          sound:NAME   a sound was played
+  tap:refused tap:disabledByTimeout tap:notCreated failed:COMBO note:NAME
+  !down:KEY         the program pressed a key and never released it
+A value with spaces, quotes or backslashes is written TAG:"…" with \" \\ \n escapes.
+)";
+}
+
+} // namespace varnok::scenario

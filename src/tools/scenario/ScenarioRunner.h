@@ -1,0 +1,102 @@
+#pragma once
+// Plays a scenario: a set of rules (and launcher entries) on the simulated desktop, a short script of
+// the user's actions on the virtual clock, and the transcript of what came out. The key-engine
+// scenario tests, the self-test's key cases and varnok-sim all run through it.
+
+#include "base/VirtualClock.h"
+#include "keyboard/CapsMapping.h"
+#include "keyboard/FeatureSwitch.h"
+#include "keyboard/HeadingToggle.h"
+#include "keyboard/HotKeyCenter.h"
+#include "keyboard/KeyTap.h"
+#include "keyboard/StepRunner.h"
+#include "platform/virtual/VirtualDesktop.h"
+#include "platform/virtual/VirtualServices.h"
+#include "settings/LaunchEntry.h"
+#include "tools/scenario/Script.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnok::scenario {
+
+struct ScenarioOptions {
+    // The application in front when the script starts; the simulated editor unless set.
+    std::string front = platform::VirtualDesktop::kEditorBundleID;
+    bool accessibility = true;
+    // The drawing overlay is on screen.
+    bool drawing = false;
+    // The double-tap interval setting in seconds; none leaves it unset (0.45 s).
+    std::optional<double> tapInterval;
+    // Virtual seconds the runner waits at most, after the script, for pending work.
+    double idleLimit = 600;
+};
+
+struct ScenarioResult {
+    std::vector<std::string> tokens;
+    std::vector<double> times;   // of each token: milliseconds since the script started
+    std::string text() const;
+    // Each token followed by "@" and its time in whole milliseconds ("dn:kp5*@450").
+    std::string timedText() const;
+};
+
+class ScenarioRunner {
+public:
+    ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchEntry> entries = {}, ScenarioOptions options = {});
+    ~ScenarioRunner();
+    ScenarioRunner(const ScenarioRunner&) = delete;
+    ScenarioRunner& operator=(const ScenarioRunner&) = delete;
+
+    // Plays the script and returns what came out while it ran. At the end every key still held is
+    // released and the clock runs until nothing is pending. Throws ScriptError or RuleError.
+    ScenarioResult run(std::string_view script);
+
+    // One compact rule per line (see RuleShorthand.h); empty lines and lines starting "#" are skipped.
+    static std::vector<RemapRule> compactRules(std::string_view text);
+    // The rules document and the launcher document in their JSON file forms; throw JsonError.
+    static std::vector<RemapRule> readRules(std::string_view json);
+    static std::vector<LaunchEntry> readEntries(std::string_view json);
+    // rules in the compact form; the transcript as text.
+    static std::string play(std::string_view rules, std::string_view script, ScenarioOptions options = {});
+
+    // The script and transcript forms, as varnok-sim --help prints them.
+    static const char* help();
+
+    platform::VirtualDesktop& desktop() { return desktop_; }
+    VirtualClock& clock() { return clock_; }
+    KeyTap& tap() { return *tap_; }
+    const std::vector<RemapRule>& rules() const { return rules_; }
+    const platform::Platform& platform() const { return platform_; }
+
+private:
+    class Handoffs;
+
+    void note(std::string text);
+    void registerHotKeys();
+    void perform(const Step& step);
+    void settle() { clock_.runPending(); }
+
+    std::filesystem::path root_;
+    ScenarioOptions options_;
+    VirtualClock clock_;
+    platform::VirtualServices services_;
+    platform::VirtualDesktop desktop_;
+    platform::Platform platform_;
+    FeatureSwitch features_;
+    std::unique_ptr<Handoffs> handoffs_;
+    StepRunner steps_;
+    HeadingToggle heading_;
+    CapsMapping caps_;
+    HotKeyCenter hotKeys_;
+    std::unique_ptr<KeyTap> tap_;
+
+    std::vector<RemapRule> rules_;
+    std::vector<LaunchEntry> entries_;
+    bool paused_ = false;
+    bool recording_ = false;
+};
+
+} // namespace varnok::scenario

@@ -1,0 +1,175 @@
+#include "tools/scenario/Transcript.h"
+
+#include "platform/virtual/KeyCharacters.h"
+#include "settings/KeyCombo.h"
+#include "tools/scenario/KeyNames.h"
+
+#include <cmath>
+
+namespace varnok::scenario {
+
+using platform::Event;
+using platform::EventType;
+namespace EventFlags = platform::EventFlags;
+
+namespace {
+
+std::string mods(std::uint64_t flags, std::int64_t code, std::uint64_t omit) {
+    std::string out;
+    auto add = [&](std::uint64_t bit, const char* name) {
+        if ((flags & bit) && !(omit & bit)) out += std::string("+") + name;
+    };
+    add(EventFlags::control, "ctrl");
+    add(EventFlags::option, "opt");
+    add(EventFlags::shift, "shift");
+    add(EventFlags::command, "cmd");
+    if (!platform::KeyCharacters::carriesFn(code)) add(EventFlags::function, "fn");
+    add(EventFlags::capsLock, "caps");
+    return out;
+}
+
+// The family bit and the down test of a modifier key's flags-changed event.
+std::uint64_t familyOf(std::int64_t code) {
+    switch (code) {
+    case 59: case 62: return EventFlags::control;
+    case 56: case 60: return EventFlags::shift;
+    case 55: case 54: return EventFlags::command;
+    case 58: case 61: return EventFlags::option;
+    case 63: case 179: return EventFlags::function;
+    case 57: return EventFlags::capsLock;
+    default: return 0;
+    }
+}
+
+bool modifierDown(std::int64_t code, std::uint64_t flags) {
+    switch (code) {
+    case 59: return flags & EventFlags::leftControl;
+    case 62: return flags & EventFlags::rightControl;
+    case 56: return flags & EventFlags::leftShift;
+    case 60: return flags & EventFlags::rightShift;
+    case 55: return flags & EventFlags::leftCommand;
+    case 54: return flags & EventFlags::rightCommand;
+    case 58: return flags & EventFlags::leftOption;
+    case 61: return flags & EventFlags::rightOption;
+    default: return flags & familyOf(code);
+    }
+}
+
+std::string number(double v) {
+    if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    std::string s = std::to_string(v);
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    return s;
+}
+
+std::string button(const Event& e) {
+    switch (e.mouseButton) {
+    case 0: return "left";
+    case 1: return "right";
+    case 2: return "middle";
+    case 3: return "back";
+    case 4: return "forward";
+    default: return "#" + std::to_string(e.mouseButton);
+    }
+}
+
+std::string mediaName(std::int64_t type) {
+    switch (type) {
+    case 0: return "soundUp";
+    case 1: return "soundDown";
+    case 2: return "brightnessUp";
+    case 3: return "brightnessDown";
+    case 7: return "mute";
+    case 16: return "play";
+    case 17: return "next";
+    case 18: return "previous";
+    case 21: return "illuminationUp";
+    case 22: return "illuminationDown";
+    default: return std::to_string(type);
+    }
+}
+
+} // namespace
+
+std::string token(const std::string& tag, const std::string& value) {
+    bool plain = !value.empty();
+    for (char c : value)
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '\\') plain = false;
+    if (plain) return tag + ":" + value;
+    std::string out = tag + ":\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') { out += "\\n"; continue; }
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string comboToken(std::uint32_t keyCode, std::uint32_t m) {
+    std::string out = keyName(keyCode);
+    if (m & KeyCombo::control) out += "+ctrl";
+    if (m & KeyCombo::option) out += "+opt";
+    if (m & KeyCombo::shift) out += "+shift";
+    if (m & KeyCombo::command) out += "+cmd";
+    if (m & KeyCombo::fn) out += "+fn";
+    return out;
+}
+
+void Transcript::add(const platform::Happening& h, std::vector<std::string>& out) {
+    using Kind = platform::Happening::Kind;
+    if (h.kind == Kind::note) {
+        const auto colon = h.text.find(':');
+        if (colon == std::string::npos) out.push_back(token("note", h.text));
+        else out.push_back(token(h.text.substr(0, colon), h.text.substr(colon + 1)));
+        return;
+    }
+    if (h.kind == Kind::hotKey) return;   // the runner shows the press with its combination
+    const Event& e = h.record.event;
+    if (h.kind == Kind::mediaKey) {
+        if (e.subtype == platform::MediaKey::auxSubtype && (e.data1 & 0xFF00) == 0xA00)
+            out.push_back("media:" + mediaName(e.data1 >> 16));
+        return;
+    }
+    const std::string star = h.record.marked ? "*" : "";
+    std::string tok;
+    switch (e.type) {
+    case EventType::keyDown:
+    case EventType::keyUp:
+        if (!e.unicodeText.empty()) {
+            if (e.type == EventType::keyUp) return;
+            tok = token("tx", e.unicodeText) + star;
+            break;
+        }
+        tok = std::string(e.type == EventType::keyUp ? "up:" : e.autorepeat ? "rp:" : "dn:") + keyName(e.keyCode) +
+              mods(e.flags, e.keyCode, 0) + star;
+        break;
+    case EventType::flagsChanged: {
+        const std::uint64_t fam = familyOf(e.keyCode);
+        if (!fam) tok = "fl:" + keyName(e.keyCode) + mods(e.flags, e.keyCode, 0) + star;
+        else tok = std::string(modifierDown(e.keyCode, e.flags) ? "dn:" : "up:") + keyName(e.keyCode) +
+                   mods(e.flags, e.keyCode, fam) + star;
+        break;
+    }
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown:
+    case EventType::otherMouseDown: tok = "cd:" + button(e) + star; break;
+    case EventType::leftMouseUp:
+    case EventType::rightMouseUp:
+    case EventType::otherMouseUp: tok = "cu:" + button(e) + star; break;
+    case EventType::mouseMoved: tok = "mv:" + number(e.location.x) + "," + number(e.location.y) + star; break;
+    case EventType::leftMouseDragged:
+    case EventType::rightMouseDragged:
+    case EventType::otherMouseDragged: tok = "dr:" + number(e.location.x) + "," + number(e.location.y) + star; break;
+    case EventType::scrollWheel:
+        tok = std::string(e.scrollHorizontal ? "sch:" : "sc:") + std::to_string(e.scrollLines) + star;
+        break;
+    default: return;
+    }
+    if (h.app != receiver_) {
+        receiver_ = h.app;
+        out.push_back("@" + h.app);
+    }
+    out.push_back(std::move(tok));
+}
+
+} // namespace varnok::scenario

@@ -1,0 +1,90 @@
+// varnok-sim: plays a short script against a rules file on the simulated desktop and prints what
+// the applications received. See --help.
+
+#include "base/Files.h"
+#include "base/Json.h"
+#include "tools/scenario/RuleShorthand.h"
+#include "tools/scenario/ScenarioRunner.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+using namespace varnok;
+using namespace varnok::scenario;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), {});
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int usage(const std::string& why) {
+    std::cerr << "varnok-sim: " << why << "\n(see varnok-sim --help)\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string rulesPath, entriesPath, script, scriptFile;
+    bool haveScript = false, compact = false, timed = false;
+    ScenarioOptions options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* what) -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(std::string("missing value after ") + what);
+            return argv[++i];
+        };
+        try {
+            if (a == "--help" || a == "-h") {
+                std::cout << ScenarioRunner::help();
+                return 0;
+            } else if (a == "--launcher") entriesPath = value("--launcher");
+            else if (a == "--front") options.front = value("--front");
+            else if (a == "--tap-interval") options.tapInterval = std::stod(value("--tap-interval"));
+            else if (a == "--no-permission") options.accessibility = false;
+            else if (a == "--drawing") options.drawing = true;
+            else if (a == "--compact") compact = true;
+            else if (a == "--times") timed = true;
+            else if (a == "--script") { script = value("--script"); haveScript = true; }
+            else if (a == "--script-file") { scriptFile = value("--script-file"); haveScript = true; }
+            else if (a == "-") { scriptFile = a; haveScript = true; }
+            else if (!a.empty() && a[0] == '-') return usage("unknown option " + a);
+            else if (rulesPath.empty()) rulesPath = a;
+            else return usage("more than one rules file");
+        } catch (const std::exception& e) {
+            return usage(e.what());
+        }
+    }
+    if (rulesPath.empty()) return usage("no rules file");
+    if (!haveScript) return usage("no script");
+
+    try {
+        if (!scriptFile.empty()) script = slurp(scriptFile);
+        const std::string rulesText = slurp(rulesPath);
+        std::vector<RemapRule> rules = compact ? ScenarioRunner::compactRules(rulesText) : ScenarioRunner::readRules(rulesText);
+        std::vector<LaunchEntry> entries;
+        if (!entriesPath.empty()) entries = ScenarioRunner::readEntries(slurp(entriesPath));
+        ScenarioRunner runner(std::move(rules), std::move(entries), options);
+        const ScenarioResult result = runner.run(script);
+        std::cout << (timed ? result.timedText() : result.text()) << "\n";
+        return 0;
+    } catch (const JsonError& e) {
+        std::cerr << "varnok-sim: " << e.what() << "\n";
+    } catch (const ScriptError& e) {
+        std::cerr << "varnok-sim: script: " << e.what() << "\n";
+    } catch (const RuleError& e) {
+        std::cerr << "varnok-sim: rule: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "varnok-sim: " << e.what() << "\n";
+    }
+    return 1;
+}
