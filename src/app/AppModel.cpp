@@ -1,0 +1,182 @@
+#include "app/AppModel.h"
+
+#include "app/Prefs.h"
+#include "base/L10n.h"
+#include "base/NotificationCenter.h"
+#include "keyboard/Accessibility.h"
+#include "keyboard/DemoSample.h"
+#include "keyboard/HotKeyCenter.h"
+#include "keyboard/KeyTap.h"
+#include "platform/Environment.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+
+#include <stdexcept>
+
+namespace varnok {
+
+namespace {
+
+constexpr const char* kTapIntervalKey = "tapInterval";
+constexpr const char* kFeatureKey = "feature";
+constexpr const char* kRulesCacheKey = "remapRules";
+
+const platform::Platform& requirePlatform(const AppModel::Services& s) {
+    if (!s.platform || !s.platform->scheduler || !s.platform->defaults || !s.platform->workspace ||
+        !s.platform->permissions || !s.platform->apps || !s.store || !s.notifications || !s.switches ||
+        !s.keyTap || !s.hotKeys || !s.launcher || !s.steps)
+        throw std::invalid_argument("AppModel needs its services");
+    return *s.platform;
+}
+
+double storedTapInterval(const platform::UserDefaults& defaults) {
+    if (auto d = defaults.doubleValue(kTapIntervalKey)) return *d;
+    if (auto i = defaults.integer(kTapIntervalKey)) return static_cast<double>(*i);
+    return AppModel::defaultTapInterval;
+}
+
+Feature storedFeature(const platform::UserDefaults& defaults) {
+    if (auto text = defaults.string(kFeatureKey))
+        if (auto f = caseNamed<Feature>(*text)) return *f;
+    return Feature::launcher;
+}
+
+bool demoActive(const platform::Platform& p) { return p.env && DemoSample::active(*p.env); }
+
+} // namespace
+
+namespace Notifier {
+void post(NotificationCenter& center, const std::string& /*title*/, const std::string& body) {
+    center.post(Notifications::launcherFailed, {{"body", body}});
+}
+} // namespace Notifier
+
+AppModel::AppModel(Services services)
+    : entries((requirePlatform(services), std::vector<LaunchEntry>{})),
+      mode(ViewMode::list),
+      keyboardModifiers(KeyCombo::hyper),
+      paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
+      recording(false, Notify::everyAssignment, [this](const bool&, const bool&) { registerHotKeys(); }),
+      notice(std::nullopt),
+      failedCombos({}),
+      systemCombos({}),
+      editing(std::nullopt),
+      loadError(std::nullopt),
+      syncMode(services.store->mode()),
+      axTrusted(Accessibility::trusted(*services.platform->permissions), Notify::onChange,
+                [this](const bool&, const bool&) {
+                    registerHotKeys();
+                    applyWindowSettings();
+                }),
+      askSyncChoice(false),
+      tapInterval(storedTapInterval(*services.platform->defaults), Notify::everyAssignment,
+                  [this](const double&, const double& now) {
+                      if (!dryRun_) platform_.defaults->set(kTapIntervalKey, now);
+                  }),
+      feature(storedFeature(*services.platform->defaults), Notify::everyAssignment,
+              [this](const Feature&, const Feature& now) {
+                  if (!dryRun_) platform_.defaults->set(kFeatureKey, std::string(caseName(now)));
+              }),
+      rules(cachedRules(*services.platform), Notify::everyAssignment,
+            [this](const std::vector<RemapRule>&, const std::vector<RemapRule>& now) { rulesChanged(now); }),
+      windowSettings(WindowSettings{}, Notify::onChange,
+                     [this](const WindowSettings&, const WindowSettings&) { windowSettingsChanged(); }),
+      windowTapFailed(false),
+      presentSettings(PresentSettings{}, Notify::onChange,
+                      [this](const PresentSettings&, const PresentSettings&) { presentSettingsChanged(); }),
+      editingRule(std::nullopt),
+      showOnboarding(false),
+      remapGroup(RemapGroup::all()),
+      remapSearch(std::string{}),
+      karabinerRunning(false),
+      currentPlace(services.store->currentPlace()),
+      s_(services),
+      platform_(*services.platform),
+      scheduler_(*services.platform->scheduler),
+      store_(*services.store) {
+    std::weak_ptr<bool> alive = alive_;
+    auto onPress = [this, alive](const KeyCombo& combo) {
+        if (alive.lock()) pressed(combo);
+    };
+    s_.hotKeys->onPress = onPress;
+    s_.keyTap->onPress = onPress;
+    frontObserver_ = platform_.workspace->observeFrontApplication([this, alive](const platform::RunningApp&) {
+        if (alive.lock()) appActivated();
+    });
+}
+
+AppModel::~AppModel() {
+    *alive_ = false;
+    pollTimer_.cancel();
+    if (pending_) pending_->work.cancel();
+    if (frontObserver_) platform_.workspace->removeObserver(frontObserver_);
+    s_.hotKeys->onPress = nullptr;
+    s_.keyTap->onPress = nullptr;
+}
+
+std::vector<RemapRule> AppModel::cachedRules(const platform::Platform& platform) {
+    if (demoActive(platform)) return DemoSample::rules();
+    const platform::UserDefaults& d = *platform.defaults;
+    if (auto data = d.data(kRulesCacheKey)) {
+        try {
+            return decodeJson<std::vector<RemapRule>>(*data);
+        } catch (const std::exception&) {
+            // An older or damaged cache: the settings of an earlier version decide instead.
+        }
+    }
+    const bool cmdAloneIME = d.boolValue("remap.cmdAloneIME").value_or(false);
+    std::map<std::string, bool> table;
+    for (const char* name : {"capsHyper", "shiftCapsPageDown", "rightShiftClick"})
+        table[name] = d.boolValue(std::string("remap.") + name).value_or(false);
+    table["leftCmdEisu"] = d.boolValue("remap.leftCmdEisu").value_or(cmdAloneIME);
+    table["rightCmdKana"] = d.boolValue("remap.rightCmdKana").value_or(cmdAloneIME);
+    return RemapRule::defaults(table);
+}
+
+bool AppModel::trusted() const { return Accessibility::trusted(*platform_.permissions); }
+
+std::optional<std::string> AppModel::frontBundleID() const { return platform_.workspace->frontmostBundleID(); }
+
+bool AppModel::needsAccessibility() const {
+    if (axTrusted.get()) return false;
+    for (const auto& e : entries.get())
+        if (e.enabled && !e.afterSteps.empty()) return true;
+    return false;
+}
+
+void AppModel::setFailed(const std::string& text) { notice.set(Notice{text, true}); }
+
+void AppModel::pausedChanged(bool now) {
+    if (s_.links.triggerPause) s_.links.triggerPause->setPaused(now);
+    s_.switches->paused = now;
+    registerHotKeys();
+}
+
+void AppModel::refreshKM() { axTrusted.set(trusted()); }
+
+void AppModel::appActivated() {
+    for (const auto& e : entries.get())
+        if (!e.excludedBundleIDs.empty()) {
+            registerHotKeys();
+            return;
+        }
+}
+
+// --- the pause ---
+
+std::string AppModel::pauseItemTitle(bool paused) { return paused ? L("再開") : L("一時停止"); }
+
+AppModel::ToastText AppModel::pauseToast(bool paused, PauseScope scope) {
+    if (!paused) return {L("再開しました"), L("もとどおり動きます")};
+    const std::string what = scope == PauseScope::all ? L("すべての機能") : L("ランチャーと自動の動き");
+    return {L("一時停止しました"), L("%@を止めています", what)};
+}
+
+void AppModel::announcePause() {
+    if (!s_.prefs || !s_.prefs->pauseNotify.get() || !s_.links.toast) return;
+    ToastText t = pauseToast(paused.get(), s_.switches->pauseScope());
+    s_.links.toast->show(t.text, t.title);
+}
+
+} // namespace varnok

@@ -1,0 +1,297 @@
+#pragma once
+// The one central model: every configuration list of the user with its file, the launcher keys, the
+// settings place and the 3 s poll that follows other Macs' changes. Views read its published cells
+// and change it through them and through its methods; each cell says beside it whether its effect
+// runs on every assignment or only when the value differs.
+//
+// Main thread only. Services come in through the constructor; callbacks the model installs elsewhere
+// hold it weakly and do nothing once it is gone.
+
+#include "app/ModelLinks.h"
+#include "app/Notice.h"
+#include "app/RemapGroup.h"
+#include "base/Published.h"
+#include "base/Scheduler.h"
+#include "base/Subscription.h"
+#include "base/UndoManager.h"
+#include "keyboard/FeatureSwitch.h"
+#include "present/PresentAction.h"
+#include "present/PresentSettings.h"
+#include "remap/RemapRule.h"
+#include "settings/Feature.h"
+#include "settings/KeyCombo.h"
+#include "settings/LaunchEntry.h"
+#include "settings/Store.h"
+#include "window/WindowAction.h"
+#include "window/WindowSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace varnok {
+
+class CapsMapping;
+class HotKeyCenter;
+class KeyTap;
+class Launcher;
+class NotificationCenter;
+class Prefs;
+class StepRunner;
+namespace platform { struct Platform; }
+
+// Posts "launcherFailed" with {"body": body}; the title is not used by the observer.
+namespace Notifier {
+void post(NotificationCenter& center, const std::string& title, const std::string& body);
+}
+
+class AppModel {
+public:
+    // Everything the model reaches. platform must hold scheduler, defaults, workspace, permissions,
+    // apps, bundle and env; sound and systemTools may be null (no beep, Karabiner never seen).
+    struct Services {
+        const platform::Platform* platform = nullptr;
+        Store* store = nullptr;
+        NotificationCenter* notifications = nullptr;
+        FeatureSwitch* switches = nullptr;
+        Prefs* prefs = nullptr;            // optional: no pause toast without it
+        KeyTap* keyTap = nullptr;
+        HotKeyCenter* hotKeys = nullptr;
+        CapsMapping* caps = nullptr;       // optional
+        Launcher* launcher = nullptr;
+        StepRunner* steps = nullptr;
+        ModelLinks links;
+    };
+
+    static constexpr std::array<double, 5> tapIntervals{0.3, 0.4, 0.45, 0.5, 0.6};
+    static constexpr double defaultTapInterval = 0.45;
+    static constexpr double pollInterval = 3.0;
+    // The letters A C D E F H M N Q, which the system itself uses with fn alone.
+    static constexpr std::array<std::uint32_t, 9> macFnLetters{0, 8, 2, 14, 3, 4, 46, 45, 12};
+    static constexpr const char* karabinerTool = "/usr/bin/pgrep";
+    static constexpr const char* karabinerProcess = "Karabiner-Console-User-Server";
+    static constexpr const char* bttBundleID = "com.hegenberg.BetterTouchTool";
+
+    // Reads only the user defaults and a few system states; runs no effect, writes nothing.
+    explicit AppModel(Services services);
+    ~AppModel();
+    AppModel(const AppModel&) = delete;
+    AppModel& operator=(const AppModel&) = delete;
+
+    // --- published state ---------------------------------------------------------------------------
+
+    // Every assignment, no effect: changes go through setEntries() and the launcher file's reading.
+    Published<std::vector<LaunchEntry>> entries;
+    Published<ViewMode> mode;                                  // every assignment, no effect
+    Published<std::uint32_t> keyboardModifiers;                // every assignment, no effect
+    // Every assignment, an equal value too: copied into the engine's and the triggers' pause, keys
+    // registered again.
+    Published<bool> paused;
+    // Every assignment, an equal value too: keys registered again (none while recording).
+    Published<bool> recording;
+    Published<std::optional<Notice>> notice;                   // every assignment, no effect
+    Published<std::unordered_set<KeyCombo>> failedCombos;      // every assignment, no effect
+    Published<std::unordered_set<KeyCombo>> systemCombos;      // every assignment, no effect
+    Published<std::optional<LaunchEntry>> editing;             // every assignment, no effect
+    Published<std::optional<std::string>> loadError;           // every assignment, no effect
+    Published<SyncMode> syncMode;                              // every assignment, no effect
+    // Only when the value differs: keys registered again, window settings applied again.
+    Published<bool> axTrusted;
+    Published<bool> askSyncChoice;                             // every assignment, no effect
+    // Every assignment: stored under "tapInterval".
+    Published<double> tapInterval;
+    // Every assignment: stored under "feature".
+    Published<Feature> feature;
+    // Every assignment, an equal list too: cached, written to its file when it may be, keys
+    // registered again.
+    Published<std::vector<RemapRule>> rules;
+    // Only when the value differs: applied to the window drag and written to its file.
+    Published<WindowSettings> windowSettings;
+    Published<bool> windowTapFailed;                           // every assignment, no effect
+    // Only when the value differs: made the live copy, applied to the tools, written to its file.
+    Published<PresentSettings> presentSettings;
+    Published<std::optional<RemapRule>> editingRule;           // every assignment, no effect
+    Published<bool> showOnboarding;                            // every assignment, no effect
+    Published<RemapGroup> remapGroup;                          // every assignment, no effect
+    Published<std::string> remapSearch;                        // every assignment, no effect
+    Published<bool> karabinerRunning;                          // every assignment, no effect
+    Published<SharedPlace> currentPlace;                       // every assignment, no effect
+
+    // --- derived ------------------------------------------------------------------------------------
+
+    // Without the Accessibility permission while an enabled entry has after-launch steps.
+    bool needsAccessibility() const;
+    UndoManager& undoManager() { return undo_; }
+    bool dryRun() const { return dryRun_; }
+
+    // --- start-up and the poll ----------------------------------------------------------------------
+
+    // Reads every configuration file, hands the lists to their machinery and starts the poll.
+    void load();
+    // The screenshot mode: no file is read or written and no key registered from now on.
+    void loadSample(std::vector<LaunchEntry> sample);
+    void reloadFromDisk(bool announce);
+    // Reads the Accessibility permission again (the application became active, the guide's retry).
+    void refreshKM();
+    void startPolling();
+    bool polling() const { return pollTimer_.active(); }
+
+    // --- launcher entries and keys ------------------------------------------------------------------
+
+    void upsert(const LaunchEntry& entry);
+    void toggle(const LaunchEntry& entry);
+    void deleteEntry(const LaunchEntry& entry);
+    // One undo step under undoName; redo works the same way.
+    void setEntries(std::vector<LaunchEntry> list, const std::string& undoName);
+    // A setting draft or a backup replacing every entry: one undo step "設定の読み込み".
+    void replaceEntries(std::vector<LaunchEntry> list);
+    void persist();
+    bool isDuplicate(const LaunchEntry& entry) const;
+    std::optional<std::string> warning(const LaunchEntry& entry) const;
+    void registerHotKeys();
+    // The press handler of the hot keys and of the key tap.
+    void pressed(const KeyCombo& combo);
+    std::vector<LaunchEntry> active(const KeyCombo& combo) const;
+    void fire(const KeyCombo& combo, int count);
+    void run(const LaunchEntry& entry);
+    // The launcher file failed its last reading: nothing is written over it.
+    bool entriesFileReady() const { return entriesFileReady_; }
+
+    // --- Caps Lock ----------------------------------------------------------------------------------
+
+    // A rule given to the key tap uses Caps Lock.
+    bool usesCaps() const;
+    // The mapping the keys ask for, from the rules last given to the tap; force re-applies it (wake).
+    void applyCapsMapping(bool force);
+
+    // --- the settings place -------------------------------------------------------------------------
+
+    void setPlace(SharedPlace place, const std::optional<std::filesystem::path>& folder);
+    void setSyncMode(SyncMode mode, bool force);
+    void switchMode(SyncMode mode, bool keepLocal);
+    void cancelPlaceChoice();
+
+    // --- remap rules --------------------------------------------------------------------------------
+
+    int rulesOn() const;
+    std::vector<RemapGroup> remapGroups(std::optional<RemapSection> section = std::nullopt) const;
+    std::vector<RemapRule> rulesIn(const RemapGroup& group) const;
+    std::vector<RemapRule> rulesIn(const RemapGroup& group, std::optional<RemapSection> section) const;
+    std::vector<RemapRule> windowKeys(WindowAction action) const;
+    std::vector<RemapRule> clipboardKeys() const;
+    std::string groupName(const RemapGroup& group, std::optional<RemapSection> section) const;
+    std::string groupName(const RemapGroup& group) const;
+    bool matchesSearch(const RemapRule& rule) const;
+    std::optional<std::string> remapWarning(const RemapRule& rule) const;
+    void saveRule(const RemapRule& rule);
+    void deleteRule(const RemapRule& rule);
+    void removeApp(const std::string& bundleID);
+    void addAppForRemap();
+    // Asks in the background whether Karabiner-Elements runs; karabinerRunning follows the answer.
+    void refreshKarabiner();
+    bool rulesFileReady() const { return rulesFileReady_; }
+
+    // --- window and presentation settings -----------------------------------------------------------
+
+    void applyWindowSettings();
+    void reloadWindowFromDisk(bool announce);
+    void reloadPresentFromDisk(bool announce);
+    std::vector<std::string> bttConflicts() const;
+    int presentOnCount() const;
+    std::vector<RemapRule> presentKeys(PresentAction action) const;
+    bool windowFileReady() const { return windowFileReady_; }
+    bool presentFileReady() const { return presentFileReady_; }
+
+    // --- the pause as the status menu and the toast show it ------------------------------------------
+
+    static std::string pauseItemTitle(bool paused);
+    struct ToastText {
+        std::string title;
+        std::string text;
+        bool operator==(const ToastText&) const = default;
+    };
+    static ToastText pauseToast(bool paused, PauseScope scope);
+    // Shows the pause toast for the current flag when the preference asks for it.
+    void announcePause();
+
+private:
+    struct PendingPress {
+        KeyCombo combo;
+        int count = 0;
+        Timer work;
+    };
+
+    // Effects.
+    void pausedChanged(bool now);
+    void rulesChanged(const std::vector<RemapRule>& now);
+    void windowSettingsChanged();
+    void presentSettingsChanged();
+
+    // Reading and writing.
+    void reloadRulesFromDisk(bool announce);
+    void persistRules();
+    void persistWindowSettings();
+    void persistPresentSettings();
+    void checkConflicts(bool force);
+    void pollTick();
+    void firstStartModeGuard();
+    static std::vector<RemapRule> cachedRules(const platform::Platform& platform);
+    void setFailed(const std::string& text);
+    std::string notSavedNotice(const std::string& message, const std::string& kind) const;
+
+    // Place moves.
+    std::vector<std::string> placeDifferences() const;
+
+    // Keys.
+    void launchFailed(const std::string& text);
+    std::optional<std::string> frontBundleID() const;
+    bool trusted() const;
+    void appActivated();
+
+    Services s_;
+    const platform::Platform& platform_;
+    Scheduler& scheduler_;
+    Store& store_;
+
+    UndoManager undo_;
+    bool dryRun_ = false;
+    std::optional<TimePoint> lastModified_;
+    Timer pollTimer_;
+    std::optional<PendingPress> pending_;
+
+    bool entriesFileReady_ = true;
+    bool applyingRulesFromFile_ = false;
+    bool rulesFileReady_ = false;
+    std::optional<TimePoint> rulesLastModified_;
+    bool applyingWindowFromFile_ = false;
+    bool windowFileReady_ = true;
+    std::optional<TimePoint> windowLastModified_;
+    bool applyingPresentFromFile_ = false;
+    bool presentFileReady_ = true;
+    std::optional<TimePoint> presentLastModified_;
+    std::string windowReadError_, presentReadError_;
+
+    std::optional<std::string> pendingAppGroup_;
+    std::vector<std::string> knownConflicts_;
+    std::optional<std::string> conflictNoticeText_;
+    struct PlaceBefore {
+        SharedPlace place;
+        std::optional<std::filesystem::path> folder;
+    };
+    std::optional<PlaceBefore> placeBeforeAsk_;
+    bool karabinerAsking_ = false;
+
+    // What the tap was last given, for Caps Lock after a wake.
+    std::vector<RemapRule> tapRules_;
+    bool tapRunning_ = false;
+
+    std::uint64_t frontObserver_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace varnok

@@ -1,0 +1,287 @@
+// Remap rules: the change effect, the rules file with its readiness, grouping, search, warnings,
+// the rule editor's operations and the Karabiner-Elements check.
+
+#include "app/AppModel.h"
+
+#include "base/L10n.h"
+#include "base/Text.h"
+#include "platform/Platform.h"
+#include "platform/SystemTools.h"
+#include "platform/UserDefaults.h"
+#include "remap/RulesFile.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace varnok {
+
+namespace {
+
+// The order of names in the Finder: localised, numbers by value.
+bool finderLess(const std::string& a, const std::string& b) {
+    static std::unique_ptr<icu::Collator> collator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+        if (U_FAILURE(status)) c.reset();
+        if (c) {
+            c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+            c->setStrength(icu::Collator::SECONDARY);
+        }
+        return c;
+    }();
+    if (!collator) return a < b;
+    UErrorCode status = U_ZERO_ERROR;
+    return collator->compareUTF8(a, b, status) == UCOL_LESS;
+}
+
+bool containsIgnoringCase(const std::string& text, const std::string& part) {
+    icu::UnicodeString t = icu::UnicodeString::fromUTF8(text);
+    icu::UnicodeString p = icu::UnicodeString::fromUTF8(part);
+    t.foldCase();
+    p.foldCase();
+    return t.indexOf(p) >= 0;
+}
+
+std::string trimSpacesAndTabs(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t");
+    return s.substr(first, last - first + 1);
+}
+
+bool sharesApp(const RemapRule& a, const RemapRule& b) {
+    for (const auto& x : a.apps)
+        if (std::find(b.apps.begin(), b.apps.end(), x) != b.apps.end()) return true;
+    return false;
+}
+
+bool lists(const RemapRule& r, const std::string& id) {
+    return std::find(r.apps.begin(), r.apps.end(), id) != r.apps.end();
+}
+
+} // namespace
+
+void AppModel::rulesChanged(const std::vector<RemapRule>& now) {
+    // The screenshot sample must not reach the user's own cache.
+    if (!dryRun_) {
+        try {
+            platform_.defaults->setData("remapRules", writeJson(now).dump());
+        } catch (const std::exception&) {
+            // Not cached this time; the rest still holds.
+        }
+    }
+    if (!applyingRulesFromFile_ && !dryRun_ && rulesFileReady_) persistRules();
+    registerHotKeys();
+}
+
+void AppModel::persistRules() {
+    const auto file = store_.rulesFile();
+    try {
+        saveRules(store_, rules.get(), file);
+    } catch (const std::exception& e) {
+        setFailed(L("キーの割り当てを保存できませんでした（%@）", std::string(e.what())));
+    }
+    rulesLastModified_ = store_.modified(file);
+}
+
+void AppModel::reloadRulesFromDisk(bool announce) {
+    const auto file = store_.rulesFile();
+    RulesLoad result = loadRules(store_, file);
+    if (result.isLoaded()) {
+        if (result.value != rules.get()) {
+            applyingRulesFromFile_ = true;
+            rules.set(std::move(result.value));
+            applyingRulesFromFile_ = false;
+            if (announce) notice.set(Notice{L("ほかの Mac で変えたキーの割り当てを読み込みました"), false});
+        }
+        rulesFileReady_ = true;
+    } else if (result.isFailed()) {
+        rulesFileReady_ = false;
+        setFailed(result.message +
+                  L("。新しいバージョンで作ったルールかもしれません。「アップデートを確認…」でアップデートしてください。"
+                    "それまで、この Mac で変えたキーの割り当ては%@に保存しません",
+                    Store::sharedName()));
+    } else {
+        rulesFileReady_ = true;
+        if (!rules.get().empty() && !dryRun_) persistRules();
+    }
+    rulesLastModified_ = store_.modified(file);
+    checkConflicts(true);
+}
+
+int AppModel::rulesOn() const {
+    return static_cast<int>(std::count_if(rules.get().begin(), rules.get().end(), [](const RemapRule& r) { return r.enabled; }));
+}
+
+std::vector<RemapGroup> AppModel::remapGroups(std::optional<RemapSection> section) const {
+    std::map<std::string, std::string> names;
+    bool anyOther = false;
+    for (const auto& r : rules.get()) {
+        if (section && r.section() != *section) continue;
+        if (r.appScope == AppScope::only)
+            for (const auto& id : r.apps) names[id] = r.appName(id);
+        if (r.appScope == AppScope::except && !r.apps.empty()) anyOther = true;
+    }
+    std::vector<std::pair<std::string, std::string>> apps(names.begin(), names.end());
+    std::stable_sort(apps.begin(), apps.end(), [](const auto& a, const auto& b) { return finderLess(a.second, b.second); });
+    std::vector<RemapGroup> out{RemapGroup::all(), RemapGroup::everywhere()};
+    for (const auto& [id, name] : apps) out.push_back(RemapGroup::app(id));
+    if (anyOther) out.push_back(RemapGroup::other());
+    return out;
+}
+
+std::vector<RemapRule> AppModel::rulesIn(const RemapGroup& group) const {
+    std::vector<RemapRule> out;
+    for (const auto& r : rules.get()) {
+        bool in = false;
+        switch (group.kind) {
+        case RemapGroup::Kind::all: in = true; break;
+        case RemapGroup::Kind::everywhere: in = r.appScope == AppScope::all || r.apps.empty(); break;
+        case RemapGroup::Kind::other: in = r.appScope == AppScope::except && !r.apps.empty(); break;
+        case RemapGroup::Kind::app: in = r.appScope == AppScope::only && lists(r, group.bundleID); break;
+        }
+        if (in) out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<RemapRule> AppModel::rulesIn(const RemapGroup& group, std::optional<RemapSection> section) const {
+    std::vector<RemapRule> out = rulesIn(group);
+    if (!section) return out;
+    std::erase_if(out, [&](const RemapRule& r) {
+        return r.section() != *section || (*section == RemapSection::shortcut && r.ownedByPane());
+    });
+    return out;
+}
+
+std::vector<RemapRule> AppModel::windowKeys(WindowAction action) const {
+    std::vector<RemapRule> out;
+    for (const auto& r : rules.get())
+        if (r.isWindowKey() && r.target.window == action) out.push_back(r);
+    return out;
+}
+
+std::vector<RemapRule> AppModel::clipboardKeys() const {
+    std::vector<RemapRule> out;
+    for (const auto& r : rules.get())
+        if (r.isClipboardKey()) out.push_back(r);
+    return out;
+}
+
+std::string AppModel::groupName(const RemapGroup& group, std::optional<RemapSection> section) const {
+    if (group.kind == RemapGroup::Kind::all && section == RemapSection::swap) return L("すべての入れ替え");
+    return groupName(group);
+}
+
+std::string AppModel::groupName(const RemapGroup& group) const {
+    switch (group.kind) {
+    case RemapGroup::Kind::all: return L("すべての割り当て");
+    case RemapGroup::Kind::everywhere: return L("すべてのアプリで効く");
+    case RemapGroup::Kind::other: return L("指定したアプリ以外");
+    case RemapGroup::Kind::app: break;
+    }
+    for (const auto& r : rules.get())
+        if (lists(r, group.bundleID)) return r.appName(group.bundleID);
+    return group.bundleID;
+}
+
+bool AppModel::matchesSearch(const RemapRule& rule) const {
+    const std::string query = trimSpacesAndTabs(remapSearch.get());
+    if (query.empty()) return true;
+    const std::string text =
+        rule.fromText() + " " + rule.toText() + " " + rule.triggerText() + " " + rule.conditionText().value_or("");
+    return containsIgnoringCase(text, query);
+}
+
+std::optional<std::string> AppModel::remapWarning(const RemapRule& rule) const {
+    if (!rule.enabled) return std::nullopt;
+    if (rule.appScope == AppScope::only && !rule.apps.empty() &&
+        std::none_of(rule.apps.begin(), rule.apps.end(),
+                     [](const std::string& id) { return RemapRule::installedName(id).has_value(); }))
+        return L("このアプリはこの Mac にありません");
+    for (const auto& other : rules.get()) {
+        if (other.id == rule.id || !other.enabled) continue;
+        if (other.fromCode == rule.fromCode && other.trigger == rule.trigger && other.requiredMods == rule.requiredMods &&
+            other.anySide == rule.anySide && other.appScope == rule.appScope &&
+            (rule.appScope == AppScope::all || sharesApp(rule, other)))
+            return L("同じ場面で同じキーの割り当てがほかにもあります。片方しか効きません");
+    }
+    if (auto combo = rule.plainCombo()) {
+        for (const auto& e : entries.get())
+            if (e.enabled && e.key == *combo && e.tap == TapKind::single)
+                return L("ランチャーにも同じキーがあります。この割り当てが効く場面では、ランチャーは動きません");
+        if (systemCombos.get().contains(*combo)) return L("macOS のショートカットと同じキーです");
+    }
+    return std::nullopt;
+}
+
+void AppModel::saveRule(const RemapRule& rule) {
+    std::vector<RemapRule> list = rules.get();
+    auto it = std::find_if(list.begin(), list.end(), [&](const RemapRule& r) { return r.id == rule.id; });
+    if (it != list.end()) {
+        *it = rule;
+    } else {
+        list.push_back(rule);
+    }
+    rules.set(std::move(list));
+    editingRule.set(std::nullopt);
+    if (pendingAppGroup_) {
+        if (rule.appScope == AppScope::only && lists(rule, *pendingAppGroup_)) remapGroup.set(RemapGroup::app(*pendingAppGroup_));
+        pendingAppGroup_.reset();
+    }
+}
+
+void AppModel::deleteRule(const RemapRule& rule) {
+    std::vector<RemapRule> list = rules.get();
+    std::erase_if(list, [&](const RemapRule& r) { return r.id == rule.id; });
+    rules.set(std::move(list));
+    editingRule.set(std::nullopt);
+}
+
+void AppModel::removeApp(const std::string& bundleID) {
+    rules.set(RemapRule::removing(bundleID, rules.get()));
+    if (remapGroup.get() == RemapGroup::app(bundleID)) remapGroup.set(RemapGroup::all());
+}
+
+void AppModel::addAppForRemap() {
+    if (!s_.links.appChooser) return;
+    auto chosen = s_.links.appChooser->chooseApplication(L("選択"));
+    if (!chosen || chosen->bundleID.empty()) return;
+    const auto groups = remapGroups();
+    const RemapGroup group = RemapGroup::app(chosen->bundleID);
+    if (std::find(groups.begin(), groups.end(), group) != groups.end()) {
+        remapGroup.set(group);
+        return;
+    }
+    RemapRule rule = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press);
+    rule.target.key = KeyCombo{RemapRule::unsetCode, 0};
+    rule.appScope = AppScope::only;
+    rule.apps = {chosen->bundleID};
+    rule.appNames[chosen->bundleID] = chosen->name;
+    pendingAppGroup_ = chosen->bundleID;
+    editingRule.set(rule);
+}
+
+void AppModel::refreshKarabiner() {
+    if (!platform_.systemTools) {
+        karabinerRunning.set(false);
+        return;
+    }
+    // One question at a time; the answer comes back on the main thread, so nothing waits here.
+    if (karabinerAsking_) return;
+    karabinerAsking_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    platform_.systemTools->start(karabinerTool, {"-q", "-x", karabinerProcess},
+                                 [this, alive](const platform::ToolResult& result) {
+                                     if (!alive.lock()) return;
+                                     karabinerAsking_ = false;
+                                     karabinerRunning.set(result.started && result.exitStatus == 0);
+                                 });
+}
+
+} // namespace varnok

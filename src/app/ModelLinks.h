@@ -1,0 +1,73 @@
+#pragma once
+// The machinery of features the model feeds but does not own: each is a small interface that the
+// feature's centre implements and the start-up wiring plugs in. Every link is optional; a missing
+// one does nothing (and a missing window drag reports that its tap is not in the asked state only
+// when the settings need it).
+
+#include "present/PresentSettings.h"
+#include "window/WindowSettings.h"
+
+#include <optional>
+#include <string>
+
+namespace varnok {
+
+// Dragging other applications' windows with modifier keys.
+class WindowDragControl {
+public:
+    virtual ~WindowDragControl() = default;
+    // True when the drag tap is now in the state the settings ask for.
+    virtual bool configure(const WindowSettings& settings) = 0;
+};
+
+// The presentation tools, which read PresentSettings::current().
+class PresentControl {
+public:
+    virtual ~PresentControl() = default;
+    // Reconciles the running tools with the live settings (closes a whiteboard switched off …).
+    virtual void applySettings() = 0;
+};
+
+// The clipboard history's pasteboard poll, started or stopped to match its feature switch.
+class ClipboardWatch {
+public:
+    virtual ~ClipboardWatch() = default;
+    virtual void update() = 0;
+};
+
+// The macro triggers' copy of the global pause.
+class TriggerPause {
+public:
+    virtual ~TriggerPause() = default;
+    virtual void setPaused(bool paused) = 0;
+};
+
+// The small floating notice at the top right of the screen.
+class Toast {
+public:
+    virtual ~Toast() = default;
+    virtual void show(const std::string& text, const std::string& title) = 0;
+};
+
+// The open panel that picks an installed application.
+struct ChosenApp {
+    std::string bundleID;   // empty when the bundle has none
+    std::string name;       // the display name without ".app"
+};
+class AppChooser {
+public:
+    virtual ~AppChooser() = default;
+    // None when the user cancels.
+    virtual std::optional<ChosenApp> chooseApplication(const std::string& prompt) = 0;
+};
+
+struct ModelLinks {
+    WindowDragControl* windowDrag = nullptr;
+    PresentControl* present = nullptr;
+    ClipboardWatch* clipboard = nullptr;
+    TriggerPause* triggerPause = nullptr;
+    Toast* toast = nullptr;
+    AppChooser* appChooser = nullptr;
+};
+
+} // namespace varnok

@@ -1,0 +1,120 @@
+#include "look/OptionFace.h"
+
+#include "look/MIcon.h"
+#include "look/Theme.h"
+#include "look/ThemeLabel.h"
+#include "look/UIType.h"
+
+#include <QBoxLayout>
+#include <QEnterEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace varnok {
+
+OptionFace::OptionFace(const std::string& label, bool selected, std::function<void()> action, QWidget* parent)
+    : OptionFace(label, Options{}, selected, std::move(action), parent) {}
+
+OptionFace::OptionFace(const std::string& label, Options options, bool selected, std::function<void()> action,
+                       QWidget* parent)
+    : QAbstractButton(parent), options_(std::move(options)), selected_(selected), action_(std::move(action)) {
+    setText(QString::fromStdString(label));
+    setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(8);
+    radio_ = new MIcon("radio_button_unchecked", 16, false, 400, this);
+    row->addWidget(radio_, 0, Qt::AlignVCenter);
+    if (options_.icon) {
+        iconView_ = new MIcon(*options_.icon, 16, false, 400, this);
+        row->addWidget(iconView_, 0, Qt::AlignVCenter);
+    }
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    column->setContentsMargins(0, 0, 0, 0);
+    title_ = new ThemeLabel(label, UIType::body(), Theme::ink, this);
+    column->addWidget(title_);
+    if (options_.note) {
+        noteLabel_ = new ThemeLabel(*options_.note, UIType::monoDigits(UIType::note()), Theme::sub, this);
+        column->addWidget(noteLabel_);
+    }
+    for (QLabel* l : {static_cast<QLabel*>(title_), static_cast<QLabel*>(noteLabel_)}) {
+        if (!l) continue;
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        l->setWordWrap(options_.fill);
+        l->setSizePolicy(options_.fill ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    row->addLayout(column, options_.fill ? 1 : 0);
+    if (!options_.fill) row->addStretch(0);
+    for (QWidget* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    setMinimumSize(int(options_.minWidth), 32);
+    setSizePolicy(options_.fill ? QSizePolicy::Expanding : QSizePolicy::Fixed,
+                  options_.fill ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    if (options_.fill) setMinimumWidth(int(options_.minWidth));
+
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (action_) action_();
+    });
+    themed_ = Theme::onChange([this] { restyle(); });
+    restyle();
+}
+
+std::string OptionFace::label() const { return text().toStdString(); }
+
+void OptionFace::setSelected(bool selected) {
+    if (selected_ == selected) return;
+    selected_ = selected;
+    restyle();
+}
+
+void OptionFace::restyle() {
+    const QColor mark = (selected_ ? Theme::accent : Theme::sub).now();
+    radio_->setName(selected_ ? "radio_button_checked" : "radio_button_unchecked");
+    radio_->setFill(selected_);
+    radio_->setColor(mark);
+    if (iconView_) iconView_->setColor(mark);
+    title_->setFont(UIType::monoDigits(selected_ ? UIType::bodyBold() : UIType::body()));
+    setAccessibleDescription(selected_ ? "selected" : "");
+    updateGeometry();
+    update();
+}
+
+QColor OptionFace::currentFill() const {
+    if (selected_) return Theme::accentSoft.now();
+    if (hovering_) return Theme::hover.now();
+    return Theme::ground.now();
+}
+
+QColor OptionFace::currentBorder() const { return (selected_ ? Theme::accent : Theme::line).now(); }
+
+void OptionFace::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double w = borderWidth();
+    const QRectF outer = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(outer, Theme::radius, Theme::radius);
+    p.fillPath(shape, currentFill());
+    // The border lies inside the edge.
+    const QRectF inner = outer.adjusted(w / 2, w / 2, -w / 2, -w / 2);
+    p.setPen(QPen(currentBorder(), w));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(inner, Theme::radius - w / 2, Theme::radius - w / 2);
+}
+
+void OptionFace::enterEvent(QEnterEvent* event) {
+    hovering_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void OptionFace::leaveEvent(QEvent* event) {
+    hovering_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace varnok

@@ -1,0 +1,183 @@
+#include "AppModelFixture.h"
+
+#include <map>
+
+namespace varnok::testing {
+namespace {
+
+using LoadTest = ModelFixture;
+
+struct FirstStartCase {
+    const char* name;
+    std::optional<std::vector<int>> shared;   // entries in the shared folder; none: no file
+    std::optional<std::vector<int>> local;
+    SyncMode mode;
+};
+
+TEST_F(LoadTest, AMacWithoutAModeJoinsASharedFolderThatHoldsEntries) {
+    const FirstStartCase cases[] = {
+        {"joins", std::vector<int>{1}, std::nullopt, SyncMode::dropbox},
+        {"joins over an empty local list", std::vector<int>{1}, std::vector<int>{}, SyncMode::dropbox},
+        {"empty shared list", std::vector<int>{}, std::nullopt, SyncMode::local},
+        {"no shared file", std::nullopt, std::nullopt, SyncMode::local},
+        {"local entries of its own", std::vector<int>{1}, std::vector<int>{1}, SyncMode::local},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.defaults.remove("syncMode");
+        fs::remove_all(sharedFolder());
+        fs::remove_all(localFolder());
+        std::map<int, LaunchEntry> made;
+        auto list = [&](const std::vector<int>& n) {
+            std::vector<LaunchEntry> out;
+            for (int i : n) out.push_back(made.try_emplace(i, entry("E" + std::to_string(i))).first->second);
+            return out;
+        };
+        if (c.shared) writeEntries(sharedFolder(), list(*c.shared));
+        if (c.local) writeEntries(localFolder(), list(*c.local));
+        AppModel& m = loaded();
+        EXPECT_EQ(m.syncMode.get(), c.mode);
+        EXPECT_EQ(store->modeIsSet(), c.mode == SyncMode::dropbox);
+        if (c.mode == SyncMode::dropbox) {
+            EXPECT_EQ(m.entries.get(), list(*c.shared));
+            EXPECT_EQ(m.currentPlace.get(), SharedPlace::iCloud);
+        }
+    }
+}
+
+TEST_F(LoadTest, AFileChangedOnAnotherMacIsReadWithinOnePollUnlessItIsBeingEdited) {
+    useSharedMode();
+    writeEntries(sharedFolder(), {entry("Mine")});
+    AppModel& m = loaded();
+    ASSERT_EQ(m.entries.get().size(), 1u);
+
+    m.editing.set(m.entries.get()[0]);
+    std::vector<LaunchEntry> theirs{entry("Theirs"), entry("More")};
+    writeAsOtherMac(sharedFolder() / "entries.json", Store::encode(writeJson(theirs)));
+    clock.advance(3.0);
+    EXPECT_EQ(m.entries.get().size(), 1u);
+
+    m.editing.set(std::nullopt);
+    clock.advance(3.0);
+    EXPECT_EQ(m.entries.get(), theirs);
+    EXPECT_EQ(m.notice.get(), (Notice{"ほかの Mac で変えたランチャーの設定を読み込みました", false}));
+}
+
+TEST_F(LoadTest, OtherMacsSettingsAreAppliedButNeverWrittenBack) {
+    useSharedMode();
+    AppModel& m = loaded();
+    WindowSettings theirs;
+    theirs.move = true;
+    const fs::path file = sharedFolder() / WindowSettings::fileName;
+    writeAsOtherMac(file, Store::encode(writeJson(theirs)));
+    const auto date = fs::last_write_time(file);
+    clock.advance(3.0);
+    EXPECT_EQ(m.windowSettings.get(), theirs);
+    EXPECT_EQ(drag.configured.back(), theirs);
+    EXPECT_EQ(fs::last_write_time(file), date);
+    EXPECT_EQ(noticeText(), "ほかの Mac で変えたウインドウの設定を読み込みました");
+
+    PresentSettings board;
+    board.whiteboard.enabled = false;
+    writeAsOtherMac(sharedFolder() / PresentSettings::fileName, Store::encode(writeJson(board)));
+    clock.advance(3.0);
+    EXPECT_EQ(PresentSettings::current(), board);
+    EXPECT_EQ(noticeText(), "ほかの Mac で変えたプレゼンの設定を読み込みました");
+}
+
+TEST_F(LoadTest, InLocalModeThePollComparesNoFiles) {
+    AppModel& m = loaded();
+    writeAsOtherMac(localFolder() / "entries.json", Store::encode(writeJson(std::vector<LaunchEntry>{entry("X")})));
+    clock.advance(9.0);
+    EXPECT_TRUE(m.entries.get().empty());
+}
+
+TEST_F(LoadTest, ConflictCopiesAreShownOnceAndClearedWhenGone) {
+    useSharedMode();
+    writeEntries(sharedFolder(), {entry("Mine")});
+    const fs::path copy = sharedFolder() / "entries (conflict 1).json";
+    write(copy, "[]");
+    AppModel& m = loaded();
+    const std::string text = Store::conflictNotice({"entries (conflict 1).json"});
+    EXPECT_EQ(m.notice.get(), (Notice{text, true}));
+
+    m.notice.set(Notice{"something else", false});
+    clock.advance(3.0);
+    EXPECT_EQ(noticeText(), "something else");   // the same copies: not shown again
+
+    m.notice.set(Notice{text, true});
+    fs::remove(copy);
+    clock.advance(3.0);
+    EXPECT_EQ(m.notice.get(), std::nullopt);
+}
+
+// Each file that fails to read is remembered: a failed notice, and no write until a good read.
+struct FailedReadCase {
+    const char* name;
+    const char* fileName;
+    const char* kindInNotice;
+    std::function<void(AppModel&)> change;
+};
+
+TEST_F(LoadTest, AFileThatFailedToReadIsNotOverwritten) {
+    const FailedReadCase cases[] = {
+        {"launcher", "entries.json", "ランチャー", [this](AppModel& m) { m.upsert(entry("New")); }},
+        {"window", WindowSettings::fileName, "ウインドウ",
+         [](AppModel& m) { m.windowSettings.modify([](WindowSettings& w) { w.move = !w.move; }); }},
+        {"present", PresentSettings::fileName, "プレゼン",
+         [](AppModel& m) { m.presentSettings.modify([](PresentSettings& p) { p.timer.minutes += 1; }); }},
+    };
+    for (const auto& c : cases) {
+        for (bool placeholder : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (placeholder ? " placeholder" : " damaged"));
+            fs::remove_all(localFolder());
+            const fs::path file = localFolder() / c.fileName;
+            if (placeholder) {
+                write(Store::placeholder(file), "");
+            } else {
+                write(file, "{ damaged");
+            }
+            AppModel& m = loaded();
+            EXPECT_TRUE(noticeFailed());
+            EXPECT_NE(noticeText().find(std::string("この Mac で変えた") + c.kindInNotice + "の設定はファイルに保存しません"),
+                      std::string::npos)
+                << noticeText();
+            m.notice.set(std::nullopt);
+            c.change(m);
+            EXPECT_TRUE(noticeFailed());
+            if (placeholder) {
+                EXPECT_FALSE(fs::exists(file));
+            } else {
+                EXPECT_EQ(read(file), "{ damaged");
+            }
+            m.undoManager().undo();
+            if (!placeholder) {
+                EXPECT_EQ(read(file), "{ damaged");
+            }
+        }
+    }
+}
+
+TEST_F(LoadTest, ALauncherFileReadAgainAfterItsRepairSavesAgain) {
+    useSharedMode();
+    const fs::path file = sharedFolder() / "entries.json";
+    write(file, "{ damaged");
+    AppModel& m = loaded();
+    EXPECT_TRUE(m.loadError.get());
+    EXPECT_FALSE(m.entriesFileReady());
+    writeAsOtherMac(file, Store::encode(writeJson(std::vector<LaunchEntry>{entry("Fixed")})));
+    clock.advance(3.0);
+    EXPECT_EQ(m.loadError.get(), std::nullopt);
+    m.upsert(entry("Added"));
+    EXPECT_EQ(entriesIn(sharedFolder()).size(), 2u);
+}
+
+TEST_F(LoadTest, StartUpAppliesWindowAndPresentSettingsOnce) {
+    loaded();
+    EXPECT_EQ(drag.configured.size(), 1u);
+    EXPECT_EQ(present.applied, 1);
+    EXPECT_EQ(PresentSettings::current(), PresentSettings{});
+}
+
+} // namespace
+} // namespace varnok::testing
