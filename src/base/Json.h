@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -104,8 +105,9 @@ public:
     template <class T>
     std::vector<T> elements() const;
 
-private:
     std::string childPath(std::string_view key) const;
+
+private:
     const Json* json_;
     std::string path_;
 };
@@ -254,6 +256,22 @@ struct JsonTraits<std::vector<T>> {
     static Json write(const std::vector<T>& list) {
         Json out = Json::array();
         for (const auto& x : list) out.push_back(JsonTraits<T>::write(x));
+        return out;
+    }
+};
+
+// An object read as a map from its keys to values of one type (names by bundle id and the like).
+template <class T>
+struct JsonTraits<std::map<std::string, T>> {
+    static std::map<std::string, T> read(const JsonValue& v) {
+        v.requireObject();
+        std::map<std::string, T> out;
+        for (const auto& [key, value] : v.json().items()) out.emplace(key, JsonValue(value, v.childPath(key)).as<T>());
+        return out;
+    }
+    static Json write(const std::map<std::string, T>& map) {
+        Json out = Json::object();
+        for (const auto& [key, value] : map) out[key] = JsonTraits<T>::write(value);
         return out;
     }
 };

@@ -13,33 +13,11 @@ DocumentKind presentKind() {
             [](const std::string& reason) { return L("プレゼンの設定のファイルを読めませんでした（%@）", reason); }};
 }
 
-std::map<std::string, std::string> readTextMap(const JsonValue& v) {
-    if (!v.json().is_object()) detail::failType(v, "object");
-    std::map<std::string, std::string> out;
-    for (const auto& [key, value] : v.json().items()) {
-        out.emplace(key, JsonValue(value, v.path().empty() ? key : v.path() + "." + key).as<std::string>());
-    }
-    return out;
-}
-
-Json writeTextMap(const std::map<std::string, std::string>& map) {
-    Json out = Json::object();
-    for (const auto& [key, value] : map) out[key] = value;
-    return out;
-}
-
 // A field that is missing or does not read keeps what it had; the rest of its part still loads.
 template <class T>
 void lenient(const JsonValue& part, std::string_view key, T& field) {
     try {
         if (auto value = part.optional<T>(key)) field = std::move(*value);
-    } catch (const JsonError&) {
-    }
-}
-
-void lenientTextMap(const JsonValue& part, std::string_view key, std::map<std::string, std::string>& field) {
-    try {
-        if (auto value = part.member(key)) field = readTextMap(*value);
     } catch (const JsonError&) {
     }
 }
@@ -64,7 +42,7 @@ PresentSettings::Draw readDraw(const JsonValue& v) {
     lenient(v, "showToolbar", d.showToolbar);
     lenient(v, "textSize", d.textSize);
     lenient(v, "toolbarPosition", d.toolbarPosition);
-    lenientTextMap(v, "toolKeys", d.toolKeys);
+    lenient(v, "toolKeys", d.toolKeys);
     lenient(v, "widths", d.widths);
     lenient(v, "textSizeChoices", d.textSizeChoices);
     // An empty candidate list would leave nothing to pick; an empty colour list is the overlay's to handle.
@@ -87,7 +65,7 @@ Json writeDraw(const PresentSettings::Draw& d) {
         .set("showToolbar", d.showToolbar)
         .set("textSize", d.textSize)
         .set("toolbarPosition", d.toolbarPosition)
-        .raw("toolKeys", writeTextMap(d.toolKeys))
+        .raw("toolKeys", writeJson(d.toolKeys))
         .set("widths", d.widths)
         .set("textSizeChoices", d.textSizeChoices);
     return std::move(w).done();

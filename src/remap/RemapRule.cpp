@@ -154,21 +154,6 @@ std::vector<RemapRule> RemapRule::removing(std::string_view app, const std::vect
 
 namespace {
 
-std::map<std::string, std::string> readNames(const JsonValue& v) {
-    if (!v.json().is_object()) detail::failType(v, "object");
-    std::map<std::string, std::string> names;
-    for (const auto& [key, value] : v.json().items()) {
-        names.emplace(key, JsonValue(value, v.path() + "." + key).as<std::string>());
-    }
-    return names;
-}
-
-Json writeNames(const std::map<std::string, std::string>& names) {
-    Json out = Json::object();
-    for (const auto& [key, value] : names) out[key] = value;
-    return out;
-}
-
 // Files from before targets were objects keep the target's essentials on the rule itself.
 RemapTarget readFlatTarget(const JsonValue& v) {
     using Keys = RemapRule::LegacyKeys;
@@ -202,7 +187,7 @@ RemapRule JsonTraits<RemapRule>::read(const JsonValue& v) {
     r.keyboardType = v.optional<std::int64_t>("keyboardType");
     r.anySide = v.get("anySide", false);
     r.kmMacroUID = v.optional<std::string>("kmMacroUID");
-    if (auto names = v.member("appNames")) r.appNames = readNames(*names);
+    if (auto names = v.member("appNames")) r.appNames = names->as<std::map<std::string, std::string>>();
     return r;
 }
 
@@ -222,7 +207,7 @@ Json JsonTraits<RemapRule>::write(const RemapRule& r) {
         .set("keyboardType", r.keyboardType)
         .set("anySide", r.anySide)
         .set("kmMacroUID", r.kmMacroUID)
-        .raw("appNames", writeNames(r.appNames));
+        .raw("appNames", writeJson(r.appNames));
     return std::move(w).done();
 }
 

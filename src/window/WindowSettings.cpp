@@ -11,21 +11,6 @@ DocumentKind windowKind() {
             [](const std::string& reason) { return L("ウインドウの設定のファイルを読めませんでした（%@）", reason); }};
 }
 
-std::map<std::string, std::string> readTextMap(const JsonValue& v) {
-    if (!v.json().is_object()) detail::failType(v, "object");
-    std::map<std::string, std::string> out;
-    for (const auto& [key, value] : v.json().items()) {
-        out.emplace(key, JsonValue(value, v.path().empty() ? key : v.path() + "." + key).as<std::string>());
-    }
-    return out;
-}
-
-Json writeTextMap(const std::map<std::string, std::string>& map) {
-    Json out = Json::object();
-    for (const auto& [key, value] : map) out[key] = value;
-    return out;
-}
-
 } // namespace
 
 std::string label(ResizeCorner corner) {
@@ -92,7 +77,7 @@ WindowSettings JsonTraits<WindowSettings>::read(const JsonValue& v) {
     s.resizeMods = v.get("resizeMods", s.resizeMods);
     s.raise = v.get("raise", s.raise);
     s.raiseSameApp = v.get("raiseSameApp", s.raiseSameApp);
-    if (auto excluded = v.member("excluded")) s.excluded = readTextMap(*excluded);
+    if (auto excluded = v.member("excluded")) s.excluded = excluded->as<std::map<std::string, std::string>>();
     s.hover = v.get("hover", s.hover);
     // An unknown corner, whatever its type, is read as the default rather than failing the file.
     if (auto corner = v.member("corner"); corner && corner->json().is_string())
@@ -111,7 +96,7 @@ Json JsonTraits<WindowSettings>::write(const WindowSettings& s) {
         .set("resizeMods", s.resizeMods)
         .set("raise", s.raise)
         .set("raiseSameApp", s.raiseSameApp)
-        .raw("excluded", writeTextMap(s.excluded))
+        .raw("excluded", writeJson(s.excluded))
         .set("hover", s.hover)
         .set("corner", s.corner)
         .set("snap", s.snap)
