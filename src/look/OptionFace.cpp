@@ -43,8 +43,11 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
     for (QLabel* l : {static_cast<QLabel*>(title_), static_cast<QLabel*>(noteLabel_)}) {
         if (!l) continue;
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // The policy first: setting it afterwards would drop the height-for-width that wrapping needs.
+        QSizePolicy policy(options_.fill ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Preferred);
+        policy.setHeightForWidth(options_.fill);
+        l->setSizePolicy(policy);
         l->setWordWrap(options_.fill);
-        l->setSizePolicy(options_.fill ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
     row->addLayout(column, options_.fill ? 1 : 0);
     if (!options_.fill) row->addStretch(0);
