@@ -1,0 +1,325 @@
+#include "app/shell/AppDelegate.h"
+
+#include "app/shell/Engines.h"
+#include "app/shell/FrontApp.h"
+#include "base/L10n.h"
+#include "base/Task.h"
+#include "keyboard/Accessibility.h"
+#include "platform/Environment.h"
+#include "platform/SystemLog.h"
+#include "settings/AppInfo.h"
+
+namespace varnok {
+
+namespace {
+Task<void> restoreThenHandle(FrontApp& front, UrlActions* urls, std::string url, std::weak_ptr<bool> alive) {
+    co_await front.restore();
+    if (alive.expired() || !urls) co_return;
+    urls->handle(url);
+}
+} // namespace
+
+AppDelegate::AppDelegate(Engines& engines, platform::StatusBar* statusBar, FrontApp& frontApp, ShellLinks links,
+                         ModelLinks modelLinks)
+    : engines_(engines), statusBar_(statusBar), frontApp_(frontApp), links_(std::move(links)),
+      modelLinks_(modelLinks) {
+    AppModel::Services services = engines.modelServices();
+    services.links = modelLinks_;
+    model_ = std::make_unique<AppModel>(services);
+}
+
+AppDelegate::~AppDelegate() {
+    *alive_ = false;
+    if (links_.macros) links_.macros->setOnMenubarChange({});
+}
+
+std::function<void()> AppDelegate::weakly(void (AppDelegate::*method)()) {
+    std::weak_ptr<bool> alive = alive_;
+    return [this, alive, method] {
+        if (alive.lock()) (this->*method)();
+    };
+}
+
+std::optional<std::string> AppDelegate::env(const char* name) const {
+    if (!engines_.platform.env) return std::nullopt;
+    return engines_.platform.env->get(name);
+}
+
+std::string AppDelegate::appName() const { return AppInfo::name(*engines_.platform.bundle); }
+
+// --- the application's life ------------------------------------------------------------------------
+
+void AppDelegate::applicationWillFinishLaunching(bool launchedAsLoginItem) { launchedAtLogin_ = launchedAsLoginItem; }
+
+void AppDelegate::applicationDidFinishLaunching() {
+    if (links_.updates && links_.updates->beginLaunch()) return;
+    if (links_.registerFont) links_.registerFont();
+    if (links_.mainMenu) links_.mainMenu->build();
+
+    if (auto v = env(selfTestKey); v && !v->empty()) {
+        if (links_.modes) links_.modes->runSelfTest();
+        return;
+    }
+    if (auto v = env(presentShotKey)) {
+        std::weak_ptr<bool> alive = alive_;
+        if (links_.modes)
+            links_.modes->runPresentShots(*v, [this, alive] {
+                if (alive.lock()) terminate();
+            });
+        return;
+    }
+    if (auto v = env(snapshotKey); v && !v->empty()) {
+        if (auto look = env(appearanceKey); look && links_.windows)
+            if (auto a = caseNamed<Appearance>(*look)) links_.windows->applyAppearance(forcedAppearance(*a));
+        if (links_.modes) links_.modes->runSnapshot();
+        return;
+    }
+
+    if (links_.windows) links_.windows->applyAppearance(forcedAppearance(engines_.prefs.appearance.get()));
+    model_->load();
+    if (links_.windows) links_.windows->prepareFresh(*model_);
+    loaded_ = true;
+    frontApp_.start();
+    std::vector<std::string> early = std::exchange(pendingURLs_, {});
+    for (const std::string& url : early) openOne(url);
+    buildStatusItem();
+    installObservers();
+    watchSwitches();
+
+    if (links_.windows && links_.windows->onboardingShouldShow() && !launchedAtLogin_) {
+        links_.windows->showOnboarding();
+    } else if (model_->entries.get().empty()) {
+        showMainWindow();
+    }
+
+    if (links_.updates) {
+        links_.updates->setTint(tintLight, tintDark);
+        links_.updates->checkAtLaunch(appName(), std::string(AppInfo::version), AppInfo::updateSource());
+    }
+}
+
+void AppDelegate::installObservers() {
+    // The wake and became-active observers are the entry points systemDidWake() and
+    // applicationDidBecomeActive(); they act only once this flag is set.
+    observing_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    observers_.push_back(engines_.notifications.addObserver(
+        Notifications::launcherFailed, [this, alive](const NotificationCenter::UserInfo&) {
+            if (alive.lock()) flashStatusWarning();
+        }));
+}
+
+void AppDelegate::open(const std::vector<std::string>& urls) {
+    if (!loaded_) {
+        pendingURLs_.insert(pendingURLs_.end(), urls.begin(), urls.end());
+        return;
+    }
+    for (const std::string& url : urls) openOne(url);
+}
+
+void AppDelegate::openOne(const std::string& url) {
+    if (links_.urls && links_.urls->isRun(url)) {
+        start(restoreThenHandle(frontApp_, links_.urls, url, alive_));
+        return;
+    }
+    if (links_.urls) links_.urls->handle(url);
+    showMainWindow();
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    showMainWindow();
+    return false;
+}
+
+void AppDelegate::applicationWillTerminate() { engines_.caps.set(false, false); }
+
+void AppDelegate::systemDidWake() {
+    if (!observing_) return;
+    // The model decides from the rules it gave the tap, and maps only while the tap really runs.
+    model_->applyCapsMapping(true);
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    if (observing_) model_->refreshKM();
+}
+
+// --- menu actions ----------------------------------------------------------------------------------
+
+void AppDelegate::showMainWindow() {
+    if (links_.windows) links_.windows->showMainWindow();
+}
+
+void AppDelegate::showSettings() {
+    if (links_.windows) links_.windows->showSettings();
+}
+
+void AppDelegate::addEntry() {
+    if (links_.windows) links_.windows->addEntry();
+}
+
+void AppDelegate::togglePause() { model_->paused.set(!model_->paused.get()); }
+
+void AppDelegate::addPauseKey() {
+    engines_.switches.set(Feature::remap, true);
+    engines_.prefs.disabledFeatures.set(engines_.switches.disabled());
+    model_->feature.set(Feature::remap);
+    showMainWindow();
+    RemapTarget target = RemapTarget::make(RemapTargetKind::system);
+    target.system = SystemAction::togglePause;
+    model_->editingRule.set(RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press, target));
+}
+
+void AppDelegate::runMenuMacro(const platform::StatusMenuItem& item) {
+    auto id = Uuid::parse(item.represented);
+    if (!id || !links_.macros) return;
+    links_.macros->runFromMenu(*id);
+}
+
+void AppDelegate::findMacro() {
+    if (links_.macros) links_.macros->showFinder();
+}
+
+void AppDelegate::terminate() {
+    if (links_.terminate) links_.terminate();
+}
+
+// --- the status item -------------------------------------------------------------------------------
+
+platform::StatusIcon AppDelegate::iconFor(bool warning, bool paused) {
+    return {warning ? "warning" : paused ? "pause" : "keyboard_command_key", paused};
+}
+
+void AppDelegate::buildStatusItem() {
+    if (!statusBar_) return;
+    statusItem_ = statusBar_->makeItem();
+    updateStatusImage(false);
+    statusItem_->setToolTip(appName());
+
+    using platform::StatusMenuItem;
+    const std::string name = appName();
+    menu_.clear();
+    menu_.push_back(StatusMenuItem::make(L("%@を開く", name), weakly(&AppDelegate::showMainWindow)));
+    menu_.push_back(StatusMenuItem::make(L("追加…"), weakly(&AppDelegate::addEntry)));
+    menu_.push_back(StatusMenuItem::line());
+    macroMenuStart_ = static_cast<int>(menu_.size());
+    macroMenuCount_ = 0;
+    menu_.push_back(StatusMenuItem::make(L("マクロを名前で選ぶ…"), weakly(&AppDelegate::findMacro)));
+    menu_.push_back(StatusMenuItem::line());
+    menu_.push_back(StatusMenuItem::make(AppModel::pauseItemTitle(false), weakly(&AppDelegate::togglePause)));
+    menu_.push_back(StatusMenuItem::line());
+    menu_.push_back(StatusMenuItem::make(L("設定…"), weakly(&AppDelegate::showSettings)));
+    menu_.push_back(StatusMenuItem::make(L("%@を終了", name), weakly(&AppDelegate::terminate)));
+
+    if (links_.macros) links_.macros->setOnMenubarChange(weakly(&AppDelegate::refillMacroItems));
+    refillMacroItems();
+}
+
+std::size_t AppDelegate::pauseIndex() const {
+    // The finder item and a separator stand between the macros and the pause item.
+    return static_cast<std::size_t>(macroMenuStart_ + macroMenuCount_ + 2);
+}
+
+void AppDelegate::refillMacroItems() {
+    if (!statusItem_ || menu_.empty()) return;
+    auto begin = menu_.begin() + macroMenuStart_;
+    menu_.erase(begin, begin + macroMenuCount_);
+    std::vector<MenuMacro> macros;
+    if (links_.macros && engines_.switches.enabled(Feature::macro)) macros = links_.macros->menubarMacros();
+    std::vector<platform::StatusMenuItem> items;
+    std::weak_ptr<bool> alive = alive_;
+    for (const MenuMacro& m : macros) {
+        std::string id = m.id.string();
+        items.push_back(platform::StatusMenuItem::make(
+            m.name,
+            [this, alive, id] {
+                platform::StatusMenuItem chosen;
+                chosen.represented = id;
+                if (alive.lock()) runMenuMacro(chosen);
+            },
+            id));
+    }
+    menu_.insert(menu_.begin() + macroMenuStart_, items.begin(), items.end());
+    macroMenuCount_ = static_cast<int>(items.size());
+    pushMenu();
+}
+
+void AppDelegate::pushMenu() {
+    if (statusItem_) statusItem_->setMenu(menu_);
+}
+
+void AppDelegate::updateStatusImage(bool warning) {
+    icon_ = iconFor(warning, model_->paused.get());
+    if (statusItem_) statusItem_->setIcon(icon_);
+}
+
+void AppDelegate::flashStatusWarning() {
+    updateStatusImage(true);
+    // Earlier flashes keep their own reset: two failures 3 s apart end 5 s after the first.
+    std::weak_ptr<bool> alive = alive_;
+    engines_.platform.scheduler->after(warningSeconds, [this, alive] {
+        if (alive.lock()) updateStatusImage(false);
+    });
+}
+
+void AppDelegate::watchSwitches() {
+    std::weak_ptr<bool> alive = alive_;
+    // The value current now is never delivered; after that an assignment repeating the value last
+    // delivered is dropped.
+    pauseWatch_ = model_->paused.observe([this, alive](const bool&, const bool& now) {
+        if (!alive.lock()) return;
+        if (lastPause_ && *lastPause_ == now) return;
+        lastPause_ = now;
+        engines_.platform.scheduler->post([this, alive, now] {
+            if (alive.lock()) pauseChanged(now);
+        });
+    });
+    observers_.push_back(engines_.notifications.addObserver(
+        FeatureSwitch::togglePause, [this, alive](const NotificationCenter::UserInfo&) {
+            if (alive.lock()) togglePause();
+        }));
+    observers_.push_back(engines_.notifications.addObserver(
+        FeatureSwitch::changed, [this, alive](const NotificationCenter::UserInfo&) {
+            if (alive.lock()) applySwitches();
+        }));
+    applySwitches();
+}
+
+void AppDelegate::pauseChanged(bool paused) {
+    if (statusItem_ && pauseIndex() < menu_.size()) {
+        menu_[pauseIndex()].title = AppModel::pauseItemTitle(paused);
+        pushMenu();
+    }
+    updateStatusImage(false);
+    model_->registerHotKeys();
+    model_->applyWindowSettings();
+    if (engines_.prefs.pauseNotify.get() && modelLinks_.toast) {
+        AppModel::ToastText t = AppModel::pauseToast(paused, engines_.switches.pauseScope());
+        modelLinks_.toast->show(t.text, t.title);
+    }
+}
+
+void AppDelegate::applySwitches() {
+    model_->registerHotKeys();
+    model_->applyWindowSettings();
+    if (!engines_.switches.enabled(model_->feature.get())) {
+        for (const auto& [f, name] : EnumCases<Feature>::cases)
+            if (engines_.switches.enabled(f)) {
+                model_->feature.set(f);
+                break;
+            }
+    }
+    if (statusItem_) {
+        const bool tray = statusBar_ && statusBar_->available();
+        if (!tray && !trayMissingLogged_) {
+            trayMissingLogged_ = true;
+            if (engines_.platform.log)
+                engines_.platform.log->write("varnok: this desktop has no status area; the status item stays hidden");
+        }
+        statusVisible_ = tray && engines_.prefs.showMenuBarIcon.get();
+        statusItem_->setVisible(statusVisible_);
+        refillMacroItems();
+    }
+    if (links_.windows) links_.windows->applyDock();
+}
+
+} // namespace varnok

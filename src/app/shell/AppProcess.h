@@ -1,0 +1,36 @@
+#pragma once
+// The menu-bar application as one process: the Qt application, the production Platform (Linux
+// services where the desktop has them, the simulated desktop for the rest), the single-instance
+// socket, the engines, the delegate and the desktop's events forwarded to it.
+
+#include "app/shell/ProcessArgs.h"
+#include "app/shell/ShellLinks.h"
+
+#include <functional>
+#include <memory>
+
+namespace varnok {
+class AppDelegate;
+class Engines;
+namespace platform { struct Platform; }
+} // namespace varnok
+
+namespace varnok::AppProcess {
+
+inline constexpr const char* platformKey = "VARNOK_PLATFORM";
+
+// What the layers above the shell plug in; each part may be left empty. What they give back lives
+// until the application quits.
+struct Extensions {
+    // Before anything reads the platform: may put in services of its own.
+    std::function<std::shared_ptr<void>(platform::Platform& platform)> preparePlatform;
+    // Once the engines exist: may replace links (the windows, the modes).
+    std::function<std::shared_ptr<void>(Engines& engines, ShellLinks& links)> makeLinks;
+    // Once the delegate exists, before the launch.
+    std::function<void(AppDelegate& delegate)> attach;
+};
+
+// Runs until the application quits; the exit status.
+int run(int& argc, char** argv, const ProcessArgs& args, const Extensions& extensions = {});
+
+} // namespace varnok::AppProcess

@@ -1,0 +1,123 @@
+#include "app/shell/DesktopIntegration.h"
+
+#include "base/Files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace varnok {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ExecCase {
+    const char* name;
+    const char* arg;
+    const char* expected;
+};
+
+class ExecArgumentTest : public ::testing::TestWithParam<ExecCase> {};
+
+TEST_P(ExecArgumentTest, QuotesAsTheDesktopEntryFormAsks) {
+    EXPECT_EQ(DesktopIntegration::execArgument(GetParam().arg), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExecArgumentTest,
+    ::testing::Values(ExecCase{"plain", "/usr/bin/varnok", "/usr/bin/varnok"},
+                      ExecCase{"space", "/opt/My Apps/varnok", "\"/opt/My Apps/varnok\""},
+                      // A path never becomes a field code or a shell expansion.
+                      ExecCase{"percent", "/opt/100%u/varnok", "/opt/100%%u/varnok"},
+                      ExecCase{"dollarAndBacktick", "/opt/$HOME`x`/v", "\"/opt/\\$HOME\\`x\\`/v\""},
+                      ExecCase{"quoteAndBackslash", "/o\"p\\t", "\"/o\\\"p\\\\t\""},
+                      ExecCase{"empty", "", "\"\""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DesktopIntegrationTest, ALineBreakCannotBeWritten) {
+    EXPECT_THROW(DesktopIntegration::execArgument("/opt/a\nExec=evil"), std::invalid_argument);
+}
+
+TEST(DesktopIntegrationTest, EntriesCarryTheSchemeAndTheLoginMarker) {
+    const std::string entry = DesktopIntegration::desktopEntry("/opt/My Apps/varnok", "Varnok");
+    EXPECT_NE(entry.find("Exec=\"/opt/My Apps/varnok\" %u\n"), std::string::npos);
+    EXPECT_NE(entry.find("MimeType=x-scheme-handler/varnok-app;\n"), std::string::npos);
+    // The file's own level doubles the backslash of the quoting.
+    EXPECT_NE(DesktopIntegration::desktopEntry("/o/a$b", "V").find("Exec=\"/o/a\\\\$b\" %u\n"), std::string::npos);
+    const std::string login = DesktopIntegration::autostartEntry("/usr/bin/varnok", "Varnok");
+    EXPECT_NE(login.find("Exec=/usr/bin/varnok --login-item\n"), std::string::npos);
+    EXPECT_THROW(DesktopIntegration::desktopEntry("varnok", "Varnok"), std::invalid_argument);
+}
+
+struct MimeCase {
+    const char* name;
+    const char* before;
+    const char* after;
+};
+
+class SchemeDefaultTest : public ::testing::TestWithParam<MimeCase> {};
+
+TEST_P(SchemeDefaultTest, SetsOurDefaultAndKeepsTheRest) {
+    EXPECT_EQ(DesktopIntegration::withSchemeDefault(GetParam().before), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SchemeDefaultTest,
+    ::testing::Values(
+        MimeCase{"empty", "", "[Default Applications]\nx-scheme-handler/varnok-app=varnok.desktop\n"},
+        MimeCase{"otherGroup", "[Added Associations]\ntext/plain=gedit.desktop\n",
+                 "[Added Associations]\ntext/plain=gedit.desktop\n\n[Default Applications]\n"
+                 "x-scheme-handler/varnok-app=varnok.desktop\n"},
+        MimeCase{"groupThenAnother",
+                 "[Default Applications]\ntext/html=firefox.desktop\n[Added Associations]\na=b\n",
+                 "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/varnok-app=varnok.desktop\n"
+                 "[Added Associations]\na=b\n"},
+        MimeCase{"replacesAnOldOne",
+                 "[Default Applications]\nx-scheme-handler/varnok-app=old.desktop\ntext/html=firefox.desktop\n",
+                 "[Default Applications]\nx-scheme-handler/varnok-app=varnok.desktop\ntext/html=firefox.desktop\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DesktopFilesTest : public ::testing::Test {
+protected:
+    DesktopFilesTest() {
+        std::string pattern = (fs::temp_directory_path() / "varnok-xdg-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root = pattern;
+        folders = {root / "data", root / "config"};
+    }
+    ~DesktopFilesTest() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path root;
+    DesktopIntegration::Folders folders;
+};
+
+TEST_F(DesktopFilesTest, RegistersTheHandler) {
+    writeFileAtomically(folders.configHome / "mimeapps.list", "[Default Applications]\ntext/html=firefox.desktop\n");
+    DesktopIntegration::registerURLHandler(folders, "/usr/bin/varnok", "Varnok");
+    EXPECT_NE(readFile(folders.dataHome / "applications" / "varnok.desktop").find("Exec=/usr/bin/varnok %u"),
+              std::string::npos);
+    EXPECT_EQ(readFile(folders.configHome / "mimeapps.list"),
+              "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/varnok-app=varnok.desktop\n");
+}
+
+TEST_F(DesktopFilesTest, AListThatCannotBeReadIsLeftAlone) {
+    const fs::path list = folders.configHome / "mimeapps.list";
+    fs::create_directories(list / "kept");
+    EXPECT_THROW(DesktopIntegration::registerURLHandler(folders, "/usr/bin/varnok", "Varnok"), FileError);
+    EXPECT_TRUE(fs::exists(list / "kept"));
+    EXPECT_FALSE(fs::exists(folders.dataHome / "applications" / "varnok.desktop"));
+}
+
+TEST_F(DesktopFilesTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
+    EXPECT_FALSE(DesktopIntegration::launchesAtLogin(folders));
+    DesktopIntegration::setLaunchAtLogin(folders, "/usr/bin/varnok", "Varnok", true);
+    EXPECT_TRUE(DesktopIntegration::launchesAtLogin(folders));
+    DesktopIntegration::setLaunchAtLogin(folders, "/usr/bin/varnok", "Varnok", false);
+    EXPECT_FALSE(DesktopIntegration::launchesAtLogin(folders));
+}
+
+} // namespace
+} // namespace varnok

@@ -1,0 +1,167 @@
+// The built program, started as the desktop would start it: a fresh home and runtime folder, the
+// offscreen Qt platform and the simulated desktop.
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace varnok {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWaitMs = 30'000;
+
+class ProcessTest : public ::testing::Test {
+protected:
+    ProcessTest() {
+        std::string pattern = (fs::temp_directory_path() / "varnok-proc-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        root = pattern;
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "run");
+        ::chmod((root / "run").c_str(), 0700);
+        env.insert("HOME", QString::fromStdString((root / "home").string()));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString((root / "run").string()));
+        env.insert("TMPDIR", QString::fromStdString(root.string()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VARNOK_PLATFORM", "virtual");
+        env.insert("LC_ALL", "C.UTF-8");
+        env.insert("PATH", qEnvironmentVariable("PATH"));
+    }
+    ~ProcessTest() override {
+        for (auto& p : running)
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(kWaitMs);
+            }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    QProcess& start(const QStringList& args) {
+        running.push_back(std::make_unique<QProcess>());
+        QProcess& p = *running.back();
+        p.setProcessEnvironment(env);
+        p.start(VARNOK_BINARY, args);
+        EXPECT_TRUE(p.waitForStarted(kWaitMs));
+        return p;
+    }
+
+    struct Outcome {
+        int status = -1;
+        std::string out;
+    };
+    Outcome runToEnd(const QStringList& args) {
+        QProcess& p = start(args);
+        EXPECT_TRUE(p.waitForFinished(kWaitMs));
+        return {p.exitCode(), p.readAllStandardOutput().toStdString()};
+    }
+
+    // Reads the program's log until it holds text count times; false when the program ends first.
+    bool waitForLog(QProcess& p, std::string& log, const std::string& text, int count = 1) {
+        auto occurrences = [&] {
+            int n = 0;
+            for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+            return n;
+        };
+        p.setReadChannel(QProcess::StandardError);
+        while (occurrences() < count) {
+            if (!p.waitForReadyRead(kWaitMs)) return false;
+            log += p.readAllStandardError().toStdString();
+        }
+        return true;
+    }
+
+    int argc = 1;
+    char name[12] = "shell_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    fs::path root;
+    QProcessEnvironment env;
+    std::vector<std::unique_ptr<QProcess>> running;
+};
+
+struct CheckCase {
+    const char* name;
+    QStringList args;
+    int status;
+    const char* out;
+};
+
+class ProcessCheckTest : public ProcessTest, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(ProcessCheckTest, AnswersWithoutStartingTheApplication) {
+    const Outcome got = runToEnd(GetParam().args);
+    EXPECT_EQ(got.status, GetParam().status);
+    EXPECT_EQ(got.out, GetParam().out);
+    EXPECT_FALSE(fs::exists(root / "run" / "varnok.sock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessCheckTest,
+    ::testing::Values(CheckCase{"usage", {"--check"}, 2, "使い方: varnok --check <下書きの JSON>\n"},
+                      CheckCase{"loginMarkerIgnored", {"--login-item", "--check"}, 2,
+                                "使い方: varnok --check <下書きの JSON>\n"},
+                      CheckCase{"notYet", {"--check", "/nowhere/draft.json"}, 1,
+                                "このビルドはまだ下書きを確かめられません\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProcessTest, ASecondStartHandsOverAndExits) {
+    QProcess& first = start({"varnok-app://show/Early"});
+    std::string log;
+    ASSERT_TRUE(waitForLog(first, log, "mainMenu.build")) << log;
+    EXPECT_EQ(fs::status(root / "run" / "varnok.sock").type(), fs::file_type::socket);
+
+    // Only the program's own URL crosses over.
+    EXPECT_EQ(runToEnd({"varnok-app://run/Daily", "https://not-ours"}).status, 0);
+    ASSERT_TRUE(waitForLog(first, log, "a later start handed over 1 URL(s)")) << log;
+    EXPECT_EQ(log.find("not-ours"), std::string::npos);
+
+    // A plain second start is a reopen.
+    EXPECT_EQ(runToEnd({}).status, 0);
+    ASSERT_TRUE(waitForLog(first, log, "a later start asked to reopen")) << log;
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(kWaitMs));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(ProcessTest, AStaleSocketOfACrashedRunDoesNotStopTheNextStart) {
+    QProcess& crashed = start({});
+    std::string log;
+    ASSERT_TRUE(waitForLog(crashed, log, "mainMenu.build")) << log;
+    crashed.kill();
+    ASSERT_TRUE(crashed.waitForFinished(kWaitMs));
+    ASSERT_TRUE(fs::exists(root / "run" / "varnok.sock"));
+
+    QProcess& next = start({});
+    std::string nextLog;
+    EXPECT_TRUE(waitForLog(next, nextLog, "mainMenu.build")) << nextLog;
+    EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+TEST_F(ProcessTest, WithoutARuntimeFolderTheSocketLivesInAPrivateOne) {
+    env.remove("XDG_RUNTIME_DIR");
+    QProcess& p = start({});
+    std::string log;
+    ASSERT_TRUE(waitForLog(p, log, "mainMenu.build")) << log;
+    const fs::path folder = root / ("varnok-" + std::to_string(::getuid()));
+    struct stat st{};
+    ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(fs::status(folder / "varnok.sock").type(), fs::file_type::socket);
+}
+
+} // namespace
+} // namespace varnok
