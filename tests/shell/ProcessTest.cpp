@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProcessTest, ASecondStartHandsOverAndExits) {
     QProcess& first = start({"varnok-app://show/Early"});
     std::string log;
-    ASSERT_TRUE(waitForLog(first, log, "mainMenu.build")) << log;
+    ASSERT_TRUE(waitForLog(first, log, "updates.beginLaunch")) << log;
     EXPECT_EQ(fs::status(root / "run" / "varnok.sock").type(), fs::file_type::socket);
 
     // Only the program's own URL crosses over.
@@ -139,14 +139,14 @@ TEST_F(ProcessTest, ASecondStartHandsOverAndExits) {
 TEST_F(ProcessTest, AStaleSocketOfACrashedRunDoesNotStopTheNextStart) {
     QProcess& crashed = start({});
     std::string log;
-    ASSERT_TRUE(waitForLog(crashed, log, "mainMenu.build")) << log;
+    ASSERT_TRUE(waitForLog(crashed, log, "updates.beginLaunch")) << log;
     crashed.kill();
     ASSERT_TRUE(crashed.waitForFinished(kWaitMs));
     ASSERT_TRUE(fs::exists(root / "run" / "varnok.sock"));
 
     QProcess& next = start({});
     std::string nextLog;
-    EXPECT_TRUE(waitForLog(next, nextLog, "mainMenu.build")) << nextLog;
+    EXPECT_TRUE(waitForLog(next, nextLog, "updates.beginLaunch")) << nextLog;
     EXPECT_EQ(next.state(), QProcess::Running);
 }
 
@@ -154,7 +154,7 @@ TEST_F(ProcessTest, WithoutARuntimeFolderTheSocketLivesInAPrivateOne) {
     env.remove("XDG_RUNTIME_DIR");
     QProcess& p = start({});
     std::string log;
-    ASSERT_TRUE(waitForLog(p, log, "mainMenu.build")) << log;
+    ASSERT_TRUE(waitForLog(p, log, "updates.beginLaunch")) << log;
     const fs::path folder = root / ("varnok-" + std::to_string(::getuid()));
     struct stat st{};
     ASSERT_EQ(::lstat(folder.c_str(), &st), 0);

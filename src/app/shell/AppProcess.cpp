@@ -118,7 +118,10 @@ int run(int& argc, char** argv, const ProcessArgs& args, const Extensions& exten
     platform::StatusBar* bar = simulatedOnly ? static_cast<platform::StatusBar*>(&simulatedBar) : &tray;
 
     const std::shared_ptr<void> extended = extensions.makeLinks ? extensions.makeLinks(engines, links) : nullptr;
-    AppDelegate delegate(engines, bar, front, links);
+    ModelLinks modelLinks;
+    const std::shared_ptr<void> modelExtended =
+        extensions.makeModelLinks ? extensions.makeModelLinks(engines, modelLinks) : nullptr;
+    AppDelegate delegate(engines, bar, front, links, modelLinks);
     if (extensions.attach) extensions.attach(delegate);
     if (single) {
         single->onURLs = [&delegate, &log](const std::vector<std::string>& urls) {

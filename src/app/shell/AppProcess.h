@@ -3,6 +3,7 @@
 // services where the desktop has them, the simulated desktop for the rest), the single-instance
 // socket, the engines, the delegate and the desktop's events forwarded to it.
 
+#include "app/ModelLinks.h"
 #include "app/shell/ProcessArgs.h"
 #include "app/shell/ShellLinks.h"
 
@@ -26,6 +27,8 @@ struct Extensions {
     std::function<std::shared_ptr<void>(platform::Platform& platform)> preparePlatform;
     // Once the engines exist: may replace links (the windows, the modes).
     std::function<std::shared_ptr<void>(Engines& engines, ShellLinks& links)> makeLinks;
+    // Right after makeLinks: may fill the model's links (the toast …).
+    std::function<std::shared_ptr<void>(Engines& engines, ModelLinks& links)> makeModelLinks;
     // Once the delegate exists, before the launch.
     std::function<void(AppDelegate& delegate)> attach;
 };

@@ -3,10 +3,60 @@
 // these extensions to AppProcess::run.
 
 #include "app/shell/AppProcess.h"
+#include "app/shell/ShellLinks.h"
 
-namespace varnok::WindowWiring {
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QMenuBar;
+class QWidget;
+
+namespace varnok {
+
+class AppDelegate;
+class Engines;
+class MenuBars;
+class WindowHub;
+
+// The main menu in every window the hub makes (main and settings), over the model's one undo
+// manager. The menu needs the model, so it is described once the delegate is known.
+class WindowMenus final : public MainMenu {
+public:
+    // checkForUpdates may be empty.
+    WindowMenus(WindowHub& hub, Engines& engines, std::function<void()> checkForUpdates);
+    ~WindowMenus() override;
+    WindowMenus(const WindowMenus&) = delete;
+    WindowMenus& operator=(const WindowMenus&) = delete;
+
+    void attach(AppDelegate& delegate);
+    // MainMenu: describes the menu; windows made later get it.
+    void build() override;
+    // Lets the menu go before the model does, with the bars it put into windows still open (their
+    // items would call into it).
+    void release();
+
+    // Null until built.
+    MenuBars* bars() const { return bars_.get(); }
+
+private:
+    QMenuBar* attachTo(QWidget* window);
+
+    WindowHub& hub_;
+    Engines& engines_;
+    std::function<void()> checkForUpdates_;
+    AppDelegate* delegate_ = nullptr;
+    std::unique_ptr<MenuBars> bars_;
+    std::vector<QPointer<QMenuBar>> attached_;
+};
+
+namespace WindowWiring {
 
 // A snapshot run gets user defaults that live in memory only.
 AppProcess::Extensions extensions();
 
-} // namespace varnok::WindowWiring
+} // namespace WindowWiring
+
+} // namespace varnok

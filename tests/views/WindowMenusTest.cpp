@@ -1,0 +1,87 @@
+// The main menu as the running program wires it: in the bar of each window, acting on the model
+// and on the stored sidebar fold.
+
+#include "MainWindowTestFixture.h"
+
+#include "app/views/main/FeatureSidebar.h"
+#include "app/views/main/MainWindow.h"
+#include "app/views/main/WindowWiring.h"
+#include "app/views/settings/SettingsWindow.h"
+#include "base/L10n.h"
+#include "look/MacroToast.h"
+#include "standard-menus/views/MenuBars.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenuBar>
+
+namespace varnok::testing {
+namespace {
+
+class WindowMenusTest : public WindowsFixture {
+protected:
+    WindowMenusTest() {
+        make();
+        menus = std::make_unique<WindowMenus>(*hub, *engines, [this] { ++updateChecks; });
+        menus->attach(*delegate);
+    }
+    ~WindowMenusTest() override { menus.reset(); }
+
+    QAction* action(const std::string& menu, const std::string& item, std::size_t bar = 0) {
+        const auto found = menus->bars()->actions(L(menu), L(item));
+        return bar < found.size() ? found[bar] : nullptr;
+    }
+
+    std::unique_ptr<WindowMenus> menus;
+    int updateChecks = 0;
+};
+
+TEST_F(WindowMenusTest, EachWindowGetsTheMenuAndTheFoldShortcutFlipsTheStoredValue) {
+    hub->makeWindow();
+    ASSERT_NE(hub->mainWindow()->findChild<QMenuBar*>(), nullptr);
+    hub->showSettings();
+    ASSERT_NE(hub->settingsWindow()->findChild<QMenuBar*>(), nullptr);
+
+    for (std::size_t bar : {0u, 1u}) {
+        QAction* fold = action("表示", "機能の一覧をたたむ・表示", bar);
+        ASSERT_NE(fold, nullptr) << bar;
+        EXPECT_EQ(fold->shortcut(), QKeySequence("Meta+Ctrl+S"));
+        const bool before = FeatureSidebar::userCollapsed(defaults());
+        fold->trigger();
+        EXPECT_EQ(defaults().boolValue(FeatureSidebar::collapsedKey), !before) << bar;
+    }
+}
+
+TEST_F(WindowMenusTest, ViewItemsSetTheModelsMode) {
+    hub->makeWindow();
+    const struct {
+        const char* item;
+        ViewMode mode;
+    } cases[] = {{"キーボード", ViewMode::keyboard}, {"一覧", ViewMode::list}, {"キーボード", ViewMode::keyboard}};
+    for (const auto& c : cases) {
+        QAction* a = action("表示", c.item);
+        ASSERT_NE(a, nullptr) << c.item;
+        a->trigger();
+        EXPECT_EQ(model().mode.get(), c.mode) << c.item;
+    }
+}
+
+TEST_F(WindowMenusTest, ReleasingTheMenuTakesItsBarsOutOfOpenWindows) {
+    hub->makeWindow();
+    menus->release();
+    EXPECT_EQ(hub->mainWindow()->findChild<QMenuBar*>(), nullptr);
+}
+
+TEST_F(WindowMenusTest, TheProcessGivesTheModelTheRealToast) {
+    ModelLinks links;
+    const auto kept = WindowWiring::extensions().makeModelLinks(*engines, links);
+    auto* toast = dynamic_cast<MacroToast*>(links.toast);
+    ASSERT_NE(toast, nullptr);
+    toast->show("text", "title");
+    EXPECT_TRUE(toast->shown());
+    clock.advance(MacroToast::shownFor + 0.1);
+    EXPECT_FALSE(toast->shown());
+}
+
+} // namespace
+} // namespace varnok::testing
