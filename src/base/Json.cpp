@@ -1,5 +1,7 @@
 #include "base/Json.h"
 
+#include "base/L10n.h"
+
 namespace varnok {
 
 JsonError::JsonError(std::string path, const std::string& problem)
@@ -11,7 +13,7 @@ Json parseJson(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     } catch (const Json::parse_error& e) {
-        throw JsonError({}, std::string("invalid JSON (") + e.what() + ")");
+        throw JsonError({}, L("JSON として読めません（%@ バイト目）", std::to_string(e.byte)));
     }
 }
 
@@ -24,31 +26,37 @@ namespace detail {
 std::string typeName(const Json& j) {
     switch (j.type()) {
     case Json::value_t::null: return "null";
-    case Json::value_t::object: return "object";
-    case Json::value_t::array: return "array";
-    case Json::value_t::string: return "string";
-    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::object: return L("オブジェクト");
+    case Json::value_t::array: return L("配列");
+    case Json::value_t::string: return L("文字列");
+    case Json::value_t::boolean: return L("真偽値");
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer";
-    case Json::value_t::number_float: return "number";
-    default: return "value";
+    case Json::value_t::number_unsigned: return L("整数");
+    case Json::value_t::number_float: return L("数");
+    default: return L("値");
     }
 }
 
 void failType(const JsonValue& v, const char* expected) {
-    v.fail(std::string("expected ") + expected + ", found " + typeName(v.json()));
+    v.fail(L("%@のはずが%@です", L(expected), typeName(v.json())));
 }
+
+void failMissing(const JsonValue& v) { v.fail(L("値がありません")); }
+void failRange(const JsonValue& v) { v.fail(L("数が範囲を超えています")); }
+void failNotInteger(const JsonValue& v) { v.fail(L("整数ではありません")); }
+void failUnknownCase(const JsonValue& v, const std::string& name) { v.fail(L("「%@」は使えない値です", name)); }
+void failUuid(const JsonValue& v) { v.fail(L("UUID の形ではありません")); }
 
 } // namespace detail
 
 void JsonValue::fail(const std::string& problem) const { throw JsonError(path_, problem); }
 
 void JsonValue::requireObject() const {
-    if (!json_->is_object()) detail::failType(*this, "object");
+    if (!json_->is_object()) detail::failType(*this, "オブジェクト");
 }
 
 void JsonValue::requireArray() const {
-    if (!json_->is_array()) detail::failType(*this, "array");
+    if (!json_->is_array()) detail::failType(*this, "配列");
 }
 
 bool JsonValue::has(std::string_view key) const {

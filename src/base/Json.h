@@ -127,7 +127,13 @@ T decodeJson(std::string_view text) { return readJson<T>(parseJson(text)); }
 
 namespace detail {
 std::string typeName(const Json& j);
+// The problems, worded for the notice that shows them.
 [[noreturn]] void failType(const JsonValue& v, const char* expected);
+[[noreturn]] void failMissing(const JsonValue& v);
+[[noreturn]] void failRange(const JsonValue& v);
+[[noreturn]] void failNotInteger(const JsonValue& v);
+[[noreturn]] void failUnknownCase(const JsonValue& v, const std::string& name);
+[[noreturn]] void failUuid(const JsonValue& v);
 }
 
 template <class T>
@@ -138,7 +144,7 @@ T JsonValue::required(std::string_view key) const {
     requireObject();
     auto it = json_->find(key);
     if (it == json_->end() || it->is_null()) {
-        JsonValue(*json_, childPath(key)).fail("required value is missing");
+        detail::failMissing(JsonValue(*json_, childPath(key)));
     }
     return JsonValue(*it, childPath(key)).as<T>();
 }
@@ -166,7 +172,7 @@ std::vector<T> JsonValue::elements() const {
 template <>
 struct JsonTraits<bool> {
     static bool read(const JsonValue& v) {
-        if (!v.json().is_boolean()) detail::failType(v, "boolean");
+        if (!v.json().is_boolean()) detail::failType(v, "真偽値");
         return v.json().get<bool>();
     }
     static Json write(bool b) { return b; }
@@ -179,32 +185,32 @@ struct JsonTraits<T> {
         const Json& j = v.json();
         if (j.is_number_unsigned()) {
             auto u = j.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) v.fail("number out of range");
+            if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) detail::failRange(v);
             return static_cast<T>(u);
         }
         if (j.is_number_integer()) {
             auto s = j.get<std::int64_t>();
             if constexpr (std::is_unsigned_v<T>) {
-                if (s < 0) v.fail("number out of range");
+                if (s < 0) detail::failRange(v);
                 if (static_cast<std::uint64_t>(s) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-                    v.fail("number out of range");
+                    detail::failRange(v);
             } else {
                 if (s < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
                     s > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
-                    v.fail("number out of range");
+                    detail::failRange(v);
             }
             return static_cast<T>(s);
         }
         if (j.is_number_float()) {
             // A whole number written with a fraction part (2.0) still reads, as the platform decoder does.
             double d = j.get<double>();
-            if (d != static_cast<double>(static_cast<std::int64_t>(d))) v.fail("number is not an integer");
+            if (d != static_cast<double>(static_cast<std::int64_t>(d))) detail::failNotInteger(v);
             if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
                 d > static_cast<double>(std::numeric_limits<T>::max()))
-                v.fail("number out of range");
+                detail::failRange(v);
             return static_cast<T>(d);
         }
-        detail::failType(v, "integer");
+        detail::failType(v, "整数");
     }
     static Json write(T n) { return n; }
 };
@@ -212,7 +218,7 @@ struct JsonTraits<T> {
 template <>
 struct JsonTraits<double> {
     static double read(const JsonValue& v) {
-        if (!v.json().is_number()) detail::failType(v, "number");
+        if (!v.json().is_number()) detail::failType(v, "数");
         return v.json().get<double>();
     }
     static Json write(double d) { return d; }
@@ -221,7 +227,7 @@ struct JsonTraits<double> {
 template <>
 struct JsonTraits<std::string> {
     static std::string read(const JsonValue& v) {
-        if (!v.json().is_string()) detail::failType(v, "string");
+        if (!v.json().is_string()) detail::failType(v, "文字列");
         return v.json().get<std::string>();
     }
     static Json write(const std::string& s) { return s; }
@@ -230,9 +236,9 @@ struct JsonTraits<std::string> {
 template <>
 struct JsonTraits<Uuid> {
     static Uuid read(const JsonValue& v) {
-        if (!v.json().is_string()) detail::failType(v, "UUID string");
+        if (!v.json().is_string()) detail::failType(v, "UUID の文字列");
         auto u = Uuid::parse(v.json().get_ref<const std::string&>());
-        if (!u) v.fail("not a valid UUID");
+        if (!u) detail::failUuid(v);
         return *u;
     }
     static Json write(const Uuid& u) { return u.string(); }
@@ -241,10 +247,10 @@ struct JsonTraits<Uuid> {
 template <NamedEnum E>
 struct JsonTraits<E> {
     static E read(const JsonValue& v) {
-        if (!v.json().is_string()) detail::failType(v, "string");
+        if (!v.json().is_string()) detail::failType(v, "文字列");
         const auto& s = v.json().get_ref<const std::string&>();
         auto e = caseNamed<E>(s);
-        if (!e) v.fail("unknown value \"" + s + "\"");
+        if (!e) detail::failUnknownCase(v, s);
         return *e;
     }
     static Json write(E e) { return std::string(caseName(e)); }
