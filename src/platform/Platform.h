@@ -50,5 +50,18 @@ struct Platform {
     Sound* sound = nullptr;
 };
 
+// Points the basic services of p at a backend's set, which holds them under these names.
+template <class Backend>
+void fillBasicServices(Platform& p, Backend& b) {
+    p.defaults = &b.defaults;
+    p.files = &b.files;
+    p.log = &b.log;
+    p.env = &b.env;
+    p.host = &b.host;
+    p.bundle = &b.bundle;
+    p.keyboardLayout = &b.keyboardLayout;
+    p.apps = &b.apps;
+}
+
 } // namespace platform
 } // namespace varnok

@@ -9,14 +9,7 @@ DesktopServices::DesktopServices(const Environment* envOverride)
                bundle.identifier().value_or(std::string(kOwnBundleID)), log) {}
 
 void DesktopServices::fill(Platform& p) {
-    p.defaults = &defaults;
-    p.files = &files;
-    p.log = &log;
-    p.env = &env;
-    p.host = &host;
-    p.bundle = &bundle;
-    p.keyboardLayout = &keyboardLayout;
-    p.apps = &apps;
+    fillBasicServices(p, *this);
 }
 
 Platform DesktopServices::platform() {

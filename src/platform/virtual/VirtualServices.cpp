@@ -5,14 +5,7 @@ namespace varnok::platform {
 VirtualServices::VirtualServices(const std::filesystem::path& root) : files(root), root_(root) {}
 
 void VirtualServices::fill(Platform& p) {
-    p.defaults = &defaults;
-    p.files = &files;
-    p.log = &log;
-    p.env = &env;
-    p.host = &host;
-    p.bundle = &bundle;
-    p.keyboardLayout = &keyboardLayout;
-    p.apps = &apps;
+    fillBasicServices(p, *this);
 }
 
 Platform VirtualServices::platform() {
