@@ -15,7 +15,7 @@
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualServices.h"
 #include "remap/RulesFile.h"
-#include "settings/Store.h"
+#include "store/Store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/virtual/VirtualServices.h"
 #include "remap/RulesFile.h"
-#include "settings/Store.h"
+#include "store/Store.h"
 
 #include <benchmark/benchmark.h>
 

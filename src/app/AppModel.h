@@ -21,7 +21,7 @@
 #include "settings/Feature.h"
 #include "settings/KeyCombo.h"
 #include "settings/LaunchEntry.h"
-#include "settings/Store.h"
+#include "store/Store.h"
 #include "window/WindowAction.h"
 #include "window/WindowSettings.h"
 

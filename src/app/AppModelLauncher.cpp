@@ -14,7 +14,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
 #include "platform/Sound.h"
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // whole or not at all.
 
 #include "base/Json.h"
-#include "settings/Store.h"
+#include "store/Store.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // configuration file, with the rules' own document reader (which still takes the older flat form).
 
 #include "remap/RemapRule.h"
-#include "settings/Store.h"
+#include "store/Store.h"
 
 #include <filesystem>
 #include <vector>

@@ -5,7 +5,7 @@
 // embeds the same object.
 
 #include "base/Json.h"
-#include "settings/Store.h"
+#include "store/Store.h"
 
 #include <array>
 #include <cstdint>

@@ -167,7 +167,7 @@ TEST_F(Menus, EditItemsActOnTheFocusedField) {
 } // namespace
 } // namespace varnok
 
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 
 namespace varnok {
 namespace {

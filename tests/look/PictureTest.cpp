@@ -5,7 +5,6 @@
 #include "look/ChoiceTiles.h"
 #include "look/FocusRing.h"
 #include "look/MIcon.h"
-#include "look/MacroToast.h"
 #include "look/ModifierComboPicker.h"
 #include "look/SegmentedChoice.h"
 #include "look/StateBadge.h"
@@ -108,15 +107,6 @@ TEST_F(Pictures, GalleryDrawsInBothLooks) {
     EXPECT_GE(looktest::colourCount(light), 8);
     EXPECT_EQ(light.pixelColor(2, 2), hexColor(0xFFFFFF));
     EXPECT_EQ(dark.pixelColor(2, 2), hexColor(0x1F2226));
-}
-
-TEST_F(Pictures, ToastDraws) {
-    VirtualClock clock;
-    MacroToast toast(clock);
-    toast.show(L("%@を止めています", L("すべての機能")), L("一時停止しました"));
-    const QImage image = toast.panel()->grab().toImage();
-    save(image, "toast.png");
-    EXPECT_GE(looktest::colourCount(image), 4);
 }
 
 } // namespace

@@ -106,7 +106,7 @@ TEST_F(ThemeColors, DigitsKeepTheirWidth) {
 } // namespace
 } // namespace varnok
 
-#include "look/FollowAppearance.h"
+#include "app/views/main/FollowAppearance.h"
 
 namespace varnok {
 namespace {

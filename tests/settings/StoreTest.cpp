@@ -1,4 +1,4 @@
-#include "settings/Store.h"
+#include "store/Store.h"
 
 #include "base/Files.h"
 #include "base/L10n.h"

@@ -2,10 +2,10 @@
 
 #include "app/views/settings/SettingsAdvancedPage.h"
 #include "app/views/settings/SettingsKeysPage.h"
-#include "launcher/KeyboardLayout.h"
+#include "keyboard/KeyboardLayout.h"
 #include "look/ActionButton.h"
 #include "look/ThemeLabel.h"
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 
 #include <clocale>
 

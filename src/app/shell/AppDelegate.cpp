@@ -7,7 +7,7 @@
 #include "keyboard/Accessibility.h"
 #include "platform/Environment.h"
 #include "platform/SystemLog.h"
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 
 namespace varnok {
 

@@ -14,7 +14,7 @@
 #include "platform/desktop/QtScheduler.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualStatusBar.h"
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -15,7 +15,7 @@
 #include "keyboard/Launcher.h"
 #include "keyboard/StepRunner.h"
 #include "platform/Platform.h"
-#include "settings/Store.h"
+#include "store/Store.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "app/shell/ProcessArgs.h"
 
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 
 namespace varnok {
 

@@ -2,7 +2,7 @@
 
 #include "base/L10n.h"
 #include "base/UndoManager.h"
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 
 #include <QApplication>
 #include <QMetaObject>

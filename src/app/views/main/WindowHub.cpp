@@ -11,7 +11,7 @@
 #include "app/views/snapshot/SnapshotRun.h"
 #include "base/Scheduler.h"
 #include "look/Theme.h"
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 #include "keyboard/DemoSample.h"
 
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "look/UIType.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
-#include "settings/AppInfo.h"
-#include "settings/Store.h"
+#include "app/AppInfo.h"
+#include "store/Store.h"
 
 #include <QUrl>
 

@@ -4,7 +4,7 @@
 #include "app/Prefs.h"
 #include "app/views/settings/SettingsRows.h"
 #include "base/L10n.h"
-#include "launcher/KeyboardLayout.h"
+#include "keyboard/KeyboardLayout.h"
 #include "look/SegmentedChoice.h"
 #include "platform/Platform.h"
 

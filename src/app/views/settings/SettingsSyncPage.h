@@ -4,7 +4,7 @@
 // is a window-modal alert over the settings window.
 
 #include "app/views/settings/SettingsPage.h"
-#include "settings/Store.h"
+#include "store/Store.h"
 
 #include <filesystem>
 #include <string>

@@ -12,7 +12,7 @@
 #include "base/L10n.h"
 #include "keyboard/DemoSample.h"
 #include "platform/Environment.h"
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 
 #include <QDialog>
 #include <QLayout>

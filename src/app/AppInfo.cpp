@@ -1,4 +1,4 @@
-#include "settings/AppInfo.h"
+#include "app/AppInfo.h"
 
 #include "base/L10n.h"
 #include "platform/BundleInfo.h"

@@ -1,4 +1,4 @@
-#include "launcher/KeyboardLayout.h"
+#include "keyboard/KeyboardLayout.h"
 
 #include "platform/KeyboardLayout.h"
 

@@ -1,4 +1,4 @@
-#include "look/MacroToast.h"
+#include "app/views/toast/MacroToast.h"
 
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"

@@ -1,4 +1,4 @@
-#include "settings/WindowSpot.h"
+#include "window/WindowSpot.h"
 
 #include "base/L10n.h"
 

@@ -1,6 +1,7 @@
+#include "base/L10n.h"
 #include "base/VirtualClock.h"
-#include "look/MacroToast.h"
-#include "LookFixture.h"
+#include "app/views/toast/MacroToast.h"
+#include "look/LookFixture.h"
 
 #include <QScreen>
 
@@ -65,6 +66,15 @@ TEST_F(Toasts, NeverTakesFocusOrClicks) {
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(panel.testAttribute(Qt::WA_ShowWithoutActivating));
     EXPECT_NE(QApplication::activeWindow(), &panel);
+}
+
+TEST_F(Toasts, ToastDraws) {
+    VirtualClock clock;
+    MacroToast toast(clock);
+    toast.show(L("%@を止めています", L("すべての機能")), L("一時停止しました"));
+    const QImage image = toast.panel()->grab().toImage();
+    ASSERT_TRUE(image.save(QString::fromStdString((looktest::pictureFolder() / "toast.png").string())));
+    EXPECT_GE(looktest::colourCount(image), 4);
 }
 
 } // namespace
