@@ -10,6 +10,7 @@
 #include "keyboard/HotKeyCenter.h"
 #include "keyboard/KeyTap.h"
 #include "keyboard/Launcher.h"
+#include "keyboard/RegistrationPlan.h"
 #include "keyboard/StepRunner.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
@@ -101,50 +102,13 @@ void AppModel::registerHotKeys() {
     if (dryRun_) return;
     if (s_.links.clipboard) s_.links.clipboard->update();
 
-    FeatureSwitch& switches = *s_.switches;
-    std::vector<RemapRule> tapRules;
-    const bool pausedAll = paused.get() && switches.pauseScope() == PauseScope::all;
-    for (const auto& r : rules.get())
-        if (switches.enabled(r.feature()) && (!pausedAll || FeatureSwitch::keepsWhilePaused(r))) tapRules.push_back(r);
-
-    const bool ax = trusted();
-    KeyTap& tap = *s_.keyTap;
-    if (paused.get() || recording.get() || !switches.enabled(Feature::launcher)) {
-        s_.hotKeys->unregisterAll();
-        if (!ax || recording.get()) tapRules.clear();
-        const bool ok = tap.configure({}, {}, tapRules);
-        tapRules_ = std::move(tapRules);
-        tapRunning_ = ok && tap.hasTap();
-        // A recorder listens: the Caps Lock mapping stays as it is.
-        if (recording.get()) return;
-    } else {
-        const auto front = frontBundleID();
-        std::unordered_set<KeyCombo> combos;
-        for (const auto& e : entries.get()) {
-            if (!e.enabled || !e.key) continue;
-            if (front && std::find(e.excludedBundleIDs.begin(), e.excludedBundleIDs.end(), *front) !=
-                             e.excludedBundleIDs.end())
-                continue;
-            combos.insert(*e.key);
-        }
-        std::unordered_set<KeyCombo> failed = s_.hotKeys->registerCombos(combos);
-        std::unordered_set<KeyCombo> fn;
-        for (const auto& c : combos)
-            if (c.hasFn()) fn.insert(c);
-        if (ax) {
-            const bool ok = tap.configure(fn, combos, tapRules);
-            if (!ok) failed.insert(fn.begin(), fn.end());
-            tapRules_ = std::move(tapRules);
-            tapRunning_ = ok && tap.hasTap();
-        } else {
-            failed.insert(fn.begin(), fn.end());
-            tap.configure({}, {}, {});
-            tapRules_.clear();
-            tapRunning_ = false;
-        }
-        failedCombos.set(std::move(failed));
-    }
-    applyCapsMapping(false);
+    const auto conditions =
+        KeyConditions::from(*s_.switches, paused.get(), recording.get(), trusted(), frontBundleID());
+    const RegistrationPlan plan = planRegistration(rules.get(), entries.get(), conditions);
+    const RegistrationOutcome outcome = carryOut(plan, *s_.hotKeys, *s_.keyTap, s_.caps);
+    tapRules_ = plan.tapRules;
+    tapRunning_ = outcome.tapRunning;
+    if (plan.reportsFailures) failedCombos.set(outcome.failed);
 }
 
 bool AppModel::usesCaps() const { return KeyTap::usesCaps(tapRules_); }
@@ -152,7 +116,7 @@ bool AppModel::usesCaps() const { return KeyTap::usesCaps(tapRules_); }
 void AppModel::applyCapsMapping(bool force) {
     if (!s_.caps || dryRun_) return;
     // Only a tap that runs can read F18 back as Caps Lock; a mapping without it would lose the key.
-    s_.caps->set(tapRunning_ && trusted() && usesCaps(), force);
+    s_.caps->set(RegistrationPlan::capsMapping(tapRunning_, trusted(), tapRules_), force);
 }
 
 void AppModel::pressed(const KeyCombo& combo) {

@@ -1,5 +1,7 @@
 #include "keyboard/HeadingToggle.h"
 
+#include "platform/KeyCodes.h"
+
 #include "keyboard/StepRunner.h"
 #include "platform/Pasteboard.h"
 #include "settings/KeyCombo.h"
@@ -75,12 +77,12 @@ std::string HeadingToggle::transform(std::string_view line, int level) {
 }
 
 Task<void> HeadingToggle::run(int level, CancelToken cancel) {
-    static constexpr KeyCombo lineEnd{124, KeyCombo::command};
-    static constexpr KeyCombo selectToStart{123, KeyCombo::command | KeyCombo::shift};
-    static constexpr KeyCombo collapseToStart{123, KeyCombo::command};   // a bare ← with nothing selected steps onto the line before
-    static constexpr KeyCombo copy{8, KeyCombo::command};
-    static constexpr KeyCombo paste{9, KeyCombo::command};
-    static constexpr KeyCombo deleteBackward{51, 0};
+    static constexpr KeyCombo lineEnd{KeyCode::rightArrow, KeyCombo::command};
+    static constexpr KeyCombo selectToStart{KeyCode::leftArrow, KeyCombo::command | KeyCombo::shift};
+    static constexpr KeyCombo collapseToStart{KeyCode::leftArrow, KeyCombo::command};   // a bare ← with nothing selected steps onto the line before
+    static constexpr KeyCombo copy{KeyCode::c, KeyCombo::command};
+    static constexpr KeyCombo paste{KeyCode::v, KeyCombo::command};
+    static constexpr KeyCombo deleteBackward{KeyCode::deleteKey, 0};
 
     Scheduler& clock = runner_.scheduler();
     platform::Pasteboard& board = runner_.pasteboard();

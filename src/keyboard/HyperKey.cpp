@@ -1,5 +1,7 @@
 #include "keyboard/HyperKey.h"
 
+#include "platform/KeyCodes.h"
+
 #include "base/L10n.h"
 
 namespace varnok {
@@ -30,9 +32,9 @@ std::string_view HyperKey::rawValue() const {
 
 std::optional<std::uint32_t> HyperKey::code() const {
     switch (value_) {
-    case caps: return 57;
-    case eisu: return 102;
-    case rightCmd: return 54;
+    case caps: return KeyCode::capsLock;
+    case eisu: return KeyCode::eisu;
+    case rightCmd: return KeyCode::rightCommand;
     case none: return std::nullopt;
     }
     return std::nullopt;
@@ -77,9 +79,9 @@ RemapRule HyperKey::makeRule() const {
 
 std::optional<HyperKey> HyperKey::key(std::uint32_t c) {
     switch (c) {
-    case 57: return HyperKey(caps);
-    case 102: return HyperKey(eisu);
-    case 54: return HyperKey(rightCmd);
+    case KeyCode::capsLock: return HyperKey(caps);
+    case KeyCode::eisu: return HyperKey(eisu);
+    case KeyCode::rightCommand: return HyperKey(rightCmd);
     default: return std::nullopt;
     }
 }

@@ -1,5 +1,7 @@
 #include "keyboard/KeyTap.h"
 
+#include "platform/KeyCodes.h"
+
 #include "platform/Permissions.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -27,16 +29,10 @@ constexpr std::optional<std::string_view> kNoFront;
 
 // ---- companions ------------------------------------------------------------------------------
 
-const std::array<std::int64_t, 20>& DrawKeyPass::fKeys() {
-    static const std::array<std::int64_t, 20> keys{122, 120, 99, 118, 96, 97, 98, 100, 101, 109,
-                                                   103, 111, 105, 107, 113, 106, 64, 79, 80, 90};
-    return keys;
-}
+const std::array<std::int64_t, 20>& DrawKeyPass::fKeys() { return KeyCode::fKeys; }
 
 bool DrawKeyPass::shouldPass(std::int64_t code, std::uint64_t flags, bool isPresentRule) {
-    if (isPresentRule || code == 57) return false;
-    const auto& f = fKeys();
-    if (std::find(f.begin(), f.end(), code) != f.end()) return false;
+    if (isPresentRule || code == KeyCode::capsLock || KeyCode::isFKey(code)) return false;
     if (flags & (platform::EventFlags::control | platform::EventFlags::option)) return false;
     return (flags & platform::EventFlags::command) == 0 || code == 6 || code == 1;
 }
@@ -88,7 +84,7 @@ KeyCombo KeyTap::combo(std::int64_t code, std::uint64_t f) {
 
 bool KeyTap::usesCaps(const std::vector<RemapRule>& rules) {
     return std::any_of(rules.begin(), rules.end(), [](const RemapRule& r) {
-        return r.enabled && (r.fromCode == 57 || (r.trigger == RemapTrigger::simultaneous && r.secondCode == 57));
+        return r.enabled && (r.fromCode == KeyCode::capsLock || (r.trigger == RemapTrigger::simultaneous && r.secondCode == KeyCode::capsLock));
     });
 }
 
@@ -236,7 +232,7 @@ bool KeyTap::handle(platform::Event& event) {
     if (draining_) {
         // Stopped: no rule applies any more; only the ups still owed are taken. Caps Lock through
         // F18 is owed under its own code.
-        const std::int64_t owedCode = code == 79 && capsApplied() ? 57 : code;
+        const std::int64_t owedCode = code == KeyCode::f18 && capsApplied() ? KeyCode::capsLock : code;
         const bool up = event.type == EventType::keyUp ||
                         (event.type == EventType::flagsChanged && !isDown(code, event.flags));
         if (event.type == EventType::keyDown && event.autorepeat && swallowUp_.contains(owedCode)) return false;

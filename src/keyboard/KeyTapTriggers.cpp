@@ -3,40 +3,26 @@
 
 #include "keyboard/KeyTap.h"
 
+#include "platform/KeyCodes.h"
+
 namespace varnok {
 
 namespace {
 
-constexpr std::int64_t kF18 = 79;
-constexpr std::int64_t kCapsLock = 57;
+constexpr std::int64_t kF18 = KeyCode::f18;
+constexpr std::int64_t kCapsLock = KeyCode::capsLock;
 
 std::uint64_t sideBitForCode(std::int64_t code) {
-    switch (code) {
-    case 59: return SideMod::lctrl;
-    case 62: return SideMod::rctrl;
-    case 56: return SideMod::lshift;
-    case 60: return SideMod::rshift;
-    case 55: return SideMod::lcmd;
-    case 54: return SideMod::rcmd;
-    case 58: return SideMod::lopt;
-    case 61: return SideMod::ropt;
-    case 63:
-    case 179: return SideMod::fn;
-    default: return 0;
-    }
+    if (code < 0 || code > 0xFFFF) return 0;
+    return SideMod::bitForCode(static_cast<std::uint32_t>(code)).value_or(0);
 }
 
 std::uint64_t layerBitForCode(std::int64_t code) {
-    switch (code) {
-    case 104: return SideMod::kana;
-    case 102: return SideMod::eisu;
-    default: return 0;
-    }
+    if (code < 0 || code > 0xFFFF) return 0;
+    return SideMod::layerForCode(static_cast<std::uint32_t>(code)).value_or(0);
 }
 
-bool implicitFn(std::int64_t code) {
-    return code >= 0 && code <= 0xFFFFFFFF && KeyCombo::implicitFnKeys().contains(static_cast<std::uint32_t>(code));
-}
+bool implicitFn(std::int64_t code) { return KeyCode::carriesFn(code); }
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "settings/KeyCombo.h"
 
+#include "platform/KeyCodes.h"
+
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "platform/KeyboardLayout.h"
@@ -9,12 +11,7 @@
 namespace varnok {
 
 const std::unordered_set<std::uint32_t>& KeyCombo::implicitFnKeys() {
-    static const std::unordered_set<std::uint32_t> keys{
-        123, 124, 126, 125,                     // arrows
-        115, 119, 116, 121, 117, 114,           // home, end, page up/down, forward delete, help
-        122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111,   // F1–F12
-        105, 107, 113, 106, 64, 79, 80, 90,     // F13–F20
-    };
+    static const std::unordered_set<std::uint32_t> keys(KeyCode::alwaysFn.begin(), KeyCode::alwaysFn.end());
     return keys;
 }
 

@@ -33,47 +33,47 @@ struct FireCase {
 
 const FireCase kFire[] = {
     {"a key target carries only its own flags", keyTarget("c", KeyCombo::command), "d:lopt d:a u:a u:lopt",
-     "md:lopt dn:c+cmd* up:c+cmd* mu:lopt"},
+     "dn:lopt dn:c+cmd* up:c+cmd* up:lopt"},
     {"fn maps to the fn flag", keyTarget("n", KeyCombo::fn), "d:a u:a", "dn:n+fn* up:n+fn*"},
     {"a sequence sends each key in order",
      with(RemapTargetKind::sequence, [](RemapTarget& t) { t.keys = {KeyCombo{11, 0}, KeyCombo{8, KeyCombo::shift}}; }),
      "d:a u:a", "dn:b* up:b* dn:c+shift* up:c+shift*"},
     {"two lines of text with one return",
      with(RemapTargetKind::text, [](RemapTarget& t) { t.text = "ab\ncd"; }), "d:a u:a",
-     "text:ab* dn:return* up:return* text:cd*"},
+     "tx:ab* dn:return* up:return* tx:cd*"},
     {"date placeholders are filled in",
-     with(RemapTargetKind::text, [](RemapTarget& t) { t.text = "{日時:yyyy}年"; }), "d:a u:a", "text:2026年*"},
+     with(RemapTargetKind::text, [](RemapTarget& t) { t.text = "{日時:yyyy}年"; }), "d:a u:a", "tx:2026年*"},
     {"an empty line posts no text", with(RemapTargetKind::text, [](RemapTarget& t) { t.text = "a\n\nb"; }),
-     "d:a u:a", "text:a* dn:return* up:return* dn:return* up:return* text:b*"},
+     "d:a u:a", "tx:a* dn:return* up:return* dn:return* up:return* tx:b*"},
     {"scroll down three lines", with(RemapTargetKind::scroll, [](RemapTarget& t) { t.direction = Direction::down; }),
-     "d:a u:a", "scroll:v-3*"},
+     "d:a u:a", "sc:-3*"},
     {"scroll right five", with(RemapTargetKind::scroll, [](RemapTarget& t) {
          t.direction = Direction::right;
          t.amount = 5;
      }),
-     "d:a u:a", "scroll:h-5*"},
+     "d:a u:a", "sch:-5*"},
     {"scroll up and left are positive", with(RemapTargetKind::scroll, [](RemapTarget& t) {
          t.direction = Direction::left;
          t.amount = 2;
      }),
-     "d:a u:a", "scroll:h2*"},
+     "d:a u:a", "sch:2*"},
     {"a huge scroll is clamped", with(RemapTargetKind::scroll, [](RemapTarget& t) {
          t.direction = Direction::up;
          t.amount = std::int64_t{1} << 40;
      }),
-     "d:a u:a", "scroll:v2147483647*"},
+     "d:a u:a", "sc:2147483647*"},
     {"move up ten pixels", with(RemapTargetKind::move, [](RemapTarget& t) {
          t.direction = Direction::up;
          t.amount = 10;
      }),
-     "d:a u:a", "move:100,90*"},
+     "d:a u:a", "mv:100,90*"},
     {"move right", with(RemapTargetKind::move, [](RemapTarget& t) {
          t.direction = Direction::right;
          t.amount = 7;
      }),
-     "d:a u:a", "move:107,100*"},
+     "d:a u:a", "mv:107,100*"},
     {"a click is down and up", with(RemapTargetKind::click, [](RemapTarget& t) { t.button = ClickButton::back; }),
-     "d:a u:a", "click.dn:back* click.up:back*"},
+     "d:a u:a", "cd:back* cu:back*"},
     {"modifiers alone do nothing", modsTarget(KeyCombo::shift), "d:a u:a", ""},
     {"none does nothing", of(RemapTargetKind::none), "d:a u:a", ""},
     {"a palette is toggled", with(RemapTargetKind::palette, [](RemapTarget& t) { t.palette = kId; }), "d:a u:a",
@@ -92,9 +92,9 @@ const FireCase kFire[] = {
      "d:a u:a", "ho:steps"},
     {"a heading toggle", with(RemapTargetKind::heading, [](RemapTarget& t) { t.amount = 2; }), "d:a u:a",
      "ho:heading:2"},
-    {"volume up is a media key", systemTarget(SystemAction::volumeUp), "d:a u:a", "media:0"},
-    {"play is a media key", systemTarget(SystemAction::playPause), "d:a u:a", "media:16"},
-    {"keyboard light down", systemTarget(SystemAction::kbdLightDown), "d:a u:a", "media:22"},
+    {"volume up is a media key", systemTarget(SystemAction::volumeUp), "d:a u:a", "media:soundUp"},
+    {"play is a media key", systemTarget(SystemAction::playPause), "d:a u:a", "media:play"},
+    {"keyboard light down", systemTarget(SystemAction::kbdLightDown), "d:a u:a", "media:illuminationDown"},
     {"spotlight is command space", systemTarget(SystemAction::spotlight), "d:a u:a", "dn:space+cmd* up:space+cmd*"},
     {"lock screen", systemTarget(SystemAction::lockScreen), "d:a u:a", "dn:q+ctrl+cmd* up:q+ctrl+cmd*"},
     {"area screenshot", systemTarget(SystemAction::screenshotArea), "d:a u:a", "dn:4+shift+cmd* up:4+shift+cmd*"},
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Table, KeyTapFiring, ::testing::ValuesIn(kFire), [](con
 TEST(KeyTapFiringExtras, LongTextIsPostedInRunsOfTwenty) {
     Harness h;
     h.configure({rule("a", T::press, with(RemapTargetKind::text, [](RemapTarget& t) { t.text = std::string(45, 'x'); }))});
-    const std::string expect = "text:" + std::string(20, 'x') + "* text:" + std::string(20, 'x') + "* text:xxxxx*";
+    const std::string expect = "tx:" + std::string(20, 'x') + "* tx:" + std::string(20, 'x') + "* tx:xxxxx*";
     EXPECT_EQ(h.play("d:a u:a"), expect);
 }
 

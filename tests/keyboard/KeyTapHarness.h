@@ -1,25 +1,24 @@
 #pragma once
 // A tiny keyboard and front application around one KeyTap, on the virtual clock.
 //
-// Script: "d:a" key down, "u:a" key up, "r:a" an auto-repeat, "t:100" advance 100 ms, "c:left" a
-// mouse-button down, "kb:41" the keyboard type of the next keys, "front:com.x" the front app.
-// Modifier keys (lcmd, rshift, fn …) arrive as flag changes; other keys carry the held flags.
-//
-// Output, one item per event reaching the front application: "dn:a+ctrl*" (key down with the generic
-// modifiers, * when it carries the marker), "up:a", "md:lcmd"/"mu:lcmd" (a modifier key passed down
-// or up), "text:ab*", "click.dn:left*", "scroll:v-3*", "move:0,-10*", "media:16"; "launch:f+fn" for a
-// launcher hand-off and "ho:<call>" for other hand-offs, as they run on the main queue.
+// Scripts and output are varnok-sim's (tools/scenario/Script.h and Transcript.h): "d:a u:a r:a t:100
+// c:left k:41 front:com.x" in, "dn:a+ctrl*", "up:lshift", "tx:ab*", "cd:left*", "sc:-3*" … out, one
+// token per event reaching the front application; "launch:f+fn" for a launcher hand-off and
+// "ho:<call>" for other hand-offs, as they run on the main queue. Modifier keys (lcmd, rshift, fn …)
+// arrive as flag changes; other keys carry the held flags.
 
 #include "base/VirtualClock.h"
 #include "keyboard/KeyTap.h"
+#include "platform/KeyCodes.h"
 #include "platform/virtual/VirtualBundleInfo.h"
 #include "platform/virtual/VirtualPermissions.h"
 #include "platform/virtual/VirtualSystemLog.h"
 #include "platform/virtual/VirtualSystemTools.h"
 #include "platform/virtual/VirtualUserDefaults.h"
 #include "platform/virtual/VirtualWorkspace.h"
+#include "tools/scenario/Script.h"
+#include "tools/scenario/Transcript.h"
 
-#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -28,32 +27,12 @@
 
 namespace varnok::testing {
 
-inline const std::map<std::string, std::int64_t>& keyCodes() {
-    static const std::map<std::string, std::int64_t> codes{
-        {"a", 0},       {"s", 1},       {"d", 2},      {"f", 3},      {"h", 4},       {"g", 5},
-        {"z", 6},       {"x", 7},       {"c", 8},      {"v", 9},      {"b", 11},      {"q", 12},
-        {"w", 13},      {"e", 14},      {"r", 15},     {"y", 16},     {"t", 17},      {"1", 18},
-        {"2", 19},      {"3", 20},      {"4", 21},     {"5", 23},     {"o", 31},      {"u", 32},
-        {"i", 34},      {"p", 35},      {"l", 37},     {"j", 38},     {"k", 40},      {"n", 45},
-        {"m", 46},      {"slash", 44},  {"return", 36}, {"tab", 48},  {"space", 49},  {"delete", 51},
-        {"esc", 53},    {"rcmd", 54},   {"lcmd", 55},  {"lshift", 56}, {"caps", 57},  {"lopt", 58},
-        {"lctrl", 59},  {"rshift", 60}, {"ropt", 61},  {"rctrl", 62}, {"fn", 63},     {"f18", 79},
-        {"kp1", 83},    {"kp2", 84},    {"kp3", 85},   {"kp4", 86},   {"eisu", 102},  {"kana", 104},
-        {"f5", 96},     {"left", 123},  {"right", 124}, {"down", 125}, {"up", 126},
-    };
-    return codes;
-}
-
 inline std::int64_t code(const std::string& name) {
-    if (name.size() > 1 && name[0] == '#') return std::stoll(name.substr(1));
-    return keyCodes().at(name);
+    if (auto c = KeyCode::forName(name)) return *c;
+    throw std::invalid_argument("unknown key " + name);
 }
 
-inline std::string keyName(std::int64_t c) {
-    for (const auto& [name, value] : keyCodes())
-        if (value == c) return name;
-    return "#" + std::to_string(c);
-}
+inline std::string keyName(std::int64_t c) { return KeyCode::name(c); }
 
 // The side bit and generic flag of a modifier key; 0 for other keys.
 inline std::pair<std::uint64_t, std::uint64_t> modifierBits(std::int64_t c) {
@@ -70,17 +49,6 @@ inline std::pair<std::uint64_t, std::uint64_t> modifierBits(std::int64_t c) {
     case 63: return {function, function};
     default: return {0, 0};
     }
-}
-
-inline std::string modsText(std::uint64_t f) {
-    using namespace platform::EventFlags;
-    std::string s;
-    if (f & control) s += "+ctrl";
-    if (f & option) s += "+opt";
-    if (f & shift) s += "+shift";
-    if (f & command) s += "+cmd";
-    if (f & function) s += "+fn";
-    return s;
 }
 
 class FakeTap final : public platform::EventTap {
@@ -164,7 +132,7 @@ public:
 
     // What the front application holds down (the invariant's view).
     std::multiset<std::int64_t> appKeysDown;
-    std::set<std::int64_t> appButtonsDown;
+    std::multiset<std::int64_t> appButtonsDown;
     std::vector<std::string> violations;
 
     Harness() {
@@ -192,7 +160,7 @@ public:
         links.togglePause = [this] { out.push_back("ho:togglePause"); };
         handoffs.sink = [this](const std::string& line) { out.push_back("ho:" + line); };
         tap = std::make_unique<KeyTap>(platform, std::move(links));
-        tap->onPress = [this](const KeyCombo& c) { out.push_back("launch:" + keyName(c.keyCode) + modsText(KeyTap::flags(c.modifiers))); };
+        tap->onPress = [this](const KeyCombo& c) { out.push_back("launch:" + scenario::comboToken(c.keyCode, c.modifiers)); };
         events.app = [this](const platform::Event& e, bool) { record(e); };
         workspace.install("com.apple.Safari", "Safari", "/Applications/Safari.app");
         workspace.install("com.apple.TextEdit", "TextEdit", "/Applications/TextEdit.app");
@@ -206,61 +174,37 @@ public:
 
     void record(const platform::Event& e) {
         using platform::EventType;
-        const std::string star = e.sourceUserData == KeyTap::mark ? "*" : "";
+        const bool marked = e.sourceUserData == KeyTap::mark;
         switch (e.type) {
         case EventType::keyDown:
-            if (!e.unicodeText.empty()) {
-                out.push_back("text:" + e.unicodeText + star);
-                return;
-            }
-            if (!e.autorepeat) appKeysDown.insert(e.keyCode);
-            out.push_back("dn:" + keyName(e.keyCode) + modsText(e.flags) + star);
-            return;
+            if (e.unicodeText.empty() && !e.autorepeat) appKeysDown.insert(e.keyCode);
+            break;
         case EventType::keyUp:
-            if (!e.unicodeText.empty()) return;
+            if (!e.unicodeText.empty()) break;
             if (auto it = appKeysDown.find(e.keyCode); it != appKeysDown.end()) {
                 appKeysDown.erase(it);
             } else {
                 violations.push_back("up without down: " + keyName(e.keyCode));
             }
-            out.push_back("up:" + keyName(e.keyCode) + modsText(e.flags) + star);
-            return;
-        case EventType::flagsChanged: {
-            const bool down = (e.flags & modifierBits(e.keyCode).first) != 0;
-            out.push_back(std::string(down ? "md:" : "mu:") + keyName(e.keyCode) + star);
-            return;
-        }
+            break;
         case EventType::leftMouseDown:
         case EventType::rightMouseDown:
         case EventType::otherMouseDown:
-            if (star.empty()) return;   // the user's own clicks are not what we look at
             appButtonsDown.insert(e.mouseButton);
-            out.push_back("click.dn:" + buttonName(e.mouseButton) + star);
-            return;
+            break;
         case EventType::leftMouseUp:
         case EventType::rightMouseUp:
         case EventType::otherMouseUp:
-            if (!appButtonsDown.erase(e.mouseButton)) violations.push_back("button up without down");
-            out.push_back("click.up:" + buttonName(e.mouseButton) + star);
-            return;
-        case EventType::scrollWheel:
-            out.push_back(std::string("scroll:") + (e.scrollHorizontal ? "h" : "v") + std::to_string(e.scrollLines) + star);
-            return;
-        case EventType::mouseMoved:
-            out.push_back("move:" + num(e.location.x) + "," + num(e.location.y) + star);
-            return;
-        case EventType::systemDefined:
-            if ((e.data1 & 0xFF00) == 0xA00) out.push_back("media:" + std::to_string(e.data1 >> 16) + star);
-            return;
+            if (auto it = appButtonsDown.find(e.mouseButton); it != appButtonsDown.end()) {
+                appButtonsDown.erase(it);
+            } else {
+                violations.push_back("button up without down");
+            }
+            break;
         default:
-            return;
+            break;
         }
-    }
-
-    static std::string num(double v) { return std::to_string(static_cast<long long>(v)); }
-    static std::string buttonName(std::int64_t b) {
-        static const char* names[] = {"left", "right", "middle", "back", "forward"};
-        return b >= 0 && b < 5 ? names[b] : "#" + std::to_string(b);
+        if (std::string tok = scenario::eventToken(e, marked); !tok.empty()) out.push_back(std::move(tok));
     }
 
     // Plays a script; at the end every key is released and every timer has run.
@@ -275,19 +219,32 @@ public:
         return joined();
     }
 
-    void step(const std::string& step) {
-        const auto colon = step.find(':');
-        const std::string op = step.substr(0, colon);
-        const std::string arg = colon == std::string::npos ? "" : step.substr(colon + 1);
-        if (op == "d") press(code(arg), true, false);
-        else if (op == "u") press(code(arg), false, false);
-        else if (op == "r") press(code(arg), true, true);
-        else if (op == "t") clock.advance(std::stod(arg) / 1000.0);
-        else if (op == "c") click(arg);
-        else if (op == "kb") keyboard_ = std::stoll(arg);
-        else if (op == "front") workspace.launchNow(arg, true);
-        else throw std::invalid_argument("unknown script step " + step);
-        clock.runPending();
+    void step(const std::string& text) {
+        using K = scenario::Step::Kind;
+        for (const scenario::Step& s : scenario::parseScript(text)) {
+            switch (s.kind) {
+            case K::press: press(s.code, true, false); break;
+            case K::release: press(s.code, false, false); break;
+            case K::tap:
+                press(s.code, true, false);
+                clock.runPending();
+                press(s.code, false, false);
+                break;
+            case K::repeat: press(s.code, true, true); break;
+            case K::wait: clock.advance(s.number / 1000.0); break;
+            case K::click:
+                mouse(s.code, true);
+                clock.runPending();
+                mouse(s.code, false);
+                break;
+            case K::mouseDown: mouse(s.code, true); break;
+            case K::mouseUp: mouse(s.code, false); break;
+            case K::keyboardType: keyboard_ = s.code; break;
+            case K::front: workspace.launchNow(s.text, true); break;
+            default: throw std::invalid_argument("the harness does not play step " + s.source);
+            }
+            clock.runPending();
+        }
     }
 
     void press(std::int64_t c, bool down, bool repeat) {
@@ -313,11 +270,13 @@ public:
         events.device(e);
     }
 
-    void click(const std::string& button) {
+    void mouse(std::int64_t button, bool down) {
+        using platform::EventType;
         platform::Event e;
-        e.type = button == "left" ? platform::EventType::leftMouseDown
-                 : button == "right" ? platform::EventType::rightMouseDown
-                                     : platform::EventType::otherMouseDown;
+        e.mouseButton = button;
+        e.type = button == 0 ? (down ? EventType::leftMouseDown : EventType::leftMouseUp)
+                 : button == 1 ? (down ? EventType::rightMouseDown : EventType::rightMouseUp)
+                               : (down ? EventType::otherMouseDown : EventType::otherMouseUp);
         events.device(e);
     }
 

@@ -101,7 +101,7 @@ struct EndCase {
 
 const EndCase kEnds[] = {
     {"a held key", rule("a", T::hold, keyTarget("lshift")), "d:a t:100", "dn:lshift* up:lshift*"},
-    {"a held button", rule("a", T::hold, leftClick()), "d:a", "click.dn:left* click.up:left*"},
+    {"a held button", rule("a", T::hold, leftClick()), "d:a", "cd:left* cu:left*"},
     {"the hold part of tap-or-hold", tapHold("a", keyTarget("c"), keyTarget("lctrl")), "d:a t:300",
      "dn:lctrl* up:lctrl*"},
     {"a presentation tool",
@@ -174,7 +174,7 @@ TEST(KeyTapLifecycle, ClickSeenOnlyByTheWindowDragSpoilsALoneTap) {
     h.configure({rule("lcmd", T::alone, keyTarget("esc"))});
     h.play("d:lcmd", false);
     h.tap->noteClickFromWindowDrag();
-    EXPECT_EQ(h.play("u:lcmd"), "md:lcmd mu:lcmd");
+    EXPECT_EQ(h.play("u:lcmd"), "dn:lcmd up:lcmd");
 }
 
 TEST(KeyTapCompanions, UsesCaps) {
@@ -312,10 +312,10 @@ TEST(KeyTapLifecycle, KeysHeldFromBeforeStayWithTheApplication) {
     };
     const Row rows[] = {
         {"a tap-or-hold rule", {tapHold("x", keyTarget("c"), keyTarget("d"))}, false, "d:x", "r:x u:x",
-         "dn:x dn:x up:x"},
+         "dn:x rp:x up:x"},
         {"a layer rule", {rule("j", RemapTrigger::press, keyTarget("left"), SideMod::kana)}, false, "d:kana",
-         "r:kana u:kana", "dn:kana dn:kana up:kana"},
-        {"a launcher key", {}, true, "d:fn d:f", "u:f u:fn", "md:fn dn:f+fn up:f+fn mu:fn"},
+         "r:kana u:kana", "dn:kana rp:kana up:kana"},
+        {"a launcher key", {}, true, "d:fn d:f", "u:f u:fn", "dn:fn dn:f+fn up:f+fn up:fn"},
     };
     for (const auto& r : rows) {
         Harness h;

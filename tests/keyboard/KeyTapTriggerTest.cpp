@@ -54,22 +54,22 @@ const Case kCases[] = {
     {"press sends its key", {rule("a", T::press, keyTarget("b"))}, "d:a u:a", "dn:b* up:b*"},
     {"a rule needing left shift wins with left shift",
      {rule("a", T::press, keyTarget("b")), rule("a", T::press, keyTarget("c"), SideMod::lshift)},
-     "d:lshift d:a u:a u:lshift", "md:lshift dn:c* up:c* mu:lshift"},
+     "d:lshift d:a u:a u:lshift", "dn:lshift dn:c* up:c* up:lshift"},
     {"an extra modifier still matches the more specific rule",
      {rule("a", T::press, keyTarget("b")), rule("a", T::press, keyTarget("c"), SideMod::lshift)},
-     "d:lcmd d:lshift d:a u:a u:lshift u:lcmd", "md:lcmd md:lshift dn:c* up:c* mu:lshift mu:lcmd"},
+     "d:lcmd d:lshift d:a u:a u:lshift u:lcmd", "dn:lcmd dn:lshift+cmd dn:c* up:c* up:lshift+cmd up:lcmd"},
     {"without the modifier the plain rule fires",
      {rule("a", T::press, keyTarget("b")), rule("a", T::press, keyTarget("c"), SideMod::lshift)}, "d:a u:a",
      "dn:b* up:b*"},
     {"right shift does not satisfy a left shift rule",
      {rule("a", T::press, keyTarget("c"), SideMod::lshift)}, "d:rshift d:a u:a u:rshift",
-     "md:rshift dn:a+shift up:a+shift mu:rshift"},
+     "dn:rshift dn:a+shift up:a+shift up:rshift"},
     {"either side takes the right command",
      {eitherSide(rule("a", T::press, keyTarget("b"), SideMod::lcmd))}, "d:rcmd d:a u:a u:rcmd",
-     "md:rcmd dn:b* up:b* mu:rcmd"},
+     "dn:rcmd dn:b* up:b* up:rcmd"},
     {"either side is exact per group",
      {eitherSide(rule("a", T::press, keyTarget("b"), SideMod::lcmd))}, "d:lcmd d:lshift d:a u:a u:lshift u:lcmd",
-     "md:lcmd md:lshift dn:a+shift+cmd up:a+shift+cmd mu:lshift mu:lcmd"},
+     "dn:lcmd dn:lshift+cmd dn:a+shift+cmd up:a+shift+cmd up:lshift+cmd up:lcmd"},
     {"equal scores: the earlier rule", {rule("a", T::press, keyTarget("b")), rule("a", T::press, keyTarget("c"))},
      "d:a u:a", "dn:b* up:b*"},
     {"an application scope scores higher",
@@ -84,27 +84,27 @@ const Case kCases[] = {
      {scoped(rule("a", T::press, keyTarget("c")), AppScope::except, {"com.apple.Safari"})},
      "front:com.apple.Safari d:a u:a", "dn:a up:a"},
     {"a keyboard type scores higher on its keyboard",
-     {rule("a", T::press, keyTarget("b")), onKeyboard(rule("a", T::press, keyTarget("c")), 41)}, "kb:41 d:a u:a",
+     {rule("a", T::press, keyTarget("b")), onKeyboard(rule("a", T::press, keyTarget("c")), 41)}, "k:41 d:a u:a",
      "dn:c* up:c*"},
     {"a keyboard type does not apply elsewhere", {onKeyboard(rule("a", T::press, keyTarget("c")), 41)}, "d:a u:a",
      "dn:a up:a"},
     {"a press rule repeats its key", {rule("a", T::press, keyTarget("b"))}, "d:a r:a r:a u:a",
      "dn:b* up:b* dn:b* up:b* dn:b* up:b*"},
-    {"a key without rules passes", {rule("a", T::press, keyTarget("b"))}, "d:x r:x u:x", "dn:x dn:x up:x"},
+    {"a key without rules passes", {rule("a", T::press, keyTarget("b"))}, "d:x r:x u:x", "dn:x rp:x up:x"},
 
     // hold
     {"hold adds its modifiers to other keys", {rule("kp2", T::hold, modsTarget(kCtrlOpt))},
      "d:kp2 t:50 d:l t:30 u:l t:50 u:kp2", "dn:l+ctrl+opt up:l+ctrl+opt"},
     {"held modifiers satisfy an either-side rule",
      {rule("kp2", T::hold, modsTarget(kCtrlOpt)),
-      eitherSide(rule("slash", T::press, keyTarget("w"), SideMod::lctrl | SideMod::lopt))},
-     "d:kp2 t:50 d:slash t:30 u:slash t:50 u:kp2", "dn:w* up:w*"},
+      eitherSide(rule("/", T::press, keyTarget("w"), SideMod::lctrl | SideMod::lopt))},
+     "d:kp2 t:50 d:/ t:30 u:/ t:50 u:kp2", "dn:w* up:w*"},
     {"hold keeps a key down", {rule("a", T::hold, keyTarget("lshift"))}, "d:a t:300 r:a r:a u:a",
      "dn:lshift* up:lshift*"},
     {"hold keeps a button down", {rule("a", T::hold, clickTarget(ClickButton::left))}, "d:a t:200 u:a",
-     "click.dn:left* click.up:left*"},
+     "cd:left* cu:left*"},
     {"hold repeats a scroll", {rule("a", T::hold, scrollTarget(Direction::down, 3))}, "d:a r:a u:a",
-     "scroll:v-3* scroll:v-3*"},
+     "sc:-3* sc:-3*"},
 
     // tap or hold
     {"tap gives the tap target", {tapHold("kp4", keyTarget("c"), keyTarget("d"))}, "d:kp4 t:30 u:kp4",
@@ -161,24 +161,24 @@ const Case kCases[] = {
 
     // modifier keys
     {"a lone command tap fires", {rule("lcmd", T::alone, keyTarget("esc"))}, "d:lcmd t:100 u:lcmd",
-     "md:lcmd dn:esc* up:esc* mu:lcmd"},
+     "dn:lcmd dn:esc* up:esc* up:lcmd"},
     {"a command held a second does not", {rule("lcmd", T::alone, keyTarget("esc"))}, "d:lcmd t:1000 u:lcmd",
-     "md:lcmd mu:lcmd"},
+     "dn:lcmd up:lcmd"},
     {"a key in between spoils the lone tap", {rule("lcmd", T::alone, keyTarget("esc"))},
-     "d:lcmd d:a u:a u:lcmd", "md:lcmd dn:a+cmd up:a+cmd mu:lcmd"},
+     "d:lcmd d:a u:a u:lcmd", "dn:lcmd dn:a+cmd up:a+cmd up:lcmd"},
     {"a click in between spoils the lone tap", {rule("lcmd", T::alone, keyTarget("esc"))},
-     "d:lcmd c:left u:lcmd", "md:lcmd mu:lcmd"},
+     "d:lcmd c:left u:lcmd", "dn:lcmd cd:left cu:left up:lcmd"},
     {"another modifier spoils the lone tap", {rule("lcmd", T::alone, keyTarget("esc"))},
-     "d:lcmd d:lshift u:lshift u:lcmd", "md:lcmd md:lshift mu:lshift mu:lcmd"},
+     "d:lcmd d:lshift u:lshift u:lcmd", "dn:lcmd dn:lshift+cmd up:lshift+cmd up:lcmd"},
     {"a double on right command needs two lone taps", {rule("rcmd", T::double_, keyTarget("esc"))},
-     "d:rcmd u:rcmd t:100 d:rcmd u:rcmd", "md:rcmd mu:rcmd md:rcmd dn:esc* up:esc* mu:rcmd"},
+     "d:rcmd u:rcmd t:100 d:rcmd u:rcmd", "dn:rcmd up:rcmd dn:rcmd dn:esc* up:esc* up:rcmd"},
     {"tap-or-hold on shift: holding is only shift", {tapHold("lshift", keyTarget("esc"), keyTarget("d"))},
-     "d:lshift d:a u:a u:lshift", "md:lshift dn:a+shift up:a+shift mu:lshift"},
+     "d:lshift d:a u:a u:lshift", "dn:lshift dn:a+shift up:a+shift up:lshift"},
     {"tap-or-hold on shift: a lone tap fires", {tapHold("lshift", keyTarget("esc"), keyTarget("d"))},
-     "d:lshift t:100 u:lshift", "md:lshift dn:esc* up:esc* mu:lshift"},
+     "d:lshift t:100 u:lshift", "dn:lshift dn:esc* up:esc* up:lshift"},
     {"tap-or-hold on shift with modifiers adds them",
      {tapHold("lshift", keyTarget("esc"), modsTarget(KeyCombo::command))}, "d:lshift d:a u:a u:lshift",
-     "md:lshift dn:a+shift+cmd up:a+shift+cmd mu:lshift"},
+     "dn:lshift dn:a+shift+cmd up:a+shift+cmd up:lshift"},
     {"hold on a modifier key swallows it", {rule("ropt", T::hold, modsTarget(KeyCombo::control))},
      "d:ropt d:a u:a u:ropt", "dn:a+ctrl+opt up:a+ctrl+opt"},
 
@@ -227,9 +227,9 @@ TEST(KeyTapTriggerExtras, FnLauncherKeyIsHandedOverWithItsRepeatsAndUp) {
     h.allCombos = h.fnCombos;
     ASSERT_TRUE(h.configure({}));
     EXPECT_TRUE(h.tap->hasTap());
-    EXPECT_EQ(h.play("d:fn d:f r:f r:f u:f u:fn"), "md:fn launch:f+fn mu:fn");
+    EXPECT_EQ(h.play("d:fn d:f r:f r:f u:f u:fn"), "dn:fn launch:f+fn up:fn");
     h.out.clear();
-    EXPECT_EQ(h.play("d:fn d:g u:g u:fn"), "md:fn dn:g+fn up:g+fn mu:fn");
+    EXPECT_EQ(h.play("d:fn d:g u:g u:fn"), "dn:fn dn:g+fn up:g+fn up:fn");
 }
 
 TEST(KeyTapTriggerExtras, HeldModifiersMakeLauncherKeysOrAddTheirFlags) {
@@ -247,7 +247,7 @@ TEST(KeyTapTriggerExtras, CapsThroughF18WithoutAMatchingRuleIsSwallowed) {
     h.configure({rule("caps", T::press, keyTarget("esc"), SideMod::lcmd)});
     EXPECT_EQ(h.play("d:caps u:caps"), "");
     h.out.clear();
-    EXPECT_EQ(h.play("d:lcmd d:caps u:caps u:lcmd"), "md:lcmd dn:esc* up:esc* mu:lcmd");
+    EXPECT_EQ(h.play("d:lcmd d:caps u:caps u:lcmd"), "dn:lcmd dn:esc* up:esc* up:lcmd");
 }
 
 TEST(KeyTapTriggerExtras, DrawingLetsPlainKeysPass) {
@@ -260,9 +260,9 @@ TEST(KeyTapTriggerExtras, DrawingLetsPlainKeysPass) {
         {{rule("a", T::press, keyTarget("b"))}, "d:a u:a", "dn:a up:a"},
         {{rule("a", T::press, presentTarget())}, "d:a u:a", "ho:present.down:draw ho:present.up:draw"},
         {{rule("a", T::press, keyTarget("b"), SideMod::lctrl)}, "d:lctrl d:a u:a u:lctrl",
-         "md:lctrl dn:b* up:b* mu:lctrl"},
+         "dn:lctrl dn:b* up:b* up:lctrl"},
         {{rule("z", T::press, keyTarget("b"), SideMod::lcmd)}, "d:lcmd d:z u:z u:lcmd",
-         "md:lcmd dn:z+cmd up:z+cmd mu:lcmd"},
+         "dn:lcmd dn:z+cmd up:z+cmd up:lcmd"},
     };
     for (const auto& c : cases) {
         Harness h;

@@ -53,10 +53,15 @@ TEST(Script, UnclosedBracketIsRefused) { EXPECT_THROW(parseScript("rule:+[a: pre
 
 TEST(KeyNames, RoundTrip) {
     for (std::int64_t code : {0, 36, 57, 63, 76, 83, 102, 125, 179})
-        EXPECT_EQ(keyCode(keyName(code)), code) << code;
-    EXPECT_EQ(keyName(200), "#200");
-    EXPECT_EQ(keyCode("#200"), 200);
-    EXPECT_FALSE(keyCode("#"));
+        EXPECT_EQ(KeyCode::forName(KeyCode::name(code)), code) << code;
+    EXPECT_EQ(KeyCode::name(200), "#200");
+    EXPECT_EQ(KeyCode::forName("#200"), 200);
+    EXPECT_FALSE(KeyCode::forName("#"));
+    // One name for each code and one code for each name, so every transcript reads back.
+    for (const auto& named : KeyCode::names()) {
+        EXPECT_EQ(KeyCode::name(named.code), named.name);
+        EXPECT_EQ(KeyCode::forName(named.name), named.code);
+    }
 }
 
 TEST(RuleShorthand, ReadsTriggersTargetsAndOptions) {

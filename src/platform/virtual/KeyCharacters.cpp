@@ -1,5 +1,7 @@
 #include "platform/virtual/KeyCharacters.h"
 
+#include "platform/KeyCodes.h"
+
 #include <array>
 #include <utility>
 
@@ -72,13 +74,6 @@ bool isKeypadOrArrow(std::int64_t c) {
            c == 91 || c == 92 || (c >= 123 && c <= 126);
 }
 
-bool carriesFn(std::int64_t c) {
-    static constexpr std::array<std::int64_t, 30> kFn = {123, 124, 125, 126, 115, 119, 116, 121, 117, 114,
-                                                         122, 120, 99,  118, 96,  97,  98,  100, 101, 109,
-                                                         103, 111, 105, 107, 113, 106, 64,  79,  80,  90};
-    for (auto k : kFn)
-        if (k == c) return true;
-    return false;
-}
+bool carriesFn(std::int64_t c) { return KeyCode::carriesFn(c); }
 
 } // namespace varnok::platform::KeyCharacters

@@ -1,5 +1,7 @@
 #include "platform/virtual/VirtualDesktop.h"
 
+#include "platform/KeyCodes.h"
+
 #include "platform/Platform.h"
 #include "platform/virtual/KeyCharacters.h"
 
@@ -21,7 +23,7 @@ constexpr ModifierKey kModifiers[] = {
     {58, EventFlags::leftOption, EventFlags::option},   {61, EventFlags::rightOption, EventFlags::option},
     {63, 0, EventFlags::function},                      {179, 0, EventFlags::function},
 };
-constexpr std::int64_t kCapsLock = 57;
+constexpr std::int64_t kCapsLock = KeyCode::capsLock;
 constexpr std::uint64_t kModifierBits = EventFlags::shift | EventFlags::control | EventFlags::option |
                                         EventFlags::command | EventFlags::function | EventFlags::deviceSides;
 

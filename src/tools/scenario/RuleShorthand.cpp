@@ -58,7 +58,7 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 }
 
 std::int64_t key(std::string_view name) {
-    if (auto c = keyCode(name)) return *c;
+    if (auto c = KeyCode::forName(name)) return *c;
     throw RuleError("unknown key '" + std::string(name) + "'");
 }
 
@@ -82,7 +82,7 @@ std::uint32_t modifiers(std::string_view list) {
 // Where the key name of "KEY+MOD…" ends: at the first "+" whose prefix names a key ("kp++shift").
 std::size_t keyEnd(std::string_view text) {
     for (std::size_t plus = text.find('+', 1); plus != std::string_view::npos; plus = text.find('+', plus + 1))
-        if (keyCode(text.substr(0, plus))) return plus;
+        if (KeyCode::forName(text.substr(0, plus))) return plus;
     return std::string_view::npos;
 }
 

@@ -1,7 +1,9 @@
 #include "tools/scenario/ScenarioRunner.h"
 
 #include "base/Task.h"
-#include "tools/scenario/KeyNames.h"
+#include "keyboard/Accessibility.h"
+#include "keyboard/RegistrationPlan.h"
+#include "platform/KeyCodes.h"
 #include "tools/scenario/RuleShorthand.h"
 #include "tools/scenario/Transcript.h"
 
@@ -19,54 +21,7 @@ std::filesystem::path privateFolder() {
     throw std::runtime_error("cannot create a private working folder");
 }
 
-std::unordered_set<KeyCombo> noCombos() { return {}; }
-
 } // namespace
-
-// Every hand-off lands in the desktop's journal, in order with the events.
-class ScenarioRunner::Handoffs final : public handoff::PaletteCenter,
-                                       public handoff::MacroCenter,
-                                       public handoff::WindowActions,
-                                       public handoff::PresentActions,
-                                       public handoff::MenuSelect,
-                                       public handoff::Toast {
-public:
-    Handoffs(ScenarioRunner& runner, bool drawing) : runner_(runner), drawing_(drawing) {}
-    handoff::Handoffs all() { return {this, this, &finder_, &clipboard_, this, this, this, this}; }
-
-    void toggle(const Uuid& palette) override { say("palette:" + palette.string()); }
-    void run(const Uuid& macro, const std::string& trigger) override { say("macro:" + macro.string() + ":" + trigger); }
-    void perform(WindowAction action, bool cycle) override {
-        say("window:" + std::string(caseName(action)) + (cycle ? "" : ":once"));
-    }
-    void down(PresentAction a) override { say("present.down:" + std::string(caseName(a))); }
-    void up(PresentAction a) override { say("present.up:" + std::string(caseName(a))); }
-    bool drawActive() const override { return drawing_; }
-    void pressInFront(const std::vector<std::string>& path) override {
-        std::string line = "menu:";
-        for (std::size_t i = 0; i < path.size(); ++i) line += (i ? ">" : "") + path[i];
-        say(line);
-    }
-    void show(const std::string& text) override { say("toast:" + text); }
-
-private:
-    struct Finder final : handoff::MacroFinder {
-        Handoffs& h;
-        explicit Finder(Handoffs& h) : h(h) {}
-        void toggle() override { h.say("finder"); }
-    };
-    struct Clipboard final : handoff::ClipboardCenter {
-        Handoffs& h;
-        explicit Clipboard(Handoffs& h) : h(h) {}
-        void toggle() override { h.say("clipboard"); }
-    };
-    void say(const std::string& call) { runner_.note("ho:" + call); }
-
-    ScenarioRunner& runner_;
-    bool drawing_;
-    Finder finder_{*this};
-    Clipboard clipboard_{*this};
-};
 
 ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchEntry> entries, ScenarioOptions options)
     : root_(privateFolder()),
@@ -74,7 +29,7 @@ ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchE
       services_(root_),
       desktop_(clock_),
       features_(&services_.defaults, &services_.env, nullptr),
-      handoffs_(std::make_unique<Handoffs>(*this, options_.drawing)),
+      handoffs_(std::make_unique<handoff::RecordingHandoffs>()),
       steps_([this]() -> const platform::Platform& {
           services_.fill(platform_);
           desktop_.fill(platform_);
@@ -96,6 +51,9 @@ ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchE
     desktop_.workspace.launchNow(options_.front, true);
 
     KeyTapLinks links;
+    // Every hand-off lands in the desktop's journal, in order with the events.
+    handoffs_->drawing = options_.drawing;
+    handoffs_->sink = [this](const std::string& call) { note("ho:" + call); };
     links.handoffs = handoffs_->all();
     links.capsMappingApplied = [this] { return caps_.applied; };
     links.windowFeatureActive = [this] { return features_.active(Feature::window); };
@@ -141,36 +99,11 @@ void ScenarioRunner::note(std::string text) {
 // What the central model does whenever rules, entries, the pause, recording or the permission change.
 void ScenarioRunner::registerHotKeys() {
     features_.paused = paused_;
-    const bool permitted = desktop_.permissions.accessibilityTrusted();
-    std::vector<RemapRule> kept;
-    for (const auto& r : rules_) {
-        if (!features_.enabled(r.feature())) continue;
-        if (paused_ && features_.pauseScope() == PauseScope::all && !FeatureSwitch::keepsWhilePaused(r)) continue;
-        kept.push_back(r);
-    }
-    if (paused_ || recording_ || !features_.enabled(Feature::launcher)) {
-        hotKeys_.unregisterAll();
-        tap_->configure(noCombos(), noCombos(), (recording_ || !permitted) ? std::vector<RemapRule>{} : kept);
-    } else {
-        const auto front = desktop_.workspace.frontmostBundleID();
-        std::unordered_set<KeyCombo> combos;
-        for (const auto& e : entries_) {
-            if (!e.enabled || !e.key) continue;
-            if (front && std::find(e.excludedBundleIDs.begin(), e.excludedBundleIDs.end(), *front) !=
-                             e.excludedBundleIDs.end())
-                continue;
-            combos.insert(*e.key);
-        }
-        for (const auto& failed : hotKeys_.registerCombos(combos))
-            note("failed:" + comboToken(failed.keyCode, failed.modifiers));
-        if (permitted) {
-            std::unordered_set<KeyCombo> fn;
-            for (const auto& c : combos)
-                if (c.hasFn()) fn.insert(c);
-            if (!tap_->configure(fn, combos, kept)) note("tap:notCreated");
-        }
-    }
-    caps_.set(KeyTap::usesCaps(kept) && permitted, false);
+    const auto conditions = KeyConditions::from(features_, paused_, recording_, Accessibility::trusted(desktop_.permissions),
+                                                desktop_.workspace.frontmostBundleID());
+    const RegistrationOutcome outcome = carryOut(planRegistration(rules_, entries_, conditions), hotKeys_, *tap_, &caps_);
+    for (const auto& refused : outcome.refused) note("failed:" + comboToken(refused.keyCode, refused.modifiers));
+    if (outcome.tapNotCreated) note("tap:notCreated");
 }
 
 void ScenarioRunner::perform(const Step& s) {
@@ -281,7 +214,7 @@ ScenarioResult ScenarioRunner::run(std::string_view script) {
         if (e.type == platform::EventType::keyUp) down.erase(e.keyCode);
     }
     for (std::int64_t code : down) {
-        result.tokens.push_back("!down:" + keyName(code));
+        result.tokens.push_back("!down:" + KeyCode::name(code));
         result.times.push_back((clock_.now() - started) * 1000.0);
     }
     return result;

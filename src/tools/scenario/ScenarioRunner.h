@@ -68,12 +68,12 @@ public:
     platform::VirtualDesktop& desktop() { return desktop_; }
     VirtualClock& clock() { return clock_; }
     KeyTap& tap() { return *tap_; }
+    // Caps Lock arrives as F18 (the mapping is in force).
+    bool capsMapped() const { return caps_.applied; }
     const std::vector<RemapRule>& rules() const { return rules_; }
     const platform::Platform& platform() const { return platform_; }
 
 private:
-    class Handoffs;
-
     void note(std::string text);
     void registerHotKeys();
     void perform(const Step& step);
@@ -86,7 +86,7 @@ private:
     platform::VirtualDesktop desktop_;
     platform::Platform platform_;
     FeatureSwitch features_;
-    std::unique_ptr<Handoffs> handoffs_;
+    std::unique_ptr<handoff::RecordingHandoffs> handoffs_;
     StepRunner steps_;
     HeadingToggle heading_;
     CapsMapping caps_;

@@ -1,7 +1,7 @@
 #include "tools/scenario/Script.h"
 
 #include "platform/Events.h"
-#include "tools/scenario/KeyNames.h"
+#include "platform/KeyCodes.h"
 
 #include <cctype>
 #include <charconv>
@@ -44,7 +44,7 @@ std::int64_t integer(std::string_view v, const std::string& step) {
 }
 
 std::int64_t key(std::string_view v, const std::string& step) {
-    if (auto code = keyCode(v)) return *code;
+    if (auto code = KeyCode::forName(v)) return *code;
     throw ScriptError("unknown key '" + std::string(v) + "' in step '" + step + "'");
 }
 

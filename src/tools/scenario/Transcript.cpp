@@ -2,7 +2,7 @@
 
 #include "platform/virtual/KeyCharacters.h"
 #include "settings/KeyCombo.h"
-#include "tools/scenario/KeyNames.h"
+#include "platform/KeyCodes.h"
 
 #include <cmath>
 
@@ -106,13 +106,50 @@ std::string token(const std::string& tag, const std::string& value) {
 }
 
 std::string comboToken(std::uint32_t keyCode, std::uint32_t m) {
-    std::string out = keyName(keyCode);
+    std::string out = KeyCode::name(keyCode);
     if (m & KeyCombo::control) out += "+ctrl";
     if (m & KeyCombo::option) out += "+opt";
     if (m & KeyCombo::shift) out += "+shift";
     if (m & KeyCombo::command) out += "+cmd";
     if (m & KeyCombo::fn) out += "+fn";
     return out;
+}
+
+std::string eventToken(const Event& e, bool marked) {
+    const std::string star = marked ? "*" : "";
+    switch (e.type) {
+    case EventType::keyDown:
+    case EventType::keyUp:
+        if (!e.unicodeText.empty()) {
+            if (e.type == EventType::keyUp) return {};
+            return token("tx", e.unicodeText) + star;
+        }
+        return std::string(e.type == EventType::keyUp ? "up:" : e.autorepeat ? "rp:" : "dn:") + KeyCode::name(e.keyCode) +
+               mods(e.flags, e.keyCode, 0) + star;
+    case EventType::flagsChanged: {
+        const std::uint64_t fam = familyOf(e.keyCode);
+        if (!fam) return "fl:" + KeyCode::name(e.keyCode) + mods(e.flags, e.keyCode, 0) + star;
+        return std::string(modifierDown(e.keyCode, e.flags) ? "dn:" : "up:") + KeyCode::name(e.keyCode) +
+               mods(e.flags, e.keyCode, fam) + star;
+    }
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown:
+    case EventType::otherMouseDown: return "cd:" + button(e) + star;
+    case EventType::leftMouseUp:
+    case EventType::rightMouseUp:
+    case EventType::otherMouseUp: return "cu:" + button(e) + star;
+    case EventType::mouseMoved: return "mv:" + number(e.location.x) + "," + number(e.location.y) + star;
+    case EventType::leftMouseDragged:
+    case EventType::rightMouseDragged:
+    case EventType::otherMouseDragged: return "dr:" + number(e.location.x) + "," + number(e.location.y) + star;
+    case EventType::scrollWheel:
+        return std::string(e.scrollHorizontal ? "sch:" : "sc:") + std::to_string(e.scrollLines) + star;
+    case EventType::systemDefined:
+        if (e.subtype == platform::MediaKey::auxSubtype && (e.data1 & 0xFF00) == 0xA00)
+            return "media:" + mediaName(e.data1 >> 16);
+        return {};
+    default: return {};
+    }
 }
 
 void Transcript::add(const platform::Happening& h, std::vector<std::string>& out) {
@@ -124,47 +161,12 @@ void Transcript::add(const platform::Happening& h, std::vector<std::string>& out
         return;
     }
     if (h.kind == Kind::hotKey) return;   // the runner shows the press with its combination
-    const Event& e = h.record.event;
     if (h.kind == Kind::mediaKey) {
-        if (e.subtype == platform::MediaKey::auxSubtype && (e.data1 & 0xFF00) == 0xA00)
-            out.push_back("media:" + mediaName(e.data1 >> 16));
+        if (std::string tok = eventToken(h.record.event, false); !tok.empty()) out.push_back(std::move(tok));
         return;
     }
-    const std::string star = h.record.marked ? "*" : "";
-    std::string tok;
-    switch (e.type) {
-    case EventType::keyDown:
-    case EventType::keyUp:
-        if (!e.unicodeText.empty()) {
-            if (e.type == EventType::keyUp) return;
-            tok = token("tx", e.unicodeText) + star;
-            break;
-        }
-        tok = std::string(e.type == EventType::keyUp ? "up:" : e.autorepeat ? "rp:" : "dn:") + keyName(e.keyCode) +
-              mods(e.flags, e.keyCode, 0) + star;
-        break;
-    case EventType::flagsChanged: {
-        const std::uint64_t fam = familyOf(e.keyCode);
-        if (!fam) tok = "fl:" + keyName(e.keyCode) + mods(e.flags, e.keyCode, 0) + star;
-        else tok = std::string(modifierDown(e.keyCode, e.flags) ? "dn:" : "up:") + keyName(e.keyCode) +
-                   mods(e.flags, e.keyCode, fam) + star;
-        break;
-    }
-    case EventType::leftMouseDown:
-    case EventType::rightMouseDown:
-    case EventType::otherMouseDown: tok = "cd:" + button(e) + star; break;
-    case EventType::leftMouseUp:
-    case EventType::rightMouseUp:
-    case EventType::otherMouseUp: tok = "cu:" + button(e) + star; break;
-    case EventType::mouseMoved: tok = "mv:" + number(e.location.x) + "," + number(e.location.y) + star; break;
-    case EventType::leftMouseDragged:
-    case EventType::rightMouseDragged:
-    case EventType::otherMouseDragged: tok = "dr:" + number(e.location.x) + "," + number(e.location.y) + star; break;
-    case EventType::scrollWheel:
-        tok = std::string(e.scrollHorizontal ? "sch:" : "sc:") + std::to_string(e.scrollLines) + star;
-        break;
-    default: return;
-    }
+    std::string tok = eventToken(h.record.event, h.record.marked);
+    if (tok.empty() || h.record.event.type == EventType::systemDefined) return;
     if (h.app != receiver_) {
         receiver_ = h.app;
         out.push_back("@" + h.app);

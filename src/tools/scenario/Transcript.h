@@ -26,6 +26,8 @@ namespace varnok::scenario {
 
 // A KeyCombo as a token part: "f+fn", "k+cmd+shift".
 std::string comboToken(std::uint32_t keyCode, std::uint32_t modifiers);
+// The token of one event as it reached an application; empty for one that shows nothing.
+std::string eventToken(const platform::Event& event, bool marked);
 // TAG:VALUE, quoting VALUE when it needs it.
 std::string token(const std::string& tag, const std::string& value);
 
