@@ -14,6 +14,9 @@ Json parseJson(std::string_view text) {
         return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     } catch (const Json::parse_error& e) {
         throw JsonError({}, L("JSON として読めません（%@ バイト目）", std::to_string(e.byte)));
+    } catch (const Json::exception&) {
+        // The library's other errors (a number out of range: "1e400") are the document's too.
+        throw JsonError({}, L("JSON として読めません（数が範囲を超えています）"));
     }
 }
 

@@ -7,11 +7,13 @@
 // A type T joins by specialising JsonTraits<T> with `static T read(const JsonValue&)` and
 // `static Json write(const T&)`; enumerations join by specialising EnumCases<E>.
 
+#include "base/Numbers.h"
 #include "base/Uuid.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -39,7 +41,8 @@ private:
     std::string problem_;
 };
 
-// Parses text strictly (no comments, no trailing commas); throws JsonError on bad syntax.
+// Parses text strictly (no comments, no trailing commas); throws JsonError on bad syntax and on
+// anything else the library refuses (a number too large for a double, text that is not UTF-8).
 Json parseJson(std::string_view text);
 // Pretty-printed with sorted keys and a final newline.
 std::string prettyJson(const Json& value);
@@ -203,12 +206,11 @@ struct JsonTraits<T> {
         }
         if (j.is_number_float()) {
             // A whole number written with a fraction part (2.0) still reads, as the platform decoder does.
-            double d = j.get<double>();
-            if (d != static_cast<double>(static_cast<std::int64_t>(d))) detail::failNotInteger(v);
-            if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
-                d > static_cast<double>(std::numeric_limits<T>::max()))
-                detail::failRange(v);
-            return static_cast<T>(d);
+            const double d = j.get<double>();
+            if (!std::isfinite(d) || std::trunc(d) != d) detail::failNotInteger(v);
+            const auto n = exactInteger<T>(d);
+            if (!n) detail::failRange(v);
+            return *n;
         }
         detail::failType(v, "整数");
     }
@@ -219,7 +221,10 @@ template <>
 struct JsonTraits<double> {
     static double read(const JsonValue& v) {
         if (!v.json().is_number()) detail::failType(v, "数");
-        return v.json().get<double>();
+        // JSON has no infinity or NaN, so no writer could store one back.
+        const double d = v.json().get<double>();
+        if (!std::isfinite(d)) detail::failRange(v);
+        return d;
     }
     static Json write(double d) { return d; }
 };

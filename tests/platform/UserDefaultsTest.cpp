@@ -161,15 +161,18 @@ TEST(DesktopUserDefaults, damagedFileIsSetAsideAndLogged) {
     TempFolder tmp;
     VirtualSystemLog log;
     std::filesystem::create_directories(tmp / "d");
-    for (const char* text : {"{not json", "[1, 2]"}) {
+    // The last two hold numbers no double can: reading them once aborted every start.
+    const std::vector<std::string> texts{"{not json", "[1, 2]", R"({"n": 1e400})", R"({"n": -4e999, "x": false})"};
+    for (const std::string& text : texts) {
         std::ofstream(tmp / "d" / "app.json") << text;
         DesktopUserDefaults d(tmp / "d", "app", "app", log);
         EXPECT_FALSE(d.has("x"));
         d.set("x", true);
     }
-    EXPECT_EQ(readFile(tmp / "d" / "app.json.damaged"), "{not json");
-    EXPECT_EQ(readFile(tmp / "d" / "app.json.damaged-2"), "[1, 2]");
-    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(readFile(tmp / "d" / "app.json.damaged"), texts[0]);
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        EXPECT_EQ(readFile(tmp / "d" / ("app.json.damaged-" + std::to_string(i + 1))), texts[i]);
+    EXPECT_EQ(log.lines().size(), texts.size());
     DesktopUserDefaults fresh(tmp / "d", "app", "app", log);
     EXPECT_EQ(fresh.boolValue("x"), true);
 }

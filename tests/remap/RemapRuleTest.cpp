@@ -362,8 +362,24 @@ TEST(RuleJson, FailuresFailTheRule) {
         {"flat key without modifiers", R"({"fromCode":57,"toKey":{"keyCode":1}})"},
         {"flat mods as text", R"({"fromCode":57,"toMods":"256"})"},
         {"not an object", R"(57)"},
+        // Numbers a double holds but no integer field does, and numbers no double holds at all.
+        {"fromCode far past any integer", R"({"fromCode":1e60})"},
+        {"fromCode of thirty digits", R"({"fromCode":123456789012345678901234567890})"},
+        {"keyboardType at 2^63", R"({"fromCode":57,"keyboardType":9223372036854775808.0})"},
+        {"requiredMods past 2^64", R"({"fromCode":57,"requiredMods":18446744073709551616.0})"},
+        {"longPress past a double", R"({"fromCode":57,"longPress":1e400})"},
+        {"fromCode past a double", R"({"fromCode":-1e400})"},
     };
     for (const auto& c : cases) EXPECT_THROW(decoded(c.json), JsonError) << c.name;
+    try {
+        decodeRulesDocument(std::string_view(R"([{"fromCode":57},{"fromCode":1e60}])"));
+        FAIL() << "decoded";
+    } catch (const JsonError& e) {
+        EXPECT_EQ(e.path(), "[1].fromCode");
+    }
+    // The edges that still fit.
+    EXPECT_EQ(decoded(R"({"fromCode":57,"keyboardType":-9223372036854775808.0})").keyboardType, INT64_MIN);
+    EXPECT_EQ(decoded(R"({"fromCode":4294967295.0})").fromCode, 4294967295u);
 }
 
 TEST(RuleJson, OneBadRuleFailsTheDocument) {
