@@ -1,6 +1,7 @@
 #include "base/L10n.h"
 
 #include "base/Json.h"
+#include "base/Text.h"
 
 #include <algorithm>
 
@@ -84,7 +85,10 @@ std::string formattingLocaleFromEnvironment(const std::function<const char*(cons
     if (!v) return {};
     auto [lang, region] = splitPosixLocale(v);
     if (lang.empty()) return {};
-    return region.empty() ? lang : lang + "_" + region;
+    std::string id = region.empty() ? lang : lang + "_" + region;
+    // A value ICU cannot read as a locale leaves the choice to ICU's default.
+    if (!isUsableLocale(id)) return {};
+    return id;
 }
 
 std::vector<std::string> Localization::preferredLocalizations() const {

@@ -6,6 +6,7 @@
 #include <unicode/regex.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/uloc.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace varnok {
 
@@ -141,9 +143,44 @@ std::vector<std::string> utf16Runs(std::string_view text, std::size_t maxUnits) 
     return runs;
 }
 
+bool isValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int64_t>(text.size());
+    for (int64_t i = 0; i < length;) {
+        UChar32 c = 0;
+        // U8_NEXT takes int32_t offsets: go chunk by chunk for very long texts.
+        const int32_t chunk = static_cast<int32_t>(std::min<int64_t>(length - i, INT32_MAX - 4));
+        int32_t k = 0;
+        U8_NEXT(bytes + i, k, chunk, c);
+        if (c < 0) return false;
+        i += k;
+    }
+    return true;
+}
+
+bool isUsableLocale(std::string_view localeId) {
+    const std::string id(localeId);
+    if (id.size() != std::strlen(id.c_str()) || icu::Locale(id.c_str()).isBogus()) return false;
+    char tag[ULOC_FULLNAME_CAPACITY];
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_toLanguageTag(id.c_str(), tag, sizeof tag, /*strict=*/true, &status);
+    return U_SUCCESS(status) && status != U_STRING_NOT_TERMINATED_WARNING;
+}
+
+namespace {
+
+icu::Locale usableLocale(std::string_view localeId) {
+    if (isUsableLocale(localeId)) return icu::Locale(std::string(localeId).c_str());
+    const icu::Locale& fallback = icu::Locale::getDefault();
+    if (isUsableLocale(fallback.getName())) return fallback;
+    return icu::Locale::getRoot();
+}
+
+} // namespace
+
 std::string formatDate(TimePoint t, std::string_view pattern, std::string_view localeId, std::string_view timeZoneId) {
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(u(pattern), icu::Locale(std::string(localeId).c_str()), status);
+    icu::SimpleDateFormat format(u(pattern), usableLocale(localeId), status);
     if (U_FAILURE(status)) return {};
     if (!timeZoneId.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(u(timeZoneId)));
     icu::UnicodeString out;
@@ -154,7 +191,7 @@ std::string formatDate(TimePoint t, std::string_view pattern, std::string_view l
 std::optional<std::string> bestDatePattern(std::string_view skeleton, std::string_view localeId) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> gen(
-        icu::DateTimePatternGenerator::createInstance(icu::Locale(std::string(localeId).c_str()), status));
+        icu::DateTimePatternGenerator::createInstance(usableLocale(localeId), status));
     if (U_FAILURE(status) || !gen) return std::nullopt;
     // Skeletons are field letters only; the spaces callers write for legibility mean nothing.
     icu::UnicodeString fields;

@@ -13,6 +13,9 @@
 
 namespace varnok {
 
+// Whether text is well-formed UTF-8 (what a JSON writer can store).
+bool isValidUtf8(std::string_view text);
+
 // Ill-formed UTF-8 becomes U+FFFD.
 std::u16string toUtf16(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);
@@ -38,7 +41,12 @@ std::vector<std::string> utf16Runs(std::string_view text, std::size_t maxUnits =
 std::string formatDate(TimePoint t, std::string_view icuPattern, std::string_view localeId = "ja_JP",
                        std::string_view timeZoneId = {});
 
-// The locale's date pattern for a skeleton of field letters ("MMMd Hmm"), or nullopt.
+// Whether ICU reads localeId as a real locale: not bogus ("aaaaaaaaaaaa", "Y/zoneinfo/l") and
+// expressible as a language tag. ICU's formatters can crash on the others.
+bool isUsableLocale(std::string_view localeId);
+
+// The locale's date pattern for a skeleton of field letters ("MMMd Hmm"), or nullopt. Both date
+// functions use ICU's default locale (or the root one) in place of a locale that is not usable.
 std::optional<std::string> bestDatePattern(std::string_view skeleton, std::string_view localeId);
 
 // Decimal text with at most maxFractionDigits digits after a "." and no grouping, whatever the

@@ -142,6 +142,9 @@ const EnvCase kEnvCases[] = {
     {"C is no language", {{"LC_ALL", "C.UTF-8"}}, {}, ""},
     {"empty LANGUAGE ignored", {{"LANGUAGE", ""}, {"LC_MESSAGES", "en_US"}, {"LC_TIME", "en_GB"}}, {"en-US"}, "en_GB"},
     {"duplicates once", {{"LANGUAGE", "ja:ja:en"}}, {"ja", "en"}, ""},
+    // ICU's formatters crash on these; the formatting is left to ICU's default.
+    {"bogus locale", {{"LANG", "aaaaaaaaaaaa"}}, {"aaaaaaaaaaaa"}, ""},
+    {"a path as locale", {{"LC_TIME", "Y/zoneinfo/l"}, {"LANG", "ja_JP.UTF-8"}}, {"ja-JP"}, ""},
 };
 
 class EnvironmentTable : public testing::TestWithParam<EnvCase> {};

@@ -129,6 +129,24 @@ TEST(Text, BestDatePattern) {
     EXPECT_EQ(bestDatePattern("", "en_US"), std::nullopt);
 }
 
+TEST(Text, UnusableLocalesFallBackInsteadOfCrashing) {
+    for (const char* id : {"aaaaaaaaaaaa", "Y/zoneinfo/l", "c"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(isUsableLocale(id));
+        EXPECT_TRUE(bestDatePattern("yMMMd", id).has_value());
+        EXPECT_FALSE(formatDate(kMonday, "y", id).empty());
+    }
+    EXPECT_FALSE(isUsableLocale(std::string_view("ja\0JP", 5)));
+    for (const char* id : {"ja_JP", "en_US_POSIX@calendar=gregorian", "de", ""}) EXPECT_TRUE(isUsableLocale(id)) << id;
+}
+
+TEST(Text, ValidUtf8) {
+    for (const char* good : {"", "abc", "日本語", "\xF0\x9F\x98\x80", "\xEF\xBF\xBF"}) EXPECT_TRUE(isValidUtf8(good)) << good;
+    // Cut sequences, stray continuation bytes, overlong forms, surrogates and values past U+10FFFF.
+    for (const char* bad : {"\xE6\x97", "\x80", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "a\xFF"})
+        EXPECT_FALSE(isValidUtf8(bad)) << bad;
+}
+
 struct NumberCase {
     double value;
     int digits;
