@@ -6,7 +6,9 @@
 //
 // Lifetime: a wait that is still pending when its frame is destroyed (its Task dropped) cancels its
 // timer, and every wake-up checks that the wait is still alive before resuming, so nothing resumes
-// a dead frame. The Scheduler must outlive the tasks that wait on it.
+// a dead frame. The Scheduler must outlive the tasks that wait on it. A task detached on its own
+// is freed only when it finishes: one that may still be waiting when its users go belongs in a
+// TaskScope.
 
 #include "base/Scheduler.h"
 
@@ -18,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -79,11 +82,17 @@ struct TaskDone<void> {
     using type = std::function<void(std::exception_ptr)>;
 };
 
+// The frames a TaskScope owns; a frame leaves it when it finishes.
+struct ScopeFrames {
+    std::set<void*> frames;
+};
+
 template <class T>
 struct PromiseBase {
     std::coroutine_handle<> continuation;
     std::exception_ptr error;
     bool detached = false;
+    std::shared_ptr<ScopeFrames> scope;
 
     std::suspend_always initial_suspend() noexcept { return {}; }
     void unhandled_exception() noexcept { error = std::current_exception(); }
@@ -128,6 +137,8 @@ struct FinalAwaiter {
     std::coroutine_handle<> await_suspend(std::coroutine_handle<Promise> h) noexcept {
         Promise& p = h.promise();
         if (p.detached) {
+            // Out of the scope first: done may drop the scope itself.
+            if (p.scope) p.scope->frames.erase(h.address());
             p.finish();
             h.destroy();
             return std::noop_coroutine();
@@ -180,6 +191,18 @@ public:
         h.resume();
     }
 
+    // Starts the task as detach does, but owned by scope: dropping the scope destroys the frame if
+    // the task has not finished by then.
+    void detachInto(const std::shared_ptr<detail::ScopeFrames>& scope, Done done = {}) && {
+        if (!h_) return;
+        Handle h = std::exchange(h_, {});
+        h.promise().detached = true;
+        h.promise().done = std::move(done);
+        h.promise().scope = scope;
+        scope->frames.insert(h.address());
+        h.resume();
+    }
+
     // Starts the task while this object keeps owning its frame: dropping it abandons the run.
     void launch() {
         if (h_ && !started_) {
@@ -229,6 +252,35 @@ template <class T>
 void start(Task<T> task, typename Task<T>::Done done = {}) {
     std::move(task).detach(std::move(done));
 }
+
+// Owns the tasks it starts. Each runs as a detached task does and frees its frame when it
+// finishes; the ones still waiting when the scope is dropped are destroyed with it, their waits
+// abandoned and their done never called. An engine keeps one as its last member, so that its runs
+// end before anything they use.
+class TaskScope {
+public:
+    TaskScope() : frames_(std::make_shared<detail::ScopeFrames>()) {}
+    ~TaskScope() { cancelAll(); }
+    TaskScope(const TaskScope&) = delete;
+    TaskScope& operator=(const TaskScope&) = delete;
+
+    template <class T>
+    void start(Task<T> task, typename Task<T>::Done done = {}) {
+        std::move(task).detachInto(frames_, std::move(done));
+    }
+    std::size_t running() const { return frames_->frames.size(); }
+    // Destroys every unfinished task now.
+    void cancelAll() {
+        while (!frames_->frames.empty()) {
+            void* frame = *frames_->frames.begin();
+            frames_->frames.erase(frames_->frames.begin());
+            std::coroutine_handle<>::from_address(frame).destroy();
+        }
+    }
+
+private:
+    std::shared_ptr<detail::ScopeFrames> frames_;
+};
 
 namespace detail {
 

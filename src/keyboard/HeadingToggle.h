@@ -28,6 +28,10 @@ public:
 
 private:
     StepRunner& runner_;
+
+public:
+    // Owns the toggles started on their own; a toggle still waiting ends with this object.
+    TaskScope runs;
 };
 
 } // namespace varnok

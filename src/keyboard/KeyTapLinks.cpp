@@ -29,7 +29,7 @@ std::optional<std::string> failureText(const std::exception_ptr& error) {
 
 void useStepRunner(KeyTapLinks& links, StepRunner& runner) {
     links.runSteps = [&runner](const std::vector<AfterStep>& steps, KeyTapLinks::Done done) {
-        start(runner.perform(steps, true, 0.03, false),
+        runner.runs.start(runner.perform(steps, true, 0.03, false),
               [done = std::move(done)](std::exception_ptr error) {
                   if (done) done(failureText(error));
               });
@@ -38,7 +38,7 @@ void useStepRunner(KeyTapLinks& links, StepRunner& runner) {
 
 void useHeadingToggle(KeyTapLinks& links, HeadingToggle& toggle) {
     links.toggleHeading = [&toggle](std::int64_t level, KeyTapLinks::Done done) {
-        start(toggle.run(static_cast<int>(level)), [done = std::move(done)](std::exception_ptr error) {
+        toggle.runs.start(toggle.run(static_cast<int>(level)), [done = std::move(done)](std::exception_ptr error) {
             if (done) done(failureText(error));
         });
     };

@@ -89,6 +89,11 @@ private:
     const platform::AppDirectory& apps_;
     int holds_ = 0;
     SavedClipboard held_;
+
+public:
+    // Owns the runs started on their own (by key rules, launcher entries); declared last, so that
+    // a run still waiting when the runner goes ends before anything it uses.
+    TaskScope runs;
 };
 
 } // namespace varnok

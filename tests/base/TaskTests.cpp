@@ -197,6 +197,42 @@ TEST_F(TaskTest, DetachedFrameIsFreedWhenDone) {
     EXPECT_TRUE(destroyed);
 }
 
+TEST_F(TaskTest, AScopeFreesWhatFinishedAndDestroysWhatStillWaits) {
+    bool destroyed = false, resumed = false, innerDestroyed = false, innerResumed = false;
+    int done = 0;
+    auto wrapper = [](VirtualClock& c, bool* d, bool* r) -> Task<> { co_await guarded(c, d, r); };
+    {
+        TaskScope scope;
+        scope.start(guarded(clock, &destroyed, &resumed), [&](std::exception_ptr) { ++done; });
+        scope.start(wrapper(clock, &innerDestroyed, &innerResumed), [&](std::exception_ptr) { ++done; });
+        EXPECT_EQ(scope.running(), 2u);
+        clock.advance(5);
+        EXPECT_TRUE(resumed && destroyed);
+        EXPECT_EQ(done, 2);
+        EXPECT_EQ(scope.running(), 0u);
+
+        destroyed = resumed = innerDestroyed = innerResumed = false;
+        scope.start(guarded(clock, &destroyed, &resumed), [&](std::exception_ptr) { ++done; });
+        scope.start(wrapper(clock, &innerDestroyed, &innerResumed), [&](std::exception_ptr) { ++done; });
+        clock.advance(1);
+    }
+    // Dropped mid-sleep: the frames and the inner task's frame are gone, and nothing finishes them.
+    EXPECT_TRUE(destroyed && innerDestroyed);
+    EXPECT_TRUE(clock.idle());
+    clock.advance(10);
+    EXPECT_FALSE(resumed || innerResumed);
+    EXPECT_EQ(done, 2);
+}
+
+TEST_F(TaskTest, ADoneMayDropItsOwnScope) {
+    auto scope = std::make_unique<TaskScope>();
+    bool destroyed = false, resumed = false;
+    scope->start(guarded(clock, &destroyed, &resumed), [&](std::exception_ptr) { scope.reset(); });
+    clock.advance(5);
+    EXPECT_TRUE(resumed && destroyed);
+    EXPECT_EQ(scope, nullptr);
+}
+
 Task<std::string> viaQueue(VirtualClock& clock, Log& log, bool fail, CancelToken cancel) {
     log.add("before");
     std::string s = co_await onQueue<std::string>(clock, "work", [&log, fail] {

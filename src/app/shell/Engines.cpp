@@ -10,7 +10,7 @@ KeyTapLinks tapLinks(Engines& e) {
     links.capsMappingApplied = [&e] { return e.caps.applied; };
     links.togglePause = [&e] { e.notifications.post(FeatureSwitch::togglePause); };
     links.runSteps = [&e](const std::vector<AfterStep>& steps, KeyTapLinks::Done done) {
-        start(e.steps.perform(steps, true, 0.03, false), [done](std::exception_ptr error) {
+        e.steps.runs.start(e.steps.perform(steps, true, 0.03, false), [done](std::exception_ptr error) {
             if (!done) return;
             if (!error) return done(std::nullopt);
             try {
@@ -21,7 +21,7 @@ KeyTapLinks tapLinks(Engines& e) {
         });
     };
     links.toggleHeading = [&e](std::int64_t level, KeyTapLinks::Done done) {
-        start(e.heading.run(static_cast<int>(level)), [done](std::exception_ptr error) {
+        e.heading.runs.start(e.heading.run(static_cast<int>(level)), [done](std::exception_ptr error) {
             if (!done) return;
             if (!error) return done(std::nullopt);
             try {

@@ -1,6 +1,8 @@
 #include "tools/scenario/ScenarioRunner.h"
 
+#include "base/Numbers.h"
 #include "base/Task.h"
+#include "base/Text.h"
 #include "keyboard/Accessibility.h"
 #include "keyboard/RegistrationPlan.h"
 #include "platform/KeyCodes.h"
@@ -58,7 +60,7 @@ ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchE
     links.capsMappingApplied = [this] { return caps_.applied; };
     links.windowFeatureActive = [this] { return features_.active(Feature::window); };
     links.runSteps = [this](const std::vector<AfterStep>& steps, KeyTapLinks::Done done) {
-        start(steps_.perform(steps, true, 0.03, false), [done](std::exception_ptr error) {
+        steps_.runs.start(steps_.perform(steps, true, 0.03, false), [done](std::exception_ptr error) {
             if (!done) return;
             if (!error) return done(std::nullopt);
             try {
@@ -69,7 +71,7 @@ ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchE
         });
     };
     links.toggleHeading = [this](std::int64_t level, KeyTapLinks::Done done) {
-        start(heading_.run(static_cast<int>(level)), [done](std::exception_ptr error) {
+        heading_.runs.start(heading_.run(static_cast<int>(level)), [done](std::exception_ptr error) {
             if (done) done(error ? std::optional<std::string>("cancelled") : std::nullopt);
         });
     };
@@ -230,7 +232,9 @@ std::string ScenarioResult::timedText() const {
     std::string out;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const double ms = i < times.size() ? times[i] : 0;
-        out += (out.empty() ? "" : " ") + tokens[i] + "@" + std::to_string(static_cast<long long>(ms + 0.5));
+        // A script may wait longer than a long long of milliseconds holds.
+        const auto whole = truncatedInteger<long long>(ms + 0.5);
+        out += (out.empty() ? "" : " ") + tokens[i] + "@" + (whole ? std::to_string(*whole) : formatNumber(std::round(ms), 0));
     }
     return out;
 }
