@@ -39,11 +39,13 @@ void AppModel::toggle(const LaunchEntry& entry) {
 }
 
 void AppModel::deleteEntry(const LaunchEntry& entry) {
+    // entry may be an element of the list replaced below.
+    const std::string title = entry.title;
     std::vector<LaunchEntry> list = entries.get();
     std::erase_if(list, [&](const LaunchEntry& e) { return e.id == entry.id; });
     setEntries(std::move(list), L("削除"));
     // While the file is not written the failure stays in view: "⌘Z" would promise too much.
-    if (entriesFileReady_) notice.set(Notice{L("「%@」を削除しました。⌘Z で元に戻せます", entry.title), false});
+    if (entriesFileReady_) notice.set(Notice{L("「%@」を削除しました。⌘Z で元に戻せます", title), false});
 }
 
 void AppModel::setEntries(std::vector<LaunchEntry> list, const std::string& undoName) {
@@ -194,7 +196,7 @@ void AppModel::run(const LaunchEntry& entry) {
             return;
         }
         if (entry.afterSteps.empty()) return;
-        start(s_.steps->run(entry),
+        s_.steps->runs.start(s_.steps->run(entry),
               [this, alive](std::optional<std::optional<StepRunner::Failure>> result, std::exception_ptr) {
                   if (!alive.lock() || !result || !*result) return;
                   const StepRunner::Failure& f = **result;

@@ -220,7 +220,9 @@ std::optional<std::string> AppModel::remapWarning(const RemapRule& rule) const {
     return std::nullopt;
 }
 
-void AppModel::saveRule(const RemapRule& rule) {
+void AppModel::saveRule(const RemapRule& edited) {
+    // edited may be the rule being edited or one in the list, both replaced below.
+    const RemapRule rule = edited;
     std::vector<RemapRule> list = rules.get();
     auto it = std::find_if(list.begin(), list.end(), [&](const RemapRule& r) { return r.id == rule.id; });
     if (it != list.end()) {
@@ -243,7 +245,9 @@ void AppModel::deleteRule(const RemapRule& rule) {
     editingRule.set(std::nullopt);
 }
 
-void AppModel::removeApp(const std::string& bundleID) {
+void AppModel::removeApp(const std::string& app) {
+    // app may name a rule's application, and the rules are replaced below.
+    const std::string bundleID = app;
     rules.set(RemapRule::removing(bundleID, rules.get()));
     if (remapGroup.get() == RemapGroup::app(bundleID)) remapGroup.set(RemapGroup::all());
 }

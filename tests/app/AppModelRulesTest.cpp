@@ -192,6 +192,29 @@ TEST_F(RulesTest, EditorOperationsMoveTheSelection) {
     EXPECT_EQ(chooser.prompts.front(), "選択");
 }
 
+// The views hand the model references into its own state; each edit must read them before it
+// replaces that state (AddressSanitizer catches the freed reads this guards against).
+TEST_F(RulesTest, EditsTakeReferencesIntoTheModelsOwnState) {
+    AppModel& m = make();
+    m.rules.set({scoped(keyRule(0, 11), AppScope::only, {"com.example.A"})});
+    chooser.answer = ChosenApp{"com.example.B", "Beta"};
+    m.addAppForRemap();
+    ASSERT_TRUE(m.editingRule.get());
+    m.saveRule(*m.editingRule.get());
+    EXPECT_EQ(m.editingRule.get(), std::nullopt);
+    ASSERT_EQ(m.rules.get().size(), 2u);
+    EXPECT_EQ(m.rules.get()[1].appNames.at("com.example.B"), "Beta");
+    EXPECT_EQ(m.remapGroup.get(), RemapGroup::app("com.example.B"));
+
+    m.saveRule(m.rules.get()[0]);
+    EXPECT_EQ(m.rules.get().size(), 2u);
+    m.removeApp(m.rules.get()[1].apps[0]);
+    EXPECT_EQ(m.remapGroup.get(), RemapGroup::all());
+    ASSERT_EQ(m.rules.get().size(), 1u);
+    m.removeApp(m.rules.get()[0].apps[0]);
+    EXPECT_TRUE(m.rules.get().empty());
+}
+
 TEST_F(RulesTest, KarabinerIsAskedInTheBackgroundAndOnlyWhileARuleIsOn) {
     desktop.tools.processes.insert("Karabiner-Console-User-Server");
     RemapRule off = keyRule(0, 11);
