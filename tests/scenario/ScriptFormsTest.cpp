@@ -47,9 +47,28 @@ TEST_P(BadScript, IsRefusedWithTheStep) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadScript,
                          ::testing::Values("d:nokey", "t:-1", "t:abc", "d:#70000", "c:top", "m:10", "rule:0=[a: press b]",
-                                           "rule:1=a", "rm:x", "pause:some", "jump:a", "front:"));
+                                           "rule:1=a", "rm:x", "pause:some", "jump:a", "front:", "t:inf", "t:nan",
+                                           "m:inf,1", "m:1,-nan", "front:\xff"));
 
 TEST(Script, UnclosedBracketIsRefused) { EXPECT_THROW(parseScript("rule:+[a: press b"), ScriptError); }
+
+TEST(Script, BracketsAreKeyNamesOutsideRuleSteps) {
+    const auto steps = parseScript("p:[ d:] u:] rule:+[[: press ]] p:a");
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].code, 33);
+    EXPECT_EQ(steps[1].code, 30);
+    EXPECT_EQ(steps[3].text, "[: press ]");
+    EXPECT_EQ(steps[4].code, 0);
+}
+
+TEST(Script, TimesPastAnyIntegerStillPrint) {
+    ScenarioRunner runner({});
+    const std::string timed = runner.run("p:a t:1e300 p:b").timedText();
+    EXPECT_EQ(timed.find("@-"), std::string::npos) << timed;
+    const auto at = timed.find("dn:b@1");
+    ASSERT_NE(at, std::string::npos) << timed;
+    EXPECT_GT(timed.find(' ', at) - at, 300u) << timed;
+}
 
 TEST(KeyNames, RoundTrip) {
     for (std::int64_t code : {0, 36, 57, 63, 76, 83, 102, 125, 179})
@@ -105,7 +124,27 @@ TEST_P(BadRule, IsRefused) { EXPECT_THROW(parseRule(GetParam()), RuleError) << G
 INSTANTIATE_TEST_SUITE_P(Cases, BadRule,
                          ::testing::Values("a press b", "a: push b", "a: press", "a: press b c", "a+lmeta: press b",
                                            "a: press b+super", "a: press text \"open", "a: press b / colour red",
-                                           "a: press palette not-a-uuid", "a: press click top", "a: press b / long x"));
+                                           "a: press palette not-a-uuid", "a: press click top", "a: press b / long x",
+                                           // Values a rules file cannot hold, and integers past int64.
+                                           "a: longPress b / long inf", "a: longPress b / long nan",
+                                           "a: press scroll down 1e300", "a: press heading nan", "a: press b / kb 1e19",
+                                           "a: press steps wait:inf", "a: press text \"\xff\xfe\"", "\xc3: press b"));
+
+TEST(RuleShorthand, EveryKeyNameReadsBackInsideSequences) {
+    std::vector<std::string> names;
+    for (std::int64_t code = 0; code < 256; ++code)
+        if (keyName(code)[0] != '#') names.push_back(keyName(code));
+    std::string text = "a: press seq";
+    for (const std::string& n : names) text += " " + n;
+    const RemapRule r = parseRule(text + " / off");
+    ASSERT_EQ(r.target.keys.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(keyName(r.target.keys[i].keyCode), names[i]);
+    EXPECT_FALSE(r.enabled);
+    // A quoted slash is text, not a separator.
+    EXPECT_EQ(parseRule("a: press text \"x / off\"").target.text, "x / off");
+    EXPECT_EQ(parseRule("a: press seq / / anyside").target.keys.size(), 1u);
+    EXPECT_EQ(parseRule("a: press scroll down 2.9").target.amount, 2);
+}
 
 TEST(Transcript, QuotesValuesThatNeedIt) {
     EXPECT_EQ(token("tx", "abc"), "tx:abc");

@@ -1,9 +1,12 @@
 #include "tools/scenario/RuleShorthand.h"
 
+#include "base/Numbers.h"
+#include "base/Text.h"
 #include "tools/scenario/KeyNames.h"
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace varnok::scenario {
 
@@ -62,11 +65,19 @@ std::int64_t key(std::string_view name) {
     throw RuleError("unknown key '" + std::string(name) + "'");
 }
 
+// Infinity and NaN parse, but no rules file can hold them.
 double number(std::string_view v) {
     double d = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-    if (ec != std::errc() || p != v.data() + v.size()) throw RuleError("not a number: '" + std::string(v) + "'");
+    if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(d))
+        throw RuleError("not a number: '" + std::string(v) + "'");
     return d;
+}
+
+// The whole part of a number, as the rule's integer fields hold it.
+std::int64_t whole(std::string_view v) {
+    if (auto n = truncatedInteger<std::int64_t>(number(v))) return *n;
+    throw RuleError("number out of range: '" + std::string(v) + "'");
 }
 
 std::uint32_t modifiers(std::string_view list) {
@@ -94,19 +105,34 @@ KeyCombo combo(std::string_view text) {
     return c;
 }
 
-// Sections of a rule are separated by " / ", so "/" and "kp/" stay key names.
+bool isOption(std::string_view word) {
+    for (std::string_view o : {"hold", "second", "long", "only", "except", "kb", "anyside", "off"})
+        if (word == o) return true;
+    return false;
+}
+
+// Sections of a rule are separated by " / " before an option's name, outside quotes, so that "/"
+// stays a key name everywhere ("seq / a") and quoted text keeps its slashes. No key is named like
+// an option.
 std::vector<std::string_view> sectionsOf(std::string_view s) {
     std::vector<std::string_view> out;
     std::size_t start = 0;
-    for (;;) {
-        const auto at = s.find(" / ", start);
-        if (at == std::string_view::npos) {
-            out.push_back(s.substr(start));
-            return out;
+    bool quoted = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && quoted) {
+            ++i;
+            continue;
         }
-        out.push_back(s.substr(start, at - start));
-        start = at + 3;
+        if (s[i] == '"') quoted = !quoted;
+        if (quoted || s.compare(i, 3, " / ") != 0) continue;
+        std::string_view rest = s.substr(i + 3);
+        if (!isOption(rest.substr(0, rest.find(' ')))) continue;
+        out.push_back(s.substr(start, i - start));
+        start = i + 3;
+        i += 2;
     }
+    out.push_back(s.substr(start));
+    return out;
 }
 
 std::uint64_t sideBit(std::string_view name) {
@@ -183,12 +209,12 @@ RemapTarget target(Cursor& c) {
     if (h == "scroll" || h == "move") {
         RemapTarget t = make(h == "scroll" ? K::scroll : K::move);
         t.direction = named<Direction>(c.next("direction").text, "direction");
-        t.amount = static_cast<std::int64_t>(number(c.next("amount").text));
+        t.amount = whole(c.next("amount").text);
         return t;
     }
     if (h == "heading") {
         RemapTarget t = make(K::heading);
-        t.amount = static_cast<std::int64_t>(number(c.next("level").text));
+        t.amount = whole(c.next("level").text);
         return t;
     }
     if (h == "none") return make(K::none);
@@ -229,6 +255,8 @@ RemapTarget target(Cursor& c) {
 } // namespace
 
 RemapRule parseRule(std::string_view text) {
+    // A rule must be one the rules file can store.
+    if (!isValidUtf8(text)) throw RuleError("not UTF-8 text");
     const auto colon = text.find(": ");
     if (colon == std::string_view::npos) throw RuleError("expected 'KEY: TRIGGER TARGET' in '" + std::string(text) + "'");
     const std::string_view source = text.substr(0, colon);
@@ -257,7 +285,7 @@ RemapRule parseRule(std::string_view text) {
         else if (opt == "only" || opt == "except") {
             rule.appScope = opt == "only" ? AppScope::only : AppScope::except;
             for (auto id : split(c.next("bundle ids").text, ',')) rule.apps.emplace_back(id);
-        } else if (opt == "kb") rule.keyboardType = static_cast<std::int64_t>(number(c.next("keyboard type").text));
+        } else if (opt == "kb") rule.keyboardType = whole(c.next("keyboard type").text);
         else if (opt == "anyside") rule.anySide = true;
         else if (opt == "off") rule.enabled = false;
         else throw RuleError("unknown option '" + opt + "'");

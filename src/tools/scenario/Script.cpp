@@ -1,22 +1,26 @@
 #include "tools/scenario/Script.h"
 
+#include "base/Text.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace varnok::scenario {
 
 namespace {
 
+// Steps are separated by white space, except inside the brackets of a rule step ("rule:+[a: press b]").
+// Only a rule step opens brackets: "[" and "]" are key names everywhere else ("p:[").
 std::vector<std::string> tokens(std::string_view s) {
     std::vector<std::string> out;
     std::string cur;
     int depth = 0;
     for (char c : s) {
-        if (c == '[') ++depth;
-        if (c == ']' && depth > 0) --depth;
+        if (c == '[' && (depth > 0 || cur.starts_with("rule:"))) ++depth;
+        else if (c == ']' && depth > 0) --depth;
         if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
             if (!cur.empty()) out.push_back(std::move(cur));
             cur.clear();
@@ -32,7 +36,9 @@ std::vector<std::string> tokens(std::string_view s) {
 double number(std::string_view v, const std::string& step) {
     double d = 0;
     auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-    if (ec != std::errc() || p != v.data() + v.size()) throw ScriptError("not a number in step '" + step + "'");
+    // Infinity and NaN parse, but no clock can wait for them.
+    if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(d))
+        throw ScriptError("not a number in step '" + step + "'");
     return d;
 }
 
@@ -66,6 +72,7 @@ std::string bracketed(std::string_view v, const std::string& step) {
 } // namespace
 
 std::vector<Step> parseScript(std::string_view script) {
+    if (!isValidUtf8(script)) throw ScriptError("the script is not UTF-8 text");
     std::vector<Step> out;
     for (const std::string& tok : tokens(script)) {
         Step s;
