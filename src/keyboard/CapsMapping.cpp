@@ -53,6 +53,14 @@ std::optional<std::uint64_t> numberAfter(std::string_view block, std::string_vie
     return value;
 }
 
+// The JSON form's outer object when its list is empty: "UserKeyMapping" : [ ].
+bool isEmptyJsonList(std::string_view block) {
+    std::string compact;
+    for (char c : block)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact += c;
+    return compact == "\"UserKeyMapping\":[]";
+}
+
 } // namespace
 
 std::string CapsMapping::mappingText(const std::vector<KeyMapping>& mappings) {
@@ -82,7 +90,7 @@ std::optional<std::vector<KeyMapping>> CapsMapping::parseMappings(std::string_vi
         auto src = numberAfter(block, kSrcKey);
         auto dst = numberAfter(block, kDstKey);
         if (src && dst) out.push_back({*src, *dst});
-        else if (block.find_first_not_of(" \t\r\n") != std::string_view::npos)
+        else if (block.find_first_not_of(" \t\r\n") != std::string_view::npos && !isEmptyJsonList(block))
             return std::nullopt;   // an entry we do not understand: rewriting the list could lose it
         pos = close + 1;
     }

@@ -176,12 +176,16 @@ TEST(CapsMappingTextTest, ReadsEveryListingForm) {
          "30064771129;\n    }\n)\n",
          std::vector<KeyMapping>{{0x700000039, 0x70000006D}}},
         {"property text", kOnText, std::vector<KeyMapping>{{0x700000039, 0x70000006D}}},
+        {"empty property text", "{\"UserKeyMapping\":[]}", std::vector<KeyMapping>{}},
+        {"empty property text, spaced", "{ \"UserKeyMapping\" : [ ]\n}", std::vector<KeyMapping>{}},
+        {"another property", "{\"Other\":[]}", std::nullopt},
         {"foreign entry", "({ Other = 1; })", std::nullopt},
         {"half an entry", "({ HIDKeyboardModifierMappingSrc = 1; })", std::nullopt},
         {"unclosed", "({ HIDKeyboardModifierMappingSrc = 1;", std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(CapsMapping::parseMappings(c.output), c.expected) << c.name;
     EXPECT_EQ(CapsMapping::mappingText({{0x700000039, 0x70000006D}}), kOnText);
+    EXPECT_EQ(CapsMapping::parseMappings(CapsMapping::mappingText({})), std::vector<KeyMapping>{});
 }
 
 } // namespace
