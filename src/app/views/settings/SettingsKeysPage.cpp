@@ -58,7 +58,8 @@ void SettingsKeysPage::buildKeyboardChoice(bool jis) {
         {{KeyboardKind::automatic, automaticLabel(jis)}, {KeyboardKind::jis, "JIS"}, {KeyboardKind::us, "US"}},
         Binding<KeyboardKind>::of(s_.prefs.keyboardKind));
     if (keyboard_) {
-        keyboardColumn_->replaceWidget(keyboard_, choice);
+        // The layout hands back the item that held the old choice; it is ours to free.
+        delete keyboardColumn_->replaceWidget(keyboard_, choice);
         keyboard_->hide();
         keyboard_->deleteLater();
     } else {
