@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -83,6 +86,52 @@ TEST_F(DesktopTrash, sameNameTwiceGetsANewNameAndFoldersMoveWhole) {
     EXPECT_TRUE(fs::exists(files.trashFolder() / "info" / "notes.2.txt.trashinfo"));
     fs::path put = files.moveToTrash(tmp / "folder/");
     EXPECT_EQ(readFile(put / "inner.txt"), "3");
+}
+
+TEST_F(DesktopTrash, namesUpToTheLimitFitWithTheirInfoFile) {
+    for (std::size_t length : {245u, 246u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".txt";
+        writeFileAtomically(tmp / name, "x");
+        fs::path put = files.moveToTrash(tmp / name);
+        EXPECT_FALSE(fs::exists(tmp / name));
+        EXPECT_LE(put.filename().string().size() + std::string_view(".trashinfo").size(), 255u);
+        EXPECT_EQ(put.extension(), ".txt");
+        EXPECT_EQ(readFile(put), "x");
+        const std::string info = readFile(files.trashFolder() / "info" / (put.filename().string() + ".trashinfo"));
+        EXPECT_NE(info.find("Path=" + DesktopFileSystem::percentEncoded((tmp / name).string()) + "\n"),
+                  std::string::npos);
+    }
+    // Japanese names are cut between characters, never inside one.
+    std::string name;
+    while (name.size() < 250) name += "あ";
+    writeFileAtomically(tmp / name, "y");
+    fs::path put = files.moveToTrash(tmp / name);
+    EXPECT_EQ(put.filename().string().size() % 3, 0u);
+}
+
+TEST_F(DesktopTrash, anItemOnAnotherFileSystemGoesToItsVolumesTrash) {
+    // /dev/shm is a memory file system of its own on most Linux machines.
+    struct stat shm {}, here {};
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(tmp.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev ||
+        ::access("/dev/shm", W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system here";
+    const fs::path volumeTrash = fs::path("/dev/shm") / (".Trash-" + std::to_string(::getuid()));
+    const bool hadTrash = fs::exists(volumeTrash);
+    const fs::path item = fs::path("/dev/shm") / ("varnok-trash-test-" + std::to_string(::getpid()));
+    writeFileAtomically(item, "z");
+
+    fs::path put = files.moveToTrash(item);
+    EXPECT_EQ(put, volumeTrash / "files" / item.filename());
+    EXPECT_EQ(readFile(put), "z");
+    const fs::path info = volumeTrash / "info" / (item.filename().string() + ".trashinfo");
+    EXPECT_NE(readFile(info).find("Path=" + item.filename().string() + "\n"), std::string::npos);
+    EXPECT_EQ(fs::status(volumeTrash).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    std::error_code ec;
+    fs::remove(put, ec);
+    fs::remove(info, ec);
+    if (!hadTrash) fs::remove_all(volumeTrash, ec);
 }
 
 TEST_F(DesktopTrash, missingItemFailsAndLeavesNoInfo) {

@@ -27,7 +27,8 @@ public:
 
     fs::path homeFolder() const override { return folders_.home; }
     fs::path applicationSupportFolder() const override { return folders_.dataHome; }
-    // Into $XDG_DATA_HOME/Trash: the item under files/, its origin and date under info/.
+    // Into $XDG_DATA_HOME/Trash: the item under files/, its origin and date under info/. An item on
+    // another file system goes to that volume's trash (.Trash/$uid or .Trash-$uid at its top).
     fs::path moveToTrash(const fs::path& item) override;
     // No cloud drive keeps placeholders here; the request is only remembered.
     void requestDownload(const fs::path& file) override;
@@ -39,6 +40,8 @@ public:
     static std::string percentEncoded(const std::string& path);
 
 private:
+    fs::path moveInto(const fs::path& trash, const fs::path& top, const fs::path& source);
+
     XdgFolders folders_;
     Clock clock_;
     mutable std::mutex mutex_;
