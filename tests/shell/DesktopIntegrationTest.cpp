@@ -39,6 +39,16 @@ TEST(DesktopIntegrationTest, ALineBreakCannotBeWritten) {
     EXPECT_THROW(DesktopIntegration::execArgument("/opt/a\nExec=evil"), std::invalid_argument);
 }
 
+TEST(DesktopIntegrationTest, NoControlCharacterIsWrittenRaw) {
+    for (const char* path : {"/opt/a\x01b", "/opt/\x1b[31m", "/opt/a\x7f"})
+        EXPECT_THROW(DesktopIntegration::desktopEntry(path, "V"), std::invalid_argument) << path;
+    // A tab is quoted and written as the entry's own escape.
+    const std::string entry = DesktopIntegration::desktopEntry("/opt/a\tb", "Var\tnok\x01");
+    EXPECT_NE(entry.find("Exec=\"/opt/a\\tb\" %u\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("Name=Varnok\n"), std::string::npos) << entry;
+    for (char c : entry) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+}
+
 TEST(DesktopIntegrationTest, EntriesCarryTheSchemeAndTheLoginMarker) {
     const std::string entry = DesktopIntegration::desktopEntry("/opt/My Apps/varnok", "Varnok");
     EXPECT_NE(entry.find("Exec=\"/opt/My Apps/varnok\" %u\n"), std::string::npos);
@@ -75,7 +85,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "[Added Associations]\na=b\n"},
         MimeCase{"replacesAnOldOne",
                  "[Default Applications]\nx-scheme-handler/varnok-app=old.desktop\ntext/html=firefox.desktop\n",
-                 "[Default Applications]\nx-scheme-handler/varnok-app=varnok.desktop\ntext/html=firefox.desktop\n"}),
+                 "[Default Applications]\nx-scheme-handler/varnok-app=varnok.desktop\ntext/html=firefox.desktop\n"},
+        MimeCase{"crlfLineEnds", "[Default Applications]\r\ntext/html=firefox.desktop\r\n",
+                 "[Default Applications]\r\ntext/html=firefox.desktop\r\n"
+                 "x-scheme-handler/varnok-app=varnok.desktop\r\n"},
+        MimeCase{"spacedKey", "[Default Applications]\nx-scheme-handler/varnok-app = old.desktop\n",
+                 "[Default Applications]\nx-scheme-handler/varnok-app=varnok.desktop\n"},
+        MimeCase{"groupTwice",
+                 "[Default Applications]\na=b\n[Default Applications]\nx-scheme-handler/varnok-app=old.desktop\n",
+                 "[Default Applications]\na=b\nx-scheme-handler/varnok-app=varnok.desktop\n[Default Applications]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DesktopFilesTest : public ::testing::Test {
@@ -100,6 +118,17 @@ TEST_F(DesktopFilesTest, RegistersTheHandler) {
     EXPECT_NE(readFile(folders.dataHome / "applications" / "varnok.desktop").find("Exec=/usr/bin/varnok %u"),
               std::string::npos);
     EXPECT_EQ(readFile(folders.configHome / "mimeapps.list"),
+              "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/varnok-app=varnok.desktop\n");
+}
+
+TEST_F(DesktopFilesTest, AListThatIsALinkIsWrittenThroughToItsTarget) {
+    const fs::path dotfiles = root / "dotfiles";
+    writeFileAtomically(dotfiles / "mimeapps.list", "[Default Applications]\ntext/html=firefox.desktop\n");
+    fs::create_directories(folders.configHome);
+    fs::create_symlink("../dotfiles/mimeapps.list", folders.configHome / "mimeapps.list");
+    DesktopIntegration::registerURLHandler(folders, "/usr/bin/varnok", "Varnok");
+    EXPECT_TRUE(fs::is_symlink(folders.configHome / "mimeapps.list"));
+    EXPECT_EQ(readFile(dotfiles / "mimeapps.list"),
               "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/varnok-app=varnok.desktop\n");
 }
 

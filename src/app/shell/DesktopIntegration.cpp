@@ -12,21 +12,54 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Values of string keys escape these at the file's level, after the Exec quoting.
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// Values of string keys escape these at the file's level, after the Exec quoting; a string value
+// holds no control character of its own.
 std::string escapeValue(std::string_view text) {
     std::string out;
     for (char c : text) {
         if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
         else out += c;
     }
     return out;
 }
 
+// A name is only shown: control characters are left out.
 std::string nameValue(const std::string& name) {
     std::string out;
     for (char c : name)
-        if (c != '\n' && c != '\r') out += c;
+        if (!isControl(c)) out += c;
     return escapeValue(out);
+}
+
+// A line of an INI-like file without its CR (a file written with CRLF ends) and its key, trimmed as
+// the desktop readers trim it ("key = value").
+std::string_view withoutCR(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+std::string_view keyOf(std::string_view line) {
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return {};
+    std::string_view key = line.substr(0, eq);
+    while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.remove_prefix(1);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+    return key;
+}
+
+// Where a path that may be a symbolic link (a dotfiles checkout links mimeapps.list) really is:
+// replacing the link with a file would cut it off from its target.
+fs::path throughLinks(fs::path path) {
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) throw FileError(path.string() + ": " + ec.message());
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
 }
 
 std::string entryText(const fs::path& program, const std::string& name, const std::vector<std::string>& extra,
@@ -65,6 +98,9 @@ std::string execArgument(std::string_view arg) {
     std::string out;
     for (char c : arg) {
         if (c == '\n' || c == '\r') throw std::invalid_argument("a line break cannot stand in a desktop entry");
+        // A tab is written as its escape; no other control character has one.
+        if (isControl(c) && c != '\t')
+            throw std::invalid_argument("a control character cannot stand in a desktop entry");
         if (c == '%') {
             out += "%%";
             continue;
@@ -101,31 +137,32 @@ std::string withSchemeDefault(std::string_view mimeapps) {
         lines.emplace_back(mimeapps.substr(0, nl));
         mimeapps.remove_prefix(nl == std::string_view::npos ? mimeapps.size() : nl + 1);
     }
+    // A file written with CRLF line ends gets ours the same way.
+    const std::string end = !lines.empty() && lines.front().ends_with('\r') ? "\r" : "";
     bool inGroup = false, placed = false;
     std::vector<std::string> out;
     for (const std::string& l : lines) {
-        if (!l.empty() && l.front() == '[') {
+        const std::string_view bare = withoutCR(l);
+        if (!bare.empty() && bare.front() == '[') {
             if (inGroup && !placed) {
-                out.push_back(line);
+                out.push_back(line + end);
                 placed = true;
             }
-            inGroup = l == group;
-        } else if (inGroup) {
-            auto eq = l.find('=');
-            if (eq != std::string::npos && l.substr(0, eq) == schemeType) {
-                if (!placed) out.push_back(line);
-                placed = true;
-                continue;
-            }
+            // A second group of the same name continues the first, as the desktop readers merge them.
+            inGroup = bare == group;
+        } else if (inGroup && keyOf(bare) == schemeType) {
+            if (!placed) out.push_back(line + end);
+            placed = true;
+            continue;
         }
         out.push_back(l);
     }
     if (!placed) {
         if (!inGroup) {
-            if (!out.empty() && !out.back().empty()) out.emplace_back();
-            out.push_back(group);
+            if (!out.empty() && !withoutCR(out.back()).empty()) out.push_back(end);
+            out.push_back(group + end);
         }
-        out.push_back(line);
+        out.push_back(line + end);
     }
     std::string text;
     for (const std::string& l : out) text += l + "\n";
@@ -134,7 +171,7 @@ std::string withSchemeDefault(std::string_view mimeapps) {
 
 void registerURLHandler(const Folders& folders, const fs::path& program, const std::string& name) {
     const std::string entry = desktopEntry(program, name);
-    const fs::path mimeapps = folders.configHome / "mimeapps.list";
+    const fs::path mimeapps = throughLinks(folders.configHome / "mimeapps.list");
     // Read first: a list we cannot read is not replaced.
     const std::string updated = withSchemeDefault(readIfThere(mimeapps));
     writeFileAtomically(folders.dataHome / "applications" / entryName, entry);
