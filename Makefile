@@ -1,12 +1,19 @@
 # make run   — set up, build and start Varnok
 # make test  — set up, build and run every test
 # make bench — set up, build and run the benchmarks
+# make test-sanitized — every test under ASan, LSan and UBSan, in a build folder of its own
+# make fuzz  — build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
+SANITIZED_BUILD ?= build-sanitized
+SANITIZED_OPT ?= -O1
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench test-sanitized fuzz clean
 
 all: build
 
@@ -31,5 +38,16 @@ test: build
 bench: build
 	@bash scripts/bench $(BUILD)
 
+# Benchmarks measure nothing under the sanitizers, so that build leaves them out.
+test-sanitized: setup
+	cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR) -DVARNOK_SANITIZE=ON \
+	  -DVARNOK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZED_OPT) -g1"
+	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
+	@bash scripts/test-sanitized $(SANITIZED_BUILD) $(JOBS)
+
+fuzz: setup
+	@bash scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZED_BUILD) $(FUZZ_BUILD)

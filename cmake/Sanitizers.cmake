@@ -1,0 +1,23 @@
+# The sanitizer build (make test-sanitized) and the fuzzing build (make fuzz), each in a build
+# folder of its own: every library, test and tool is instrumented, and the first fault stops.
+
+if(VARNOK_SANITIZE)
+  # g++ leaves float-cast-overflow out of "undefined"; an out-of-range cast is one of the faults wanted.
+  set(sanitizers address,undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    string(APPEND sanitizers ",float-cast-overflow")
+  endif()
+  add_compile_options(-fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${sanitizers})
+endif()
+
+if(VARNOK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VARNOK_FUZZ needs clang (libFuzzer); configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  # clang 14's function check cannot compile coroutines together with the fuzzer's coverage
+  # ("Cannot represent a difference across sections"); every other check stays on.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer -gline-tables-only)
+  add_link_options(-fsanitize=address,undefined)
+endif()
