@@ -119,7 +119,7 @@ void AppDelegate::open(const std::vector<std::string>& urls) {
 
 void AppDelegate::openOne(const std::string& url) {
     if (links_.urls && links_.urls->isRun(url)) {
-        start(restoreThenHandle(frontApp_, links_.urls, url, alive_));
+        runs_.start(restoreThenHandle(frontApp_, links_.urls, url, alive_));
         return;
     }
     if (links_.urls) links_.urls->handle(url);

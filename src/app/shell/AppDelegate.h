@@ -10,6 +10,7 @@
 #include "app/AppModel.h"
 #include "app/shell/ShellLinks.h"
 #include "base/Subscription.h"
+#include "base/Task.h"
 #include "platform/StatusBar.h"
 
 #include <memory>
@@ -123,6 +124,8 @@ private:
     int macroMenuStart_ = 0;
     int macroMenuCount_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // URLs that wait for the previous application to come back; last, so they end first.
+    TaskScope runs_;
 };
 
 } // namespace varnok
