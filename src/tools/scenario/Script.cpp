@@ -72,9 +72,9 @@ std::string bracketed(std::string_view v, const std::string& step) {
 } // namespace
 
 std::vector<Step> parseScript(std::string_view script) {
-    if (!isValidUtf8(script)) throw ScriptError("the script is not UTF-8 text");
     std::vector<Step> out;
     for (const std::string& tok : tokens(script)) {
+        if (!isValidUtf8(tok)) throw ScriptError("not UTF-8 text in step '" + tok + "'");
         Step s;
         s.source = tok;
         const auto colon = tok.find(':');
