@@ -4,6 +4,9 @@
 #include "FuzzTarget.h"
 #include "base/Json.h"
 
+#include <optional>
+#include <string_view>
+
 namespace varnok::fuzz {
 
 template <class T>
@@ -13,6 +16,19 @@ void checkRoundTrip(const T& value) {
     const T again = decodeJson<T>(text);
     FUZZ_CHECK(again == value);
     FUZZ_CHECK(prettyJson(writeJson(again)) == text);
+}
+
+// Reads input with decode; what reads keeps the round trip. Returns the value read, if any.
+template <class T, class Decode>
+std::optional<T> readAndRoundTrip(std::string_view input, Decode decode) {
+    std::optional<T> value;
+    try {
+        value = decode(input);
+    } catch (const JsonError&) {
+        return std::nullopt;
+    }
+    checkRoundTrip(*value);
+    return value;
 }
 
 } // namespace varnok::fuzz

@@ -5,12 +5,8 @@
 
 VARNOK_FUZZ_TARGET(launch_entries) {
     using namespace varnok;
-    std::vector<LaunchEntry> entries;
-    try {
-        entries = decodeJson<std::vector<LaunchEntry>>(input);
-    } catch (const JsonError&) {
-        return;
-    }
-    fuzz::checkRoundTrip(entries);
-    for (const LaunchEntry& e : entries) (void)e.actionText();
+    const auto entries = fuzz::readAndRoundTrip<std::vector<LaunchEntry>>(
+        input, [](std::string_view text) { return decodeJson<std::vector<LaunchEntry>>(text); });
+    if (entries)
+        for (const LaunchEntry& e : *entries) (void)e.actionText();
 }

@@ -5,11 +5,5 @@
 
 VARNOK_FUZZ_TARGET(present_settings) {
     using namespace varnok;
-    PresentSettings settings;
-    try {
-        settings = PresentSettings::decode(input);
-    } catch (const JsonError&) {
-        return;
-    }
-    fuzz::checkRoundTrip(settings);
+    (void)fuzz::readAndRoundTrip<PresentSettings>(input, &PresentSettings::decode);
 }

@@ -5,12 +5,8 @@
 
 VARNOK_FUZZ_TARGET(rules_document) {
     using namespace varnok;
-    std::vector<RemapRule> rules;
-    try {
-        rules = decodeRulesDocument(input);
-    } catch (const JsonError&) {
-        return;
-    }
-    fuzz::checkRoundTrip(rules);
-    for (const RemapRule& r : rules) (void)r.sentence();
+    const auto rules = fuzz::readAndRoundTrip<std::vector<RemapRule>>(
+        input, [](std::string_view text) { return decodeRulesDocument(text); });
+    if (rules)
+        for (const RemapRule& r : *rules) (void)r.sentence();
 }

@@ -5,11 +5,5 @@
 
 VARNOK_FUZZ_TARGET(window_settings) {
     using namespace varnok;
-    WindowSettings settings;
-    try {
-        settings = WindowSettings::decode(input);
-    } catch (const JsonError&) {
-        return;
-    }
-    fuzz::checkRoundTrip(settings);
+    (void)fuzz::readAndRoundTrip<WindowSettings>(input, &WindowSettings::decode);
 }
