@@ -132,13 +132,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadRule,
 
 TEST(RuleShorthand, EveryKeyNameReadsBackInsideSequences) {
     std::vector<std::string> names;
-    for (std::int64_t code = 0; code < 256; ++code)
-        if (keyName(code)[0] != '#') names.push_back(keyName(code));
+    for (const auto& named : KeyCode::names()) names.emplace_back(named.name);
     std::string text = "a: press seq";
     for (const std::string& n : names) text += " " + n;
     const RemapRule r = parseRule(text + " / off");
     ASSERT_EQ(r.target.keys.size(), names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(keyName(r.target.keys[i].keyCode), names[i]);
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(KeyCode::name(r.target.keys[i].keyCode), names[i]);
     EXPECT_FALSE(r.enabled);
     // A quoted slash is text, not a separator.
     EXPECT_EQ(parseRule("a: press text \"x / off\"").target.text, "x / off");
