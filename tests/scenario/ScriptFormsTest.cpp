@@ -70,6 +70,19 @@ TEST(Script, TimesPastAnyIntegerStillPrint) {
     EXPECT_GT(timed.find(' ', at) - at, 300u) << timed;
 }
 
+// The runner ends while a step run still sleeps: the run's frame goes with the runner (LeakSanitizer
+// finds it otherwise), and nothing of it runs later.
+TEST(Script, ARunnerEndingMidWaitTakesItsRunsAlong) {
+    ScenarioOptions options;
+    options.idleLimit = 1;
+    auto runner = std::make_unique<ScenarioRunner>(ScenarioRunner::compactRules("a: press steps wait:30 key:b"),
+                                                   std::vector<LaunchEntry>{}, options);
+    const std::string text = runner->run("p:a").text();
+    EXPECT_EQ(text.find("dn:b"), std::string::npos) << text;
+    EXPECT_FALSE(runner->clock().idle());
+    runner.reset();
+}
+
 TEST(KeyNames, RoundTrip) {
     for (std::int64_t code : {0, 36, 57, 63, 76, 83, 102, 125, 179})
         EXPECT_EQ(KeyCode::forName(KeyCode::name(code)), code) << code;
