@@ -38,9 +38,10 @@ test: build
 bench: build
 	@bash scripts/bench $(BUILD)
 
-# Benchmarks measure nothing under the sanitizers, so that build leaves them out.
+# Benchmarks measure nothing under the sanitizers, so that build leaves them out; warnings are the
+# plain build's business (g++ warns differently with the sanitizers' instrumentation).
 test-sanitized: setup
-	cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR) -DVARNOK_SANITIZE=ON \
+	cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DVARNOK_WERROR=OFF -DVARNOK_SANITIZE=ON \
 	  -DVARNOK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZED_OPT) -g1"
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
