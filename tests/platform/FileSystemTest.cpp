@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <ctime>
 
 namespace varnok::platform {
@@ -92,7 +93,8 @@ TEST_F(DesktopTrash, namesUpToTheLimitFitWithTheirInfoFile) {
     for (std::size_t length : {245u, 246u, 250u, 255u}) {
         SCOPED_TRACE(length);
         const std::string name = std::string(length - 4, 'n') + ".txt";
-        writeFileAtomically(tmp / name, "x");
+        // Written directly: an atomic write's temporary name would not fit beside it.
+        std::ofstream(tmp / name) << "x";
         fs::path put = files.moveToTrash(tmp / name);
         EXPECT_FALSE(fs::exists(tmp / name));
         EXPECT_LE(put.filename().string().size() + std::string_view(".trashinfo").size(), 255u);
@@ -105,7 +107,7 @@ TEST_F(DesktopTrash, namesUpToTheLimitFitWithTheirInfoFile) {
     // Japanese names are cut between characters, never inside one.
     std::string name;
     while (name.size() < 250) name += "あ";
-    writeFileAtomically(tmp / name, "y");
+    std::ofstream(tmp / name) << "y";
     fs::path put = files.moveToTrash(tmp / name);
     EXPECT_EQ(put.filename().string().size() % 3, 0u);
 }
