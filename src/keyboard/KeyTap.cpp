@@ -53,7 +53,7 @@ KeyTap::KeyTap(const platform::Platform& platform, KeyTapLinks links)
     : platform_(platform), links_(std::move(links)), corner_(platform) {}
 
 KeyTap::~KeyTap() {
-    *alive_ = false;
+    guard_.end();
     for (auto* p : {&pTapHold_, &pDouble_, &pSim_, &pLong_}) cancel(*p);
     if (sharedTap == this) sharedTap = nullptr;
 }
@@ -200,15 +200,13 @@ void KeyTap::stop() {
 
 void KeyTap::releaseIfDrained() {
     if (!draining_ || !swallowUp_.empty()) return;
-    std::weak_ptr<bool> alive = alive_;
-    later([this, alive] {
-        if (alive.expired() || !*alive.lock()) return;
+    later(guard_.wrap([this] {
         if (draining_ && swallowUp_.empty() && rules_.empty() && fnCombos_.empty()) {
             tap_.reset();
             passedDown_.reset();
             draining_ = false;
         }
-    });
+    }));
 }
 
 void KeyTap::noteClickFromWindowDrag() {

@@ -8,6 +8,7 @@
 // are posted to the main queue.
 
 #include "base/Scheduler.h"
+#include "base/WeakGuard.h"
 #include "keyboard/Handoffs.h"
 #include "keyboard/TargetFiring.h"
 #include "platform/Events.h"
@@ -244,7 +245,7 @@ private:
     platform::Platform platform_;   // a bundle of pointers: copied, so a temporary bundle is fine
     KeyTapLinks links_;
     SystemCorner corner_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakGuard guard_;
 
     std::unordered_set<KeyCombo> fnCombos_;
     std::unordered_set<KeyCombo> allCombos_;

@@ -53,12 +53,7 @@ void KeyTap::cancel(std::optional<Pending>& p) {
 
 Timer KeyTap::schedule(Slot s, double seconds, std::int64_t code, std::uint64_t serial) {
     if (!platform_.scheduler) return {};
-    std::weak_ptr<bool> alive = alive_;
-    return platform_.scheduler->after(seconds, [this, alive, s, code, serial] {
-        auto token = alive.lock();
-        if (!token || !*token) return;
-        timerFired(s, code, serial);
-    });
+    return platform_.scheduler->after(seconds, guard_.wrap([this, s, code, serial] { timerFired(s, code, serial); }));
 }
 
 void KeyTap::timerFired(Slot s, std::int64_t code, std::uint64_t serial) {
@@ -543,11 +538,9 @@ bool KeyTap::unclaimed(bool down, std::int64_t code, platform::Event& event) {
     swallowUp_.insert(code);
     if (event.autorepeat) return false;
     if (onPress) {
-        std::weak_ptr<bool> alive = alive_;
-        later([this, alive, c] {
-            auto token = alive.lock();
-            if (token && *token && onPress) onPress(c);
-        });
+        later(guard_.wrap([this, c] {
+            if (onPress) onPress(c);
+        }));
     }
     return false;
 }

@@ -12,9 +12,9 @@
 namespace varnok {
 
 namespace {
-Task<void> restoreThenHandle(FrontApp& front, UrlActions* urls, std::string url, std::weak_ptr<bool> alive) {
+Task<void> restoreThenHandle(FrontApp& front, UrlActions* urls, std::string url, WeakGuard::Token alive) {
     co_await front.restore();
-    if (alive.expired() || !urls) co_return;
+    if (!alive || !urls) co_return;
     urls->handle(url);
 }
 } // namespace
@@ -29,15 +29,12 @@ AppDelegate::AppDelegate(Engines& engines, platform::StatusBar* statusBar, Front
 }
 
 AppDelegate::~AppDelegate() {
-    *alive_ = false;
+    guard_.end();
     if (links_.macros) links_.macros->setOnMenubarChange({});
 }
 
 std::function<void()> AppDelegate::weakly(void (AppDelegate::*method)()) {
-    std::weak_ptr<bool> alive = alive_;
-    return [this, alive, method] {
-        if (alive.lock()) (this->*method)();
-    };
+    return guard_.wrap([this, method] { (this->*method)(); });
 }
 
 std::optional<std::string> AppDelegate::env(const char* name) const {
@@ -61,11 +58,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
     if (auto v = env(presentShotKey)) {
-        std::weak_ptr<bool> alive = alive_;
-        if (links_.modes)
-            links_.modes->runPresentShots(*v, [this, alive] {
-                if (alive.lock()) terminate();
-            });
+        if (links_.modes) links_.modes->runPresentShots(*v, guard_.wrap([this] { terminate(); }));
         return;
     }
     if (auto v = env(snapshotKey); v && !v->empty()) {
@@ -102,11 +95,8 @@ void AppDelegate::installObservers() {
     // The wake and became-active observers are the entry points systemDidWake() and
     // applicationDidBecomeActive(); they act only once this flag is set.
     observing_ = true;
-    std::weak_ptr<bool> alive = alive_;
     observers_.push_back(engines_.notifications.addObserver(
-        Notifications::launcherFailed, [this, alive](const NotificationCenter::UserInfo&) {
-            if (alive.lock()) flashStatusWarning();
-        }));
+        Notifications::launcherFailed, guard_.wrap([this](const NotificationCenter::UserInfo&) { flashStatusWarning(); })));
 }
 
 void AppDelegate::open(const std::vector<std::string>& urls) {
@@ -119,7 +109,7 @@ void AppDelegate::open(const std::vector<std::string>& urls) {
 
 void AppDelegate::openOne(const std::string& url) {
     if (links_.urls && links_.urls->isRun(url)) {
-        start(restoreThenHandle(frontApp_, links_.urls, url, alive_));
+        start(restoreThenHandle(frontApp_, links_.urls, url, guard_.token()));
         return;
     }
     if (links_.urls) links_.urls->handle(url);
@@ -226,16 +216,15 @@ void AppDelegate::refillMacroItems() {
     std::vector<MenuMacro> macros;
     if (links_.macros && engines_.switches.enabled(Feature::macro)) macros = links_.macros->menubarMacros();
     std::vector<platform::StatusMenuItem> items;
-    std::weak_ptr<bool> alive = alive_;
     for (const MenuMacro& m : macros) {
         std::string id = m.id.string();
         items.push_back(platform::StatusMenuItem::make(
             m.name,
-            [this, alive, id] {
+            guard_.wrap([this, id] {
                 platform::StatusMenuItem chosen;
                 chosen.represented = id;
-                if (alive.lock()) runMenuMacro(chosen);
-            },
+                runMenuMacro(chosen);
+            }),
             id));
     }
     menu_.insert(menu_.begin() + macroMenuStart_, items.begin(), items.end());
@@ -255,32 +244,22 @@ void AppDelegate::updateStatusImage(bool warning) {
 void AppDelegate::flashStatusWarning() {
     updateStatusImage(true);
     // Earlier flashes keep their own reset: two failures 3 s apart end 5 s after the first.
-    std::weak_ptr<bool> alive = alive_;
-    engines_.platform.scheduler->after(warningSeconds, [this, alive] {
-        if (alive.lock()) updateStatusImage(false);
-    });
+    engines_.platform.scheduler->after(warningSeconds, guard_.wrap([this] { updateStatusImage(false); }));
 }
 
 void AppDelegate::watchSwitches() {
-    std::weak_ptr<bool> alive = alive_;
     // The value current now is never delivered; after that an assignment repeating the value last
     // delivered is dropped.
-    pauseWatch_ = model_->paused.observe([this, alive](const bool&, const bool& now) {
-        if (!alive.lock()) return;
+    pauseWatch_ = model_->paused.observe([this, alive = guard_.token()](const bool&, const bool& now) {
+        if (!alive) return;
         if (lastPause_ && *lastPause_ == now) return;
         lastPause_ = now;
-        engines_.platform.scheduler->post([this, alive, now] {
-            if (alive.lock()) pauseChanged(now);
-        });
+        engines_.platform.scheduler->post(guard_.wrap([this, now] { pauseChanged(now); }));
     });
     observers_.push_back(engines_.notifications.addObserver(
-        FeatureSwitch::togglePause, [this, alive](const NotificationCenter::UserInfo&) {
-            if (alive.lock()) togglePause();
-        }));
+        FeatureSwitch::togglePause, guard_.wrap([this](const NotificationCenter::UserInfo&) { togglePause(); })));
     observers_.push_back(engines_.notifications.addObserver(
-        FeatureSwitch::changed, [this, alive](const NotificationCenter::UserInfo&) {
-            if (alive.lock()) applySwitches();
-        }));
+        FeatureSwitch::changed, guard_.wrap([this](const NotificationCenter::UserInfo&) { applySwitches(); })));
     applySwitches();
 }
 

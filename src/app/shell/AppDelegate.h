@@ -10,6 +10,7 @@
 #include "app/AppModel.h"
 #include "app/shell/ShellLinks.h"
 #include "base/Subscription.h"
+#include "base/WeakGuard.h"
 #include "platform/StatusBar.h"
 
 #include <memory>
@@ -122,7 +123,7 @@ private:
     std::vector<Subscription> observers_;
     int macroMenuStart_ = 0;
     int macroMenuCount_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakGuard guard_;
 };
 
 } // namespace varnok

@@ -5,6 +5,7 @@
 
 #include "app/shell/ShellLinks.h"
 #include "app/views/main/ContentView.h"
+#include "base/WeakGuard.h"
 #include "keyboard/FeatureSwitch.h"
 
 #include <functional>
@@ -91,7 +92,7 @@ private:
     std::unique_ptr<class SnapshotRun> snapshot_;
     bool loginOnboardingDone_ = false;
     bool dockRegular_ = true;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakGuard guard_;
 };
 
 } // namespace varnok
