@@ -161,10 +161,12 @@ TEST(DesktopUserDefaults, damagedFileIsSetAsideAndLogged) {
     TempFolder tmp;
     VirtualSystemLog log;
     std::filesystem::create_directories(tmp / "d");
+    int n = 0;
     for (const char* text : {"{not json", "[1, 2]"}) {
         std::ofstream(tmp / "d" / "app.json") << text;
         DesktopUserDefaults d(tmp / "d", "app", "app", log);
         EXPECT_FALSE(d.has("x"));
+        EXPECT_EQ(d.damagedCopy(), tmp / "d" / (++n == 1 ? "app.json.damaged" : "app.json.damaged-2"));
         d.set("x", true);
     }
     EXPECT_EQ(readFile(tmp / "d" / "app.json.damaged"), "{not json");
@@ -172,6 +174,7 @@ TEST(DesktopUserDefaults, damagedFileIsSetAsideAndLogged) {
     EXPECT_EQ(log.lines().size(), 2u);
     DesktopUserDefaults fresh(tmp / "d", "app", "app", log);
     EXPECT_EQ(fresh.boolValue("x"), true);
+    EXPECT_EQ(fresh.damagedCopy(), std::nullopt);
 }
 
 TEST(DesktopUserDefaults, unreadableFileIsNeverWrittenOver) {
