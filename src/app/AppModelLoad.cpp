@@ -37,7 +37,7 @@ void AppModel::load() {
     reloadWindowFromDisk(false);
     applyWindowSettings();
     reloadPresentFromDisk(false);
-    if (!dryRun_ && s_.links.present) s_.links.present->applySettings();
+    if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
     systemCombos.set(systemShortcuts(platform_));
     axTrusted.set(trusted());
     startPolling();

@@ -58,8 +58,7 @@ void AppModel::reloadWindowFromDisk(bool announce) {
 }
 
 void AppModel::presentSettingsChanged() {
-    PresentSettings::current() = presentSettings.get();
-    if (!dryRun_ && s_.links.present) s_.links.present->applySettings();
+    if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
     if (!applyingPresentFromFile_ && !dryRun_) persistPresentSettings();
 }
 
@@ -93,7 +92,6 @@ void AppModel::reloadPresentFromDisk(bool announce) {
             if (announce) notice.set(Notice{L("ほかの Mac で変えたプレゼンの設定を読み込みました"), false});
         }
     }
-    PresentSettings::current() = presentSettings.get();
     presentLastModified_ = store_.modified(file);
 }
 
