@@ -66,8 +66,6 @@ void AppModel::registerFiles() {
         .title = "プレゼンの設定",
         .readNotice = "ほかの Mac で変えたプレゼンの設定を読み込みました",
         .saveFailed = "プレゼンの設定を保存できませんでした（%@）",
-        // The live copy equals the model's value even when the file was missing or unchanged.
-        .afterRead = [this](const std::optional<std::string>&) { PresentSettings::current() = presentSettings.get(); },
     });
 
     launcherFile_ = &files_.add(ModelFileKind<std::vector<LaunchEntry>>{
@@ -100,7 +98,7 @@ void AppModel::load() {
     files_.readAll(false);
     // An unchanged value runs no change effect: the machinery gets the settings read here.
     applyWindowSettings();
-    if (!dryRun_ && s_.links.present) s_.links.present->applySettings();
+    if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
     systemCombos.set(systemShortcuts(platform_));
     axTrusted.set(trusted());
     noticeDamagedDefaults();

@@ -25,9 +25,7 @@ void AppModel::applyWindowSettings() {
 }
 
 void AppModel::presentSettingsChanged() {
-    // The tools read the live copy when they apply the settings.
-    PresentSettings::current() = presentSettings.get();
-    if (!dryRun_ && s_.links.present) s_.links.present->applySettings();
+    if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
     presentFile_->changed();
 }
 

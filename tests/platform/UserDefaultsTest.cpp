@@ -1,6 +1,6 @@
 #include "platform/desktop/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualServices.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "base/Files.h"
 
 #include <gtest/gtest.h>

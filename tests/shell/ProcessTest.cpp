@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,9 +25,6 @@ constexpr int kWaitMs = 30'000;
 class ProcessTest : public ::testing::Test {
 protected:
     ProcessTest() {
-        std::string pattern = (fs::temp_directory_path() / "varnok-proc-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root = pattern;
         fs::create_directories(root / "home");
         fs::create_directories(root / "run");
         ::chmod((root / "run").c_str(), 0700);
@@ -43,8 +42,6 @@ protected:
                 p->kill();
                 p->waitForFinished(kWaitMs);
             }
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     QProcess& start(const QStringList& args) {
@@ -85,7 +82,8 @@ protected:
     char name[12] = "shell_tests";
     char* argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
-    fs::path root;
+    testing::TempFolder folder{"varnok-proc"};
+    const fs::path& root = folder.path();
     QProcessEnvironment env;
     std::vector<std::unique_ptr<QProcess>> running;
 };

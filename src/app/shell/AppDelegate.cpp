@@ -1,12 +1,15 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/shell/Engines.h"
+#include "app/Engines.h"
 #include "app/shell/FrontApp.h"
 #include "base/L10n.h"
 #include "base/Task.h"
 #include "keyboard/Accessibility.h"
 #include "platform/Environment.h"
+#include "platform/LaterStarts.h"
+#include "platform/LinkTypes.h"
 #include "platform/SystemLog.h"
+#include "platform/Wake.h"
 #include "app/AppInfo.h"
 
 namespace varnok {
@@ -19,18 +22,27 @@ Task<void> restoreThenHandle(FrontApp& front, UrlActions* urls, std::string url,
 }
 } // namespace
 
-AppDelegate::AppDelegate(Engines& engines, platform::StatusBar* statusBar, FrontApp& frontApp, ShellLinks links,
-                         ModelLinks modelLinks)
-    : engines_(engines), statusBar_(statusBar), frontApp_(frontApp), links_(std::move(links)),
-      modelLinks_(modelLinks) {
-    AppModel::Services services = engines.modelServices();
-    services.links = modelLinks_;
-    model_ = std::make_unique<AppModel>(services);
+AppDelegate::AppDelegate(Core& core, FrontApp& frontApp)
+    : core_(core), engines_(core.engines()), statusBar_(core.platform().statusBar), frontApp_(frontApp),
+      links_(core.shellLinks()), modelLinks_(core.modelLinks()), model_(core.model()) {
+    const platform::Platform& p = core.platform();
+    if (p.laterStarts) {
+        p.laterStarts->onURLs = [this](const std::vector<std::string>& urls) { open(urls); };
+        p.laterStarts->onReopen = [this] { applicationShouldHandleReopen(); };
+    }
+    if (p.wake) p.wake->onWake = [this] { systemDidWake(); };
+    if (links_.attach) links_.attach(*this);
 }
 
 AppDelegate::~AppDelegate() {
     guard_.end();
     if (links_.macros) links_.macros->setOnMenubarChange({});
+    const platform::Platform& p = core_.platform();
+    if (p.laterStarts) {
+        p.laterStarts->onURLs = nullptr;
+        p.laterStarts->onReopen = nullptr;
+    }
+    if (p.wake) p.wake->onWake = nullptr;
 }
 
 std::function<void()> AppDelegate::weakly(void (AppDelegate::*method)()) {
@@ -69,8 +81,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     if (links_.windows) links_.windows->applyAppearance(forcedAppearance(engines_.prefs.appearance.get()));
-    model_->load();
-    if (links_.windows) links_.windows->prepareFresh(*model_);
+    model_.load();
+    if (links_.windows) links_.windows->prepareFresh(model_);
     loaded_ = true;
     frontApp_.start();
     std::vector<std::string> early = std::exchange(pendingURLs_, {});
@@ -81,13 +93,23 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (links_.windows && links_.windows->onboardingShouldShow() && !launchedAtLogin_) {
         links_.windows->showOnboarding();
-    } else if (model_->entries.get().empty()) {
+    } else if (model_.entries.get().empty()) {
         showMainWindow();
     }
 
     if (links_.updates) {
         links_.updates->setTint(tintLight, tintDark);
         links_.updates->checkAtLaunch(appName(), std::string(AppInfo::version), AppInfo::updateSource());
+    }
+
+    // Only a normal start claims the program's links.
+    if (auto* types = engines_.platform.linkTypes) {
+        try {
+            types->registerHandler();
+        } catch (const std::exception& e) {
+            if (engines_.platform.log)
+                engines_.platform.log->write(std::string("varnok: cannot register as the handler of its URLs: ") + e.what());
+        }
     }
 }
 
@@ -126,11 +148,11 @@ void AppDelegate::applicationWillTerminate() { engines_.caps.set(false, false); 
 void AppDelegate::systemDidWake() {
     if (!observing_) return;
     // The model decides from the rules it gave the tap, and maps only while the tap really runs.
-    model_->applyCapsMapping(true);
+    model_.applyCapsMapping(true);
 }
 
 void AppDelegate::applicationDidBecomeActive() {
-    if (observing_) model_->refreshKM();
+    if (observing_) model_.refreshKM();
 }
 
 // --- menu actions ----------------------------------------------------------------------------------
@@ -147,16 +169,16 @@ void AppDelegate::addEntry() {
     if (links_.windows) links_.windows->addEntry();
 }
 
-void AppDelegate::togglePause() { model_->paused.set(!model_->paused.get()); }
+void AppDelegate::togglePause() { model_.paused.set(!model_.paused.get()); }
 
 void AppDelegate::addPauseKey() {
     engines_.switches.set(Feature::remap, true);
     engines_.prefs.disabledFeatures.set(engines_.switches.disabled());
-    model_->feature.set(Feature::remap);
+    model_.feature.set(Feature::remap);
     showMainWindow();
     RemapTarget target = RemapTarget::make(RemapTargetKind::system);
     target.system = SystemAction::togglePause;
-    model_->editingRule.set(RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press, target));
+    model_.editingRule.set(RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press, target));
 }
 
 void AppDelegate::runMenuMacro(const platform::StatusMenuItem& item) {
@@ -237,7 +259,7 @@ void AppDelegate::pushMenu() {
 }
 
 void AppDelegate::updateStatusImage(bool warning) {
-    icon_ = iconFor(warning, model_->paused.get());
+    icon_ = iconFor(warning, model_.paused.get());
     if (statusItem_) statusItem_->setIcon(icon_);
 }
 
@@ -250,7 +272,7 @@ void AppDelegate::flashStatusWarning() {
 void AppDelegate::watchSwitches() {
     // The value current now is never delivered; after that an assignment repeating the value last
     // delivered is dropped.
-    pauseWatch_ = model_->paused.observe([this, alive = guard_.token()](const bool&, const bool& now) {
+    pauseWatch_ = model_.paused.observe([this, alive = guard_.token()](const bool&, const bool& now) {
         if (!alive) return;
         if (lastPause_ && *lastPause_ == now) return;
         lastPause_ = now;
@@ -269,8 +291,8 @@ void AppDelegate::pauseChanged(bool paused) {
         pushMenu();
     }
     updateStatusImage(false);
-    model_->registerHotKeys();
-    model_->applyWindowSettings();
+    model_.registerHotKeys();
+    model_.applyWindowSettings();
     if (engines_.prefs.pauseNotify.get() && modelLinks_.toast) {
         AppModel::ToastText t = AppModel::pauseToast(paused, engines_.switches.pauseScope());
         modelLinks_.toast->show(t.text, t.title);
@@ -278,12 +300,12 @@ void AppDelegate::pauseChanged(bool paused) {
 }
 
 void AppDelegate::applySwitches() {
-    model_->registerHotKeys();
-    model_->applyWindowSettings();
-    if (!engines_.switches.enabled(model_->feature.get())) {
+    model_.registerHotKeys();
+    model_.applyWindowSettings();
+    if (!engines_.switches.enabled(model_.feature.get())) {
         for (const auto& [f, name] : EnumCases<Feature>::cases)
             if (engines_.switches.enabled(f)) {
-                model_->feature.set(f);
+                model_.feature.set(f);
                 break;
             }
     }

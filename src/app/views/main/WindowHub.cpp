@@ -2,7 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/Engines.h"
+#include "app/Engines.h"
 #include "app/views/main/MainWindow.h"
 #include "app/views/main/WindowPlacement.h"
 #include "app/views/onboarding/Onboarding.h"
@@ -214,6 +214,7 @@ void WindowHub::runSnapshot() {
                                                                    AppInfo::name(*p.bundle), {}, {}, panes_});
     };
     hooks.exit = [this](int status) { exit(status); };
+    hooks.featureMode = [this](const std::string& mode) { return delegate_->core().snapshotMode(mode); };
     snapshot_ = std::make_unique<SnapshotRun>(engines_, model, std::move(hooks));
     snapshot_->start();
 }

@@ -3,10 +3,11 @@
 // memory, the onboarding sheet's opening, the settings window, the Dock rule and the look, plus the
 // screen-snapshot mode. Plugged into the delegate as its Windows and SpecialModes links.
 
-#include "app/shell/ShellLinks.h"
+#include "app/ShellLinks.h"
 #include "app/views/main/ContentView.h"
 #include "base/WeakGuard.h"
 #include "keyboard/FeatureSwitch.h"
+#include "platform/LoginItem.h"
 
 #include <functional>
 #include <memory>
@@ -20,7 +21,6 @@ namespace varnok {
 
 class AppDelegate;
 class Engines;
-class LoginItem;
 class MainWindow;
 class SettingsWindow;
 class WindowPlacement;
@@ -36,7 +36,7 @@ public:
 
     // Once the delegate exists; before that nothing can be shown.
     void attach(AppDelegate& delegate);
-    void setLoginItem(LoginItem* item) { loginItem_ = item; }
+    void setLoginItem(platform::LoginItem* item) { loginItem_ = item; }
     // Gives each window its own main menu as it is made.
     void setMenuBarFactory(std::function<QMenuBar*(QWidget* window)> make) { makeMenuBar_ = std::move(make); }
     // The features' panes, as they are built; until then a pane's place is empty.
@@ -81,7 +81,7 @@ private:
     Engines& engines_;
     SpecialModes* others_;
     AppDelegate* delegate_ = nullptr;
-    LoginItem* loginItem_ = nullptr;
+    platform::LoginItem* loginItem_ = nullptr;
     std::function<QMenuBar*(QWidget*)> makeMenuBar_;
     ContentView::PaneFactory panes_;
     std::function<void(bool)> onDock_;

@@ -1,7 +1,7 @@
 #include "app/views/snapshot/SnapshotRun.h"
 
 #include "app/AppModel.h"
-#include "app/shell/Engines.h"
+#include "app/Engines.h"
 #include "app/views/main/ContentView.h"
 #include "app/views/main/MainWindow.h"
 #include "app/views/onboarding/Onboarding.h"
@@ -95,6 +95,10 @@ void SnapshotRun::start() {
     path_ = engines_.platform.env ? Snapshot::path(*engines_.platform.env).value_or("") : "";
     prepareModel();
     const std::string mode = envValue(engines_, Snapshot::modeKey).value_or("list");
+    if (const SnapshotMode* feature = hooks_.featureMode ? hooks_.featureMode(mode) : nullptr) {
+        feature->draw(mode, [this](int status) { finish(status); });
+        return;
+    }
     const Screen screen = screenFor(mode);
     const std::string appName = AppInfo::name(*engines_.platform.bundle);
     auto& p = engines_.platform;

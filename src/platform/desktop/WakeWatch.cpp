@@ -1,8 +1,8 @@
-#include "app/shell/WakeWatch.h"
+#include "platform/desktop/WakeWatch.h"
 
 #include <ctime>
 
-namespace varnok {
+namespace varnok::platform {
 
 namespace {
 double seconds(clockid_t clock) {
@@ -14,15 +14,15 @@ double seconds(clockid_t clock) {
 
 double WakeWatch::suspendedSeconds() { return seconds(CLOCK_BOOTTIME) - seconds(CLOCK_MONOTONIC); }
 
-WakeWatch::WakeWatch(std::function<void()> onWake) : onWake_(std::move(onWake)), lastSuspended_(suspendedSeconds()) {
+WakeWatch::WakeWatch() : lastSuspended_(suspendedSeconds()) {
     timer_.setInterval(checkMilliseconds);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
         const double now = suspendedSeconds();
         const bool woke = now - lastSuspended_ >= minimumSleep;
         lastSuspended_ = now;
-        if (woke && onWake_) onWake_();
+        if (woke && onWake) onWake();
     });
     timer_.start();
 }
 
-} // namespace varnok
+} // namespace varnok::platform

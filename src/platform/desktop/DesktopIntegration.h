@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace varnok::DesktopIntegration {
+namespace varnok::platform::DesktopIntegration {
 
 inline constexpr std::string_view entryName = "varnok.desktop";
 inline constexpr std::string_view schemeType = "x-scheme-handler/varnok-app";
@@ -38,4 +38,4 @@ void registerURLHandler(const Folders& folders, const std::filesystem::path& pro
 void setLaunchAtLogin(const Folders& folders, const std::filesystem::path& program, const std::string& name, bool on);
 bool launchesAtLogin(const Folders& folders);
 
-} // namespace varnok::DesktopIntegration
+} // namespace varnok::platform::DesktopIntegration

@@ -1,8 +1,8 @@
 #pragma once
 // The objects that live for the whole process beneath the model: the settings store, the
 // notification centre, the feature switches, the preferences and the keyboard engine, built over one
-// Platform and wired to each other. The production start-up installs them as the shared instances;
-// tests build their own over the simulated desktop.
+// Platform and wired to each other. The core builds them; the production start-up installs them as
+// the shared instances.
 
 #include "app/AppModel.h"
 #include "app/Prefs.h"
@@ -29,8 +29,13 @@ public:
     Engines(const Engines&) = delete;
     Engines& operator=(const Engines&) = delete;
 
-    // Makes these the shared instances (KeyTap, FeatureSwitch, Prefs); undone on destruction.
+    // Makes these the shared instances (KeyTap, FeatureSwitch, Prefs, the installed applications
+    // the rules name); undone on destruction.
     void installShared();
+
+    // Every production link of the key tap, with the features' hand-offs: the one place they are
+    // made.
+    KeyTapLinks tapLinks(const handoff::Handoffs& handoffs);
 
     // What the model is built with; links are left for the caller to fill.
     AppModel::Services modelServices();

@@ -1,12 +1,12 @@
-#include "app/shell/DesktopIntegration.h"
+#include "platform/desktop/DesktopIntegration.h"
 
-#include "app/shell/ProcessArgs.h"
+#include "platform/LoginItem.h"
 #include "base/Files.h"
 
 #include <stdexcept>
 #include <system_error>
 
-namespace varnok::DesktopIntegration {
+namespace varnok::platform::DesktopIntegration {
 
 namespace fs = std::filesystem;
 
@@ -89,7 +89,7 @@ std::string desktopEntry(const fs::path& program, const std::string& name) {
 }
 
 std::string autostartEntry(const fs::path& program, const std::string& name) {
-    return entryText(program, name, {std::string(ProcessArgs::loginItemFlag)}, false);
+    return entryText(program, name, {std::string(LoginItem::launchFlag)}, false);
 }
 
 std::string withSchemeDefault(std::string_view mimeapps) {
@@ -157,4 +157,4 @@ bool launchesAtLogin(const Folders& folders) {
     return fs::exists(folders.configHome / "autostart" / entryName, ec);
 }
 
-} // namespace varnok::DesktopIntegration
+} // namespace varnok::platform::DesktopIntegration

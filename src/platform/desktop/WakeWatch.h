@@ -2,26 +2,26 @@
 // Notices that the machine slept: the boot-time clock counts a suspend, the monotonic clock does
 // not, so a gap between them that grows between two checks is a sleep that has just ended.
 
+#include "platform/Wake.h"
+
 #include <QTimer>
 
-#include <functional>
+namespace varnok::platform {
 
-namespace varnok {
-
-class WakeWatch {
+class WakeWatch final : public Wake {
 public:
     static constexpr int checkMilliseconds = 10'000;
     static constexpr double minimumSleep = 5.0;
 
-    explicit WakeWatch(std::function<void()> onWake);
+    // Starts checking at once; onWake is set by the program.
+    WakeWatch();
 
     // The seconds the machine has spent suspended since it booted.
     static double suspendedSeconds();
 
 private:
-    std::function<void()> onWake_;
     QTimer timer_;
     double lastSuspended_ = 0;
 };
 
-} // namespace varnok
+} // namespace varnok::platform

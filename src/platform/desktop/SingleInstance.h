@@ -4,6 +4,7 @@
 // listens before the model loads, so nothing a second start sends is lost.
 
 #include "platform/Environment.h"
+#include "platform/LaterStarts.h"
 
 #include <QLocalServer>
 
@@ -17,7 +18,7 @@
 
 class QLocalSocket;
 
-namespace varnok {
+namespace varnok::platform {
 
 class SingleInstance {
 public:
@@ -33,16 +34,16 @@ public:
     // $XDG_RUNTIME_DIR when it is an absolute folder of this user's that no one else can enter;
     // else <$TMPDIR or /tmp>/varnok-<uid>, made with mode 0700, its owner checked and its mode
     // tightened when it is ours. A folder of another user's, or a link, is refused.
-    static Folder privateFolder(const platform::Environment& env);
+    static Folder privateFolder(const Environment& env);
 
-    // What one hand-over carries: the URLs the program accepts, in order (none: a reopen).
-    static std::string encode(const std::vector<std::string>& urls);
-    // None when the message is not a whole hand-over; lines that are no acceptable URL are dropped.
-    static std::optional<std::vector<std::string>> decode(std::string_view message);
+    // What one hand-over carries: the URLs the filter accepts, in order (none: a reopen).
+    static std::string encode(const std::vector<std::string>& urls, const LinkFilter& filter);
+    // None when the message is not a whole hand-over; lines the filter refuses are dropped.
+    static std::optional<std::vector<std::string>> decode(std::string_view message, const LinkFilter& filter);
 
     enum class HandOver { delivered, noServer, failed };
 
-    explicit SingleInstance(std::filesystem::path socketPath);
+    SingleInstance(std::filesystem::path socketPath, LinkFilter filter);
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -72,9 +73,10 @@ private:
     void receive(QLocalSocket* socket);
 
     std::filesystem::path path_;
+    LinkFilter filter_;
     std::unique_ptr<QLocalServer> server_;
     std::string error_;
     int lockFd_ = -1;
 };
 
-} // namespace varnok
+} // namespace varnok::platform

@@ -1,6 +1,4 @@
-#include "app/shell/SingleInstance.h"
-
-#include "app/shell/ProcessArgs.h"
+#include "platform/desktop/SingleInstance.h"
 
 #include <QLocalSocket>
 #include <QVariant>
@@ -13,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace varnok {
+namespace varnok::platform {
 
 namespace fs = std::filesystem;
 
@@ -42,7 +40,7 @@ bool peerIsThisUser(QLocalSocket* socket) {
 
 } // namespace
 
-SingleInstance::Folder SingleInstance::privateFolder(const platform::Environment& env) {
+SingleInstance::Folder SingleInstance::privateFolder(const Environment& env) {
     if (auto runtime = env.get("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
         fs::path p(*runtime);
         if (p.is_absolute() && checkPrivate(p, false).empty()) return {p, {}};
@@ -56,17 +54,17 @@ SingleInstance::Folder SingleInstance::privateFolder(const platform::Environment
     return {folder, {}};
 }
 
-std::string SingleInstance::encode(const std::vector<std::string>& urls) {
+std::string SingleInstance::encode(const std::vector<std::string>& urls, const LinkFilter& filter) {
     std::string out(header);
     out += '\n';
     for (const std::string& url : urls)
-        if (ProcessArgs::acceptURL(url)) out += url + '\n';
+        if (filter.accept && filter.accept(url)) out += url + '\n';
     out += trailer;
     out += '\n';
     return out;
 }
 
-std::optional<std::vector<std::string>> SingleInstance::decode(std::string_view message) {
+std::optional<std::vector<std::string>> SingleInstance::decode(std::string_view message, const LinkFilter& filter) {
     if (message.size() > maxMessageBytes) return std::nullopt;
     std::vector<std::string_view> lines;
     while (!message.empty()) {
@@ -77,12 +75,13 @@ std::optional<std::vector<std::string>> SingleInstance::decode(std::string_view 
     }
     if (lines.size() < 2 || lines.front() != header || lines.back() != trailer) return std::nullopt;
     std::vector<std::string> urls;
-    for (std::size_t i = 1; i + 1 < lines.size() && urls.size() < ProcessArgs::maxURLs; ++i)
-        if (ProcessArgs::acceptURL(lines[i])) urls.emplace_back(lines[i]);
+    for (std::size_t i = 1; i + 1 < lines.size() && urls.size() < filter.maxURLs; ++i)
+        if (filter.accept && filter.accept(lines[i])) urls.emplace_back(lines[i]);
     return urls;
 }
 
-SingleInstance::SingleInstance(fs::path socketPath) : path_(std::move(socketPath)) {}
+SingleInstance::SingleInstance(fs::path socketPath, LinkFilter filter)
+    : path_(std::move(socketPath)), filter_(std::move(filter)) {}
 
 SingleInstance::~SingleInstance() {
     endStart();
@@ -114,7 +113,7 @@ SingleInstance::HandOver SingleInstance::handOver(const std::vector<std::string>
             return HandOver::noServer;
         return HandOver::failed;
     }
-    const std::string message = encode(urls);
+    const std::string message = encode(urls, filter_);
     socket.write(message.data(), static_cast<qint64>(message.size()));
     if (!socket.waitForBytesWritten(timeoutMs)) return HandOver::failed;
     // The answer says the running program has the message; only then may this one go.
@@ -168,7 +167,7 @@ void SingleInstance::receive(QLocalSocket* socket) {
         return;
     }
     socket->setProperty("varnokBuffer", QByteArray());
-    auto urls = decode(text);
+    auto urls = decode(text, filter_);
     if (!urls) {
         socket->abort();
         return;
@@ -183,4 +182,4 @@ void SingleInstance::receive(QLocalSocket* socket) {
     }
 }
 
-} // namespace varnok
+} // namespace varnok::platform

@@ -1,5 +1,5 @@
 #pragma once
-// A private temporary folder for one test, removed afterwards.
+// A private temporary folder (mode 0700) for one test, removed afterwards with all it holds.
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,8 +10,8 @@ namespace varnok::testing {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varnok-test-XXXXXX").string();
+    explicit TempFolder(const std::string& prefix = "varnok-test") {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }

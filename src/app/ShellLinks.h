@@ -15,6 +15,7 @@
 
 namespace varnok {
 
+class AppDelegate;
 class AppModel;
 
 // The update module's hooks at launch.
@@ -104,6 +105,8 @@ struct ShellLinks {
     std::function<void()> registerFont;
     // Quits the application; its willTerminate runs on the way out.
     std::function<void()> terminate;
+    // Called once the delegate exists, before the launch (the windows keep it).
+    std::function<void(AppDelegate& delegate)> attach;
 };
 
 } // namespace varnok
