@@ -9,6 +9,7 @@
 #include "app/shell/StatusImage.h"
 #include "app/shell/WakeWatch.h"
 #include "look/MaterialSymbols.h"
+#include "look/Theme.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopStatusBar.h"
 #include "platform/desktop/QtScheduler.h"
@@ -17,7 +18,6 @@
 #include "app/AppInfo.h"
 
 #include <QApplication>
-#include <QPalette>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -57,6 +57,18 @@ std::unique_ptr<QSocketNotifier> quitOnSignals() {
 
 } // namespace
 
+std::optional<std::string> startLine(bool offscreen, bool simulated, long pid) {
+    const std::string stop = "; Ctrl+C or kill " + std::to_string(pid) + " stops it";
+    if (offscreen && simulated)
+        return "varnok: running headless (Qt offscreen platform, simulated desktop); the status item is simulated, "
+               "no tray icon is shown" + stop;
+    if (offscreen) return "varnok: running headless (Qt offscreen platform); no window or tray icon is shown" + stop;
+    if (simulated)
+        return std::string("varnok: ") + platformKey + "=virtual: the desktop and the status item are simulated, "
+               "no tray icon is shown";
+    return std::nullopt;
+}
+
 int run(int& argc, char** argv, const ProcessArgs& args, const Extensions& extensions) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
@@ -88,6 +100,12 @@ int run(int& argc, char** argv, const ProcessArgs& args, const Extensions& exten
     } else {
         log.write("varnok: no private folder for the instance socket: " + folder.error);
     }
+    // A later start that handed over has gone by now: only the instance that runs says how. A
+    // snapshot ends by itself and says nothing.
+    const bool snapshot = !desktop.env.get(AppDelegate::snapshotKey).value_or("").empty();
+    if (auto line = startLine(QGuiApplication::platformName() == "offscreen", simulatedOnly, long(::getpid()));
+        line && !snapshot)
+        log.write(*line);
 
     const std::string ownID = desktop.bundle.identifier().value_or(std::string(platform::kOwnBundleID));
     platform::VirtualDesktop simulated(scheduler, ownID);
@@ -103,7 +121,11 @@ int run(int& argc, char** argv, const ProcessArgs& args, const Extensions& exten
     FrontApp::install(&front);
 
     StandIns standIns;
-    standIns.sink = [&log](const std::string& line) { log.write("varnok: not built yet: " + line); };
+    // Every start passes these; they would bury the lines that matter on the terminal.
+    standIns.sink = [&desktop, verbose = desktop.env.get(verboseKey).has_value()](const std::string& line) {
+        const std::string text = "varnok: not built yet: " + line;
+        verbose ? desktop.log.write(text) : desktop.log.journal(text);
+    };
     ShellLinks links = standIns.links([] { QCoreApplication::quit(); });
     links.registerFont = [&p, &log] {
         const auto result = MaterialSymbols::registerFont(*p.bundle);
@@ -112,9 +134,10 @@ int run(int& argc, char** argv, const ProcessArgs& args, const Extensions& exten
     };
 
     platform::VirtualStatusBar simulatedBar;
-    platform::DesktopStatusBar tray([](const platform::StatusIcon& icon) {
-        return StatusImage::trayIcon(icon, QApplication::palette().color(QPalette::WindowText));
-    });
+    platform::DesktopStatusBar tray(StatusImage::trayIcon);
+    // The panel keeps the desktop's look even when the program's windows are forced to the other.
+    tray.setInk(Theme::desktopInk());
+    const Subscription retint = Theme::onDesktopChange([&tray] { tray.setInk(Theme::desktopInk()); });
     platform::StatusBar* bar = simulatedOnly ? static_cast<platform::StatusBar*>(&simulatedBar) : &tray;
 
     const std::shared_ptr<void> extended = extensions.makeLinks ? extensions.makeLinks(engines, links) : nullptr;

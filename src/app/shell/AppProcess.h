@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace varnok {
 class AppDelegate;
@@ -32,6 +34,13 @@ struct Extensions {
     // Once the delegate exists, before the launch.
     std::function<void(AppDelegate& delegate)> attach;
 };
+
+// Set, the lines kept for the system log only are shown on standard error too.
+inline constexpr const char* verboseKey = "VARNOK_VERBOSE";
+
+// The one line a start prints when it runs headless or on the simulated desktop, so that the user
+// learns why no window or tray icon appears and how the run ends; none on the real desktop.
+std::optional<std::string> startLine(bool offscreen, bool simulated, long pid);
 
 // Runs until the application quits; the exit status.
 int run(int& argc, char** argv, const ProcessArgs& args, const Extensions& extensions = {});
