@@ -3,6 +3,7 @@
 #include "app/views/settings/SettingsRows.h"
 #include "look/ThemeCheckBox.h"
 
+#include <QCheckBox>
 #include <QFontMetricsF>
 #include <QImage>
 
@@ -69,8 +70,8 @@ TEST_F(SettingsLookTest, RowsWithACheckBoxStandOnTheBoxsBaseline) {
         QApplication::processEvents();
         for (QWidget* w : window->view().page(tab)->findChildren<QWidget*>(SettingsRow::rowName)) {
             auto* row = static_cast<SettingsRow*>(w);
-            auto* box = row->content()->findChild<ThemeCheckBox*>();
-            if (qobject_cast<ThemeCheckBox*>(row->content())) box = static_cast<ThemeCheckBox*>(row->content());
+            auto* box = dynamic_cast<ThemeCheckBox*>(row->content());
+            if (!box) box = dynamic_cast<ThemeCheckBox*>(row->content()->findChild<QCheckBox*>());
             if (!box || box->mapTo(row, QPoint(0, 0)).y() > 0) continue;
             const ThemeLabel* label = row->labelView();
             const double labelBaseline = label->mapTo(row, QPoint(0, label->contentsRect().top())).y() +
@@ -86,10 +87,12 @@ TEST_F(SettingsLookTest, RowsWithACheckBoxStandOnTheBoxsBaseline) {
 // In both looks an unchecked box's border is the theme's line on the ground, so it can be seen.
 TEST_F(SettingsLookTest, AnUncheckedBoxIsBorderedInTheLine) {
     open();
+    int seen = 0;
     for (Look look : {Look::light, Look::dark}) {
         Theme::force(look);
         QApplication::processEvents();
-        for (ThemeCheckBox* box : window->view().page(SettingsTab::general)->findChildren<ThemeCheckBox*>()) {
+        for (QCheckBox* box : window->view().page(SettingsTab::general)->findChildren<QCheckBox*>()) {
+            EXPECT_NE(dynamic_cast<ThemeCheckBox*>(box), nullptr) << box->text().toStdString();
             if (box->isChecked() || !box->isEnabled()) continue;
             const QImage image = box->grab().toImage();
             const double y = box->height() / 2.0;
@@ -99,8 +102,10 @@ TEST_F(SettingsLookTest, AnUncheckedBoxIsBorderedInTheLine) {
             EXPECT_EQ(inside.rgb(), Theme::ground.resolve(look).rgb());
             EXPECT_LT(std::abs(border.lightness() - Theme::line.resolve(look).lightness()), 24)
                 << box->text().toStdString() << (look == Look::dark ? " dark" : " light");
+            ++seen;
         }
     }
+    EXPECT_EQ(seen, 4);   // the login and update boxes, in each look
 }
 
 } // namespace
