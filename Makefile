@@ -1,12 +1,12 @@
-# make run   — set up, build and start Varnok
-# make test  — set up, build and run every test
-# make bench — set up, build and run the benchmarks
+# make run   — set up, build the program only and start it
+# make test  — set up, build everything and run every test
+# make bench — set up, build everything and run the benchmarks
 
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build program run test bench clean
 
 all: build
 
@@ -22,7 +22,11 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone: the tests and benchmarks take far longer to build than it does.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target varnok
+
+run: program
 	@bash scripts/run $(BUILD)
 
 test: build

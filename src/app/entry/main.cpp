@@ -9,10 +9,11 @@
 #include "app/shell/TestWindowHelper.h"
 #include "app/views/main/WindowWiring.h"
 #include "base/L10n.h"
+#include "base/Subscription.h"
+#include "look/Theme.h"
 #include "platform/desktop/DesktopPlatform.h"
 
 #include <QApplication>
-#include <QPalette>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,11 +35,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     platform::DesktopPlatform::Options options;
-    options.trayIcon = [](const platform::StatusIcon& icon) {
-        return StatusImage::trayIcon(icon, QApplication::palette().color(QPalette::WindowText));
-    };
+    options.trayIcon = StatusImage::trayIcon;
     options.links = {[](std::string_view url) { return ProcessArgs::acceptURL(url); }, ProcessArgs::maxURLs};
     options.name = [](const platform::BundleInfo& bundle) { return AppInfo::name(bundle); };
     platform::DesktopPlatform host(std::move(options));
+    // The panel keeps the desktop's look even when the program's windows are forced to the other.
+    host.tray().setInk(Theme::desktopInk());
+    const Subscription retint = Theme::onDesktopChange([&host] { host.tray().setInk(Theme::desktopInk()); });
     return AppProcess::run(host.platform(), host.ownPid(), args, WindowWiring::features());
 }

@@ -12,7 +12,21 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
 namespace varnok::AppProcess {
+
+std::optional<std::string> startLine(bool offscreen, bool simulated, long pid) {
+    const std::string stop = "; Ctrl+C or kill " + std::to_string(pid) + " stops it";
+    if (offscreen && simulated)
+        return "varnok: running headless (Qt offscreen platform, simulated desktop); the status item is simulated, "
+               "no tray icon is shown" + stop;
+    if (offscreen) return "varnok: running headless (Qt offscreen platform); no window or tray icon is shown" + stop;
+    if (simulated)
+        return std::string("varnok: ") + platformKey + "=virtual: the desktop and the status item are simulated, "
+               "no tray icon is shown";
+    return std::nullopt;
+}
 
 int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& args, std::vector<FeatureMaker> features) {
     platform::SystemLog& log = *p.log;
@@ -25,10 +39,22 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
         case platform::LaterStarts::Claim::first: break;
         }
     }
+    // A later start that handed over has gone by now: only the instance that runs says how. A
+    // snapshot ends by itself and says nothing.
+    const auto env = [&p](const char* key) { return p.env ? p.env->get(key) : std::nullopt; };
+    const bool snapshot = !env(AppDelegate::snapshotKey).value_or("").empty();
+    const bool simulated = env(platformKey) == std::optional<std::string>("virtual");
+    if (auto line = startLine(QGuiApplication::platformName() == "offscreen", simulated, long(::getpid()));
+        line && !snapshot)
+        log.write(*line);
 
     // The shell's stand-ins come first: each feature built later replaces its share of them.
     StandIns standIns;
-    standIns.sink = [&log](const std::string& line) { log.write("varnok: not built yet: " + line); };
+    // Every start passes these; they would bury the lines that matter on the terminal.
+    standIns.sink = [&log, verbose = env(verboseKey).has_value()](const std::string& line) {
+        const std::string text = "varnok: not built yet: " + line;
+        verbose ? log.write(text) : log.journal(text);
+    };
     FeatureMaker shell;
     shell.name = "shell";
     shell.make = [&standIns, &log](Core& core) {

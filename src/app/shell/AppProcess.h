@@ -7,6 +7,8 @@
 #include "app/shell/ProcessArgs.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace varnok {
@@ -14,6 +16,14 @@ namespace platform { struct Platform; }
 } // namespace varnok
 
 namespace varnok::AppProcess {
+
+inline constexpr const char* platformKey = "VARNOK_PLATFORM";
+// Set, the lines kept for the system log only are shown on standard error too.
+inline constexpr const char* verboseKey = "VARNOK_VERBOSE";
+
+// The one line a start prints when it runs headless or on the simulated desktop, so that the user
+// learns why no window or tray icon appears and how the run ends; none on the real desktop.
+std::optional<std::string> startLine(bool offscreen, bool simulated, long pid);
 
 // Runs the Qt application (which must exist) until it quits; the exit status. ownPid: this process
 // as the platform's workspace knows it. features: plugged into the core after the shell's own

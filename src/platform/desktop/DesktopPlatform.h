@@ -50,6 +50,8 @@ public:
     Platform& platform() { return platform_; }
     // VARNOK_PLATFORM=virtual was asked for.
     bool simulatedOnly() const { return simulatedOnly_; }
+    // The tray icon, used unless the status item is simulated.
+    DesktopStatusBar& tray() { return tray_; }
     // This process as the workspace knows it.
     std::int32_t ownPid() { return simulated_.workspace.own().info.pid; }
 

@@ -5,7 +5,7 @@
 #include "base/L10n.h"
 #include "look/ActionButton.h"
 #include "look/SegmentedChoice.h"
-#include "look/UIType.h"
+#include "look/ThemeCheckBox.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "standard-menus/UpdatePrompt.h"
@@ -17,8 +17,7 @@ namespace varnok {
 namespace {
 
 QCheckBox* makeCheckBox(const std::string& title) {
-    auto* box = new QCheckBox(QString::fromStdString(title));
-    box->setFont(UIType::body());
+    auto* box = new ThemeCheckBox(title);
     box->setFocusPolicy(Qt::TabFocus);
     return box;
 }
