@@ -228,12 +228,10 @@ void KeyTap::releaseIfDrained() {
 void KeyTap::stopIfSettled() {
     if (!stopWhenSettled_ || anyPending()) return;
     stopWhenSettled_ = false;
-    std::weak_ptr<bool> alive = alive_;
     // Not from inside the callback of the tap it removes.
-    later([this, alive] {
-        if (alive.expired() || !*alive.lock()) return;
+    later(guard_.wrap([this] {
         if (rules_.empty() && fnCombos_.empty() && !anyPending()) stop();
-    });
+    }));
 }
 
 void KeyTap::noteClickFromWindowDrag() {

@@ -220,11 +220,7 @@ void KeyTap::aloneTap(std::int64_t code, const RulePtr* single, const RulePtr* d
     if (hasDouble) {
         lastAloneTap_ = Moment{code, now};
         if (platform_.scheduler) {
-            std::weak_ptr<bool> alive = alive_;
-            lastAloneExpiry_ = platform_.scheduler->after(tapInterval(), [this, alive] {
-                auto token = alive.lock();
-                if (token && *token) lastAloneTap_.reset();
-            });
+            lastAloneExpiry_ = platform_.scheduler->after(tapInterval(), guard_.wrap([this] { lastAloneTap_.reset(); }));
         }
     } else {
         lastAloneTap_.reset();
