@@ -5,6 +5,7 @@
 #include "app/shell/FrontApp.h"
 #include "app/shell/StandIns.h"
 #include "look/MaterialSymbols.h"
+#include "platform/Environment.h"
 #include "platform/LaterStarts.h"
 #include "platform/Platform.h"
 #include "platform/SystemLog.h"
