@@ -258,6 +258,11 @@ void DrawToolbarView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     fillRounded(p, QRectF(rect()), Theme::ground.now());
+    // Frameless windows get no shadow from the desktop: a hairline keeps the bar apart from a
+    // board of its own colour.
+    p.setPen(QPen(Theme::line.now(), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Theme::radius, Theme::radius);
 }
 
 } // namespace varnok
