@@ -50,12 +50,26 @@ QRect DrawCanvasView::liveArea() const {
     return DrawRender::bounds(*live_, frame_).toAlignedRect();
 }
 
-void DrawCanvasView::renderLive(const std::optional<DrawStroke>& stroke) {
-    live_ = stroke;
-    // Only where the live stroke was and is now.
-    const QRect now = liveArea();
-    update(lastLive_.united(now));
-    lastLive_ = now;
+QRect DrawCanvasView::renderLive(const std::optional<DrawStroke>& stroke) {
+    QRect dirty;
+    // A freehand stroke that only grew repaints its new tail; anything else where it was and is.
+    if (live_ && stroke && freehand(stroke->tool) && stroke->tool == live_->tool &&
+        stroke->points.size() > live_->points.size() && !live_->points.empty() &&
+        stroke->points.front() == live_->points.front()) {
+        DrawStroke tail = *stroke;
+        tail.points.assign(stroke->points.begin() + static_cast<std::ptrdiff_t>(live_->points.size() - 1),
+                           stroke->points.end());
+        dirty = DrawRender::bounds(tail, frame_).toAlignedRect();
+        live_ = stroke;
+        lastLive_ = lastLive_.united(dirty);
+    } else {
+        live_ = stroke;
+        const QRect now = liveArea();
+        dirty = lastLive_.united(now);
+        lastLive_ = now;
+    }
+    update(dirty);
+    return dirty;
 }
 
 void DrawCanvasView::rebuildCache() {

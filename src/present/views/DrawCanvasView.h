@@ -45,7 +45,8 @@ public:
     const std::optional<DrawGround>& ground() const { return ground_; }
 
     void render(const std::vector<DrawStroke>& strokes);
-    void renderLive(const std::optional<DrawStroke>& stroke);
+    // Returns the part of the canvas that needs painting again.
+    QRect renderLive(const std::optional<DrawStroke>& stroke);
     const std::vector<DrawStroke>& shownStrokes() const { return strokes_; }
     const std::optional<DrawStroke>& liveStroke() const { return live_; }
 
