@@ -55,7 +55,7 @@ protected:
         s.scheduler = &clock;
         s.settings = &settings;
         s.screens = &desktop.screens;
-        s.pointer = &desktop;
+        s.pointer = [this] { return desktop.pointerLocation(); };
         s.windows = &desktop.ownWindows;
         s.sound = &desktop.sound;
         s.log = &services.log;

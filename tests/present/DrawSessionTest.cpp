@@ -369,3 +369,51 @@ TEST_F(DrawSessionTest, ToolbarFollowsTheSession) {
 
 } // namespace
 } // namespace varnok
+
+namespace varnok {
+namespace {
+
+class DrawToolbarStateSessionTest : public testing::DrawFixture {};
+
+TEST_F(DrawToolbarStateSessionTest, TheSessionWritesItsState) {
+    WhiteboardStore::saveBoard({{}, {}, {}}, 2, boards->file());
+    owner().toggleWhiteboard();
+    DrawToolbarState& state = owner().board()->toolbarState();
+    EXPECT_EQ(state.pageText(), "3／3");
+    EXPECT_TRUE(state.canPrev());
+    EXPECT_FALSE(state.canNext());
+    EXPECT_TRUE(state.isBoard());
+    owner().closeBoard();
+
+    owner().begin();
+    DrawSession* s = owner().overlay();
+    std::vector<DrawToolbarState::Field> order;
+    auto sub = s->toolbarState().observe([&](DrawToolbarState::Field f) { order.push_back(f); });
+    drag({{100, 100}, {200, 100}});
+    using F = DrawToolbarState::Field;
+    EXPECT_EQ(order, (std::vector<F>{F::tool, F::colorIndex, F::canUndo, F::hasStrokes, F::finishLabel, F::pageText,
+                                     F::canPrev, F::canNext}));
+    owner().undo();
+    EXPECT_FALSE(s->toolbarState().hasStrokes());
+    EXPECT_FALSE(s->toolbarState().canUndo());
+
+    // Actions of a dropped session do nothing.
+    auto finish = s->toolbarState().finish;
+    auto pick = s->toolbarState().pickTool;
+    sub.reset();
+    owner().end();
+    EXPECT_FALSE(owner().overlay());
+    finish();
+    pick(DrawTool::eraser);
+    EXPECT_FALSE(owner().overlay());
+}
+
+TEST_F(DrawToolbarStateSessionTest, NoColoursStillShowBothDividers) {
+    DrawToolbarState state;
+    DrawToolbarView view(state);
+    EXPECT_TRUE(view.dots().empty());
+    EXPECT_EQ(view.dividers().size(), 2u);
+}
+
+} // namespace
+} // namespace varnok

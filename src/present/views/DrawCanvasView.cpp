@@ -3,11 +3,14 @@
 #include "base/L10n.h"
 #include "present/views/DrawSession.h"
 
+#include <QBitmap>
 #include <QBuffer>
+#include <QPainterPath>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabletEvent>
 
+#include <algorithm>
 #include <cmath>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -68,6 +71,7 @@ QRect DrawCanvasView::renderLive(const std::optional<DrawStroke>& stroke) {
         dirty = lastLive_.united(now);
         lastLive_ = now;
     }
+    if (shaped_) reshape();
     update(dirty);
     return dirty;
 }
@@ -87,7 +91,39 @@ void DrawCanvasView::rebuildCache() {
         DrawRender::strokes(p, strokes_, frame_);
     }
     ++cacheBuilds_;
+    if (shaped_) strokesShape_ = QRegion(QBitmap::fromImage(
+                      cache_.scaled(width(), height()).createAlphaMask(Qt::MonoOnly | Qt::ThresholdDither)));
+    reshape();
     update();
+}
+
+void DrawCanvasView::setShaped(bool shaped) {
+    shaped_ = shaped;
+    rebuildCache();
+    if (!shaped_ && window()) window()->clearMask();
+}
+
+QRegion DrawCanvasView::shape() const {
+    QRegion r = strokesShape_;
+    if (live_) {
+        const QPainterPath path = DrawRender::painterPath(DrawGeometry::path(*live_), frame_);
+        QPainterPathStroker stroker;
+        stroker.setWidth(std::max(live_->width, 1.0) + 2);
+        stroker.setCapStyle(Qt::RoundCap);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        r += QRegion(stroker.createStroke(path).toFillPolygon().toPolygon(), Qt::WindingFill);
+    }
+    for (auto* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) r += child->geometry();
+    return r;
+}
+
+void DrawCanvasView::reshape() {
+    if (!shaped_ || !window() || window() == this) return;
+    QRegion r = shape();
+    // An empty mask would mean no mask at all: keep one point.
+    if (r.isEmpty()) r = QRegion(0, 0, 1, 1);
+    window()->setMask(r.translated(mapTo(window(), QPoint(0, 0))));
 }
 
 void DrawCanvasView::paintShown(QPainter& p) {

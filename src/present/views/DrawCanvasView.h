@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
@@ -61,6 +62,12 @@ public:
     // Paints what the screen shows into p at the canvas's size (the cached picture and the live stroke).
     void paintShown(QPainter& p);
 
+    // On a desktop that does not compose, a translucent window paints over what is below it: the
+    // window is then cut to what the canvas draws.
+    void setShaped(bool shaped);
+    bool shaped() const { return shaped_; }
+    QRegion shape() const;
+
     // Input from the simulated desktop: a point in the canvas's y-up coordinates.
     void mouse(int phase, const CanvasInput& input);   // 0 down, 1 dragged, 2 up
 
@@ -76,6 +83,7 @@ private:
     void rebuildCache();
     void paintAll(QPainter& p) const;
     QRect liveArea() const;
+    void reshape();
 
     DrawFrame frame_;
     double scale_;
@@ -85,6 +93,8 @@ private:
     QImage cache_;
     int cacheBuilds_ = 0;
     QRect lastLive_;
+    bool shaped_ = false;
+    QRegion strokesShape_;
 };
 
 } // namespace varnok

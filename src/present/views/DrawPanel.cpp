@@ -12,6 +12,10 @@
 
 namespace varnok {
 
+#if defined(VARNOK_HAVE_XCB) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
 namespace {
 
 // The offscreen platform keeps no stacking order and says so on every raise.
@@ -50,6 +54,26 @@ int qtKeyFor(std::int64_t code, const std::string& characters) {
 }
 
 } // namespace
+
+bool DrawPanel::desktopComposites() {
+#if defined(VARNOK_HAVE_XCB) && QT_CONFIG(xcb)
+    if (QGuiApplication::platformName() != "xcb") return true;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c) return true;
+    // A compositing manager owns the selection "_NET_WM_CM_S<screen>".
+    const char name[] = "_NET_WM_CM_S0";
+    auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    if (!atom) return true;
+    auto owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+    const bool composites = owner && owner->owner != XCB_NONE;
+    free(owner);
+    free(atom);
+    return composites;
+#else
+    return true;
+#endif
+}
 
 // --- the window server's entry -------------------------------------------------------------------
 
@@ -128,6 +152,7 @@ void DrawPanel::setCanvas(DrawCanvasView* canvas) {
     canvas_ = canvas;
     canvas_->setParent(this);
     layout()->addWidget(canvas_);
+    if (!opaque_ && !desktopComposites()) canvas_->setShaped(true);
 }
 
 void DrawPanel::removeCanvas() {
@@ -141,12 +166,20 @@ void DrawPanel::setIgnoresMouse(bool ignores) {
     if (ignores == ignoresMouse()) return;
     entry_.setIgnoresMouse(ignores);
     applyFlags();
+    // A shaped panel lets clicks beside its strokes through: while drawing it takes them all.
+    if (canvas_ && canvas_->shaped()) {
+        if (ignores)
+            canvas_->releaseMouse();
+        else if (isVisible())
+            canvas_->grabMouse(Qt::CrossCursor);
+    }
 }
 
 void DrawPanel::orderFront() {
     entry_.setVisible(true);
     show();
     raiseWindow(this);
+    if (canvas_ && canvas_->shaped() && !ignoresMouse()) canvas_->grabMouse(Qt::CrossCursor);
 }
 
 void DrawPanel::orderOut() {

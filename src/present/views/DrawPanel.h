@@ -53,6 +53,8 @@ public:
     ~DrawPanel() override;
 
     static constexpr const char* kind = "DrawPanel";
+    // False on X11 without a compositing manager: translucent windows then paint over what is below.
+    static bool desktopComposites();
     static constexpr bool canBecomeKey = true;
     static constexpr bool canBecomeMain = false;
 

@@ -93,7 +93,7 @@ void DrawSession::buildPanels() {
     if (services_.screens) {
         auto all = services_.screens->displays();
         if (isBoard()) {
-            const platform::Point at = services_.pointer ? services_.pointer->pointerLocation() : platform::Point{};
+            const platform::Point at = services_.pointer ? services_.pointer() : platform::Point{};
             auto it = std::find_if(all.begin(), all.end(), [&](const auto& d) { return d.frame.contains(at); });
             if (it != all.end())
                 screens.push_back(*it);
@@ -224,7 +224,7 @@ void DrawSession::setInteractive(bool on) {
     }
     if (on) {
         DrawPanel* key = panels_.empty() ? nullptr : panels_.front();
-        const platform::Point at = services_.pointer ? services_.pointer->pointerLocation() : platform::Point{};
+        const platform::Point at = services_.pointer ? services_.pointer() : platform::Point{};
         for (auto* p : panels_)
             if (p->frame().contains(at)) {
                 key = p;

@@ -25,7 +25,6 @@
 namespace varnok {
 
 namespace platform {
-class EventPost;
 class OwnWindows;
 class Sound;
 class SystemLog;
@@ -42,7 +41,8 @@ struct DrawServices {
     Scheduler* scheduler = nullptr;
     const PresentSettings* settings = nullptr;        // the owner's live settings
     const platform::Screens* screens = nullptr;
-    const platform::EventPost* pointer = nullptr;     // where the pointer is; none puts it at (0, 0)
+    // Where the pointer is, global top-left points; none puts it at (0, 0).
+    std::function<platform::Point()> pointer;
     platform::OwnWindows* windows = nullptr;          // may be null
     platform::Sound* sound = nullptr;                 // may be null
     platform::SystemLog* log = nullptr;               // may be null
