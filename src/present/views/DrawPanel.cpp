@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace varnok {
@@ -143,8 +145,8 @@ void DrawPanel::applyFlags() {
     Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (ignoresMouse()) f |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
     const bool shown = isVisible();
-    setWindowFlags(f);
-    if (shown) show();
+    setWindowFlags(f);   // hides the window
+    if (shown) orderFront();
 }
 
 void DrawPanel::setCanvas(DrawCanvasView* canvas) {
@@ -177,7 +179,19 @@ void DrawPanel::setIgnoresMouse(bool ignores) {
 
 void DrawPanel::orderFront() {
     entry_.setVisible(true);
-    show();
+    if (QGuiApplication::platformName() == "offscreen") {
+        show();
+    } else {
+        // Full screen on its own screen: the placement every desktop honours, Wayland's included.
+        const platform::Rect f = frame();
+        for (QScreen* s : QGuiApplication::screens())
+            if (s->geometry() == QRect(static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.width),
+                                       static_cast<int>(f.height))) {
+                if (!windowHandle()) create();
+                windowHandle()->setScreen(s);
+            }
+        showFullScreen();
+    }
     raiseWindow(this);
     if (canvas_ && canvas_->shaped() && !ignoresMouse()) canvas_->grabMouse(Qt::CrossCursor);
 }
