@@ -77,3 +77,27 @@ TEST_F(DrawQtInputTest, KeysOfThePanelAndOfTheTextField) {
 
 } // namespace
 } // namespace varnok
+
+#include "look/QtKeys.h"
+
+namespace varnok {
+namespace {
+
+TEST(QtKeys, PositionsAndModifiers) {
+    testing::ensureDrawApplication();
+    EXPECT_EQ(QtKeys::keyCodeForXkb(26), 14);   // E's place
+    EXPECT_EQ(QtKeys::keyCodeForXkb(24), 12);   // Q's place, whatever the layout types there
+    EXPECT_FALSE(QtKeys::keyCodeForXkb(9));
+    EXPECT_EQ(QtKeys::keyCode(Qt::Key_Escape), 53);
+    EXPECT_EQ(QtKeys::keyCode(Qt::Key_Backspace), 51);
+    EXPECT_EQ(QtKeys::keyCode(Qt::Key_Delete), 117);
+    EXPECT_EQ(QtKeys::keyCode(Qt::Key_5), 23);
+    QKeyEvent e(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, "Z");
+    auto ev = QtKeys::event(e);
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(ev->keyCode, 6);
+    EXPECT_EQ(ev->flags, platform::EventFlags::command | platform::EventFlags::shift);
+}
+
+} // namespace
+} // namespace varnok
