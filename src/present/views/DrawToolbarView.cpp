@@ -25,38 +25,41 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
-// --- BarButton -----------------------------------------------------------------------------------
+// --- the buttons ---------------------------------------------------------------------------------
 
-DrawToolbarView::BarButton::BarButton(std::string icon, std::string label, std::function<void()> action,
-                                      QWidget* parent)
-    : QAbstractButton(parent), icon_(std::move(icon)), label_(std::move(label)) {
+DrawToolbarView::Control::Control(std::string label, std::function<void()> action, QWidget* parent)
+    : QAbstractButton(parent) {
     setFixedSize(30, 30);
     setFocusPolicy(Qt::NoFocus);
-    setCheckable(true);
-    setToolTip(qs(label_));
-    setAccessibleName(qs(label_));
+    setCheckable(true);   // for the selected trait; a press never toggles it
+    setToolTip(qs(label));
+    setAccessibleName(qs(label));
     connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
 }
 
-void DrawToolbarView::BarButton::setSelected(bool selected) {
+void DrawToolbarView::Control::setSelected(bool selected) {
     selected_ = selected;
-    setChecked(selected);   // the selected trait for assistive technology
+    setChecked(selected);
     update();
 }
 
-void DrawToolbarView::BarButton::enterEvent(QEnterEvent*) {
+void DrawToolbarView::Control::enterEvent(QEnterEvent*) {
     hovering_ = true;
     update();
 }
 
-void DrawToolbarView::BarButton::leaveEvent(QEvent*) {
+void DrawToolbarView::Control::leaveEvent(QEvent*) {
     hovering_ = false;
     update();
 }
 
+DrawToolbarView::BarButton::BarButton(std::string icon, std::string label, std::function<void()> action,
+                                      QWidget* parent)
+    : Control(std::move(label), std::move(action), parent), icon_(std::move(icon)) {}
+
 void DrawToolbarView::BarButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) update();
-    QAbstractButton::changeEvent(event);
+    Control::changeEvent(event);
 }
 
 void DrawToolbarView::BarButton::paintEvent(QPaintEvent*) {
@@ -64,46 +67,21 @@ void DrawToolbarView::BarButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(opacity());
     const QRectF square(0, 0, 30, 30);
-    if (selected_)
+    if (selected())
         fillRounded(p, square, Theme::accent.now());
-    else if (hovering_ && isEnabled())
+    else if (hovering() && isEnabled())
         fillRounded(p, square, Theme::hover.now());
-    DrawIcon::paint(p, square, icon_, 18, selected_ ? Theme::accentInk.now() : Theme::ink.now());
+    DrawIcon::paint(p, square, icon_, 18, selected() ? Theme::accentInk.now() : Theme::ink.now());
 }
-
-// --- ColorDot ------------------------------------------------------------------------------------
 
 DrawToolbarView::ColorDot::ColorDot(std::uint32_t color, std::string label, std::function<void()> action,
                                     QWidget* parent)
-    : QAbstractButton(parent), color_(color), label_(std::move(label)) {
-    setFixedSize(30, 30);
-    setFocusPolicy(Qt::NoFocus);
-    setCheckable(true);
-    setToolTip(qs(label_));
-    setAccessibleName(qs(label_));
-    connect(this, &QAbstractButton::clicked, this, [action = std::move(action)] { action(); });
-}
-
-void DrawToolbarView::ColorDot::setSelected(bool selected) {
-    selected_ = selected;
-    setChecked(selected);
-    update();
-}
-
-void DrawToolbarView::ColorDot::enterEvent(QEnterEvent*) {
-    hovering_ = true;
-    update();
-}
-
-void DrawToolbarView::ColorDot::leaveEvent(QEvent*) {
-    hovering_ = false;
-    update();
-}
+    : Control(std::move(label), std::move(action), parent), color_(color) {}
 
 void DrawToolbarView::ColorDot::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (hovering_) fillRounded(p, QRectF(0, 0, 30, 30), Theme::hover.now());
+    if (hovering()) fillRounded(p, QRectF(0, 0, 30, 30), Theme::hover.now());
     const QPointF c(15, 15);
     p.setPen(Qt::NoPen);
     p.setBrush(DrawColors::rgb(color_));
@@ -112,7 +90,7 @@ void DrawToolbarView::ColorDot::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Theme::line.now(), 1));
     p.drawEllipse(c, 8.5, 8.5);
-    if (selected_) {
+    if (selected()) {
         p.setPen(QPen(Theme::accent.now(), 2));
         p.drawEllipse(c, 12, 12);
     }

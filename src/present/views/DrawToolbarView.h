@@ -20,55 +20,54 @@ namespace varnok {
 
 class DrawToolbarView : public QWidget {
 public:
-    // One icon button, 30 × 30.
-    class BarButton : public QAbstractButton {
+    // What the bar's buttons share: 30 × 30, a label for the tooltip and assistive technology, the
+    // selected trait, a hover highlight, and an action.
+    class Control : public QAbstractButton {
     public:
-        BarButton(std::string icon, std::string label, std::function<void()> action, QWidget* parent = nullptr);
+        Control(std::string label, std::function<void()> action, QWidget* parent);
         void setSelected(bool selected);
         bool selected() const { return selected_; }
         bool hovering() const { return hovering_; }
-        const std::string& icon() const { return icon_; }
         std::string label() const { return toolTip().toStdString(); }
-        // What the button is drawn at.
-        double opacity() const { return isEnabled() ? 1.0 : 0.45; }
         QSize sizeHint() const override { return {30, 30}; }
 
     protected:
-        void paintEvent(QPaintEvent* event) override;
         void enterEvent(QEnterEvent* event) override;
         void leaveEvent(QEvent* event) override;
         void nextCheckState() override {}
-        void changeEvent(QEvent* event) override;
 
     private:
-        std::string icon_;
-        std::string label_;
         bool selected_ = false;
         bool hovering_ = false;
     };
 
-    // One colour, 30 × 30: the disc, its thin ring and the accent ring of the chosen one.
-    class ColorDot : public QAbstractButton {
+    // One icon button.
+    class BarButton : public Control {
     public:
-        ColorDot(std::uint32_t color, std::string label, std::function<void()> action, QWidget* parent = nullptr);
-        void setSelected(bool selected);
-        bool selected() const { return selected_; }
-        bool hovering() const { return hovering_; }
-        std::uint32_t color() const { return color_; }
-        std::string label() const { return toolTip().toStdString(); }
-        QSize sizeHint() const override { return {30, 30}; }
+        BarButton(std::string icon, std::string label, std::function<void()> action, QWidget* parent = nullptr);
+        const std::string& icon() const { return icon_; }
+        // What the button is drawn at.
+        double opacity() const { return isEnabled() ? 1.0 : 0.45; }
 
     protected:
         void paintEvent(QPaintEvent* event) override;
-        void enterEvent(QEnterEvent* event) override;
-        void leaveEvent(QEvent* event) override;
-        void nextCheckState() override {}
+        void changeEvent(QEvent* event) override;
+
+    private:
+        std::string icon_;
+    };
+
+    // One colour: the disc, its thin ring and the accent ring of the chosen one.
+    class ColorDot : public Control {
+    public:
+        ColorDot(std::uint32_t color, std::string label, std::function<void()> action, QWidget* parent = nullptr);
+        std::uint32_t color() const { return color_; }
+
+    protected:
+        void paintEvent(QPaintEvent* event) override;
 
     private:
         std::uint32_t color_;
-        std::string label_;
-        bool selected_ = false;
-        bool hovering_ = false;
     };
 
     // The separator: 1 × 20 in a row, 20 × 1 in a column, with 4 points on both sides along the bar.
