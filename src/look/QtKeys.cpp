@@ -1,5 +1,7 @@
 #include "look/QtKeys.h"
 
+#include "platform/KeyCodes.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 
@@ -8,20 +10,24 @@
 namespace varnok::QtKeys {
 
 std::optional<std::int64_t> keyCode(int k) {
+    namespace K = KeyCode;
     static const std::map<int, std::int64_t> table{
-        {Qt::Key_A, 0},  {Qt::Key_S, 1},  {Qt::Key_D, 2},  {Qt::Key_F, 3},  {Qt::Key_H, 4},
-        {Qt::Key_G, 5},  {Qt::Key_Z, 6},  {Qt::Key_X, 7},  {Qt::Key_C, 8},  {Qt::Key_V, 9},
-        {Qt::Key_B, 11}, {Qt::Key_Q, 12}, {Qt::Key_W, 13}, {Qt::Key_E, 14}, {Qt::Key_R, 15},
-        {Qt::Key_Y, 16}, {Qt::Key_T, 17}, {Qt::Key_1, 18}, {Qt::Key_2, 19}, {Qt::Key_3, 20},
-        {Qt::Key_4, 21}, {Qt::Key_6, 22}, {Qt::Key_5, 23}, {Qt::Key_9, 25}, {Qt::Key_7, 26},
-        {Qt::Key_8, 28}, {Qt::Key_0, 29}, {Qt::Key_O, 31}, {Qt::Key_U, 32}, {Qt::Key_I, 34},
-        {Qt::Key_P, 35}, {Qt::Key_Return, 36}, {Qt::Key_Enter, 76}, {Qt::Key_L, 37}, {Qt::Key_J, 38},
-        {Qt::Key_K, 40}, {Qt::Key_N, 45}, {Qt::Key_M, 46}, {Qt::Key_Tab, 48}, {Qt::Key_Space, 49},
-        {Qt::Key_Backspace, 51}, {Qt::Key_Escape, 53}, {Qt::Key_Delete, 117}, {Qt::Key_Left, 123},
-        {Qt::Key_Right, 124}, {Qt::Key_Down, 125}, {Qt::Key_Up, 126},
+        {Qt::Key_A, K::a}, {Qt::Key_B, K::b}, {Qt::Key_C, K::c}, {Qt::Key_D, K::d}, {Qt::Key_E, K::e},
+        {Qt::Key_F, K::f}, {Qt::Key_G, K::g}, {Qt::Key_H, K::h}, {Qt::Key_I, K::i}, {Qt::Key_J, K::j},
+        {Qt::Key_K, K::k}, {Qt::Key_L, K::l}, {Qt::Key_M, K::m}, {Qt::Key_N, K::n}, {Qt::Key_O, K::o},
+        {Qt::Key_P, K::p}, {Qt::Key_Q, K::q}, {Qt::Key_R, K::r}, {Qt::Key_S, K::s}, {Qt::Key_T, K::t},
+        {Qt::Key_U, K::u}, {Qt::Key_V, K::v}, {Qt::Key_W, K::w}, {Qt::Key_X, K::x}, {Qt::Key_Y, K::y},
+        {Qt::Key_Z, K::z},
+        {Qt::Key_1, K::digit1}, {Qt::Key_2, K::digit2}, {Qt::Key_3, K::digit3}, {Qt::Key_4, K::digit4},
+        {Qt::Key_5, K::digit5}, {Qt::Key_6, K::digit6}, {Qt::Key_7, K::digit7}, {Qt::Key_8, K::digit8},
+        {Qt::Key_9, K::digit9}, {Qt::Key_0, K::digit0},
         // Shifted digits on a US layout.
-        {Qt::Key_Exclam, 18}, {Qt::Key_At, 19}, {Qt::Key_NumberSign, 20}, {Qt::Key_Dollar, 21},
-        {Qt::Key_Percent, 23},
+        {Qt::Key_Exclam, K::digit1}, {Qt::Key_At, K::digit2}, {Qt::Key_NumberSign, K::digit3},
+        {Qt::Key_Dollar, K::digit4}, {Qt::Key_Percent, K::digit5},
+        {Qt::Key_Return, K::returnKey}, {Qt::Key_Enter, K::keypadEnter}, {Qt::Key_Tab, K::tab},
+        {Qt::Key_Space, K::space}, {Qt::Key_Backspace, K::deleteKey}, {Qt::Key_Escape, K::escape},
+        {Qt::Key_Delete, K::forwardDelete}, {Qt::Key_Left, K::leftArrow}, {Qt::Key_Right, K::rightArrow},
+        {Qt::Key_Down, K::downArrow}, {Qt::Key_Up, K::upArrow},
     };
     auto it = table.find(k);
     if (it == table.end()) return std::nullopt;
@@ -29,12 +35,16 @@ std::optional<std::int64_t> keyCode(int k) {
 }
 
 std::optional<std::int64_t> keyCodeForXkb(std::uint32_t xkb) {
-    // evdev codes of the ANSI letter and digit keys, each + 8.
+    namespace K = KeyCode;
+    // XKB codes are evdev's + 8: the number row, then the three letter rows of an ANSI board.
     static const std::map<std::uint32_t, std::int64_t> table{
-        {10, 18}, {11, 19}, {12, 20}, {13, 21}, {14, 23}, {15, 22}, {16, 26}, {17, 28}, {18, 25}, {19, 29},
-        {24, 12}, {25, 13}, {26, 14}, {27, 15}, {28, 17}, {29, 16}, {30, 32}, {31, 34}, {32, 31}, {33, 35},
-        {38, 0},  {39, 1},  {40, 2},  {41, 3},  {42, 5},  {43, 4},  {44, 38}, {45, 40}, {46, 37},
-        {52, 6},  {53, 7},  {54, 8},  {55, 9},  {56, 11}, {57, 45}, {58, 46},
+        {10, K::digit1}, {11, K::digit2}, {12, K::digit3}, {13, K::digit4}, {14, K::digit5},
+        {15, K::digit6}, {16, K::digit7}, {17, K::digit8}, {18, K::digit9}, {19, K::digit0},
+        {24, K::q}, {25, K::w}, {26, K::e}, {27, K::r}, {28, K::t}, {29, K::y}, {30, K::u}, {31, K::i},
+        {32, K::o}, {33, K::p},
+        {38, K::a}, {39, K::s}, {40, K::d}, {41, K::f}, {42, K::g}, {43, K::h}, {44, K::j}, {45, K::k},
+        {46, K::l},
+        {52, K::z}, {53, K::x}, {54, K::c}, {55, K::v}, {56, K::b}, {57, K::n}, {58, K::m},
     };
     auto it = table.find(xkb);
     if (it == table.end()) return std::nullopt;

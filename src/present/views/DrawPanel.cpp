@@ -1,6 +1,7 @@
 #include "present/views/DrawPanel.h"
 
 #include "look/QtKeys.h"
+#include "platform/KeyCodes.h"
 #include "present/views/DrawToolbarView.h"
 
 #include <QApplication>
@@ -41,13 +42,13 @@ Qt::KeyboardModifiers qtModifiers(std::uint64_t flags) {
 
 int qtKeyFor(std::int64_t code, const std::string& characters) {
     switch (code) {
-    case 36: return Qt::Key_Return;
-    case 76: return Qt::Key_Enter;
-    case 53: return Qt::Key_Escape;
-    case 51: return Qt::Key_Backspace;
-    case 117: return Qt::Key_Delete;
-    case 123: return Qt::Key_Left;
-    case 124: return Qt::Key_Right;
+    case KeyCode::returnKey: return Qt::Key_Return;
+    case KeyCode::keypadEnter: return Qt::Key_Enter;
+    case KeyCode::escape: return Qt::Key_Escape;
+    case KeyCode::deleteKey: return Qt::Key_Backspace;
+    case KeyCode::forwardDelete: return Qt::Key_Delete;
+    case KeyCode::leftArrow: return Qt::Key_Left;
+    case KeyCode::rightArrow: return Qt::Key_Right;
     default: break;
     }
     const QString text = QString::fromStdString(characters);

@@ -3,6 +3,7 @@
 #include "base/Files.h"
 #include "base/L10n.h"
 #include "platform/Events.h"
+#include "platform/KeyCodes.h"
 #include "platform/OwnWindows.h"
 #include "platform/Sound.h"
 #include "present/BoardColors.h"
@@ -23,8 +24,8 @@ namespace varnok {
 
 namespace {
 
-constexpr std::int64_t kS = 1, kZ = 6, kDelete = 51, kForwardDelete = 117, kEscape = 53, kLeft = 123, kRight = 124;
-constexpr std::int64_t kDigits[] = {18, 19, 20, 21, 23};
+constexpr std::int64_t kDigits[] = {KeyCode::digit1, KeyCode::digit2, KeyCode::digit3, KeyCode::digit4,
+                                    KeyCode::digit5};
 
 std::string dateStamp(TimePoint t) {
     const auto secs = static_cast<std::time_t>(std::floor(t));
@@ -38,10 +39,12 @@ std::string dateStamp(TimePoint t) {
 } // namespace
 
 const std::map<std::string, std::int64_t>& DrawSession::letterCodes() {
+    namespace K = KeyCode;
     static const std::map<std::string, std::int64_t> table{
-        {"A", 0},  {"B", 11}, {"C", 8},  {"D", 2},  {"E", 14}, {"F", 3},  {"G", 5},  {"H", 4},  {"I", 34},
-        {"J", 38}, {"K", 40}, {"L", 37}, {"M", 46}, {"N", 45}, {"O", 31}, {"P", 35}, {"Q", 12}, {"R", 15},
-        {"S", 1},  {"T", 17}, {"U", 32}, {"V", 9},  {"W", 13}, {"X", 7},  {"Y", 16}, {"Z", 6},
+        {"A", K::a}, {"B", K::b}, {"C", K::c}, {"D", K::d}, {"E", K::e}, {"F", K::f}, {"G", K::g},
+        {"H", K::h}, {"I", K::i}, {"J", K::j}, {"K", K::k}, {"L", K::l}, {"M", K::m}, {"N", K::n},
+        {"O", K::o}, {"P", K::p}, {"Q", K::q}, {"R", K::r}, {"S", K::s}, {"T", K::t}, {"U", K::u},
+        {"V", K::v}, {"W", K::w}, {"X", K::x}, {"Y", K::y}, {"Z", K::z},
     };
     return table;
 }
@@ -245,23 +248,23 @@ bool DrawSession::key(const platform::Event& e) {
     const std::uint64_t mods = e.flags & (F::shift | F::control | F::option | F::command);
     const auto keep = shared_from_this();   // Escape may drop this session
     const std::int64_t code = e.keyCode;
-    if (code == kS && mods == F::command && isBoard()) {
+    if (code == KeyCode::s && mods == F::command && isBoard()) {
         exportPNG(std::nullopt);
         return true;
     }
-    if (code == kZ && mods == F::command) {
+    if (code == KeyCode::z && mods == F::command) {
         mutate([](DrawDocument& d) { return d.undo(); });
         return true;
     }
-    if (code == kZ && mods == (F::shift | F::command)) {
+    if (code == KeyCode::z && mods == (F::shift | F::command)) {
         mutate([](DrawDocument& d) { return d.redo(); });
         return true;
     }
-    if ((code == kDelete || code == kForwardDelete) && mods == 0) {
+    if ((code == KeyCode::deleteKey || code == KeyCode::forwardDelete) && mods == 0) {
         mutate([](DrawDocument& d) { return d.clear(); });
         return true;
     }
-    if (code == kEscape) {
+    if (code == KeyCode::escape) {
         if (owner_) {
             if (isBoard())
                 owner_->closeBoard();
@@ -270,11 +273,11 @@ bool DrawSession::key(const platform::Event& e) {
         }
         return true;
     }
-    if (code == kLeft && mods == 0 && isBoard()) {
+    if (code == KeyCode::leftArrow && mods == 0 && isBoard()) {
         goPage(-1);
         return true;
     }
-    if (code == kRight && mods == 0 && isBoard()) {
+    if (code == KeyCode::rightArrow && mods == 0 && isBoard()) {
         goPage(+1);
         return true;
     }
