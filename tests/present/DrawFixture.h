@@ -4,7 +4,7 @@
 // whiteboard file in a temporary folder and the notices it shows.
 
 #include "base/VirtualClock.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualServices.h"
 #include "present/views/DrawCanvasView.h"
