@@ -34,6 +34,7 @@ class LoginItem;        // LoginItem.h — the start at login
 class LaterStarts;      // LaterStarts.h — one instance; later starts hand their links over
 class LinkTypes;        // LinkTypes.h — the program as the handler of its URL scheme
 class Wake;             // Wake.h — the end of a system sleep
+class OwnWindows;       // OwnWindows.h — the program's own floating windows and their events
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -60,6 +61,7 @@ struct Platform {
     LaterStarts* laterStarts = nullptr;
     LinkTypes* linkTypes = nullptr;
     Wake* wake = nullptr;
+    OwnWindows* ownWindows = nullptr;
 };
 
 // Points the basic services of p at a backend's set, which holds them under these names.

@@ -89,6 +89,7 @@ void VirtualDesktop::fill(Platform& p) {
     p.systemTools = &tools;
     p.screens = &screens;
     p.sound = &sound;
+    p.ownWindows = &ownWindows;
 }
 
 void VirtualDesktop::note(std::string text) {
@@ -227,6 +228,7 @@ void VirtualDesktop::enter(Event event) {
     } else if (event.type == EventType::keyUp && hotKeyDown_.erase(event.keyCode)) {
         return;
     }
+    if (ownWindows.deliver(event)) return;
     deliverToFront(event);
 }
 
