@@ -1,6 +1,6 @@
-# make run   — set up, build and start Varnok
-# make test  — set up, build and run every test
-# make bench — set up, build and run the benchmarks
+# make run   — set up, build the program only and start it
+# make test  — set up, build everything and run every test
+# make bench — set up, build everything and run the benchmarks
 # make test-sanitized — every test under ASan, LSan and UBSan, in a build folder of its own
 # make fuzz  — build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 
@@ -13,7 +13,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
 
-.PHONY: all setup configure build run test bench test-sanitized fuzz clean
+.PHONY: all setup configure build program run test bench test-sanitized fuzz clean
 
 all: build
 
@@ -29,7 +29,11 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program alone: the tests and benchmarks take far longer to build than it does.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target varnok
+
+run: program
 	@bash scripts/run $(BUILD)
 
 test: build

@@ -1,6 +1,16 @@
 # Shared build rules: warnings, libraries per layer, one GoogleTest executable per subsystem.
 
+# Qt's Gui package looks for libxkbcommon on behalf of a private module that nothing here links,
+# and says "Could NOT find XKB" on every configure where it is missing.
+set(CMAKE_DISABLE_FIND_PACKAGE_XKB ON)
+
 set(VARNOK_WARNINGS -Wall -Wextra -Wpedantic)
+# g++ 12 warns of overlapping copies inside std::string's operator+ that cannot happen (a known
+# false positive at -O2); it says nothing about our code, so that compiler does not give it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VARNOK_WARNINGS -Wno-restrict)
+endif()
 # g++ 12 reports false positives inside the standard library at -O2; keep them visible, not fatal.
 set(VARNOK_NO_ERROR
   -Wno-error=maybe-uninitialized

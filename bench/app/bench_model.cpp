@@ -2,18 +2,9 @@
 // the shared folder): the time from creation to loaded, and one poll tick when nothing changed.
 
 #include "app/AppModel.h"
-#include "app/Prefs.h"
-#include "base/NotificationCenter.h"
+#include "app/Core.h"
 #include "base/VirtualClock.h"
-#include "keyboard/CapsMapping.h"
-#include "keyboard/FeatureSwitch.h"
-#include "keyboard/HotKeyCenter.h"
-#include "keyboard/KeyTap.h"
-#include "keyboard/Launcher.h"
-#include "keyboard/StepRunner.h"
-#include "platform/Platform.h"
-#include "platform/virtual/VirtualDesktop.h"
-#include "platform/virtual/VirtualServices.h"
+#include "platform/virtual/VirtualPlatform.h"
 #include "remap/RulesFile.h"
 #include "store/Store.h"
 
@@ -35,37 +26,17 @@ fs::path makeRoot() {
     return pattern;
 }
 
+// The production core over the simulated desktop.
 struct Desk {
     VirtualClock clock;
     fs::path root = makeRoot();
-    platform::VirtualServices services{root};
-    platform::VirtualDesktop desktop{clock};
-    platform::Platform platform;
-    std::unique_ptr<NotificationCenter> center;
-    std::unique_ptr<FeatureSwitch> switches;
-    std::unique_ptr<Prefs> prefs;
-    std::unique_ptr<Store> store;
-    std::unique_ptr<KeyTap> tap;
-    std::unique_ptr<HotKeyCenter> hotKeys;
-    std::unique_ptr<CapsMapping> caps;
-    std::unique_ptr<Launcher> launcher;
-    std::unique_ptr<StepRunner> steps;
+    platform::VirtualPlatform simulated{clock, root};
+    std::unique_ptr<Core> core;
 
     explicit Desk(int count) {
-        services.fill(platform);
-        desktop.fill(platform);
-        platform.scheduler = &clock;
-        center = std::make_unique<NotificationCenter>(clock);
-        switches = std::make_unique<FeatureSwitch>(&services.defaults, &services.env, center.get());
-        prefs = std::make_unique<Prefs>(services.defaults, *switches, center.get());
-        store = std::make_unique<Store>(platform);
-        tap = std::make_unique<KeyTap>(platform);
-        hotKeys = std::make_unique<HotKeyCenter>(desktop.hotKeys);
-        caps = std::make_unique<CapsMapping>(desktop.tools, &services.log, &services.defaults);
-        launcher = std::make_unique<Launcher>(platform);
-        steps = std::make_unique<StepRunner>(platform);
-
-        services.defaults.set("syncMode", std::string("dropbox"));
+        simulated.services.defaults.set("syncMode", std::string("dropbox"));
+        core = std::make_unique<Core>(simulated.platform);
+        Store& store = core->engines().store;
         std::vector<LaunchEntry> entries;
         std::vector<RemapRule> rules;
         for (int i = 0; i < count; ++i) {
@@ -77,39 +48,27 @@ struct Desk {
             r.target.key = KeyCombo{53, 0};
             rules.push_back(std::move(r));
         }
-        const fs::path shared = store->folder(SyncMode::dropbox);
-        store->save(entries, shared / "entries.json");
-        saveRules(*store, rules, shared / "remap-rules.json");
+        const fs::path shared = store.folder(SyncMode::dropbox);
+        store.save(entries, shared / "entries.json");
+        saveRules(store, rules, shared / "remap-rules.json");
     }
     ~Desk() {
+        core.reset();
         std::error_code ec;
         fs::remove_all(root, ec);
     }
 
-    std::unique_ptr<AppModel> model() {
-        AppModel::Services s;
-        s.platform = &platform;
-        s.store = store.get();
-        s.notifications = center.get();
-        s.switches = switches.get();
-        s.prefs = prefs.get();
-        s.keyTap = tap.get();
-        s.hotKeys = hotKeys.get();
-        s.caps = caps.get();
-        s.launcher = launcher.get();
-        s.steps = steps.get();
-        return std::make_unique<AppModel>(s);
-    }
+    AppModel& model() { return core->remakeModel(); }
 };
 
 void BM_TimeToLoaded(benchmark::State& state) {
     Desk desk(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto model = desk.model();
-        model->load();
-        benchmark::DoNotOptimize(model->entries.get().size());
+        AppModel& model = desk.model();
+        model.load();
+        benchmark::DoNotOptimize(model.entries.get().size());
         state.PauseTiming();
-        model.reset();
+        desk.core->dropModel();
         state.ResumeTiming();
     }
 }
@@ -117,10 +76,10 @@ BENCHMARK(BM_TimeToLoaded)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_QuietPollTick(benchmark::State& state) {
     Desk desk(static_cast<int>(state.range(0)));
-    auto model = desk.model();
-    model->load();
+    AppModel& model = desk.model();
+    model.load();
     for (auto _ : state) desk.clock.advance(AppModel::pollInterval);
-    benchmark::DoNotOptimize(model->entries.get().size());
+    benchmark::DoNotOptimize(model.entries.get().size());
 }
 BENCHMARK(BM_QuietPollTick)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

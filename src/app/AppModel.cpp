@@ -94,20 +94,18 @@ AppModel::AppModel(Services services)
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),
-      store_(*services.store) {
-    std::weak_ptr<bool> alive = alive_;
-    auto onPress = [this, alive](const KeyCombo& combo) {
-        if (alive.lock()) pressed(combo);
-    };
+      store_(*services.store),
+      files_(ModelFileContext{*services.store, notice, dryRun_}) {
+    registerFiles();
+    auto onPress = guard_.wrap([this](const KeyCombo& combo) { pressed(combo); });
     s_.hotKeys->onPress = onPress;
     s_.keyTap->onPress = onPress;
-    frontObserver_ = platform_.workspace->observeFrontApplication([this, alive](const platform::RunningApp&) {
-        if (alive.lock()) appActivated();
-    });
+    frontObserver_ = platform_.workspace->observeFrontApplication(
+        guard_.wrap([this](const platform::RunningApp&) { appActivated(); }));
 }
 
 AppModel::~AppModel() {
-    *alive_ = false;
+    guard_.end();
     pollTimer_.cancel();
     if (pending_) pending_->work.cancel();
     if (frontObserver_) platform_.workspace->removeObserver(frontObserver_);

@@ -7,6 +7,7 @@
 // Main thread only. Services come in through the constructor; callbacks the model installs elsewhere
 // hold it weakly and do nothing once it is gone.
 
+#include "app/ModelFiles.h"
 #include "app/ModelLinks.h"
 #include "app/Notice.h"
 #include "app/RemapGroup.h"
@@ -14,6 +15,7 @@
 #include "base/Scheduler.h"
 #include "base/Subscription.h"
 #include "base/UndoManager.h"
+#include "base/WeakGuard.h"
 #include "keyboard/FeatureSwitch.h"
 #include "present/PresentAction.h"
 #include "present/PresentSettings.h"
@@ -135,7 +137,6 @@ public:
     void load();
     // The screenshot mode: no file is read or written and no key registered from now on.
     void loadSample(std::vector<LaunchEntry> sample);
-    void reloadFromDisk(bool announce);
     // Reads the Accessibility permission again (the application became active, the guide's retry).
     void refreshKM();
     void startPolling();
@@ -159,8 +160,8 @@ public:
     std::vector<LaunchEntry> active(const KeyCombo& combo) const;
     void fire(const KeyCombo& combo, int count);
     void run(const LaunchEntry& entry);
-    // The launcher file failed its last reading: nothing is written over it.
-    bool entriesFileReady() const { return entriesFileReady_; }
+    // False before the launcher file's first reading and after a failed one: nothing is written over it.
+    bool entriesFileReady() const { return launcherFile_->ready(); }
 
     // --- Caps Lock ----------------------------------------------------------------------------------
 
@@ -194,18 +195,18 @@ public:
     void addAppForRemap();
     // Asks in the background whether Karabiner-Elements runs; karabinerRunning follows the answer.
     void refreshKarabiner();
-    bool rulesFileReady() const { return rulesFileReady_; }
+    bool rulesFileReady() const { return rulesFile_->ready(); }
 
     // --- window and presentation settings -----------------------------------------------------------
 
     void applyWindowSettings();
-    void reloadWindowFromDisk(bool announce);
-    void reloadPresentFromDisk(bool announce);
     std::vector<std::string> bttConflicts() const;
     int presentOnCount() const;
     std::vector<RemapRule> presentKeys(PresentAction action) const;
-    bool windowFileReady() const { return windowFileReady_; }
-    bool presentFileReady() const { return presentFileReady_; }
+    bool windowFileReady() const { return windowFile_->ready(); }
+    bool presentFileReady() const { return presentFile_->ready(); }
+    // Every configuration file of the model, in the order the poll reads them.
+    const ModelFiles& files() const { return files_; }
 
     // --- the pause as the status menu and the toast show it ------------------------------------------
 
@@ -233,16 +234,13 @@ private:
     void presentSettingsChanged();
 
     // Reading and writing.
-    void reloadRulesFromDisk(bool announce);
-    void persistRules();
-    void persistWindowSettings();
-    void persistPresentSettings();
+    void registerFiles();
     void checkConflicts(bool force);
     void pollTick();
     void firstStartModeGuard();
+    void noticeDamagedDefaults();
     static std::vector<RemapRule> cachedRules(const platform::Platform& platform);
     void setFailed(const std::string& text);
-    std::string notSavedNotice(const std::string& message, const std::string& kind) const;
 
     // Place moves.
     std::vector<std::string> placeDifferences() const;
@@ -260,21 +258,14 @@ private:
 
     UndoManager undo_;
     bool dryRun_ = false;
-    std::optional<TimePoint> lastModified_;
     Timer pollTimer_;
     std::optional<PendingPress> pending_;
 
-    bool entriesFileReady_ = true;
-    bool applyingRulesFromFile_ = false;
-    bool rulesFileReady_ = false;
-    std::optional<TimePoint> rulesLastModified_;
-    bool applyingWindowFromFile_ = false;
-    bool windowFileReady_ = true;
-    std::optional<TimePoint> windowLastModified_;
-    bool applyingPresentFromFile_ = false;
-    bool presentFileReady_ = true;
-    std::optional<TimePoint> presentLastModified_;
-    std::string windowReadError_, presentReadError_;
+    ModelFiles files_;
+    ModelFile<std::vector<RemapRule>>* rulesFile_ = nullptr;
+    ModelFile<WindowSettings>* windowFile_ = nullptr;
+    ModelFile<PresentSettings>* presentFile_ = nullptr;
+    ModelFile<std::vector<LaunchEntry>>* launcherFile_ = nullptr;
 
     std::optional<std::string> pendingAppGroup_;
     std::vector<std::string> knownConflicts_;
@@ -291,7 +282,7 @@ private:
     bool tapRunning_ = false;
 
     std::uint64_t frontObserver_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakGuard guard_;
 };
 
 } // namespace varnok

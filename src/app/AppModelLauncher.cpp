@@ -45,14 +45,11 @@ void AppModel::deleteEntry(const LaunchEntry& entry) {
     std::erase_if(list, [&](const LaunchEntry& e) { return e.id == entry.id; });
     setEntries(std::move(list), L("削除"));
     // While the file is not written the failure stays in view: "⌘Z" would promise too much.
-    if (entriesFileReady_) notice.set(Notice{L("「%@」を削除しました。⌘Z で元に戻せます", title), false});
+    if (entriesFileReady()) notice.set(Notice{L("「%@」を削除しました。⌘Z で元に戻せます", title), false});
 }
 
 void AppModel::setEntries(std::vector<LaunchEntry> list, const std::string& undoName) {
-    std::weak_ptr<bool> alive = alive_;
-    undo_.registerUndo([this, alive, previous = entries.get(), undoName] {
-        if (alive.lock()) setEntries(previous, undoName);
-    });
+    undo_.registerUndo(guard_.wrap([this, previous = entries.get(), undoName] { setEntries(previous, undoName); }));
     undo_.setActionName(undoName);
     entries.set(std::move(list));
     persist();
@@ -61,19 +58,7 @@ void AppModel::setEntries(std::vector<LaunchEntry> list, const std::string& undo
 void AppModel::replaceEntries(std::vector<LaunchEntry> list) { setEntries(std::move(list), L("設定の読み込み")); }
 
 void AppModel::persist() {
-    if (!dryRun_) {
-        const auto file = store_.file();
-        if (!entriesFileReady_) {
-            setFailed(notSavedNotice(loadError.get().value_or(std::string{}), L("ランチャー")));
-        } else {
-            try {
-                store_.save(entries.get(), file);
-            } catch (const std::exception& e) {
-                setFailed(L("ランチャーの設定を保存できませんでした（%@）", std::string(e.what())));
-            }
-        }
-        lastModified_ = store_.modified(file);
-    }
+    launcherFile_->save();
     registerHotKeys();
 }
 
@@ -141,13 +126,12 @@ void AppModel::pressed(const KeyCombo& combo) {
         fire(combo, count);
         return;
     }
-    std::weak_ptr<bool> alive = alive_;
     pending_ = PendingPress{combo, count, {}};
-    pending_->work = scheduler_.after(tapInterval.get(), [this, alive, combo, count] {
-        if (!alive.lock() || !pending_ || !(pending_->combo == combo) || pending_->count != count) return;
+    pending_->work = scheduler_.after(tapInterval.get(), guard_.wrap([this, combo, count] {
+        if (!pending_ || !(pending_->combo == combo) || pending_->count != count) return;
         pending_.reset();
         fire(combo, count);
-    });
+    }));
 }
 
 std::vector<LaunchEntry> AppModel::active(const KeyCombo& combo) const {
@@ -188,22 +172,20 @@ void AppModel::launchFailed(const std::string& text) {
 }
 
 void AppModel::run(const LaunchEntry& entry) {
-    std::weak_ptr<bool> alive = alive_;
-    s_.launcher->launch(entry, [this, alive, entry](const std::optional<Launcher::Failure>& failure) {
-        if (!alive.lock()) return;
+    s_.launcher->launch(entry, guard_.wrap([this, entry](const std::optional<Launcher::Failure>& failure) {
         if (failure) {
             launchFailed(failure->description());
             return;
         }
         if (entry.afterSteps.empty()) return;
         s_.steps->runs.start(s_.steps->run(entry),
-              [this, alive](std::optional<std::optional<StepRunner::Failure>> result, std::exception_ptr) {
-                  if (!alive.lock() || !result || !*result) return;
+              guard_.wrap([this](std::optional<std::optional<StepRunner::Failure>> result, std::exception_ptr) {
+                  if (!result || !*result) return;
                   const StepRunner::Failure& f = **result;
                   if (f.kind == StepRunner::Failure::Kind::notPermitted) axTrusted.set(false);
                   launchFailed(f.description());
-              });
-    });
+              }));
+    }));
 }
 
 } // namespace varnok

@@ -1,12 +1,16 @@
-// Start-up, the launcher file's reading, the conflict copies and the 3 s poll.
+// Start-up, the registry of the configuration files, the conflict copies and the 3 s poll.
 
 #include "app/AppModel.h"
 
 #include "base/L10n.h"
 #include "keyboard/SystemShortcuts.h"
 #include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "remap/RulesFile.h"
 
 namespace varnok {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -14,33 +18,100 @@ std::unordered_set<KeyCombo> systemShortcuts(const platform::Platform& p) {
     return p.hotKeys ? SystemShortcuts::taken(*p.hotKeys) : std::unordered_set<KeyCombo>{};
 }
 
-// Drops a closing "。" so that a further sentence can follow the message.
-std::string sentence(std::string text) {
-    const std::string stop = "。";
-    if (text.size() >= stop.size() && text.compare(text.size() - stop.size(), stop.size(), stop) == 0)
-        text.resize(text.size() - stop.size());
-    return text;
-}
-
 } // namespace
 
-std::string AppModel::notSavedNotice(const std::string& message, const std::string& kind) const {
-    return L("%@。読めるようになるまで、この Mac で変えた%@の設定はファイルに保存しません", sentence(message), kind);
+// The poll reads in this order; the launcher file comes last, as its reading ends with the
+// conflict check and the key registration.
+void AppModel::registerFiles() {
+    const auto isEmpty = [](const auto& list) { return list.empty(); };
+
+    rulesFile_ = &files_.add(ModelFileKind<std::vector<RemapRule>>{
+        .fileName = Store::rulesFileName,
+        .value = &rules,
+        .load = [](const Store& store, const fs::path& file) { return loadRules(store, file); },
+        .save = [](const Store& store, const std::vector<RemapRule>& v, const fs::path& file) { saveRules(store, v, file); },
+        .empty = isEmpty,
+        .name = "キーの割り当て",
+        .title = "キーの割り当て",
+        .readNotice = "ほかの Mac で変えたキーの割り当てを読み込みました",
+        .saveFailed = "キーの割り当てを保存できませんでした（%@）",
+        .failedNotice =
+            [](const std::string& message) {
+                return message + L("。新しいバージョンで作ったルールかもしれません。「アップデートを確認…」でアップデートしてください。"
+                                   "それまで、この Mac で変えたキーの割り当ては%@に保存しません",
+                                   Store::sharedName());
+            },
+        .writeWhenMissing = true,   // the cached rules become the first file
+        .editing = [this] { return editingRule.get().has_value(); },
+        .afterRead = [this](const std::optional<std::string>&) { checkConflicts(true); },
+    });
+
+    windowFile_ = &files_.add(ModelFileKind<WindowSettings>{
+        .fileName = WindowSettings::fileName,
+        .value = &windowSettings,
+        .load = [](const Store& store, const fs::path& file) { return WindowSettings::load(store, file); },
+        .save = [](const Store& store, const WindowSettings& v, const fs::path& file) { v.save(store, file); },
+        .name = "ウインドウ",
+        .title = "ウインドウの設定",
+        .readNotice = "ほかの Mac で変えたウインドウの設定を読み込みました",
+        .saveFailed = "ウインドウの設定を保存できませんでした（%@）",
+    });
+
+    presentFile_ = &files_.add(ModelFileKind<PresentSettings>{
+        .fileName = PresentSettings::fileName,
+        .value = &presentSettings,
+        .load = [](const Store& store, const fs::path& file) { return PresentSettings::load(store, file); },
+        .save = [](const Store& store, const PresentSettings& v, const fs::path& file) { v.save(store, file); },
+        .name = "プレゼン",
+        .title = "プレゼンの設定",
+        .readNotice = "ほかの Mac で変えたプレゼンの設定を読み込みました",
+        .saveFailed = "プレゼンの設定を保存できませんでした（%@）",
+    });
+
+    launcherFile_ = &files_.add(ModelFileKind<std::vector<LaunchEntry>>{
+        .fileName = Store::entriesFileName,
+        .value = &entries,
+        .load = [](const Store& store, const fs::path& file) { return store.load(file); },
+        .save = [](const Store& store, const std::vector<LaunchEntry>& v, const fs::path& file) { store.save(v, file); },
+        .empty = isEmpty,
+        .name = "ランチャー",
+        .title = "ランチャーの設定",
+        .readNotice = "ほかの Mac で変えたランチャーの設定を読み込みました",
+        .saveFailed = "ランチャーの設定を保存できませんでした（%@）",
+        .noneValue = std::vector<LaunchEntry>{},
+        // Another place's launcher is never created unasked; back on this Mac it is filled.
+        .fillsMissing = false,
+        .editing = [this] { return editing.get().has_value(); },
+        .afterRead =
+            [this](const std::optional<std::string>& failure) {
+                loadError.set(failure);
+                checkConflicts(true);
+                registerHotKeys();
+            },
+    });
 }
 
 void AppModel::load() {
     firstStartModeGuard();
     syncMode.set(store_.mode());
     currentPlace.set(store_.currentPlace());
-    reloadFromDisk(false);
-    reloadRulesFromDisk(false);
-    reloadWindowFromDisk(false);
+    files_.readAll(false);
+    // An unchanged value runs no change effect: the machinery gets the settings read here.
     applyWindowSettings();
-    reloadPresentFromDisk(false);
-    if (!dryRun_ && s_.links.present) s_.links.present->applySettings();
+    if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
     systemCombos.set(systemShortcuts(platform_));
     axTrusted.set(trusted());
+    noticeDamagedDefaults();
     startPolling();
+}
+
+// Starting from empty preferences puts a Mac that used a shared place back on its own local files
+// and shows the onboarding again; the main window says why.
+void AppModel::noticeDamagedDefaults() {
+    if (auto aside = platform_.defaults->damagedCopy())
+        setFailed(L("この Mac のアプリの設定が壊れていたため「%@」として取っておき、最初の状態から始めました。"
+                    "設定の置き場所などを選び直してください",
+                    aside->string()));
 }
 
 // A Mac that has never chosen a mode joins the shared folder when that already holds launcher
@@ -59,30 +130,9 @@ void AppModel::loadSample(std::vector<LaunchEntry> sample) {
     systemCombos.set(systemShortcuts(platform_));
 }
 
-void AppModel::reloadFromDisk(bool announce) {
-    loadError.set(std::nullopt);
-    const auto file = store_.file();
-    auto result = store_.load(file);
-    if (result.isFailed()) {
-        entriesFileReady_ = false;
-        loadError.set(result.message);
-        setFailed(notSavedNotice(result.message, L("ランチャー")));
-    } else {
-        entriesFileReady_ = true;
-        entries.set(result.isLoaded() ? std::move(result.value) : std::vector<LaunchEntry>{});
-        if (announce) notice.set(Notice{L("ほかの Mac で変えたランチャーの設定を読み込みました"), false});
-    }
-    lastModified_ = store_.modified(file);
-    checkConflicts(true);
-    registerHotKeys();
-}
-
 void AppModel::startPolling() {
     pollTimer_.cancel();
-    std::weak_ptr<bool> alive = alive_;
-    pollTimer_ = scheduler_.every(pollInterval, [this, alive] {
-        if (alive.lock()) pollTick();
-    });
+    pollTimer_ = scheduler_.every(pollInterval, guard_.wrap([this] { pollTick(); }));
 }
 
 void AppModel::pollTick() {
@@ -91,10 +141,7 @@ void AppModel::pollTick() {
     if (syncMode.get() != SyncMode::dropbox) return;
 
     checkConflicts(false);
-    if (!editingRule.get() && store_.modified(store_.rulesFile()) != rulesLastModified_) reloadRulesFromDisk(true);
-    if (store_.modified(WindowSettings::file(store_)) != windowLastModified_) reloadWindowFromDisk(true);
-    if (store_.modified(PresentSettings::file(store_)) != presentLastModified_) reloadPresentFromDisk(true);
-    if (!editing.get() && store_.modified(store_.file()) != lastModified_) reloadFromDisk(true);
+    files_.poll();
 }
 
 void AppModel::checkConflicts(bool force) {

@@ -75,43 +75,8 @@ void AppModel::rulesChanged(const std::vector<RemapRule>& now) {
             // Not cached this time; the rest still holds.
         }
     }
-    if (!applyingRulesFromFile_ && !dryRun_ && rulesFileReady_) persistRules();
+    rulesFile_->changed();
     registerHotKeys();
-}
-
-void AppModel::persistRules() {
-    const auto file = store_.rulesFile();
-    try {
-        saveRules(store_, rules.get(), file);
-    } catch (const std::exception& e) {
-        setFailed(L("キーの割り当てを保存できませんでした（%@）", std::string(e.what())));
-    }
-    rulesLastModified_ = store_.modified(file);
-}
-
-void AppModel::reloadRulesFromDisk(bool announce) {
-    const auto file = store_.rulesFile();
-    RulesLoad result = loadRules(store_, file);
-    if (result.isLoaded()) {
-        if (result.value != rules.get()) {
-            applyingRulesFromFile_ = true;
-            rules.set(std::move(result.value));
-            applyingRulesFromFile_ = false;
-            if (announce) notice.set(Notice{L("ほかの Mac で変えたキーの割り当てを読み込みました"), false});
-        }
-        rulesFileReady_ = true;
-    } else if (result.isFailed()) {
-        rulesFileReady_ = false;
-        setFailed(result.message +
-                  L("。新しいバージョンで作ったルールかもしれません。「アップデートを確認…」でアップデートしてください。"
-                    "それまで、この Mac で変えたキーの割り当ては%@に保存しません",
-                    Store::sharedName()));
-    } else {
-        rulesFileReady_ = true;
-        if (!rules.get().empty() && !dryRun_) persistRules();
-    }
-    rulesLastModified_ = store_.modified(file);
-    checkConflicts(true);
 }
 
 int AppModel::rulesOn() const {
@@ -279,13 +244,11 @@ void AppModel::refreshKarabiner() {
     // One question at a time; the answer comes back on the main thread, so nothing waits here.
     if (karabinerAsking_) return;
     karabinerAsking_ = true;
-    std::weak_ptr<bool> alive = alive_;
     platform_.systemTools->start(karabinerTool, {"-q", "-x", karabinerProcess},
-                                 [this, alive](const platform::ToolResult& result) {
-                                     if (!alive.lock()) return;
+                                 guard_.wrap([this](const platform::ToolResult& result) {
                                      karabinerAsking_ = false;
                                      karabinerRunning.set(result.started && result.exitStatus == 0);
-                                 });
+                                 }));
 }
 
 } // namespace varnok

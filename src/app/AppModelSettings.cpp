@@ -14,7 +14,7 @@ namespace varnok {
 
 void AppModel::windowSettingsChanged() {
     applyWindowSettings();
-    if (!applyingWindowFromFile_ && !dryRun_) persistWindowSettings();
+    windowFile_->changed();
 }
 
 void AppModel::applyWindowSettings() {
@@ -24,77 +24,9 @@ void AppModel::applyWindowSettings() {
     windowTapFailed.set(!ok);
 }
 
-void AppModel::persistWindowSettings() {
-    const auto file = WindowSettings::file(store_);
-    if (!windowFileReady_) {
-        setFailed(notSavedNotice(windowReadError_, L("ウインドウ")));
-    } else {
-        try {
-            windowSettings.get().save(store_, file);
-        } catch (const std::exception& e) {
-            setFailed(L("ウインドウの設定を保存できませんでした（%@）", std::string(e.what())));
-        }
-    }
-    windowLastModified_ = store_.modified(file);
-}
-
-void AppModel::reloadWindowFromDisk(bool announce) {
-    const auto file = WindowSettings::file(store_);
-    auto result = WindowSettings::load(store_, file);
-    if (result.isFailed()) {
-        windowFileReady_ = false;
-        windowReadError_ = result.message;
-        setFailed(notSavedNotice(result.message, L("ウインドウ")));
-    } else {
-        windowFileReady_ = true;
-        if (result.isLoaded() && result.value != windowSettings.get()) {
-            applyingWindowFromFile_ = true;
-            windowSettings.set(std::move(result.value));
-            applyingWindowFromFile_ = false;
-            if (announce) notice.set(Notice{L("ほかの Mac で変えたウインドウの設定を読み込みました"), false});
-        }
-    }
-    windowLastModified_ = store_.modified(file);
-}
-
 void AppModel::presentSettingsChanged() {
-    PresentSettings::current() = presentSettings.get();
-    if (!dryRun_ && s_.links.present) s_.links.present->applySettings();
-    if (!applyingPresentFromFile_ && !dryRun_) persistPresentSettings();
-}
-
-void AppModel::persistPresentSettings() {
-    const auto file = PresentSettings::file(store_);
-    if (!presentFileReady_) {
-        setFailed(notSavedNotice(presentReadError_, L("プレゼン")));
-    } else {
-        try {
-            presentSettings.get().save(store_, file);
-        } catch (const std::exception& e) {
-            setFailed(L("プレゼンの設定を保存できませんでした（%@）", std::string(e.what())));
-        }
-    }
-    presentLastModified_ = store_.modified(file);
-}
-
-void AppModel::reloadPresentFromDisk(bool announce) {
-    const auto file = PresentSettings::file(store_);
-    auto result = PresentSettings::load(store_, file);
-    if (result.isFailed()) {
-        presentFileReady_ = false;
-        presentReadError_ = result.message;
-        setFailed(notSavedNotice(result.message, L("プレゼン")));
-    } else {
-        presentFileReady_ = true;
-        if (result.isLoaded() && result.value != presentSettings.get()) {
-            applyingPresentFromFile_ = true;
-            presentSettings.set(std::move(result.value));
-            applyingPresentFromFile_ = false;
-            if (announce) notice.set(Notice{L("ほかの Mac で変えたプレゼンの設定を読み込みました"), false});
-        }
-    }
-    PresentSettings::current() = presentSettings.get();
-    presentLastModified_ = store_.modified(file);
+    if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
+    presentFile_->changed();
 }
 
 std::vector<std::string> AppModel::bttConflicts() const {

@@ -4,6 +4,7 @@
 // one does nothing (and a missing window drag reports that its tap is not in the asked state only
 // when the settings need it).
 
+#include "keyboard/Toast.h"
 #include "present/PresentSettings.h"
 #include "window/WindowSettings.h"
 
@@ -20,12 +21,14 @@ public:
     virtual bool configure(const WindowSettings& settings) = 0;
 };
 
-// The presentation tools, which read PresentSettings::current().
+// The presentation tools. The model holds the live settings and hands each new value down; the
+// tools act on the last one they were given.
 class PresentControl {
 public:
     virtual ~PresentControl() = default;
-    // Reconciles the running tools with the live settings (closes a whiteboard switched off …).
-    virtual void applySettings() = 0;
+    // Takes the live settings and reconciles the running tools with them (closes a whiteboard
+    // switched off …).
+    virtual void applySettings(const PresentSettings& live) = 0;
 };
 
 // The clipboard history's pasteboard poll, started or stopped to match its feature switch.
@@ -40,13 +43,6 @@ class TriggerPause {
 public:
     virtual ~TriggerPause() = default;
     virtual void setPaused(bool paused) = 0;
-};
-
-// The small floating notice at the top right of the screen.
-class Toast {
-public:
-    virtual ~Toast() = default;
-    virtual void show(const std::string& text, const std::string& title) = 0;
 };
 
 // The open panel that picks an installed application.

@@ -6,6 +6,7 @@
 #include "present/PresentAction.h"
 #include "window/WindowAction.h"
 #include "base/Uuid.h"
+#include "keyboard/Toast.h"
 
 #include <functional>
 #include <string>
@@ -63,12 +64,6 @@ public:
     virtual void pressInFront(const std::vector<std::string>& path) = 0;
 };
 
-class Toast {
-public:
-    virtual ~Toast() = default;
-    virtual void show(const std::string& text) = 0;
-};
-
 // Every hand-off is optional: a missing one makes its targets do nothing.
 struct Handoffs {
     PaletteCenter* palettes = nullptr;
@@ -78,7 +73,7 @@ struct Handoffs {
     WindowActions* windows = nullptr;
     PresentActions* present = nullptr;
     MenuSelect* menus = nullptr;
-    Toast* toast = nullptr;
+    varnok::Toast* toast = nullptr;
 };
 
 // Records every hand-off as one line ("palette:<UUID>", "macro:<UUID>:キー", "finder", "clipboard",
@@ -152,7 +147,9 @@ private:
     struct Toasts final : Toast {
         RecordingHandoffs& r;
         explicit Toasts(RecordingHandoffs& r) : r(r) {}
-        void show(const std::string& text) override { r.record("toast:" + text); }
+        void show(const std::string& text, const std::string& title) override {
+            r.record("toast:" + (title.empty() ? text : title + "/" + text));
+        }
     };
 
     Palettes palettes_{*this};

@@ -53,8 +53,9 @@ KeyTap::KeyTap(const platform::Platform& platform, KeyTapLinks links)
     : platform_(platform), links_(std::move(links)), corner_(platform) {}
 
 KeyTap::~KeyTap() {
-    *alive_ = false;
+    guard_.end();
     for (auto* p : {&pTapHold_, &pDouble_, &pSim_, &pLong_}) cancel(*p);
+    lastAloneExpiry_.cancel();
     if (sharedTap == this) sharedTap = nullptr;
 }
 
@@ -123,7 +124,17 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
     for (const auto& r : rules_) kept.insert(r->id);
     auto gone = [&](const RulePtr& r) { return r && !kept.contains(r->id); };
 
-    // What a removed rule began ends now; its key's own up is owed to nobody and is swallowed.
+    // A decision waiting on a removed rule still resolves as its timers and keys decide, so the
+    // user's key is not lost; without the permission it resolves now, while posting still reaches
+    // the application and before the tap stops seeing the key.
+    for (auto* p : {&pSim_, &pTapHold_, &pDouble_, &pLong_}) {
+        if (!*p || (!gone((*p)->rule) && !gone((*p)->single) && !gone((*p)->dbl))) continue;
+        (*p)->orphan = true;
+        if (!trusted) resolveGone(*p);
+    }
+
+    // What a removed rule began ends now. The key's own up is swallowed when its down was; a
+    // modifier's down that reached the application gets its up there too.
     for (auto it = active_.begin(); it != active_.end();) {
         if (!gone(it->second.rule)) {
             ++it;
@@ -134,13 +145,9 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
         it = active_.erase(it);
         const auto trigger = entry.rule->trigger;
         end(entry.target(), trigger == RemapTrigger::hold || trigger == RemapTrigger::tapHold || entry.holdPart);
-        swallowUp_.insert(code);
-    }
-    for (auto* p : {&pTapHold_, &pDouble_, &pSim_, &pLong_}) {
-        if (!*p) continue;
-        if (!gone((*p)->rule) && !gone((*p)->single) && !gone((*p)->dbl)) continue;
-        if (!(*p)->released) swallowUp_.insert((*p)->code);
-        cancel(*p);
+        // A decision still waiting for the key takes its up itself.
+        const bool waiting = (pTapHold_ && pTapHold_->code == code) || (pLong_ && pLong_->code == code);
+        if (!entry.passed && !waiting) swallowUp_.insert(code);
     }
     for (auto it = layerHeld_.begin(); it != layerHeld_.end();) {
         if (layersUsed_ & SideMod::layerForCode(static_cast<std::uint32_t>(it->first)).value_or(0)) {
@@ -151,7 +158,16 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
         it = layerHeld_.erase(it);
     }
 
+    // Without the permission the tap sees no more ups: none can be owed.
+    if (!trusted) swallowUp_.clear();
+    stopWhenSettled_ = false;
     if (fnCombos_.empty() && rules_.empty()) {
+        if (tap_ && anyPending()) {
+            stopWhenSettled_ = true;
+            draining_ = false;
+            tap_->setEnabled(true);
+            return true;
+        }
         stop();
         return true;
     }
@@ -176,7 +192,7 @@ void KeyTap::endAll() {
         active_.erase(it);
         const auto trigger = entry.rule->trigger;
         end(entry.target(), trigger == RemapTrigger::hold || trigger == RemapTrigger::tapHold || entry.holdPart);
-        swallowUp_.insert(code);
+        if (!entry.passed) swallowUp_.insert(code);
     }
 }
 
@@ -200,15 +216,22 @@ void KeyTap::stop() {
 
 void KeyTap::releaseIfDrained() {
     if (!draining_ || !swallowUp_.empty()) return;
-    std::weak_ptr<bool> alive = alive_;
-    later([this, alive] {
-        if (alive.expired() || !*alive.lock()) return;
+    later(guard_.wrap([this] {
         if (draining_ && swallowUp_.empty() && rules_.empty() && fnCombos_.empty()) {
             tap_.reset();
             passedDown_.reset();
             draining_ = false;
         }
-    });
+    }));
+}
+
+void KeyTap::stopIfSettled() {
+    if (!stopWhenSettled_ || anyPending()) return;
+    stopWhenSettled_ = false;
+    // Not from inside the callback of the tap it removes.
+    later(guard_.wrap([this] {
+        if (rules_.empty() && fnCombos_.empty() && !anyPending()) stop();
+    }));
 }
 
 void KeyTap::noteClickFromWindowDrag() {
@@ -231,8 +254,9 @@ bool KeyTap::handle(platform::Event& event) {
     const std::int64_t code = event.keyCode;
     if (draining_) {
         // Stopped: no rule applies any more; only the ups still owed are taken. Caps Lock through
-        // F18 is owed under its own code.
-        const std::int64_t owedCode = code == KeyCode::f18 && capsApplied() ? KeyCode::capsLock : code;
+        // F18 is owed under its own code, and still comes as F18 when the mapping was undone meanwhile.
+        const bool capsAsF18 = code == KeyCode::f18 && (capsApplied() || swallowUp_.contains(KeyCode::capsLock));
+        const std::int64_t owedCode = capsAsF18 ? KeyCode::capsLock : code;
         const bool up = event.type == EventType::keyUp ||
                         (event.type == EventType::flagsChanged && !isDown(code, event.flags));
         if (event.type == EventType::keyDown && event.autorepeat && swallowUp_.contains(owedCode)) return false;
@@ -250,12 +274,16 @@ bool KeyTap::handle(platform::Event& event) {
     case EventType::otherMouseDown:
         aloneUsed_ = true;
         return true;
-    case EventType::keyDown:
+    case EventType::keyDown: {
         aloneUsed_ = true;
-        return key(true, code, event);
+        const bool pass = key(true, code, event);
+        stopIfSettled();
+        return pass;
+    }
     case EventType::keyUp: {
         const bool pass = key(false, code, event);
         releaseIfDrained();
+        stopIfSettled();
         return pass;
     }
     case EventType::flagsChanged: {

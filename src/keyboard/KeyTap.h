@@ -8,6 +8,7 @@
 // are posted to the main queue.
 
 #include "base/Scheduler.h"
+#include "base/WeakGuard.h"
 #include "keyboard/Handoffs.h"
 #include "keyboard/TargetFiring.h"
 #include "platform/Events.h"
@@ -127,6 +128,7 @@ private:
     struct Active {
         RulePtr rule;
         bool holdPart = false;   // the hold target of a tap-or-hold rule
+        bool passed = false;     // the key's own down reached the application (a modifier key)
         const RemapTarget& target() const { return holdPart ? rule->holdTarget : rule->target; }
     };
 
@@ -182,6 +184,7 @@ private:
         RulePtr dbl;
         bool released = false;
         bool done = false;
+        bool orphan = false;   // its rule went away: it resolves as before, but begins no hold
         Timer work;
         std::uint64_t serial = 0;
     };
@@ -224,16 +227,21 @@ private:
     void resolveSingle(const Pending& p);
     void replay(const Pending& p);
     void startHold(const Pending& p);
+    void resolveOthers(std::int64_t code);
+    void supersede(std::optional<Pending>& p, std::int64_t code);
+    void resolveGone(std::optional<Pending>& p);
     Timer schedule(Slot slot, double seconds, std::int64_t code, std::uint64_t serial);
     void timerFired(Slot slot, std::int64_t code, std::uint64_t serial);
     std::optional<Pending>& slot(Slot s);
     void cancel(std::optional<Pending>& p);
-    void activate(std::int64_t code, RulePtr rule, bool holdPart);
+    void activate(std::int64_t code, RulePtr rule, bool holdPart, bool passed = false);
     bool holdsState(std::int64_t code) const;
     bool capsApplied() const { return links_.capsMappingApplied && links_.capsMappingApplied(); }
     bool drawActive() const { return links_.handoffs.present && links_.handoffs.present->drawActive(); }
     void endAll();
     void releaseIfDrained();
+    bool anyPending() const { return pTapHold_ || pDouble_ || pSim_ || pLong_; }
+    void stopIfSettled();
 
     // Posting.
     void postMarked(platform::Event event, platform::PostLocation location = platform::PostLocation::session);
@@ -244,7 +252,7 @@ private:
     platform::Platform platform_;   // a bundle of pointers: copied, so a temporary bundle is fine
     KeyTapLinks links_;
     SystemCorner corner_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakGuard guard_;
 
     std::unordered_set<KeyCombo> fnCombos_;
     std::unordered_set<KeyCombo> allCombos_;
@@ -254,12 +262,14 @@ private:
     std::uint64_t layersUsed_ = 0;
     std::unique_ptr<platform::EventTap> tap_;
     bool draining_ = false;   // stopped, but still owed the key ups of keys that were in use
+    bool stopWhenSettled_ = false;   // nothing to do, once the decisions still waiting have resolved
 
     ActiveKeys active_;
     std::unordered_set<std::int64_t> swallowUp_;
     std::optional<Moment> aloneDown_;
     bool aloneUsed_ = false;
     std::optional<Moment> lastAloneTap_;
+    Timer lastAloneExpiry_;   // clears lastAloneTap_ once the tap interval has passed
     std::optional<Pending> pTapHold_;
     std::optional<Pending> pDouble_;
     std::optional<Pending> pSim_;

@@ -32,8 +32,8 @@ bool KeyTap::holdsState(std::int64_t code) const {
     return active_.contains(code) || swallowUp_.contains(code) || layerHeld_.contains(code);
 }
 
-void KeyTap::activate(std::int64_t code, RulePtr rule, bool holdPart) {
-    active_.set(code, Active{std::move(rule), holdPart});
+void KeyTap::activate(std::int64_t code, RulePtr rule, bool holdPart, bool passed) {
+    active_.set(code, Active{std::move(rule), holdPart, passed});
 }
 
 std::optional<KeyTap::Pending>& KeyTap::slot(Slot s) {
@@ -53,12 +53,7 @@ void KeyTap::cancel(std::optional<Pending>& p) {
 
 Timer KeyTap::schedule(Slot s, double seconds, std::int64_t code, std::uint64_t serial) {
     if (!platform_.scheduler) return {};
-    std::weak_ptr<bool> alive = alive_;
-    return platform_.scheduler->after(seconds, [this, alive, s, code, serial] {
-        auto token = alive.lock();
-        if (!token || !*token) return;
-        timerFired(s, code, serial);
-    });
+    return platform_.scheduler->after(seconds, guard_.wrap([this, s, code, serial] { timerFired(s, code, serial); }));
 }
 
 void KeyTap::timerFired(Slot s, std::int64_t code, std::uint64_t serial) {
@@ -93,10 +88,11 @@ void KeyTap::timerFired(Slot s, std::int64_t code, std::uint64_t serial) {
         break;
     }
     }
+    stopIfSettled();
 }
 
 void KeyTap::startDouble(Pending p) {
-    cancel(pDouble_);
+    supersede(pDouble_, p.code);
     p.serial = ++serial_;
     p.work = schedule(Slot::dbl, tapInterval(), p.code, p.serial);
     pDouble_ = std::move(p);
@@ -132,16 +128,85 @@ void KeyTap::replay(const Pending& p) {
     }
 }
 
+// A newer decision takes the slot: the key the old one swallowed still has its up swallowed.
+void KeyTap::supersede(std::optional<Pending>& p, std::int64_t code) {
+    if (p && p->code != code && !p->released && !active_.contains(p->code)) swallowUp_.insert(p->code);
+    cancel(p);
+}
+
+// Another key's down (or a layer key's tap) decides what still waits, in the key-down order.
+void KeyTap::resolveOthers(std::int64_t code) {
+    if (pSim_ && pSim_->code != code) {
+        const Pending first = *pSim_;
+        cancel(pSim_);
+        replay(first);
+    }
+    if (pTapHold_ && pTapHold_->code != code && !pTapHold_->done) {
+        pTapHold_->work.cancel();
+        pTapHold_->done = true;
+        const Pending p = *pTapHold_;
+        startHold(p);
+    }
+    if (pDouble_ && pDouble_->code != code) {
+        const Pending p = *pDouble_;
+        cancel(pDouble_);
+        resolveSingle(p);
+    }
+    if (pLong_ && pLong_->code != code && !pLong_->done) {
+        const Pending p = *pLong_;
+        cancel(pLong_);
+        resolveSingle(p);
+    }
+}
+
+// The decision's rule went away and it cannot wait: it resolves now as its timer would have. A
+// replayed key that is still held is released at once and its own up swallowed, as for a rule that
+// goes while in force.
+void KeyTap::resolveGone(std::optional<Pending>& slotted) {
+    Pending p = *slotted;
+    const bool tapHold = &slotted == &pTapHold_;
+    const bool longPress = &slotted == &pLong_;
+    cancel(slotted);
+    if (tapHold) {
+        if (!p.done) startHold(p);
+        if (!active_.contains(p.code) && !p.released) swallowUp_.insert(p.code);
+        return;
+    }
+    if (longPress) {
+        if (!p.done) fire(p.rule->target);
+        if (!p.released) swallowUp_.insert(p.code);
+        return;
+    }
+    const bool held = !p.released;
+    p.released = true;
+    if (&slotted == &pDouble_ && p.single) {
+        fire(p.single->target);
+    } else {
+        replay(p);
+    }
+    if (held) swallowUp_.insert(p.code);
+}
+
 void KeyTap::startHold(const Pending& p) {
     if (active_.contains(p.code)) return;
+    if (p.orphan) {
+        // No rule holds it in force any more: what it begins ends at once.
+        begin(p.rule->holdTarget, true);
+        end(p.rule->holdTarget, true);
+        return;
+    }
     activate(p.code, p.rule, true);
     begin(p.rule->holdTarget, true);
 }
 
 void KeyTap::aloneTap(std::int64_t code, const RulePtr* single, const RulePtr* dbl) {
     const TimePoint now = platform_.scheduler ? platform_.scheduler->now() : 0;
-    if (dbl && lastAloneTap_ && lastAloneTap_->code == code && now - lastAloneTap_->at < tapInterval()) {
+    // With a scheduler the expiry timer decides "within the tap interval", exactly as the key
+    // double's timer does; a second tap at the interval itself comes after it.
+    const bool within = lastAloneTap_ && (platform_.scheduler || now - lastAloneTap_->at < tapInterval());
+    if (dbl && within && lastAloneTap_->code == code) {
         lastAloneTap_.reset();
+        lastAloneExpiry_.cancel();
         const RulePtr rule = *dbl;
         fire(rule->target);
         return;
@@ -151,14 +216,20 @@ void KeyTap::aloneTap(std::int64_t code, const RulePtr* single, const RulePtr* d
         const RulePtr rule = *single;
         fire(rule->target);
     }
+    lastAloneExpiry_.cancel();
     if (hasDouble) {
         lastAloneTap_ = Moment{code, now};
+        if (platform_.scheduler) {
+            lastAloneExpiry_ = platform_.scheduler->after(tapInterval(), guard_.wrap([this] { lastAloneTap_.reset(); }));
+        }
     } else {
         lastAloneTap_.reset();
     }
 }
 
 void KeyTap::layerTap(std::int64_t code, const LayerKey& key, std::int64_t keyboard) {
+    // The tap acts as a key down would: what another key waits for is decided first.
+    resolveOthers(code);
     std::uint64_t f = key.flags;
     if (implicitFn(code)) f &= ~platform::EventFlags::function;
     const RulePtr* press = rule(code, f, keyboard, bit(RemapTrigger::press));
@@ -234,7 +305,7 @@ bool KeyTap::modifierChanged(std::int64_t code, platform::Event& event) {
         aloneDown_ = Moment{code, now};
         aloneUsed_ = false;
         if (r->trigger == RemapTrigger::tapHold && r->holdTarget.kind == RemapTargetKind::modifiers)
-            activate(code, r, true);
+            activate(code, r, true, true);
         return true;
     }
     if (r->trigger == RemapTrigger::tapHold) active_.erase(code);
@@ -256,7 +327,10 @@ bool KeyTap::key(bool down, std::int64_t code, platform::Event& event) {
             event.flags |= heldFlags();
             return true;
         }
-        if (event.autorepeat) return true;
+        if (event.autorepeat) {
+            event.flags |= heldFlags();
+            return true;
+        }
         passedDown_.reset(static_cast<std::size_t>(code));   // a fresh down: that up was missed
     }
     const bool pass = decideKey(down, code, event);
@@ -267,7 +341,9 @@ bool KeyTap::key(bool down, std::int64_t code, platform::Event& event) {
 bool KeyTap::decideKey(bool down, std::int64_t code, platform::Event& event) {
     const std::int64_t raw = code;
     bool capsF18 = false;
-    if (code == kF18 && capsApplied()) {
+    // Caps Lock held while its mapping was undone still sends F18; what it owes is owed as Caps Lock.
+    const bool owedCaps = (!down || event.autorepeat) && swallowUp_.contains(kCapsLock);
+    if (code == kF18 && (capsApplied() || owedCaps)) {
         code = kCapsLock;
         capsF18 = true;
     }
@@ -354,30 +430,16 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
         cancel(pSim_);
         replay(first);
     }
-    // 4. Another key turns a tap-or-hold key into a hold at once.
-    if (pTapHold_ && pTapHold_->code != code && !pTapHold_->done) {
-        pTapHold_->work.cancel();
-        pTapHold_->done = true;
-        const Pending p = *pTapHold_;
-        startHold(p);
-    }
-    // 5. and 6. A double tap waiting.
-    if (pDouble_ && pDouble_->code != code) {
-        const Pending p = *pDouble_;
-        cancel(pDouble_);
-        resolveSingle(p);
-    } else if (pDouble_) {
+    // 4., 5. and 7. Another key turns a tap-or-hold key into a hold at once, resolves a waiting
+    // double tap and cuts a long press short.
+    resolveOthers(code);
+    // 6. The second tap of a double.
+    if (pDouble_) {
         const RulePtr r = pDouble_->rule;
         cancel(pDouble_);
         swallowUp_.insert(code);
         fire(r->target);
         return false;
-    }
-    // 7. A long press of another key cut short.
-    if (pLong_ && pLong_->code != code && !pLong_->done) {
-        const Pending p = *pLong_;
-        cancel(pLong_);
-        resolveSingle(p);
     }
 
     auto pending = [&](const RulePtr& r) {
@@ -407,7 +469,7 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
         const int count = (press ? 1 : 0) + (dbl ? 1 : 0) + (lng ? 1 : 0);
         if (count >= 2 && !rule(code, work, kb, bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold))) {
             if (lng) {
-                cancel(pLong_);
+                supersede(pLong_, code);
                 Pending p = pending(*lng);
                 if (press) p.single = *press;
                 if (dbl) p.dbl = *dbl;
@@ -433,7 +495,7 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
             begin(r->target, r->trigger == RemapTrigger::hold);
             return false;
         case RemapTrigger::tapHold: {
-            if (pTapHold_) cancel(pTapHold_);
+            supersede(pTapHold_, code);
             Pending p = pending(r);
             if (r->holdTarget.kind == RemapTargetKind::modifiers) {
                 activate(code, r, true);
@@ -447,7 +509,7 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
             startDouble(pending(r));
             return false;
         case RemapTrigger::longPress: {
-            cancel(pLong_);
+            supersede(pLong_, code);
             Pending p = pending(r);
             p.work = schedule(Slot::longPress, r->longPress, code, p.serial);
             pLong_ = std::move(p);
@@ -543,11 +605,9 @@ bool KeyTap::unclaimed(bool down, std::int64_t code, platform::Event& event) {
     swallowUp_.insert(code);
     if (event.autorepeat) return false;
     if (onPress) {
-        std::weak_ptr<bool> alive = alive_;
-        later([this, alive, c] {
-            auto token = alive.lock();
-            if (token && *token && onPress) onPress(c);
-        });
+        later(guard_.wrap([this, c] {
+            if (onPress) onPress(c);
+        }));
     }
     return false;
 }

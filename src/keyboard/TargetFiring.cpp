@@ -139,7 +139,6 @@ void KeyTap::typeText(const std::string& text) {
 
 void KeyTap::fire(const RemapTarget& t) {
     const auto& h = links_.handoffs;
-    std::weak_ptr<bool> alive = alive_;
     switch (t.kind) {
     case RemapTargetKind::key:
         sendCombo(t.key);
@@ -152,24 +151,24 @@ void KeyTap::fire(const RemapTarget& t) {
         break;
     case RemapTargetKind::steps:
         if (links_.runSteps) {
-            later([this, alive, steps = t.steps] {
-                if (alive.expired() || !links_.runSteps) return;
+            later(guard_.wrap([this, steps = t.steps] {
+                if (!links_.runSteps) return;
                 platform::SystemLog* log = platform_.log;
                 links_.runSteps(steps, [log](const std::optional<std::string>& error) {
                     if (error && log) log->write("Varnok: キーと文字を送れませんでした: " + *error);
                 });
-            });
+            }));
         }
         break;
     case RemapTargetKind::heading:
         if (links_.toggleHeading) {
-            later([this, alive, level = t.amount] {
-                if (alive.expired() || !links_.toggleHeading) return;
+            later(guard_.wrap([this, level = t.amount] {
+                if (!links_.toggleHeading) return;
                 platform::SystemLog* log = platform_.log;
                 links_.toggleHeading(level, [log](const std::optional<std::string>& error) {
                     if (error && log) log->write("Varnok: 見出しを切り替えられませんでした: " + *error);
                 });
-            });
+            }));
         }
         break;
     case RemapTargetKind::menu:

@@ -30,6 +30,7 @@ struct State {
     std::optional<Look> forced;
     Look system = Look::light;
     ObserverList<> changed;
+    ObserverList<> desktopChanged;
 };
 
 State& state() {
@@ -111,8 +112,14 @@ void force(std::optional<Look> forced) {
 }
 
 void setSystemLook(Look l) {
+    if (l == state().system) return;
     change([&](State& s) { s.system = l; });
+    state().desktopChanged.notify();
 }
+
+QColor desktopInk() { return ink.resolve(systemLook()); }
+
+Subscription onDesktopChange(std::function<void()> fn) { return state().desktopChanged.add(std::move(fn)); }
 
 void watchSystem() {
     const bool offscreen = QGuiApplication::platformName() == "offscreen";

@@ -75,6 +75,12 @@ void setSystemLook(Look look);
 // Reads the desktop's setting now and starts following its changes. Needs a QApplication.
 void watchSystem();
 
+// The text colour of the desktop's own panels, where the tray icon sits: the ink of the desktop's
+// look (the portal's colour scheme where present, else the palette), whatever look is forced.
+QColor desktopInk();
+// Runs after the desktop's look changed, forced look or not.
+Subscription onDesktopChange(std::function<void()> fn);
+
 // The application palette for a look, for the standard widgets (check boxes, fields, scroll bars).
 QPalette palette(Look look);
 

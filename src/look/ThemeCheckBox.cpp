@@ -25,6 +25,11 @@ QSize ThemeCheckBox::sizeHint() const {
     return QSize(int(std::ceil(kBox + kGap + fm.horizontalAdvance(text()))), int(std::ceil(std::max(kBox, fm.height()))));
 }
 
+double ThemeCheckBox::textBaseline() const {
+    const QFontMetricsF fm(font());
+    return (height() - fm.height()) / 2 + fm.ascent();
+}
+
 void ThemeCheckBox::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -47,7 +52,7 @@ void ThemeCheckBox::paintEvent(QPaintEvent*) {
     }
     p.setPen(Theme::ink.now());
     p.setFont(font());
-    p.drawText(QRectF(kBox + kGap, 0, width() - kBox - kGap, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    p.drawText(QPointF(kBox + kGap, textBaseline()), text());
 }
 
 } // namespace varnok

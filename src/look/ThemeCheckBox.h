@@ -13,6 +13,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    // Where the text's baseline is drawn, from the top: rows align their labels on it.
+    double textBaseline() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

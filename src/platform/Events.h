@@ -58,6 +58,9 @@ inline constexpr std::uint64_t rightControl = 0x2000;
 inline constexpr std::uint64_t deviceSides = 0x207F;
 } // namespace EventFlags
 
+// The subtype of mouse events that a tablet pen makes.
+inline constexpr std::int64_t tabletPointSubtype = 1;
+
 enum class MouseButton : std::int64_t { left = 0, right = 1, middle = 2, back = 3, forward = 4 };
 
 struct Point {
@@ -79,7 +82,8 @@ struct Event {
     std::int64_t clickState = 1;
     std::int32_t scrollLines = 0;         // scroll wheel: positive is up / left
     bool scrollHorizontal = false;
-    std::int64_t subtype = 0;             // system-defined events (media keys)
+    std::int64_t subtype = 0;             // system-defined events (media keys); mouse events: tabletPoint
+    double pressure = 0;                  // 0…1 of a tablet pen; mouse events of the tabletPoint subtype
     std::int64_t data1 = 0;
     // Filled by the system when a key event reaches the program's own windows and monitors: what
     // the key types with shift applied and every other modifier ignored ("L" under ⇧, "l" under ⌃⌥).

@@ -28,6 +28,13 @@ class Permissions;      // Permissions.h — Accessibility and the others
 class SystemTools;      // SystemTools.h — hidutil, pmset, pgrep … and their answers
 class Screens;          // Screens.h — displays and their frames
 class Sound;            // Sound.h — the beep
+class StatusBar;        // StatusBar.h — the program's status item
+class Dialogs;          // Dialogs.h — alerts and open panels
+class LoginItem;        // LoginItem.h — the start at login
+class LaterStarts;      // LaterStarts.h — one instance; later starts hand their links over
+class LinkTypes;        // LinkTypes.h — the program as the handler of its URL scheme
+class Wake;             // Wake.h — the end of a system sleep
+class OwnWindows;       // OwnWindows.h — the program's own floating windows and their events
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -48,6 +55,13 @@ struct Platform {
     SystemTools* systemTools = nullptr;
     Screens* screens = nullptr;
     Sound* sound = nullptr;
+    StatusBar* statusBar = nullptr;
+    Dialogs* dialogs = nullptr;
+    LoginItem* loginItem = nullptr;
+    LaterStarts* laterStarts = nullptr;
+    LinkTypes* linkTypes = nullptr;
+    Wake* wake = nullptr;
+    OwnWindows* ownWindows = nullptr;
 };
 
 // Points the basic services of p at a backend's set, which holds them under these names.

@@ -6,6 +6,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ public:
     // Another domain, as a suite of the platform's defaults; none for the program's own domain, which
     // the standard defaults already are, and for a name that cannot name a domain.
     virtual std::unique_ptr<UserDefaults> suite(const std::string& name) const = 0;
+
+    // Where the stored values went when they were found damaged at opening, and the values start
+    // empty; none when they read.
+    virtual std::optional<std::filesystem::path> damagedCopy() const { return std::nullopt; }
 
     // The stored form of every value: bool, integer, float, string and array of strings as
     // themselves, dictionaries as objects, bytes as {"$data": base64}. Backends keep this form.

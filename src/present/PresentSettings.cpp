@@ -314,12 +314,7 @@ std::vector<PresentSettings::Timer::SoundChoice> PresentSettings::Timer::sounds(
             {"Purr", L("ゴロゴロ")}};
 }
 
-// --- the live copy and the file ---
-
-PresentSettings& PresentSettings::current() {
-    static PresentSettings live;   // made at first use, so its message is in the language chosen by then
-    return live;
-}
+// --- the file ---
 
 std::filesystem::path PresentSettings::file(const Store& store) { return store.folder() / fileName; }
 

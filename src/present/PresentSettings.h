@@ -211,9 +211,6 @@ struct PresentSettings {
 
     bool operator==(const PresentSettings&) const = default;
 
-    // The live copy every tool reads when it acts; the model replaces it whole. Main thread.
-    static PresentSettings& current();
-
     // --- the file ---
     static std::filesystem::path file(const Store& store);
     // None for a missing file; failed for a file that has not arrived, does not read or is not an object.

@@ -88,6 +88,8 @@ class Store {
 public:
     // The bundle identifier the program ships with, for when the bundle reports none.
     static constexpr std::string_view ownBundleID = platform::kOwnBundleID;
+    static constexpr const char* entriesFileName = "entries.json";
+    static constexpr const char* rulesFileName = "remap-rules.json";
     using LoadResult = Loaded<std::vector<LaunchEntry>>;
 
     // Uses the environment, defaults, files, log and bundle services; throws std::invalid_argument
@@ -110,9 +112,9 @@ public:
     std::filesystem::path folder() const { return folder(mode()); }
     std::filesystem::path folder(SyncMode mode) const;
     std::filesystem::path file() const { return file(mode()); }
-    std::filesystem::path file(SyncMode mode) const { return folder(mode) / "entries.json"; }
+    std::filesystem::path file(SyncMode mode) const { return folder(mode) / entriesFileName; }
     std::filesystem::path rulesFile() const { return rulesFile(mode()); }
-    std::filesystem::path rulesFile(SyncMode mode) const { return folder(mode) / "remap-rules.json"; }
+    std::filesystem::path rulesFile(SyncMode mode) const { return folder(mode) / rulesFileName; }
     // The macro run log, beside "macros.json" in the current place; it may not exist yet.
     std::filesystem::path runLogFolder() const { return folder() / "マクロの記録"; }
 

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
             else if (a == "--drawing") options.drawing = true;
             else if (a == "--compact") compact = true;
             else if (a == "--times") timed = true;
+            else if (a == "--pasteboard") options.pasteboard = true;
+            else if (a == "--editor") options.editor = true;
             else if (a == "--script") { script = value("--script"); haveScript = true; }
             else if (a == "--script-file") { scriptFile = value("--script-file"); haveScript = true; }
             else if (a == "-") { scriptFile = a; haveScript = true; }

@@ -81,7 +81,7 @@ TEST_F(LoadTest, OtherMacsSettingsAreAppliedButNeverWrittenBack) {
     board.whiteboard.enabled = false;
     writeAsOtherMac(sharedFolder() / PresentSettings::fileName, Store::encode(writeJson(board)));
     clock.advance(3.0);
-    EXPECT_EQ(PresentSettings::current(), board);
+    EXPECT_EQ(present.live, board);
     EXPECT_EQ(noticeText(), "ほかの Mac で変えたプレゼンの設定を読み込みました");
 }
 
@@ -176,7 +176,7 @@ TEST_F(LoadTest, StartUpAppliesWindowAndPresentSettingsOnce) {
     loaded();
     EXPECT_EQ(drag.configured.size(), 1u);
     EXPECT_EQ(present.applied, 1);
-    EXPECT_EQ(PresentSettings::current(), PresentSettings{});
+    EXPECT_EQ(present.live, PresentSettings{});
 }
 
 } // namespace

@@ -71,6 +71,14 @@ TEST_F(SettingsTest, PresentCountsAndKeys) {
     EXPECT_EQ(m.presentKeys(PresentAction::timer), std::vector<RemapRule>{timerKey});
 }
 
+TEST_F(SettingsTest, ThePresentationToolsGetTheLiveSettingsTheModelHolds) {
+    AppModel& m = loaded();
+    EXPECT_EQ(present.live, PresentSettings{});
+    m.presentSettings.modify([](PresentSettings& s) { s.timer.minutes = 3; });
+    EXPECT_EQ(present.live.timer.minutes, 3);
+    EXPECT_EQ(present.live, m.presentSettings.get());
+}
+
 TEST_F(SettingsTest, AnApplicationSwitchRegistersAgainOnlyWhenAnEntryExcludesApplications) {
     installApp("com.example.One", "One");
     installApp("com.example.Other", "Other");

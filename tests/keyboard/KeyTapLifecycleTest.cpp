@@ -97,6 +97,9 @@ struct EndCase {
     RemapRule rule;
     const char* before;
     const char* expect;
+    // A decision still waiting resolves as its timers and keys decide when its rule goes; only a stop
+    // drops it.
+    const char* expectAfterStop = nullptr;
 };
 
 const EndCase kEnds[] = {
@@ -110,9 +113,9 @@ const EndCase kEnds[] = {
          return t;
      }()),
      "d:a", "ho:present.down:draw ho:present.up:draw"},
-    {"a waiting tap-or-hold", tapHold("a", keyTarget("c"), keyTarget("lctrl")), "d:a t:100", ""},
-    {"a waiting pair", simultaneous("a", "s", keyTarget("c")), "d:a", ""},
-    {"a waiting long press", longPress("a", 0.5, keyTarget("c")), "d:a t:100", ""},
+    {"a waiting tap-or-hold", tapHold("a", keyTarget("c"), keyTarget("lctrl")), "d:a t:100", "dn:c* up:c*", ""},
+    {"a waiting pair", simultaneous("a", "s", keyTarget("c")), "d:a", "dn:a* up:a*", ""},
+    {"a waiting long press", longPress("a", 0.5, keyTarget("c")), "d:a t:100", "dn:a* up:a*", ""},
 };
 
 enum class Interrupt { removeRule, stop, pause, record };
@@ -131,7 +134,7 @@ TEST_P(KeyTapEnds, NothingStaysDown) {
     case Interrupt::record: h.configure({}); break;
     }
     h.clock.runPending();
-    EXPECT_EQ(h.play("u:a"), c.expect);
+    EXPECT_EQ(h.play("u:a"), how == Interrupt::stop && c.expectAfterStop ? c.expectAfterStop : c.expect);
     EXPECT_TRUE(h.violations.empty());
     EXPECT_TRUE(h.appKeysDown.empty());
     EXPECT_TRUE(h.appButtonsDown.empty());

@@ -69,6 +69,22 @@ TEST_F(ThemeColors, FollowingTheSystemTracksTheDesktopSetting) {
     EXPECT_EQ(Theme::look(), Look::dark);
 }
 
+// The tray sits on the desktop's panel: its ink follows the desktop, never the program's forced look.
+TEST_F(ThemeColors, TheDesktopsInkFollowsTheDesktopWhateverIsForced) {
+    int changes = 0;
+    const Subscription watch = Theme::onDesktopChange([&] { ++changes; });
+    Theme::force(Look::dark);
+    EXPECT_EQ(Theme::desktopInk(), hexColor(0x1D2329));
+    EXPECT_EQ(changes, 0);
+
+    Theme::setSystemLook(Look::dark);
+    EXPECT_EQ(changes, 1);
+    Theme::force(Look::light);
+    EXPECT_EQ(Theme::desktopInk(), hexColor(0xE8EAED));
+    Theme::setSystemLook(Look::dark);   // the same again is no change
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(ThemeColors, SystemIsLightUnderTheOffscreenPlatform) {
     ASSERT_EQ(QGuiApplication::platformName(), "offscreen");
     Theme::setSystemLook(Look::dark);

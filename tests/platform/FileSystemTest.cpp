@@ -2,7 +2,7 @@
 #include "platform/desktop/DesktopBundleInfo.h"
 #include "platform/desktop/DesktopFileSystem.h"
 #include "platform/virtual/VirtualServices.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/virtual/VirtualServices.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "platform/desktop/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualServices.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "base/Files.h"
 
 #include <gtest/gtest.h>
@@ -163,10 +163,12 @@ TEST(DesktopUserDefaults, damagedFileIsSetAsideAndLogged) {
     std::filesystem::create_directories(tmp / "d");
     // The last two hold numbers no double can: reading them once aborted every start.
     const std::vector<std::string> texts{"{not json", "[1, 2]", R"({"n": 1e400})", R"({"n": -4e999, "x": false})"};
+    int n = 0;
     for (const std::string& text : texts) {
         std::ofstream(tmp / "d" / "app.json") << text;
         DesktopUserDefaults d(tmp / "d", "app", "app", log);
         EXPECT_FALSE(d.has("x"));
+        EXPECT_EQ(d.damagedCopy(), tmp / "d" / (++n == 1 ? std::string("app.json.damaged") : "app.json.damaged-" + std::to_string(n)));
         d.set("x", true);
     }
     EXPECT_EQ(readFile(tmp / "d" / "app.json.damaged"), texts[0]);
@@ -175,6 +177,7 @@ TEST(DesktopUserDefaults, damagedFileIsSetAsideAndLogged) {
     EXPECT_EQ(log.lines().size(), texts.size());
     DesktopUserDefaults fresh(tmp / "d", "app", "app", log);
     EXPECT_EQ(fresh.boolValue("x"), true);
+    EXPECT_EQ(fresh.damagedCopy(), std::nullopt);
 }
 
 TEST(DesktopUserDefaults, unreadableFileIsNeverWrittenOver) {

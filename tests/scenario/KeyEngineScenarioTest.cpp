@@ -50,7 +50,7 @@ const Case kSystem[] = {
     {"volume", "f1: press system volumeUp", "p:f1", "media:soundUp"},
     {"mute", "f1: press system mute", "p:f1", "media:mute"},
     {"showDesktop", "f1: press system showDesktop", "p:f1", "dock:com.apple.showdesktop.awake"},
-    {"displaySleep", "f1: press system displaySleep", "p:f1", "tool:pmset,displaysleepnow"},
+    {"displaySleep", "f1: press system displaySleep", "p:f1", "tool:/usr/bin/pmset,displaysleepnow"},
     {"lockScreen", "f1: press system lockScreen", "p:f1", "dn:q+ctrl+cmd* up:q+ctrl+cmd*"},
     {"notificationCentre", "f1: press system notificationCenter", "p:f1", "dn:n+fn* up:n+fn*"},
     {"togglePause", "f1: press system togglePause", "p:f1", "note:VarnokTogglePause"},
@@ -78,6 +78,41 @@ const Case kConfiguration[] = {
      "dn:a up:a front:com.example.Other @com.example.Other dn:b* up:b*"},
 };
 
+// The Caps Lock mapping undone while Caps Lock is held; its up, still F18, reaches nobody.
+const char* const kCapsUndone =
+    "tool:/usr/bin/hidutil,property,--get,UserKeyMapping "
+    "tool:\"/usr/bin/hidutil,property,--set,{\\\"UserKeyMapping\\\":[]}\"";
+
+// Each a key the user pressed that was lost, a key or button an application believed still down, or
+// an up without its down; the last words of each row are what an application now receives.
+const Case kFaults[] = {
+    {"repeatsKeepHeldHyper", "caps: hold mods hyper", "d:caps d:left r:left r:left u:left u:caps",
+     "dn:left+ctrl+opt+shift+cmd rp:left+ctrl+opt+shift+cmd rp:left+ctrl+opt+shift+cmd up:left+ctrl+opt+shift+cmd"},
+    {"repeatsKeepHeldModifier", "kp2: hold mods ctrl", "d:kp2 d:left r:left u:left u:kp2",
+     "dn:left+ctrl rp:left+ctrl up:left+ctrl"},
+    {"repeatsKeepTapHoldModifiers", "kp3: tapHold b / hold mods opt", "d:kp3 d:x r:x u:x u:kp3",
+     "dn:x+opt rp:x+opt up:x+opt"},
+    {"modifierUpPassesAfterItsRuleWent", "rshift: tapHold p / hold mods cmd\nx: press y", "d:rshift rm:1 u:rshift",
+     "dn:rshift up:rshift"},
+    {"capsUpOwedAfterRuleRemoved", "caps: hold mods hyper\nx: press y", "d:caps rm:1 u:caps", kCapsUndone},
+    {"capsUpOwedAfterPause", "caps: hold mods hyper\nx: press y", "d:caps pause:all u:caps", kCapsUndone},
+    {"pendingDoubleResolvesAfterRemoval", "kp5: double e", "p:kp5 rm:1", "dn:kp5* up:kp5*"},
+    {"pendingPairResolvesAfterRemoval", "u: simultaneous f / second i", "d:u rm:1 d:i u:i u:u", "dn:f* up:f*"},
+    {"pendingLongPressResolvesAfterRemoval", "kp6: longPress v", "d:kp6 rm:1 t:100 u:kp6", "dn:kp6* up:kp6*"},
+    {"pendingTapResolvesAfterRemoval", "kp4: tapHold c / hold d", "d:kp4 rm:1 t:100 u:kp4", "dn:c* up:c*"},
+    {"pendingHoldAfterRemovalEndsAtOnce", "kp4: tapHold c / hold d", "d:kp4 rm:1 t:300 u:kp4", "dn:d* up:d*"},
+    {"pendingDoubleResolvesAfterPause", "kp5: double e", "p:kp5 pause:all", "dn:kp5* up:kp5*"},
+    {"layerTapResolvesAnotherKeysDouble", "kp5: double e\nj+eisu: press l\neisu: double h", "d:kp5 p:eisu u:kp5",
+     "dn:kp5* up:kp5 dn:eisu* up:eisu*"},
+    {"replacedLongPressKeepsItsUpSwallowed", "t: longPress v\ng: longPress r", "d:t t:500 p:g u:t",
+     "dn:v* up:v* dn:g* up:g*"},
+    {"permissionGoneEndsAHold", "a: hold b", "d:a perm:off u:a", "dn:b* up:b* up:a"},
+    {"permissionGoneEndsAButton", "kp0: hold click left", "d:kp0 perm:off u:kp0", "cd:left* cu:left* up:kp0"},
+    {"permissionGoneResolvesADouble", "kp5: double e", "d:kp5 perm:off u:kp5", "dn:kp5* up:kp5* up:kp5"},
+    {"rightButtonDrags", "a: hold click right", "d:a m:10,10 u:a", "cd:right* dr:10,10 cu:right*"},
+    {"middleButtonDrags", "a: hold click middle", "d:a m:10,10 u:a", "cd:middle* dr:10,10 cu:middle*"},
+};
+
 class Scenarios : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Scenarios, GiveTheExpectedEvents) {
@@ -88,6 +123,33 @@ auto caseName = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Triggers, Scenarios, ::testing::ValuesIn(kTriggers), caseName);
 INSTANTIATE_TEST_SUITE_P(System, Scenarios, ::testing::ValuesIn(kSystem), caseName);
 INSTANTIATE_TEST_SUITE_P(Configuration, Scenarios, ::testing::ValuesIn(kConfiguration), caseName);
+INSTANTIATE_TEST_SUITE_P(Faults, Scenarios, ::testing::ValuesIn(kFaults), caseName);
+
+// "Less than the tap interval" holds exactly for a lone modifier's double tap, whatever the interval.
+TEST(ScenarioRunner, LoneModifierDoubleAtExactlyTheIntervalDoesNotFire) {
+    for (double interval : {0.1, 0.2, 0.3, 0.4, 0.45, 0.5, 0.6}) {
+        ScenarioOptions options;
+        options.tapInterval = interval;
+        const std::string gap = std::to_string(static_cast<int>(interval * 1000 + 0.5));
+        EXPECT_EQ(ScenarioRunner::play("rctrl: double m", "p:rctrl t:" + gap + " p:rctrl", options),
+                  "dn:rctrl up:rctrl dn:rctrl up:rctrl")
+            << interval;
+        EXPECT_EQ(ScenarioRunner::play("rctrl: double m", "p:rctrl t:" + std::to_string(std::stoi(gap) - 1) + " p:rctrl", options),
+                  "dn:rctrl up:rctrl dn:rctrl dn:m* up:m* up:rctrl")
+            << interval;
+    }
+}
+
+TEST(ScenarioRunner, EditorAndPasteboardSteps) {
+    ScenarioOptions options;
+    options.pasteboard = true;
+    options.editor = true;
+    ScenarioRunner runner(ScenarioRunner::compactRules("f6: press heading 2"), {}, options);
+    EXPECT_EQ(runner.run("ed:[本文 です] pb:[mine] p:f6").text(), "dn:right+cmd* up:right+cmd* dn:left+shift+cmd* up:left+shift+cmd* dn:c+cmd* up:c+cmd* dn:v+cmd* up:v+cmd* "
+              "pb:mine ed:\"## 本文 です\"");
+    EXPECT_EQ(runner.run("ed:[abc] sel:1,2 pb:[x] d:lcmd p:v u:lcmd").text(),
+              "dn:lcmd dn:v+cmd up:v+cmd up:lcmd pb:x ed:axc");
+}
 
 TEST(ScenarioRunner, TapThatCannotBeCreatedTriesAgainLater) {
     ScenarioRunner runner({});

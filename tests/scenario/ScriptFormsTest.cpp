@@ -96,6 +96,29 @@ TEST(KeyNames, RoundTrip) {
     }
 }
 
+TEST(Help, ListsEveryOutputToken) {
+    const std::string help = ScenarioRunner::help();
+    for (const char* tag : {"dn:", "up:", "rp:", "tx:", "cd:", "cu:", "mv:", "dr:", "sc:", "sch:", "fl:", "media:",
+                            "launch:", "hotkey:", "ho:", "front:", "open:", "launched:", "launchFailed:", "openFailed:",
+                            "activateRefused:", "quit:", "dock:", "url:", "tool:", "sound:", "tap:refused",
+                            "tap:disabledByTimeout", "tap:disabledByUserInput", "tap:notCreated", "failed:", "note:",
+                            "dropped:", "pb:", "ed:", "!down:", "!held:", "!up:"})
+        EXPECT_NE(help.find(tag), std::string::npos) << tag;
+}
+
+TEST(Script, EditorAndPasteboardSteps) {
+    const auto steps = parseScript("ed:[本文 です] sel:1,2 pb:[a b]");
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[0].kind, Step::Kind::editorText);
+    EXPECT_EQ(steps[0].text, "本文 です");
+    EXPECT_EQ(steps[1].kind, Step::Kind::editorSelect);
+    EXPECT_EQ(steps[1].number, 1);
+    EXPECT_EQ(steps[1].y, 2);
+    EXPECT_EQ(steps[2].kind, Step::Kind::pasteboard);
+    EXPECT_EQ(steps[2].text, "a b");
+    for (const char* bad : {"ed:x", "sel:2,1", "sel:3", "pb:"}) EXPECT_THROW(parseScript(bad), ScriptError) << bad;
+}
+
 TEST(RuleShorthand, ReadsTriggersTargetsAndOptions) {
     RemapRule r = parseRule("caps: tapHold esc / hold mods ctrl,opt");
     EXPECT_EQ(r.fromCode, 57u);

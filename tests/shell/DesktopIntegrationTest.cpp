@@ -1,4 +1,6 @@
-#include "app/shell/DesktopIntegration.h"
+#include "platform/desktop/DesktopIntegration.h"
+#include "platform/desktop/DesktopLoginItem.h"
+#include "support/TempFolder.h"
 
 #include "base/Files.h"
 
@@ -11,6 +13,7 @@ namespace varnok {
 namespace {
 
 namespace fs = std::filesystem;
+namespace DesktopIntegration = platform::DesktopIntegration;
 
 struct ExecCase {
     const char* name;
@@ -98,18 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DesktopFilesTest : public ::testing::Test {
 protected:
-    DesktopFilesTest() {
-        std::string pattern = (fs::temp_directory_path() / "varnok-xdg-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root = pattern;
-        folders = {root / "data", root / "config"};
-    }
-    ~DesktopFilesTest() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    fs::path root;
-    DesktopIntegration::Folders folders;
+    testing::TempFolder root{"varnok-xdg"};
+    DesktopIntegration::Folders folders{root / "data", root / "config"};
 };
 
 TEST_F(DesktopFilesTest, RegistersTheHandler) {
@@ -146,6 +139,16 @@ TEST_F(DesktopFilesTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     EXPECT_TRUE(DesktopIntegration::launchesAtLogin(folders));
     DesktopIntegration::setLaunchAtLogin(folders, "/usr/bin/varnok", "Varnok", false);
     EXPECT_FALSE(DesktopIntegration::launchesAtLogin(folders));
+}
+
+TEST_F(DesktopFilesTest, TheDesktopLoginItemIsTheAutostartEntry) {
+    platform::DesktopLoginItem item(folders, "/opt/varnok/varnok", "Varnok");
+    EXPECT_EQ(item.status(), platform::LoginItem::Status::notRegistered);
+    item.setEnabled(true);
+    EXPECT_EQ(item.status(), platform::LoginItem::Status::enabled);
+    EXPECT_TRUE(fs::exists(folders.configHome / "autostart" / DesktopIntegration::entryName));
+    item.setEnabled(false);
+    EXPECT_EQ(item.status(), platform::LoginItem::Status::notRegistered);
 }
 
 } // namespace

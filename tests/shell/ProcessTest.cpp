@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,9 +25,6 @@ constexpr int kWaitMs = 30'000;
 class ProcessTest : public ::testing::Test {
 protected:
     ProcessTest() {
-        std::string pattern = (fs::temp_directory_path() / "varnok-proc-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        root = pattern;
         fs::create_directories(root / "home");
         fs::create_directories(root / "run");
         ::chmod((root / "run").c_str(), 0700);
@@ -34,6 +33,8 @@ protected:
         env.insert("TMPDIR", QString::fromStdString(root.string()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("VARNOK_PLATFORM", "virtual");
+        // The stand-ins' lines mark the start-up steps; they reach standard error only when asked.
+        env.insert("VARNOK_VERBOSE", "1");
         env.insert("LC_ALL", "C.UTF-8");
         env.insert("PATH", qEnvironmentVariable("PATH"));
     }
@@ -43,8 +44,6 @@ protected:
                 p->kill();
                 p->waitForFinished(kWaitMs);
             }
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     QProcess& start(const QStringList& args) {
@@ -85,7 +84,8 @@ protected:
     char name[12] = "shell_tests";
     char* argv[2] = {name, nullptr};
     QCoreApplication app{argc, argv};
-    fs::path root;
+    testing::TempFolder folder{"varnok-proc"};
+    const fs::path& root = folder.path();
     QProcessEnvironment env;
     std::vector<std::unique_ptr<QProcess>> running;
 };
@@ -161,6 +161,25 @@ TEST_F(ProcessTest, WithoutARuntimeFolderTheSocketLivesInAPrivateOne) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(st.st_uid, ::getuid());
     EXPECT_EQ(fs::status(folder / "varnok.sock").type(), fs::file_type::socket);
+}
+
+// The terminal sees one line saying that the status item is simulated, and none of the stand-ins'.
+TEST_F(ProcessTest, AStartOnTheSimulatedDesktopSaysSoInOneLine) {
+    env.remove("VARNOK_VERBOSE");
+    QProcess& first = start({});
+    std::string log;
+    ASSERT_TRUE(waitForLog(first, log, "the status item is simulated")) << log;
+    const std::string stop = "kill " + std::to_string(first.processId()) + " stops it";
+    // A reopen is answered from the event loop, after every start-up step has run.
+    EXPECT_EQ(runToEnd({}).status, 0);
+    ASSERT_TRUE(waitForLog(first, log, "a later start asked to reopen")) << log;
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(kWaitMs));
+    log += first.readAllStandardError().toStdString();
+
+    EXPECT_EQ(log.find("not built yet"), std::string::npos) << log;
+    EXPECT_EQ(log.find("the status item is simulated"), log.rfind("the status item is simulated")) << log;
+    EXPECT_NE(log.find(stop), std::string::npos) << log;
 }
 
 } // namespace

@@ -2,20 +2,14 @@
 // The delegate over the simulated desktop on the virtual clock, with every neighbour a recording
 // stand-in and the status item in the simulated status bar.
 
+#include "app/Core.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/Engines.h"
 #include "app/shell/FrontApp.h"
 #include "app/shell/StandIns.h"
-#include "base/VirtualClock.h"
-#include "platform/Platform.h"
-#include "platform/virtual/VirtualDesktop.h"
-#include "platform/virtual/VirtualServices.h"
-#include "platform/virtual/VirtualStatusBar.h"
+#include "support/SimulatedDesktop.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,36 +23,36 @@ public:
     void show(const std::string& text, const std::string& title) override { shown.push_back(title + " / " + text); }
 };
 
-class ShellFixture : public ::testing::Test {
+class ShellFixture : public ::testing::Test, public SimulatedDesktop {
 protected:
-    static std::filesystem::path makeRoot() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "varnok-shell-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        return pattern;
-    }
-
-    ShellFixture() : root(makeRoot()), services(root), desktop(clock) {
-        services.fill(platform);
-        desktop.fill(platform);
-        platform.scheduler = &clock;
-        engines = std::make_unique<Engines>(platform);
+    ShellFixture() : SimulatedDesktop("varnok-shell") {
+        FeatureMaker neighbours;
+        neighbours.make = [this](Core&) {
+            FeaturePlug plug;
+            plug.shell = standIns.links([this] {
+                standIns.journal.push_back("terminate");
+                delegate->applicationWillTerminate();
+            });
+            plug.model.toast = &toast;
+            return plug;
+        };
+        Core::Options options;
+        options.features.push_back(std::move(neighbours));
+        core = std::make_unique<Core>(platform, std::move(options));
+        engines = &core->engines();
         front = std::make_unique<FrontApp>(desktop.workspace, clock, desktop.workspace.own().info.pid);
     }
     ~ShellFixture() override {
         delegate.reset();
         front.reset();
-        engines.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        core.reset();
     }
 
+    // A new delegate over a new model.
     AppDelegate& make() {
-        ModelLinks modelLinks;
-        modelLinks.toast = &toast;
-        delegate = std::make_unique<AppDelegate>(*engines, &bar, *front, standIns.links([this] {
-            standIns.journal.push_back("terminate");
-            delegate->applicationWillTerminate();
-        }), modelLinks);
+        delegate.reset();
+        core->remakeModel();
+        delegate = std::make_unique<AppDelegate>(*core, *front);
         return *delegate;
     }
 
@@ -77,16 +71,11 @@ protected:
         return *s;
     }
 
-    VirtualClock clock;
-    std::filesystem::path root;
-    platform::VirtualServices services;
-    platform::VirtualDesktop desktop;
-    platform::Platform platform;
-    std::unique_ptr<Engines> engines;
-    std::unique_ptr<FrontApp> front;
-    platform::VirtualStatusBar bar;
     StandIns standIns;
     RecordingToast toast;
+    std::unique_ptr<Core> core;
+    Engines* engines = nullptr;
+    std::unique_ptr<FrontApp> front;
     std::unique_ptr<AppDelegate> delegate;
 };
 

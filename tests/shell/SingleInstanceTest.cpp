@@ -1,4 +1,6 @@
-#include "app/shell/SingleInstance.h"
+#include "app/shell/ProcessArgs.h"
+#include "platform/desktop/SingleInstance.h"
+#include "support/TempFolder.h"
 
 #include "platform/virtual/VirtualEnvironment.h"
 
@@ -17,20 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
+using platform::SingleInstance;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "varnok-single-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
+// The program's own filter: its scheme only, as data.
+platform::LinkFilter ownLinks() { return {[](std::string_view url) { return ProcessArgs::acceptURL(url); }, ProcessArgs::maxURLs}; }
+
 
 unsigned mode(const fs::path& p) {
     struct stat st{};
@@ -46,7 +39,7 @@ struct DecodeCase {
 
 class HandOverDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(HandOverDecodeTest, Decodes) { EXPECT_EQ(SingleInstance::decode(GetParam().message), GetParam().expected); }
+TEST_P(HandOverDecodeTest, Decodes) { EXPECT_EQ(SingleInstance::decode(GetParam().message, ownLinks()), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HandOverDecodeTest,
@@ -67,22 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HandOverTest, EncodeThenDecodeGivesTheAcceptedURLs) {
     const Lines urls{"varnok-app://run/A", "https://elsewhere", "varnok-app://drafts"};
-    EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(urls)), (Lines{"varnok-app://run/A", "varnok-app://drafts"}));
+    EXPECT_EQ(SingleInstance::decode(SingleInstance::encode(urls, ownLinks()), ownLinks()), (Lines{"varnok-app://run/A", "varnok-app://drafts"}));
 }
 
 class PrivateFolderTest : public ::testing::Test {
 protected:
-    PrivateFolderTest() { env.set("TMPDIR", tmp.path.string()); }
-    fs::path fallback() const { return tmp.path / ("varnok-" + std::to_string(::getuid())); }
-    TempDir tmp;
+    PrivateFolderTest() { env.set("TMPDIR", tmp.path().string()); }
+    fs::path fallback() const { return tmp.path() / ("varnok-" + std::to_string(::getuid())); }
+    testing::TempFolder tmp{"varnok-single"};
     platform::VirtualEnvironment env;
 };
 
 TEST_F(PrivateFolderTest, TakesAPrivateRuntimeFolder) {
-    fs::create_directory(tmp.path / "run");
-    ::chmod((tmp.path / "run").c_str(), 0700);
-    env.set("XDG_RUNTIME_DIR", (tmp.path / "run").string());
-    EXPECT_EQ(SingleInstance::privateFolder(env).path, tmp.path / "run");
+    fs::create_directory(tmp.path() / "run");
+    ::chmod((tmp.path() / "run").c_str(), 0700);
+    env.set("XDG_RUNTIME_DIR", (tmp.path() / "run").string());
+    EXPECT_EQ(SingleInstance::privateFolder(env).path, tmp.path() / "run");
 }
 
 TEST_F(PrivateFolderTest, MakesItsOwnWithMode0700WithoutARuntimeFolder) {
@@ -93,11 +86,11 @@ TEST_F(PrivateFolderTest, MakesItsOwnWithMode0700WithoutARuntimeFolder) {
 }
 
 TEST_F(PrivateFolderTest, ARuntimeFolderOpenToOthersIsNotUsed) {
-    fs::create_directory(tmp.path / "run");
-    ::chmod((tmp.path / "run").c_str(), 0755);
-    env.set("XDG_RUNTIME_DIR", (tmp.path / "run").string());
+    fs::create_directory(tmp.path() / "run");
+    ::chmod((tmp.path() / "run").c_str(), 0755);
+    env.set("XDG_RUNTIME_DIR", (tmp.path() / "run").string());
     EXPECT_EQ(SingleInstance::privateFolder(env).path, fallback());
-    EXPECT_EQ(mode(tmp.path / "run"), 0755u);   // not ours to change
+    EXPECT_EQ(mode(tmp.path() / "run"), 0755u);   // not ours to change
 }
 
 TEST_F(PrivateFolderTest, TightensItsOwnFolder) {
@@ -108,8 +101,8 @@ TEST_F(PrivateFolderTest, TightensItsOwnFolder) {
 }
 
 TEST_F(PrivateFolderTest, RefusesALinkInItsPlace) {
-    fs::create_directory(tmp.path / "elsewhere");
-    fs::create_directory_symlink(tmp.path / "elsewhere", fallback());
+    fs::create_directory(tmp.path() / "elsewhere");
+    fs::create_directory_symlink(tmp.path() / "elsewhere", fallback());
     const auto folder = SingleInstance::privateFolder(env);
     EXPECT_TRUE(folder.path.empty());
     EXPECT_NE(folder.error, "");
@@ -120,8 +113,8 @@ TEST(SingleInstanceTest, AStaleSocketIsRemovedAndNobodyTakesAHandOver) {
     char name[] = "shell_tests";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    TempDir tmp;
-    const fs::path path = tmp.path / SingleInstance::socketName;
+    testing::TempFolder tmp{"varnok-single"};
+    const fs::path path = tmp.path() / SingleInstance::socketName;
 
     // What a crashed run leaves behind: a socket file with no one listening.
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -132,7 +125,7 @@ TEST(SingleInstanceTest, AStaleSocketIsRemovedAndNobodyTakesAHandOver) {
     ::close(fd);
     ASSERT_TRUE(fs::exists(path));
 
-    SingleInstance second(path);
+    SingleInstance second(path, ownLinks());
     EXPECT_EQ(second.handOver({"varnok-app://run/A"}, 500), SingleInstance::HandOver::noServer);
     EXPECT_TRUE(second.listen()) << second.error();
     EXPECT_EQ(mode(path) & 077, 0u);

@@ -2,7 +2,7 @@
 
 #include "base/Files.h"
 #include "base/L10n.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 #include "platform/virtual/VirtualServices.h"
 
 #include <gtest/gtest.h>
@@ -193,15 +193,6 @@ TEST(PresentSettings, ChangingACandidate) {
     for (const Case& c : cases) {
         EXPECT_EQ(D::changing(widths, c.index, c.value, c.selected), c.expect) << c.index << " → " << c.value;
     }
-}
-
-TEST(PresentSettings, LiveCopyStartsAtTheDefaults) {
-    PresentSettings& live = PresentSettings::current();
-    const PresentSettings saved = live;
-    EXPECT_EQ(&live, &PresentSettings::current());
-    live.timer.minutes = 3;
-    EXPECT_EQ(PresentSettings::current().timer.minutes, 3);
-    live = saved;
 }
 
 class PresentSettingsFile : public ::testing::Test {

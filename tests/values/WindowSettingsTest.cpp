@@ -2,7 +2,7 @@
 
 #include "base/Files.h"
 #include "base/L10n.h"
-#include "platform/TempFolder.h"
+#include "support/TempFolder.h"
 #include "platform/virtual/VirtualServices.h"
 
 #include <gtest/gtest.h>

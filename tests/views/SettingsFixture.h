@@ -3,7 +3,7 @@
 // offscreen platform, with a login item and the other windows' actions recorded.
 
 #include "app/AppModelFixture.h"
-#include "app/views/settings/LoginItem.h"
+#include "platform/virtual/VirtualLoginItem.h"
 #include "app/views/settings/SettingsPage.h"
 #include "app/views/settings/SettingsView.h"
 #include "app/views/settings/SettingsWindow.h"
@@ -39,20 +39,7 @@ inline void ensureSettingsApplication() {
     (void)fonts;
 }
 
-struct FakeLoginItem final : LoginItem {
-    Status now = Status::notRegistered;
-    // What the next change leaves behind; none keeps the requested state.
-    std::optional<Status> answer;
-    std::optional<std::string> failure;
-    std::vector<bool> requests;
-
-    Status status() const override { return now; }
-    void setEnabled(bool on) override {
-        requests.push_back(on);
-        if (failure) throw std::runtime_error(*failure);
-        now = answer.value_or(on ? Status::enabled : Status::notRegistered);
-    }
-};
+using FakeLoginItem = platform::VirtualLoginItem;
 
 class SettingsFixture : public ModelFixture {
 protected:

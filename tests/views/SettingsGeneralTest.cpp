@@ -79,7 +79,7 @@ TEST_F(SettingsGeneralTest, TheDockNoteFollowsTheMenuBarIconAndTheMode) {
 TEST_F(SettingsGeneralTest, TheLoginBoxShowsWhatTheSystemHolds) {
     struct Case {
         const char* name;
-        std::optional<LoginItem::Status> answer;
+        std::optional<platform::LoginItem::Status> answer;
         std::optional<std::string> failure;
         bool checked;
         bool approval;
@@ -87,7 +87,7 @@ TEST_F(SettingsGeneralTest, TheLoginBoxShowsWhatTheSystemHolds) {
     };
     const Case cases[] = {
         {"registered", std::nullopt, std::nullopt, true, false, ""},
-        {"needs approval", LoginItem::Status::requiresApproval, std::nullopt, true, true, ""},
+        {"needs approval", platform::LoginItem::Status::requiresApproval, std::nullopt, true, true, ""},
         {"fails", std::nullopt, std::string("書けません"), false, false,
          "ログイン時に開く設定を変更できませんでした（書けません）"},
     };
@@ -118,16 +118,6 @@ TEST_F(SettingsGeneralTest, TheNextLoginChangeClearsAnEarlierError) {
     EXPECT_TRUE(g.loginBox()->isChecked());
 }
 
-TEST_F(SettingsGeneralTest, TheDesktopLoginItemIsTheAutostartEntry) {
-    const DesktopIntegration::Folders folders{root / "data", root / "config"};
-    XdgLoginItem item(folders, "/opt/varnok/varnok", "Varnok");
-    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
-    item.setEnabled(true);
-    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
-    EXPECT_TRUE(fs::exists(folders.configHome / "autostart" / DesktopIntegration::entryName));
-    item.setEnabled(false);
-    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
-}
 
 } // namespace
 } // namespace varnok::testing

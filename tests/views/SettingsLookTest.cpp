@@ -1,7 +1,13 @@
 #include "SettingsFixture.h"
 
+#include "app/views/settings/SettingsRows.h"
+#include "look/ThemeCheckBox.h"
+
+#include <QCheckBox>
+#include <QFontMetricsF>
 #include <QImage>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace varnok::testing {
@@ -52,6 +58,54 @@ TEST_F(SettingsLookTest, EveryTabDrawsInBothLooks) {
     EXPECT_GT(whole.height() / whole.devicePixelRatio(), 560);
     EXPECT_TRUE(whole.save(QString::fromStdString((shotFolder() / "features-whole.png").string())));
     std::printf("settings pictures in %s\n", shotFolder().c_str());
+}
+
+// A row whose content starts with a check box reads as one line: the label and the box's text
+// stand on one baseline.
+TEST_F(SettingsLookTest, RowsWithACheckBoxStandOnTheBoxsBaseline) {
+    open();
+    int seen = 0;
+    for (SettingsTab tab : {SettingsTab::general, SettingsTab::features}) {
+        window->view().setTab(tab);
+        QApplication::processEvents();
+        for (QWidget* w : window->view().page(tab)->findChildren<QWidget*>(SettingsRow::rowName)) {
+            auto* row = static_cast<SettingsRow*>(w);
+            auto* box = dynamic_cast<ThemeCheckBox*>(row->content());
+            if (!box) box = dynamic_cast<ThemeCheckBox*>(row->content()->findChild<QCheckBox*>());
+            if (!box || box->mapTo(row, QPoint(0, 0)).y() > 0) continue;
+            const ThemeLabel* label = row->labelView();
+            const double labelBaseline = label->mapTo(row, QPoint(0, label->contentsRect().top())).y() +
+                                         QFontMetricsF(label->font()).ascent();
+            const double boxBaseline = box->mapTo(row, QPoint(0, 0)).y() + box->textBaseline();
+            EXPECT_NEAR(labelBaseline, boxBaseline, 1.0) << row->label();
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 4);   // the login, menu-bar, update and pause-notice rows
+}
+
+// In both looks an unchecked box's border is the theme's line on the ground, so it can be seen.
+TEST_F(SettingsLookTest, AnUncheckedBoxIsBorderedInTheLine) {
+    open();
+    int seen = 0;
+    for (Look look : {Look::light, Look::dark}) {
+        Theme::force(look);
+        QApplication::processEvents();
+        for (QCheckBox* box : window->view().page(SettingsTab::general)->findChildren<QCheckBox*>()) {
+            EXPECT_NE(dynamic_cast<ThemeCheckBox*>(box), nullptr) << box->text().toStdString();
+            if (box->isChecked() || !box->isEnabled()) continue;
+            const QImage image = box->grab().toImage();
+            const double y = box->height() / 2.0;
+            // The box's left edge: the border, then the ground inside it.
+            const QColor border = image.pixelColor(QPoint(0, int(y)) * image.devicePixelRatio());
+            const QColor inside = image.pixelColor(QPoint(8, int(y)) * image.devicePixelRatio());
+            EXPECT_EQ(inside.rgb(), Theme::ground.resolve(look).rgb());
+            EXPECT_LT(std::abs(border.lightness() - Theme::line.resolve(look).lightness()), 24)
+                << box->text().toStdString() << (look == Look::dark ? " dark" : " light");
+            ++seen;
+        }
+    }
+    EXPECT_EQ(seen, 4);   // the login and update boxes, in each look
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_F(SettingsSyncTest, EachAnswerDoesWhatItSays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         window.reset();
-        model.reset();
+        dropModel();
         fs::remove_all(otherFolder());
         fs::remove_all(localFolder());
         for (const char* key : {"syncMode", "sharedPlace", "sharedFolder"}) services.defaults.remove(key);

@@ -178,12 +178,12 @@ TEST_F(SnapshotTest, ASnapshotRunStoresNoUserDefault) {
     p.env = &env;
 
     // Without the mode the real defaults stay in place.
-    auto wiring = WindowWiring::extensions();
-    auto held = wiring.preparePlatform(p);
+    auto wiring = WindowWiring::features();
+    auto held = wiring.front().preparePlatform(p);
     EXPECT_EQ(p.defaults, &real);
 
     env.set(Snapshot::pathKey, "/tmp/x.png");
-    auto held2 = WindowWiring::extensions().preparePlatform(p);
+    auto held2 = WindowWiring::features().front().preparePlatform(p);
     ASSERT_NE(p.defaults, &real);
     platform::UserDefaults& shot = *p.defaults;
     EXPECT_EQ(shot.string("feature"), "macro");

@@ -73,9 +73,11 @@ TEST_F(WindowMenusTest, ReleasingTheMenuTakesItsBarsOutOfOpenWindows) {
 }
 
 TEST_F(WindowMenusTest, TheProcessGivesTheModelTheRealToast) {
-    ModelLinks links;
-    const auto kept = WindowWiring::extensions().makeModelLinks(*engines, links);
-    auto* toast = dynamic_cast<MacroToast*>(links.toast);
+    Core::Options options;
+    for (FeatureMaker& f : WindowWiring::features())
+        if (f.name == "toast") options.features.push_back(std::move(f));
+    Core wired(platform, std::move(options));
+    auto* toast = dynamic_cast<MacroToast*>(wired.modelLinks().toast);
     ASSERT_NE(toast, nullptr);
     toast->show("text", "title");
     EXPECT_TRUE(toast->shown());

@@ -1,11 +1,19 @@
 // The process entry: the draft check and the test-window helper are chosen from the arguments and
-// the environment before any Qt object exists, so both work without a display.
+// the environment before any Qt object exists, so both work without a display. Otherwise it asks
+// for the Linux Platform and runs the application over it.
 
+#include "app/AppInfo.h"
 #include "app/shell/AppProcess.h"
 #include "app/shell/ProcessArgs.h"
+#include "app/shell/StatusImage.h"
 #include "app/shell/TestWindowHelper.h"
 #include "app/views/main/WindowWiring.h"
 #include "base/L10n.h"
+#include "base/Subscription.h"
+#include "look/Theme.h"
+#include "platform/desktop/DesktopPlatform.h"
+
+#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,5 +31,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (const char* value = std::getenv(TestWindowHelper::envKey)) return TestWindowHelper::run(value);
-    return AppProcess::run(argc, argv, args, WindowWiring::extensions());
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    platform::DesktopPlatform::Options options;
+    options.trayIcon = StatusImage::trayIcon;
+    options.links = {[](std::string_view url) { return ProcessArgs::acceptURL(url); }, ProcessArgs::maxURLs};
+    options.name = [](const platform::BundleInfo& bundle) { return AppInfo::name(bundle); };
+    platform::DesktopPlatform host(std::move(options));
+    // The panel keeps the desktop's look even when the program's windows are forced to the other.
+    host.tray().setInk(Theme::desktopInk());
+    const Subscription retint = Theme::onDesktopChange([&host] { host.tray().setInk(Theme::desktopInk()); });
+    return AppProcess::run(host.platform(), host.ownPid(), args, WindowWiring::features());
 }

@@ -1,43 +1,52 @@
 #include "app/shell/AppDelegate.h"
 
-#include "app/shell/Engines.h"
+#include "app/Engines.h"
 #include "app/shell/FrontApp.h"
 #include "base/L10n.h"
 #include "base/Task.h"
 #include "keyboard/Accessibility.h"
 #include "platform/Environment.h"
+#include "platform/LaterStarts.h"
+#include "platform/LinkTypes.h"
 #include "platform/SystemLog.h"
+#include "platform/Wake.h"
 #include "app/AppInfo.h"
 
 namespace varnok {
 
 namespace {
-Task<void> restoreThenHandle(FrontApp& front, UrlActions* urls, std::string url, std::weak_ptr<bool> alive) {
+Task<void> restoreThenHandle(FrontApp& front, UrlActions* urls, std::string url, WeakGuard::Token alive) {
     co_await front.restore();
-    if (alive.expired() || !urls) co_return;
+    if (!alive || !urls) co_return;
     urls->handle(url);
 }
 } // namespace
 
-AppDelegate::AppDelegate(Engines& engines, platform::StatusBar* statusBar, FrontApp& frontApp, ShellLinks links,
-                         ModelLinks modelLinks)
-    : engines_(engines), statusBar_(statusBar), frontApp_(frontApp), links_(std::move(links)),
-      modelLinks_(modelLinks) {
-    AppModel::Services services = engines.modelServices();
-    services.links = modelLinks_;
-    model_ = std::make_unique<AppModel>(services);
+AppDelegate::AppDelegate(Core& core, FrontApp& frontApp)
+    : core_(core), engines_(core.engines()), statusBar_(core.platform().statusBar), frontApp_(frontApp),
+      links_(core.shellLinks()), modelLinks_(core.modelLinks()), model_(core.model()) {
+    const platform::Platform& p = core.platform();
+    if (p.laterStarts) {
+        p.laterStarts->onURLs = [this](const std::vector<std::string>& urls) { open(urls); };
+        p.laterStarts->onReopen = [this] { applicationShouldHandleReopen(); };
+    }
+    if (p.wake) p.wake->onWake = [this] { systemDidWake(); };
+    if (links_.attach) links_.attach(*this);
 }
 
 AppDelegate::~AppDelegate() {
-    *alive_ = false;
+    guard_.end();
     if (links_.macros) links_.macros->setOnMenubarChange({});
+    const platform::Platform& p = core_.platform();
+    if (p.laterStarts) {
+        p.laterStarts->onURLs = nullptr;
+        p.laterStarts->onReopen = nullptr;
+    }
+    if (p.wake) p.wake->onWake = nullptr;
 }
 
 std::function<void()> AppDelegate::weakly(void (AppDelegate::*method)()) {
-    std::weak_ptr<bool> alive = alive_;
-    return [this, alive, method] {
-        if (alive.lock()) (this->*method)();
-    };
+    return guard_.wrap([this, method] { (this->*method)(); });
 }
 
 std::optional<std::string> AppDelegate::env(const char* name) const {
@@ -61,11 +70,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     }
     if (auto v = env(presentShotKey)) {
-        std::weak_ptr<bool> alive = alive_;
-        if (links_.modes)
-            links_.modes->runPresentShots(*v, [this, alive] {
-                if (alive.lock()) terminate();
-            });
+        if (links_.modes) links_.modes->runPresentShots(*v, guard_.wrap([this] { terminate(); }));
         return;
     }
     if (auto v = env(snapshotKey); v && !v->empty()) {
@@ -76,8 +81,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     if (links_.windows) links_.windows->applyAppearance(forcedAppearance(engines_.prefs.appearance.get()));
-    model_->load();
-    if (links_.windows) links_.windows->prepareFresh(*model_);
+    model_.load();
+    if (links_.windows) links_.windows->prepareFresh(model_);
     loaded_ = true;
     frontApp_.start();
     std::vector<std::string> early = std::exchange(pendingURLs_, {});
@@ -88,7 +93,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (links_.windows && links_.windows->onboardingShouldShow() && !launchedAtLogin_) {
         links_.windows->showOnboarding();
-    } else if (model_->entries.get().empty()) {
+    } else if (model_.entries.get().empty()) {
         showMainWindow();
     }
 
@@ -96,17 +101,24 @@ void AppDelegate::applicationDidFinishLaunching() {
         links_.updates->setTint(tintLight, tintDark);
         links_.updates->checkAtLaunch(appName(), std::string(AppInfo::version), AppInfo::updateSource());
     }
+
+    // Only a normal start claims the program's links.
+    if (auto* types = engines_.platform.linkTypes) {
+        try {
+            types->registerHandler();
+        } catch (const std::exception& e) {
+            if (engines_.platform.log)
+                engines_.platform.log->write(std::string("varnok: cannot register as the handler of its URLs: ") + e.what());
+        }
+    }
 }
 
 void AppDelegate::installObservers() {
     // The wake and became-active observers are the entry points systemDidWake() and
     // applicationDidBecomeActive(); they act only once this flag is set.
     observing_ = true;
-    std::weak_ptr<bool> alive = alive_;
     observers_.push_back(engines_.notifications.addObserver(
-        Notifications::launcherFailed, [this, alive](const NotificationCenter::UserInfo&) {
-            if (alive.lock()) flashStatusWarning();
-        }));
+        Notifications::launcherFailed, guard_.wrap([this](const NotificationCenter::UserInfo&) { flashStatusWarning(); })));
 }
 
 void AppDelegate::open(const std::vector<std::string>& urls) {
@@ -119,7 +131,7 @@ void AppDelegate::open(const std::vector<std::string>& urls) {
 
 void AppDelegate::openOne(const std::string& url) {
     if (links_.urls && links_.urls->isRun(url)) {
-        runs_.start(restoreThenHandle(frontApp_, links_.urls, url, alive_));
+        runs_.start(restoreThenHandle(frontApp_, links_.urls, url, guard_.token()));
         return;
     }
     if (links_.urls) links_.urls->handle(url);
@@ -136,11 +148,11 @@ void AppDelegate::applicationWillTerminate() { engines_.caps.set(false, false); 
 void AppDelegate::systemDidWake() {
     if (!observing_) return;
     // The model decides from the rules it gave the tap, and maps only while the tap really runs.
-    model_->applyCapsMapping(true);
+    model_.applyCapsMapping(true);
 }
 
 void AppDelegate::applicationDidBecomeActive() {
-    if (observing_) model_->refreshKM();
+    if (observing_) model_.refreshKM();
 }
 
 // --- menu actions ----------------------------------------------------------------------------------
@@ -157,16 +169,16 @@ void AppDelegate::addEntry() {
     if (links_.windows) links_.windows->addEntry();
 }
 
-void AppDelegate::togglePause() { model_->paused.set(!model_->paused.get()); }
+void AppDelegate::togglePause() { model_.paused.set(!model_.paused.get()); }
 
 void AppDelegate::addPauseKey() {
     engines_.switches.set(Feature::remap, true);
     engines_.prefs.disabledFeatures.set(engines_.switches.disabled());
-    model_->feature.set(Feature::remap);
+    model_.feature.set(Feature::remap);
     showMainWindow();
     RemapTarget target = RemapTarget::make(RemapTargetKind::system);
     target.system = SystemAction::togglePause;
-    model_->editingRule.set(RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press, target));
+    model_.editingRule.set(RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press, target));
 }
 
 void AppDelegate::runMenuMacro(const platform::StatusMenuItem& item) {
@@ -226,16 +238,15 @@ void AppDelegate::refillMacroItems() {
     std::vector<MenuMacro> macros;
     if (links_.macros && engines_.switches.enabled(Feature::macro)) macros = links_.macros->menubarMacros();
     std::vector<platform::StatusMenuItem> items;
-    std::weak_ptr<bool> alive = alive_;
     for (const MenuMacro& m : macros) {
         std::string id = m.id.string();
         items.push_back(platform::StatusMenuItem::make(
             m.name,
-            [this, alive, id] {
+            guard_.wrap([this, id] {
                 platform::StatusMenuItem chosen;
                 chosen.represented = id;
-                if (alive.lock()) runMenuMacro(chosen);
-            },
+                runMenuMacro(chosen);
+            }),
             id));
     }
     menu_.insert(menu_.begin() + macroMenuStart_, items.begin(), items.end());
@@ -248,39 +259,29 @@ void AppDelegate::pushMenu() {
 }
 
 void AppDelegate::updateStatusImage(bool warning) {
-    icon_ = iconFor(warning, model_->paused.get());
+    icon_ = iconFor(warning, model_.paused.get());
     if (statusItem_) statusItem_->setIcon(icon_);
 }
 
 void AppDelegate::flashStatusWarning() {
     updateStatusImage(true);
     // Earlier flashes keep their own reset: two failures 3 s apart end 5 s after the first.
-    std::weak_ptr<bool> alive = alive_;
-    engines_.platform.scheduler->after(warningSeconds, [this, alive] {
-        if (alive.lock()) updateStatusImage(false);
-    });
+    engines_.platform.scheduler->after(warningSeconds, guard_.wrap([this] { updateStatusImage(false); }));
 }
 
 void AppDelegate::watchSwitches() {
-    std::weak_ptr<bool> alive = alive_;
     // The value current now is never delivered; after that an assignment repeating the value last
     // delivered is dropped.
-    pauseWatch_ = model_->paused.observe([this, alive](const bool&, const bool& now) {
-        if (!alive.lock()) return;
+    pauseWatch_ = model_.paused.observe([this, alive = guard_.token()](const bool&, const bool& now) {
+        if (!alive) return;
         if (lastPause_ && *lastPause_ == now) return;
         lastPause_ = now;
-        engines_.platform.scheduler->post([this, alive, now] {
-            if (alive.lock()) pauseChanged(now);
-        });
+        engines_.platform.scheduler->post(guard_.wrap([this, now] { pauseChanged(now); }));
     });
     observers_.push_back(engines_.notifications.addObserver(
-        FeatureSwitch::togglePause, [this, alive](const NotificationCenter::UserInfo&) {
-            if (alive.lock()) togglePause();
-        }));
+        FeatureSwitch::togglePause, guard_.wrap([this](const NotificationCenter::UserInfo&) { togglePause(); })));
     observers_.push_back(engines_.notifications.addObserver(
-        FeatureSwitch::changed, [this, alive](const NotificationCenter::UserInfo&) {
-            if (alive.lock()) applySwitches();
-        }));
+        FeatureSwitch::changed, guard_.wrap([this](const NotificationCenter::UserInfo&) { applySwitches(); })));
     applySwitches();
 }
 
@@ -290,8 +291,8 @@ void AppDelegate::pauseChanged(bool paused) {
         pushMenu();
     }
     updateStatusImage(false);
-    model_->registerHotKeys();
-    model_->applyWindowSettings();
+    model_.registerHotKeys();
+    model_.applyWindowSettings();
     if (engines_.prefs.pauseNotify.get() && modelLinks_.toast) {
         AppModel::ToastText t = AppModel::pauseToast(paused, engines_.switches.pauseScope());
         modelLinks_.toast->show(t.text, t.title);
@@ -299,12 +300,12 @@ void AppDelegate::pauseChanged(bool paused) {
 }
 
 void AppDelegate::applySwitches() {
-    model_->registerHotKeys();
-    model_->applyWindowSettings();
-    if (!engines_.switches.enabled(model_->feature.get())) {
+    model_.registerHotKeys();
+    model_.applyWindowSettings();
+    if (!engines_.switches.enabled(model_.feature.get())) {
         for (const auto& [f, name] : EnumCases<Feature>::cases)
             if (engines_.switches.enabled(f)) {
-                model_->feature.set(f);
+                model_.feature.set(f);
                 break;
             }
     }

@@ -1,16 +1,17 @@
 #pragma once
-// The owner of everything that lives for the whole process: the central model, the status item
-// and the observers that tie the system's events to the model. The process entry makes one and
-// forwards the application's events to it; windows and modes built beside the shell are reached
-// through ShellLinks.
+// The application's life over the core: the status item and the observers that tie the system's
+// events to the core's model. The process entry makes one and forwards the application's events to
+// it; windows and modes built beside the shell are reached through the core's ShellLinks.
 //
 // Main thread only. Every observer and delayed job holds the delegate weakly and does nothing once
 // it is gone.
 
 #include "app/AppModel.h"
-#include "app/shell/ShellLinks.h"
+#include "app/Core.h"
+#include "app/ShellLinks.h"
 #include "base/Subscription.h"
 #include "base/Task.h"
+#include "base/WeakGuard.h"
 #include "platform/StatusBar.h"
 
 #include <memory>
@@ -20,7 +21,6 @@
 
 namespace varnok {
 
-class Engines;
 class FrontApp;
 
 class AppDelegate {
@@ -34,9 +34,9 @@ public:
     static constexpr std::uint32_t tintLight = 0x2C4A6B;
     static constexpr std::uint32_t tintDark = 0x9DB8D3;
 
-    // statusBar may be null (no status item at all). Creates the model and nothing else.
-    AppDelegate(Engines& engines, platform::StatusBar* statusBar, FrontApp& frontApp, ShellLinks links,
-                ModelLinks modelLinks = {});
+    // The status item goes into the platform's status bar (none without one). Takes the core's
+    // finished model and calls the shell's attach link; nothing else runs.
+    AppDelegate(Core& core, FrontApp& frontApp);
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
@@ -78,7 +78,8 @@ public:
 
     // --- state, for the windows and tests ------------------------------------------------------------
 
-    AppModel& model() { return *model_; }
+    AppModel& model() { return model_; }
+    Core& core() { return core_; }
     bool loaded() const { return loaded_; }
     bool launchedAtLogin() const { return launchedAtLogin_; }
     const std::vector<std::string>& pendingURLs() const { return pendingURLs_; }
@@ -102,13 +103,14 @@ private:
     std::string appName() const;
     std::function<void()> weakly(void (AppDelegate::*method)());
 
+    Core& core_;
     Engines& engines_;
     platform::StatusBar* statusBar_;
     FrontApp& frontApp_;
     ShellLinks links_;
     ModelLinks modelLinks_;
+    AppModel& model_;
 
-    std::unique_ptr<AppModel> model_;
     std::unique_ptr<platform::StatusItem> statusItem_;
     std::vector<platform::StatusMenuItem> menu_;
     platform::StatusIcon icon_;
@@ -123,7 +125,7 @@ private:
     std::vector<Subscription> observers_;
     int macroMenuStart_ = 0;
     int macroMenuCount_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakGuard guard_;
     // URLs that wait for the previous application to come back; last, so they end first.
     TaskScope runs_;
 };

@@ -15,7 +15,7 @@ FrontApp::FrontApp(platform::Workspace& workspace, Scheduler& scheduler, std::in
     : workspace_(workspace), scheduler_(scheduler), ownPid_(ownPid) {}
 
 FrontApp::~FrontApp() {
-    *alive_ = false;
+    guard_.end();
     if (observer_) workspace_.removeObserver(observer_);
     if (sharedInstance == this) sharedInstance = nullptr;
 }
@@ -33,11 +33,10 @@ bool FrontApp::running(const platform::RunningApp& app) const {
 void FrontApp::start() {
     if (observer_) return;
     if (auto front = workspace_.frontmostApplication(); front && !isOwn(*front)) last_ = *front;
-    std::weak_ptr<bool> alive = alive_;
-    observer_ = workspace_.observeFrontApplication([this, alive](const platform::RunningApp& app) {
-        if (alive.expired() || isOwn(app)) return;
+    observer_ = workspace_.observeFrontApplication(guard_.wrap([this](const platform::RunningApp& app) {
+        if (isOwn(app)) return;
         last_ = app;
-    });
+    }));
 }
 
 Task<void> FrontApp::restore() {

@@ -4,6 +4,7 @@
 
 #include "base/Scheduler.h"
 #include "base/Task.h"
+#include "base/WeakGuard.h"
 #include "platform/Workspace.h"
 
 #include <memory>
@@ -44,7 +45,7 @@ private:
     std::int32_t ownPid_;
     std::optional<platform::RunningApp> last_;
     platform::ObserverID observer_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakGuard guard_;
 };
 
 } // namespace varnok

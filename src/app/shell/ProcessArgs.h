@@ -3,6 +3,8 @@
 // the login-item marker, and the program's own URLs handed over by the desktop. Everything else is
 // left to Qt or ignored.
 
+#include "platform/LoginItem.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,7 +16,7 @@ namespace varnok {
 struct ProcessArgs {
     static constexpr std::string_view checkFlag = "--check";
     // Put in the autostart entry's command; tells a start at login from one by the user.
-    static constexpr std::string_view loginItemFlag = "--login-item";
+    static constexpr std::string_view loginItemFlag = platform::LoginItem::launchFlag;
     static constexpr std::string_view usage = "使い方: varnok --check <下書きの JSON>";
     static constexpr std::size_t maxURLBytes = 8 * 1024;
     static constexpr std::size_t maxURLs = 64;

@@ -3,7 +3,7 @@
 // recorded as one line in order ("mainMenu.build", "windows.showMainWindow", "urls.handle <url>"),
 // and the answers are settable. Tests read the journal to check the start-up order.
 
-#include "app/shell/ShellLinks.h"
+#include "app/ShellLinks.h"
 
 #include <functional>
 #include <string>

@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 
 #include <memory>
+#include <optional>
 
 namespace varnok::platform {
 
@@ -18,12 +19,23 @@ constexpr int kIconSide = 22;
 
 class DesktopStatusBar::Item final : public StatusItem {
 public:
-    explicit Item(const DesktopStatusBar& bar) : bar_(bar) {}
+    explicit Item(DesktopStatusBar& bar) : bar_(&bar) { bar.items_.push_back(this); }
+    ~Item() override {
+        if (bar_) std::erase(bar_->items_, this);
+    }
 
     void setIcon(const StatusIcon& icon) override {
-        icon_ = bar_.iconFor(icon);
+        shown_ = icon;
+        redraw();
+    }
+    // Draws the last icon again, in the bar's ink now.
+    void redraw() {
+        if (!bar_ || !shown_) return;
+        icon_ = bar_->iconFor(*shown_);
         if (tray_) tray_->setIcon(icon_);
     }
+    // The bar went first: the item keeps its icon and draws no more.
+    void detach() { bar_ = nullptr; }
     void setToolTip(const std::string& text) override {
         toolTip_ = QString::fromStdString(text);
         if (tray_) tray_->setToolTip(toolTip_);
@@ -56,7 +68,7 @@ public:
         if (visible && !tray_) {
             tray_ = std::make_unique<QSystemTrayIcon>();
             tray_->setContextMenu(&menu_);
-            tray_->setIcon(icon_.isNull() ? DesktopStatusBar::fallbackMark(false) : icon_);
+            tray_->setIcon(icon_.isNull() ? DesktopStatusBar::fallbackMark(false, bar_ ? bar_->ink_ : Qt::black) : icon_);
             tray_->setToolTip(toolTip_);
             // A left click opens the menu too, as in the menu bar.
             QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
@@ -68,7 +80,8 @@ public:
     }
 
 private:
-    const DesktopStatusBar& bar_;
+    DesktopStatusBar* bar_;
+    std::optional<StatusIcon> shown_;
     QMenu menu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     QIcon icon_;
@@ -78,26 +91,36 @@ private:
 
 DesktopStatusBar::DesktopStatusBar(Renderer renderer) : renderer_(std::move(renderer)) {}
 
+DesktopStatusBar::~DesktopStatusBar() {
+    for (Item* item : items_) item->detach();
+}
+
 bool DesktopStatusBar::available() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 std::unique_ptr<StatusItem> DesktopStatusBar::makeItem() { return std::make_unique<Item>(*this); }
 
-QIcon DesktopStatusBar::iconFor(const StatusIcon& icon) const {
-    if (renderer_) {
-        QIcon drawn = renderer_(icon);
-        if (!drawn.isNull()) return drawn;
-    }
-    return fallbackMark(icon.dimmed);
+void DesktopStatusBar::setInk(const QColor& ink) {
+    if (ink == ink_) return;
+    ink_ = ink;
+    for (Item* item : items_) item->redraw();
 }
 
-QIcon DesktopStatusBar::fallbackMark(bool dimmed) {
+QIcon DesktopStatusBar::iconFor(const StatusIcon& icon) const {
+    if (renderer_) {
+        QIcon drawn = renderer_(icon, ink_);
+        if (!drawn.isNull()) return drawn;
+    }
+    return fallbackMark(icon.dimmed, ink_);
+}
+
+QIcon DesktopStatusBar::fallbackMark(bool dimmed, const QColor& ink) {
     QPixmap pixmap(kIconSide, kIconSide);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(dimmed ? 0.4 : 1.0);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x2C, 0x4A, 0x6B));
+    painter.setBrush(ink);
     painter.drawEllipse(QRectF(4, 4, kIconSide - 8, kIconSide - 8));
     painter.end();
     return QIcon(pixmap);

@@ -57,6 +57,7 @@ void DesktopUserDefaults::open() {
             writable_ = false;
             log_->write("Varnok: 壊れた設定ファイルを退避できませんでした: " + file_.string() + ": " + ec.message());
         } else {
+            damagedCopy_ = aside;
             log_->write("Varnok: 壊れた設定ファイルを " + aside.string() + " に退避しました (" + e.what() + ")");
         }
     }

@@ -21,6 +21,7 @@ public:
     DesktopUserDefaults(std::filesystem::path folder, std::string domain, std::string ownDomain, SystemLog& log);
 
     std::unique_ptr<UserDefaults> suite(const std::string& name) const override;
+    std::optional<std::filesystem::path> damagedCopy() const override { return damagedCopy_; }
 
     const std::filesystem::path& file() const { return file_; }
     // False after the file existed but could not be read: changes then stay in memory only.
@@ -44,6 +45,7 @@ private:
     SystemLog* log_;
     bool writable_ = true;
     bool warnedReadOnly_ = false;
+    std::optional<std::filesystem::path> damagedCopy_;
     std::map<std::string, Json, std::less<>> values_;
 };
 

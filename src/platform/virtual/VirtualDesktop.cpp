@@ -70,7 +70,7 @@ VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
     workspace.onNote = [this](const std::string& t) { note(t); };
     sound.onNote = [this](const std::string& t) { note(t); };
     tools.onRun = [this](const VirtualSystemTools::Invocation& run) {
-        std::string t = "tool:" + std::filesystem::path(run.tool).filename().string();
+        std::string t = "tool:" + run.tool;
         for (const auto& a : run.args) t += "," + a;
         note(t);
     };
@@ -89,6 +89,7 @@ void VirtualDesktop::fill(Platform& p) {
     p.systemTools = &tools;
     p.screens = &screens;
     p.sound = &sound;
+    p.ownWindows = &ownWindows;
 }
 
 void VirtualDesktop::note(std::string text) {
@@ -227,6 +228,7 @@ void VirtualDesktop::enter(Event event) {
     } else if (event.type == EventType::keyUp && hotKeyDown_.erase(event.keyCode)) {
         return;
     }
+    if (ownWindows.deliver(event)) return;
     deliverToFront(event);
 }
 
@@ -366,7 +368,15 @@ void VirtualDesktop::mouseUp(MouseButton b) {
 
 void VirtualDesktop::moveMouse(Point to) {
     Event e;
-    e.type = buttons_.count(MouseButton::left) ? EventType::leftMouseDragged : EventType::mouseMoved;
+    // A drag reports the lowest button held, as the system does.
+    e.type = EventType::mouseMoved;
+    if (!buttons_.empty()) {
+        const MouseButton b = *buttons_.begin();
+        e.type = b == MouseButton::left    ? EventType::leftMouseDragged
+                 : b == MouseButton::right ? EventType::rightMouseDragged
+                                           : EventType::otherMouseDragged;
+        e.mouseButton = static_cast<std::int64_t>(b);
+    }
     e.flags = deviceFlags();
     e.location = to;
     enter(e);

@@ -16,6 +16,7 @@
 #include "platform/Events.h"
 #include "platform/virtual/VirtualEditor.h"
 #include "platform/virtual/VirtualHotKeys.h"
+#include "platform/virtual/VirtualOwnWindows.h"
 #include "platform/virtual/VirtualPasteboard.h"
 #include "platform/virtual/VirtualPermissions.h"
 #include "platform/virtual/VirtualScreens.h"
@@ -120,6 +121,8 @@ public:
     VirtualHotKeys hotKeys;
     VirtualSystemTools tools;
     VirtualWorkspace workspace;
+    // The program's own windows: mouse and key events they take never reach the front application.
+    VirtualOwnWindows ownWindows;
 
     struct TapState;
     struct Registry;

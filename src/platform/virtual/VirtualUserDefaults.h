@@ -23,6 +23,9 @@ public:
     // Any domain, the program's own included, as the system holds it: for tests to fill.
     std::unique_ptr<VirtualUserDefaults> domain(const std::string& name) const;
     void clear();
+    // As if the stored values had been found damaged and moved to file at opening.
+    void setDamagedCopy(std::optional<std::filesystem::path> file) { damagedCopy_ = std::move(file); }
+    std::optional<std::filesystem::path> damagedCopy() const override { return damagedCopy_; }
 
 protected:
     const Json* find(std::string_view key) const override;
@@ -42,6 +45,7 @@ private:
     const BundleInfo* bundle_;
     std::shared_ptr<Database> db_;
     std::optional<std::string> name_;   // none: the standard domain
+    std::optional<std::filesystem::path> damagedCopy_;
 };
 
 } // namespace varnok::platform

@@ -4,14 +4,15 @@ namespace varnok::scenario {
 
 const char* ScenarioRunner::help() {
     return R"(usage: varnok-sim RULES [--launcher ENTRIES] [--front BUNDLE-ID] [--tap-interval SECONDS]
-                  [--no-permission] [--drawing] [--compact] [--times]
+                  [--no-permission] [--drawing] [--compact] [--times] [--pasteboard] [--editor]
                   (--script 'SCRIPT' | --script-file FILE | -)
 
 Loads the rules (a remap-rules.json document, or with --compact one rule a line in the compact form),
 sets up the simulated desktop with the simulated editor in front, plays the script on the virtual
 clock and prints what came out, one line. --launcher adds launcher entries (an entries.json
 document): their fn keys go to the key tap, the others become system hot keys. --times follows each
-token with @MS, its time in milliseconds from the start of the script. --front starts with another
+token with @MS, its time in milliseconds from the start of the script. --pasteboard and --editor end
+the line with the pasteboard's plain text and the simulated editor's text. --front starts with another
 application in front (app.varnok.Varnok is the program itself). The exit status is 0, 1 for bad
 input, 2 for bad usage.
 
@@ -31,8 +32,11 @@ SCRIPT: steps separated by white space, played in order. Time moves only with t:
   perm:off  perm:on withdraw or give back the Accessibility permission
   tap:refuse  tap:allow   the system refuses new event taps or allows them again
   tap:disable  tap:disable-user   the system switches the taps off (by timeout, by user input)
-A script ends when every physical key is up (held keys are released in reverse order) and every
-pending timer has run.
+  ed:[TEXT]         the simulated editor holds TEXT, the cursor at its end
+  sel:FROM,TO       select the editor's characters FROM to TO (counted from 0)
+  pb:[TEXT]         the pasteboard holds TEXT as plain text
+A script ends when every physical key and mouse button is up (held keys are released in reverse
+order) and every pending timer has run.
 
 RULE (compact form): KEY[+SIDE…]: TRIGGER TARGET [/ OPTION]…
   SIDE     lctrl rctrl lshift rshift lopt ropt lcmd rcmd fn eisu kana
@@ -56,10 +60,18 @@ OUTPUT: tokens separated by one space, in the order they happened.
   launch:COMBO      the key tap handed a launcher key over   hotkey:COMBO   a system hot key fired
   ho:CALL           a hand-off: palette:ID macro:ID:キー finder clipboard window:ACTION
                     present.down:TOOL present.up:TOOL menu:A>B toast:TEXT
-  front:ID open:ID launched:ID launchFailed:ID activateRefused:ID dock:NAME url:URL
-  tool:NAME,ARG,…   a system tool was run          sound:NAME   a sound was played
-  tap:refused tap:disabledByTimeout tap:notCreated failed:COMBO note:NAME
-  !down:KEY         the program pressed a key and never released it
+  fl:KEY…           another flags change (a key that is no modifier)
+  front:ID open:ID launched:ID launchFailed:ID openFailed:PATH activateRefused:ID quit:ID
+  dock:NAME url:URL
+  tool:PATH,ARG,…   a system tool was run          sound:NAME   a sound was played
+  tap:refused tap:disabledByTimeout tap:disabledByUserInput tap:notCreated
+  failed:COMBO      a hot key the system refused   note:NAME   a notification was posted
+  dropped:postingTooDeep   events posted from inside a tap callback nested too deep
+  pb:TEXT ed:TEXT   at the end with --pasteboard, --editor
+At the end, what an application was left believing (B: left-button, right-button …):
+  !down:KEY  !down:B   the program pressed a key or button and never released it
+  !held:KEY  !held:B   a down of the user's reached the application and its up never did
+  !up:KEY    !up:B     an up reached the application without its down
 A value with spaces, quotes or backslashes is written TAG:"…" with \" \\ \n escapes.
 )";
 }

@@ -10,6 +10,7 @@
 #include "tools/scenario/Transcript.h"
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -21,6 +22,71 @@ std::filesystem::path privateFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "varnok-sim-XXXXXX").string();
     if (char* made = ::mkdtemp(pattern.data())) return made;   // mode 0700
     throw std::runtime_error("cannot create a private working folder");
+}
+
+// What an application was left believing, from the events that reached it: a key or button the
+// program pressed and never released ("!down:"), a down of the user's that passed whose up never
+// came ("!held:"), an up without its down ("!up:"). Buttons read "left-button" and so on.
+std::vector<std::string> unbalanced(const std::vector<platform::Happening>& journal, std::size_t from,
+                                    std::multiset<std::string> unseenUps) {
+    using platform::EventType;
+    struct Down {
+        int count = 0;
+        bool marked = false;
+    };
+    std::map<std::string, Down> down;
+    std::vector<std::string> out;
+    auto press = [&](const std::string& name, bool isDown, bool marked) {
+        Down& d = down[name];
+        if (isDown) {
+            ++d.count;
+            d.marked = marked;
+        } else if (d.count > 0) {
+            --d.count;
+        } else if (auto it = unseenUps.find(name); it != unseenUps.end()) {
+            unseenUps.erase(it);
+        } else {
+            out.push_back("!up:" + name);
+        }
+    };
+    for (std::size_t i = from; i < journal.size(); ++i) {
+        const auto& h = journal[i];
+        if (h.kind != platform::Happening::Kind::input) continue;
+        const auto& e = h.record.event;
+        const bool marked = h.record.marked;
+        switch (e.type) {
+        case EventType::keyDown:
+            if (e.unicodeText.empty() && !e.autorepeat) press(KeyCode::name(e.keyCode), true, marked);
+            break;
+        case EventType::keyUp:
+            if (e.unicodeText.empty()) press(KeyCode::name(e.keyCode), false, marked);
+            break;
+        case EventType::flagsChanged:
+            if (auto bit = SideMod::bitForCode(static_cast<std::uint32_t>(e.keyCode)); bit && *bit != SideMod::fn)
+                press(KeyCode::name(e.keyCode) + "-flag", (e.flags & *bit) != 0, marked);
+            break;
+        case EventType::leftMouseDown:
+        case EventType::rightMouseDown:
+        case EventType::otherMouseDown:
+        case EventType::leftMouseUp:
+        case EventType::rightMouseUp:
+        case EventType::otherMouseUp: {
+            const bool isDown = e.type == EventType::leftMouseDown || e.type == EventType::rightMouseDown ||
+                                e.type == EventType::otherMouseDown;
+            press(buttonName(e.mouseButton) + "-button", isDown, marked);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (const auto& [name, d] : down) {
+        if (d.count <= 0) continue;
+        std::string shown = name;
+        if (shown.ends_with("-flag")) shown.resize(shown.size() - 5);
+        out.push_back((d.marked ? "!down:" : "!held:") + shown);
+    }
+    return out;
 }
 
 } // namespace
@@ -126,8 +192,14 @@ void ScenarioRunner::perform(const Step& s) {
         settle();
         desktop_.mouseUp(button);
         break;
-    case K::mouseDown: desktop_.mouseDown(button); break;
-    case K::mouseUp: desktop_.mouseUp(button); break;
+    case K::mouseDown:
+        buttonsHeld_.insert(button);
+        desktop_.mouseDown(button);
+        break;
+    case K::mouseUp:
+        buttonsHeld_.erase(button);
+        desktop_.mouseUp(button);
+        break;
     case K::move: desktop_.moveMouse({s.number, s.y}); break;
     case K::scroll: desktop_.scroll(static_cast<std::int32_t>(s.code), s.flag); break;
     case K::keyboardType: desktop_.keyboardType = s.code; break;
@@ -167,8 +239,15 @@ void ScenarioRunner::perform(const Step& s) {
         recording_ = s.kind == K::recordStart;
         registerHotKeys();
         break;
-    case K::permissionOn:
     case K::permissionOff:
+        for (std::int64_t code : desktop_.keysDown()) {
+            unseenUps_.insert(KeyCode::name(code));
+            unseenUps_.insert(KeyCode::name(code) + "-flag");
+            if (code == KeyCode::capsLock) unseenUps_.insert(KeyCode::name(KeyCode::f18));
+        }
+        for (auto b : buttonsHeld_) unseenUps_.insert(buttonName(static_cast<std::int64_t>(b)) + "-button");
+        [[fallthrough]];
+    case K::permissionOn:
         desktop_.permissions.set(platform::Permission::accessibility, s.kind == K::permissionOn);
         registerHotKeys();
         break;
@@ -180,11 +259,32 @@ void ScenarioRunner::perform(const Step& s) {
     case K::tapDisable:
         for (std::size_t i = 0; i < desktop_.tapCount(); ++i) desktop_.disableTap(i, s.flag);
         break;
+    case K::editorText:
+    case K::editorSelect: {
+        auto* editor = desktop_.editor();
+        if (!editor) throw ScriptError("no simulated editor for step '" + s.source + "'");
+        if (s.kind == K::editorText) {
+            editor->setText(s.text, s.text.size());
+        } else {
+            const std::string& text = editor->text();
+            const auto at = [&](double n) { return graphemePrefix(text, static_cast<std::size_t>(n)).size(); };
+            editor->select(at(s.number), at(s.y));
+        }
+        break;
+    }
+    case K::pasteboard: {
+        desktop_.pasteboard.clearContents();
+        platform::PasteboardItem item;
+        item.set(platform::PasteboardType::string, s.text);
+        desktop_.pasteboard.writeItems({item});
+        break;
+    }
     }
     settle();
 }
 
 ScenarioResult ScenarioRunner::run(std::string_view script) {
+    unseenUps_.clear();
     const std::vector<Step> steps = parseScript(script);
     const std::size_t from = desktop_.journal.size();
     const TimePoint started = clock_.now();
@@ -198,6 +298,11 @@ ScenarioResult ScenarioRunner::run(std::string_view script) {
         desktop_.release(*it);
         settle();
     }
+    for (auto b : std::set<platform::MouseButton>(std::move(buttonsHeld_))) {
+        desktop_.mouseUp(b);
+        settle();
+    }
+    buttonsHeld_.clear();
     clock_.runUntilIdle(options_.idleLimit);
 
     ScenarioResult result;
@@ -206,18 +311,18 @@ ScenarioResult ScenarioRunner::run(std::string_view script) {
         result.times.resize(result.tokens.size(), (desktop_.journal[i].time - started) * 1000.0);
     }
 
-    // Whatever the program pressed must have been released again (by itself or by the key's own up).
-    std::set<std::int64_t> down;
-    for (std::size_t i = from; i < desktop_.journal.size(); ++i) {
-        const auto& h = desktop_.journal[i];
-        if (h.kind != platform::Happening::Kind::input || !h.record.event.unicodeText.empty()) continue;
-        const auto& e = h.record.event;
-        if (e.type == platform::EventType::keyDown && h.record.marked) down.insert(e.keyCode);
-        if (e.type == platform::EventType::keyUp) down.erase(e.keyCode);
+    const double end = (clock_.now() - started) * 1000.0;
+    for (std::string& t : unbalanced(desktop_.journal, from, std::move(unseenUps_))) {
+        result.tokens.push_back(std::move(t));
+        result.times.push_back(end);
     }
-    for (std::int64_t code : down) {
-        result.tokens.push_back("!down:" + KeyCode::name(code));
-        result.times.push_back((clock_.now() - started) * 1000.0);
+    if (options_.pasteboard) {
+        result.tokens.push_back(token("pb", desktop_.pasteboard.string().value_or("")));
+        result.times.push_back(end);
+    }
+    if (options_.editor && desktop_.editor()) {
+        result.tokens.push_back(token("ed", desktop_.editor()->text()));
+        result.times.push_back(end);
     }
     return result;
 }

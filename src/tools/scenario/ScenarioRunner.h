@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,9 @@ struct ScenarioOptions {
     std::optional<double> tapInterval;
     // Virtual seconds the runner waits at most, after the script, for pending work.
     double idleLimit = 600;
+    // At the end, the pasteboard's plain text ("pb:…") and the simulated editor's text ("ed:…").
+    bool pasteboard = false;
+    bool editor = false;
 };
 
 struct ScenarioResult {
@@ -95,6 +99,10 @@ private:
 
     std::vector<RemapRule> rules_;
     std::vector<LaunchEntry> entries_;
+    std::set<platform::MouseButton> buttonsHeld_;   // by the script's own hand
+    // Keys held when the permission went: no tap sees their ups, which reach the application as
+    // they are and are not the program's to balance.
+    std::multiset<std::string> unseenUps_;
     bool paused_ = false;
     bool recording_ = false;
 };

@@ -12,14 +12,15 @@ namespace varnok::scenario {
 
 namespace {
 
-// Steps are separated by white space, except inside the brackets of a rule step ("rule:+[a: press b]").
-// Only a rule step opens brackets: "[" and "]" are key names everywhere else ("p:[").
+// Steps are separated by white space, except inside the brackets of a step that takes text
+// ("rule:+[a: press b]", "ed:[本文 ここ]", "pb:[…]"). Only those open brackets: "[" and "]" are key
+// names everywhere else ("p:[").
 std::vector<std::string> tokens(std::string_view s) {
     std::vector<std::string> out;
     std::string cur;
     int depth = 0;
     for (char c : s) {
-        if (c == '[' && (depth > 0 || cur.starts_with("rule:"))) ++depth;
+        if (c == '[' && (depth > 0 || cur.starts_with("rule:") || cur == "ed:" || cur == "pb:")) ++depth;
         else if (c == ']' && depth > 0) --depth;
         if (depth == 0 && std::isspace(static_cast<unsigned char>(c))) {
             if (!cur.empty()) out.push_back(std::move(cur));
@@ -64,8 +65,9 @@ std::int64_t button(std::string_view v, const std::string& step) {
     throw ScriptError("unknown mouse button in step '" + step + "'");
 }
 
-std::string bracketed(std::string_view v, const std::string& step) {
-    if (v.size() < 2 || v.front() != '[' || v.back() != ']') throw ScriptError("expected [rule] in step '" + step + "'");
+std::string bracketed(std::string_view v, const std::string& step, const char* what = "rule") {
+    if (v.size() < 2 || v.front() != '[' || v.back() != ']')
+        throw ScriptError(std::string("expected [") + what + "] in step '" + step + "'");
     return std::string(v.substr(1, v.size() - 2));
 }
 
@@ -104,6 +106,16 @@ std::vector<Step> parseScript(std::string_view script) {
         } else if (head == "k") {
             s.kind = K::keyboardType;
             s.code = integer(arg, tok);
+        } else if (head == "ed" || head == "pb") {
+            s.kind = head == "ed" ? K::editorText : K::pasteboard;
+            s.text = bracketed(arg, tok, "text");
+        } else if (head == "sel") {
+            const auto comma = arg.find(',');
+            if (comma == std::string_view::npos) throw ScriptError("expected sel:FROM,TO in step '" + tok + "'");
+            s.kind = K::editorSelect;
+            s.number = static_cast<double>(integer(arg.substr(0, comma), tok));
+            s.y = static_cast<double>(integer(arg.substr(comma + 1), tok));
+            if (s.number < 0 || s.y < s.number) throw ScriptError("expected 0 <= FROM <= TO in step '" + tok + "'");
         } else if (head == "front") {
             if (arg.empty()) throw ScriptError("expected front:BUNDLE-ID in step '" + tok + "'");
             s.kind = K::front;

@@ -22,14 +22,15 @@ struct Step {
         setRule, addRule, removeRule,
         pause, resume, recordStart, recordStop,
         permissionOn, permissionOff, tapRefuse, tapAllow, tapDisable,
+        editorText, editorSelect, pasteboard,
     };
     Kind kind = Kind::wait;
     std::int64_t code = 0;          // keys; keyboard type; mouse button (MouseButton); scroll lines
-    double number = 0;              // wait: milliseconds; move: x
-    double y = 0;                   // move: y
+    double number = 0;              // wait: milliseconds; move: x; select: first character
+    double y = 0;                   // move: y; select: the character after the last
     bool flag = false;              // scroll: horizontal; pause: scope all; tap disable: by timeout
     std::size_t index = 0;          // rules: 1-based position
-    std::string text;               // front: bundle id; rules: compact rule text
+    std::string text;               // front: bundle id; rules: compact rule text; editor, pasteboard: text
     std::string source;             // the step as written, for messages
     bool operator==(const Step&) const = default;
 };

@@ -62,16 +62,22 @@ std::string number(double v) {
     return s;
 }
 
-std::string button(const Event& e) {
-    switch (e.mouseButton) {
+} // namespace
+
+std::string buttonName(std::int64_t button) {
+    switch (button) {
     case 0: return "left";
     case 1: return "right";
     case 2: return "middle";
     case 3: return "back";
     case 4: return "forward";
-    default: return "#" + std::to_string(e.mouseButton);
+    default: return "#" + std::to_string(button);
     }
 }
+
+namespace {
+
+std::string button(const Event& e) { return buttonName(e.mouseButton); }
 
 std::string mediaName(std::int64_t type) {
     switch (type) {

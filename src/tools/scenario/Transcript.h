@@ -12,8 +12,8 @@
 //   media:NAME         a media key press (soundUp, mute, play …)
 //   launch:COMBO       the key tap handed a launcher key over;  hotkey:COMBO  a system hot key fired
 //   ho:CALL            a hand-off to another feature (palette:ID, macro:ID:キー, window:leftHalf …)
-//   front:ID  open:ID  launched:ID  dock:NAME  url:URL  tool:NAME,ARG…  sound:NAME  tap:…  note:…
-//   !down:KEY          at the end: a key the program pressed and never released
+//   front:ID  open:ID  launched:ID  dock:NAME  url:URL  tool:PATH,ARG…  sound:NAME  tap:…  note:…
+//   !down: !held: !up:  at the end: what an application was left believing (ScenarioRunner::help)
 //
 // A token whose text holds white space, a quote or a backslash is written TAG:"…" with \" \\ \n.
 
@@ -28,6 +28,8 @@ namespace varnok::scenario {
 std::string comboToken(std::uint32_t keyCode, std::uint32_t modifiers);
 // The token of one event as it reached an application; empty for one that shows nothing.
 std::string eventToken(const platform::Event& event, bool marked);
+// left, right, middle, back, forward, or "#N".
+std::string buttonName(std::int64_t button);
 // TAG:VALUE, quoting VALUE when it needs it.
 std::string token(const std::string& tag, const std::string& value);
 

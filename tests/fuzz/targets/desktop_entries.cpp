@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 #include "Parts.h"
-#include "app/shell/DesktopIntegration.h"
+#include "platform/desktop/DesktopIntegration.h"
 
 #include <filesystem>
 #include <optional>
@@ -84,6 +84,7 @@ std::vector<std::string> lines(std::string_view text) {
 
 VARNOK_FUZZ_TARGET(desktop_entries) {
     using namespace varnok;
+    namespace DesktopIntegration = platform::DesktopIntegration;
     const auto p = fuzz::parts(input, 12);
     const std::string& list = p[0];
 

@@ -4,10 +4,12 @@
 #include "FuzzTarget.h"
 #include "Parts.h"
 #include "app/shell/ProcessArgs.h"
-#include "app/shell/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 
 VARNOK_FUZZ_TARGET(program_urls) {
     using namespace varnok;
+    using platform::SingleInstance;
+    const platform::LinkFilter links{[](std::string_view url) { return ProcessArgs::acceptURL(url); }, ProcessArgs::maxURLs};
     std::vector<std::string> args{"/usr/bin/varnok"};
     for (std::string& a : fuzz::parts(input, 80)) args.push_back(std::move(a));
     const ProcessArgs scanned = ProcessArgs::scan(args);
@@ -17,5 +19,5 @@ VARNOK_FUZZ_TARGET(program_urls) {
         FUZZ_CHECK(url.size() <= ProcessArgs::maxURLBytes);
     }
     if (scanned.check) return;
-    FUZZ_CHECK(SingleInstance::decode(SingleInstance::encode(scanned.urls)) == scanned.urls);
+    FUZZ_CHECK(SingleInstance::decode(SingleInstance::encode(scanned.urls, links), links) == scanned.urls);
 }

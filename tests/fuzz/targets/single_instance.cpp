@@ -3,13 +3,15 @@
 
 #include "FuzzTarget.h"
 #include "app/shell/ProcessArgs.h"
-#include "app/shell/SingleInstance.h"
+#include "platform/desktop/SingleInstance.h"
 
 VARNOK_FUZZ_TARGET(single_instance) {
     using namespace varnok;
-    const auto urls = SingleInstance::decode(input);
+    using platform::SingleInstance;
+    const platform::LinkFilter links{[](std::string_view url) { return ProcessArgs::acceptURL(url); }, ProcessArgs::maxURLs};
+    const auto urls = SingleInstance::decode(input, links);
     if (!urls) return;
     FUZZ_CHECK(urls->size() <= ProcessArgs::maxURLs);
     for (const std::string& url : *urls) FUZZ_CHECK(ProcessArgs::acceptURL(url));
-    FUZZ_CHECK(SingleInstance::decode(SingleInstance::encode(*urls)) == urls);
+    FUZZ_CHECK(SingleInstance::decode(SingleInstance::encode(*urls, links), links) == urls);
 }

@@ -2,7 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/Engines.h"
+#include "app/Engines.h"
 #include "app/views/main/MainWindow.h"
 #include "app/views/main/WindowPlacement.h"
 #include "app/views/onboarding/Onboarding.h"
@@ -26,8 +26,8 @@ WindowHub::WindowHub(Engines& engines, SpecialModes* others) : engines_(engines)
     engines_.prefs.setApplyAppearance([this](std::optional<Appearance> forced) { applyAppearance(forced); });
     // The windows watch the model, which goes with the delegate: they go first, on the way out.
     if (auto* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this, alive = std::weak_ptr<bool>(alive_)] {
-            if (alive.lock()) closeAll();
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this, alive = guard_.token()] {
+            if (alive) closeAll();
         });
 }
 
@@ -39,7 +39,7 @@ void WindowHub::closeAll() {
 }
 
 WindowHub::~WindowHub() {
-    *alive_ = false;
+    guard_.end();
     engines_.prefs.setApplyAppearance({});
 }
 
@@ -79,10 +79,10 @@ void WindowHub::makeWindow() {
     window_->setOnMoveOrResize([this] {
         if (placement_) placement_->save();
     });
-    window_->setOnClose([this, alive = std::weak_ptr<bool>(alive_)] {
+    window_->setOnClose([this, alive = guard_.token()] {
         // After the close has been handled, so the closing window no longer counts.
         QTimer::singleShot(0, [this, alive] {
-            if (alive.lock()) applyDock();
+            if (alive) applyDock();
         });
     });
 }
@@ -99,10 +99,9 @@ void WindowHub::showMainWindow() {
     if (Onboarding::shouldShow(defaults) && delegate_->launchedAtLogin() && !loginOnboardingDone_ &&
         !model.showOnboarding.get()) {
         loginOnboardingDone_ = true;
-        std::weak_ptr<bool> alive = alive_;
-        engines_.platform.scheduler->after(onboardingDelay, [this, alive] {
-            if (alive.lock() && delegate_) delegate_->model().showOnboarding.set(true);
-        });
+        engines_.platform.scheduler->after(onboardingDelay, guard_.wrap([this] {
+            if (delegate_) delegate_->model().showOnboarding.set(true);
+        }));
     }
     makeWindow();
     if (!window_) return;
@@ -117,10 +116,9 @@ void WindowHub::showMainWindow() {
 
 void WindowHub::showOnboarding() {
     showMainWindow();
-    std::weak_ptr<bool> alive = alive_;
-    engines_.platform.scheduler->after(onboardingDelay, [this, alive] {
-        if (alive.lock() && delegate_) delegate_->model().showOnboarding.set(true);
-    });
+    engines_.platform.scheduler->after(onboardingDelay, guard_.wrap([this] {
+        if (delegate_) delegate_->model().showOnboarding.set(true);
+    }));
 }
 
 void WindowHub::addEntry() {
@@ -144,9 +142,9 @@ void WindowHub::showSettings() {
         settings_ = std::make_unique<SettingsWindow>(std::move(services));
         if (makeMenuBar_)
             if (QMenuBar* bar = makeMenuBar_(settings_.get())) settings_->setMenuBar(bar);
-        settings_->setOnClose([this, alive = std::weak_ptr<bool>(alive_)] {
+        settings_->setOnClose([this, alive = guard_.token()] {
             QTimer::singleShot(0, [this, alive] {
-                if (alive.lock()) applyDock();
+                if (alive) applyDock();
             });
         });
     }
@@ -216,6 +214,7 @@ void WindowHub::runSnapshot() {
                                                                    AppInfo::name(*p.bundle), {}, {}, panes_});
     };
     hooks.exit = [this](int status) { exit(status); };
+    hooks.featureMode = [this](const std::string& mode) { return delegate_->core().snapshotMode(mode); };
     snapshot_ = std::make_unique<SnapshotRun>(engines_, model, std::move(hooks));
     snapshot_->start();
 }

@@ -3,9 +3,11 @@
 // memory, the onboarding sheet's opening, the settings window, the Dock rule and the look, plus the
 // screen-snapshot mode. Plugged into the delegate as its Windows and SpecialModes links.
 
-#include "app/shell/ShellLinks.h"
+#include "app/ShellLinks.h"
 #include "app/views/main/ContentView.h"
+#include "base/WeakGuard.h"
 #include "keyboard/FeatureSwitch.h"
+#include "platform/LoginItem.h"
 
 #include <functional>
 #include <memory>
@@ -19,7 +21,6 @@ namespace varnok {
 
 class AppDelegate;
 class Engines;
-class LoginItem;
 class MainWindow;
 class SettingsWindow;
 class WindowPlacement;
@@ -35,7 +36,7 @@ public:
 
     // Once the delegate exists; before that nothing can be shown.
     void attach(AppDelegate& delegate);
-    void setLoginItem(LoginItem* item) { loginItem_ = item; }
+    void setLoginItem(platform::LoginItem* item) { loginItem_ = item; }
     // Gives each window its own main menu as it is made.
     void setMenuBarFactory(std::function<QMenuBar*(QWidget* window)> make) { makeMenuBar_ = std::move(make); }
     // The features' panes, as they are built; until then a pane's place is empty.
@@ -80,7 +81,7 @@ private:
     Engines& engines_;
     SpecialModes* others_;
     AppDelegate* delegate_ = nullptr;
-    LoginItem* loginItem_ = nullptr;
+    platform::LoginItem* loginItem_ = nullptr;
     std::function<QMenuBar*(QWidget*)> makeMenuBar_;
     ContentView::PaneFactory panes_;
     std::function<void(bool)> onDock_;
@@ -91,7 +92,7 @@ private:
     std::unique_ptr<class SnapshotRun> snapshot_;
     bool loginOnboardingDone_ = false;
     bool dockRegular_ = true;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    WeakGuard guard_;
 };
 
 } // namespace varnok

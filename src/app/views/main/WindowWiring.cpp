@@ -1,17 +1,15 @@
 #include "app/views/main/WindowWiring.h"
 
 #include "app/shell/AppDelegate.h"
-#include "app/shell/Engines.h"
+#include "app/Core.h"
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
-#include "app/views/settings/LoginItem.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "app/views/snapshot/SnapshotDefaults.h"
 #include "app/views/main/FollowAppearance.h"
 #include "app/views/toast/MacroToast.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
-#include "platform/desktop/DesktopFileSystem.h"
 #include "app/AppInfo.h"
 #include "standard-menus/views/MainMenu.h"
 #include "standard-menus/views/MenuBars.h"
@@ -67,43 +65,36 @@ QMenuBar* WindowMenus::attachTo(QWidget* window) {
 namespace WindowWiring {
 
 namespace {
-// Only weak links: what the process keeps is what run() holds, so everything goes before the
-// application object does.
-struct Links {
-    std::weak_ptr<WindowHub> hub;
-    std::weak_ptr<WindowMenus> menus;
-};
-
-// What the windows need beside the hub, kept as long as it.
+// What the windows need beside the hub, kept as long as the core.
 struct Wired {
     std::shared_ptr<WindowHub> hub;
     std::unique_ptr<WindowMenus> menus;
-    std::unique_ptr<LoginItem> loginItem;
     ~Wired() {
-        // The menu reaches the hub; the hub's windows reach the login item.
+        // The menu reaches the hub.
         menus.reset();
         hub.reset();
     }
 };
 } // namespace
 
-AppProcess::Extensions extensions() {
-    auto links = std::make_shared<Links>();
-    AppProcess::Extensions e;
-    e.preparePlatform = [](platform::Platform& p) -> std::shared_ptr<void> {
+std::vector<FeatureMaker> features() {
+    FeatureMaker windows;
+    windows.name = "windows";
+    windows.preparePlatform = [](platform::Platform& p) -> std::shared_ptr<void> {
         if (!p.defaults || !Snapshot::isRequested(p.env)) return nullptr;
         auto defaults = std::make_shared<SnapshotDefaults>(*p.defaults);
         p.defaults = defaults.get();
         return defaults;
     };
-    e.makeLinks = [links](Engines& engines, ShellLinks& shell) -> std::shared_ptr<void> {
+    windows.make = [](Core& core) {
+        Engines& engines = core.engines();
         auto wired = std::make_shared<Wired>();
-        wired->hub = std::make_shared<WindowHub>(engines, shell.modes);
+        // The self-test and the presentation shots are not the hub's: they stay with whoever had them.
+        wired->hub = std::make_shared<WindowHub>(engines, core.shellLinks().modes);
         WindowHub& hub = *wired->hub;
         const auto& p = engines.platform;
         const std::string appName = AppInfo::name(*p.bundle);
-
-        UpdateHooks* updates = shell.updates;
+        UpdateHooks* updates = core.shellLinks().updates;
         std::function<void()> checkForUpdates;
         if (updates)
             checkForUpdates = [updates, appName] {
@@ -111,15 +102,7 @@ AppProcess::Extensions extensions() {
             };
         wired->menus = std::make_unique<WindowMenus>(hub, engines, std::move(checkForUpdates));
 
-        // The simulated desktop leaves the real one alone, as with the URL scheme.
-        const bool simulatedOnly = p.env && p.env->get(AppProcess::platformKey) == std::optional<std::string>("virtual");
-        if (p.env && !simulatedOnly) {
-            const auto folders = platform::XdgFolders::from(*p.env);
-            wired->loginItem = std::make_unique<XdgLoginItem>(
-                DesktopIntegration::Folders{folders.dataHome, folders.configHome},
-                QCoreApplication::applicationFilePath().toStdString(), appName);
-            hub.setLoginItem(wired->loginItem.get());
-        }
+        hub.setLoginItem(p.loginItem);
 
         // After the hub, which installs an appearance hook of its own.
         followAppearance(engines.prefs);
@@ -130,23 +113,29 @@ AppProcess::Extensions extensions() {
                                  if (auto m = menus.lock()) m->release();
                              });
 
-        shell.windows = &hub;
-        shell.modes = &hub;
-        shell.mainMenu = wired->menus.get();
-        links->hub = wired->hub;
-        links->menus = std::shared_ptr<WindowMenus>(wired, wired->menus.get());
-        return wired;
+        FeaturePlug plug;
+        plug.shell.windows = &hub;
+        plug.shell.modes = &hub;
+        plug.shell.mainMenu = wired->menus.get();
+        WindowMenus* menus = wired->menus.get();
+        plug.shell.attach = [&hub, menus](AppDelegate& delegate) {
+            hub.attach(delegate);
+            menus->attach(delegate);
+        };
+        plug.owner = wired;
+        return plug;
     };
-    e.makeModelLinks = [](Engines& engines, ModelLinks& model) -> std::shared_ptr<void> {
-        auto toast = std::make_shared<MacroToast>(*engines.platform.scheduler);
-        model.toast = toast.get();
-        return toast;
+
+    FeatureMaker toast;
+    toast.name = "toast";
+    toast.make = [](Core& core) {
+        auto shown = std::make_shared<MacroToast>(*core.platform().scheduler);
+        FeaturePlug plug;
+        plug.model.toast = shown.get();
+        plug.owner = shown;
+        return plug;
     };
-    e.attach = [links](AppDelegate& delegate) {
-        if (auto hub = links->hub.lock()) hub->attach(delegate);
-        if (auto menus = links->menus.lock()) menus->attach(delegate);
-    };
-    return e;
+    return {std::move(windows), std::move(toast)};
 }
 
 } // namespace WindowWiring

@@ -1,9 +1,9 @@
 #pragma once
-// Plugs the windows and the snapshot mode into the application process: the process entry passes
-// these extensions to AppProcess::run.
+// Plugs the windows and the snapshot mode into the core: the process entry passes these features to
+// AppProcess::run.
 
-#include "app/shell/AppProcess.h"
-#include "app/shell/ShellLinks.h"
+#include "app/FeaturePlug.h"
+#include "app/ShellLinks.h"
 
 #include <QPointer>
 
@@ -54,8 +54,9 @@ private:
 
 namespace WindowWiring {
 
-// A snapshot run gets user defaults that live in memory only.
-AppProcess::Extensions extensions();
+// The windows (with the main menu and the login item) and the toast; a snapshot run gets user
+// defaults that live in memory only.
+std::vector<FeatureMaker> features();
 
 } // namespace WindowWiring
 

@@ -5,7 +5,7 @@
 #include "base/L10n.h"
 #include "look/ActionButton.h"
 #include "look/SegmentedChoice.h"
-#include "look/UIType.h"
+#include "look/ThemeCheckBox.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "standard-menus/UpdatePrompt.h"
@@ -17,14 +17,13 @@ namespace varnok {
 namespace {
 
 QCheckBox* makeCheckBox(const std::string& title) {
-    auto* box = new QCheckBox(QString::fromStdString(title));
-    box->setFont(UIType::body());
+    auto* box = new ThemeCheckBox(title);
     box->setFocusPolicy(Qt::TabFocus);
     return box;
 }
 
-bool loginIsOn(std::optional<LoginItem::Status> status) {
-    return status == LoginItem::Status::enabled || status == LoginItem::Status::requiresApproval;
+bool loginIsOn(std::optional<platform::LoginItem::Status> status) {
+    return status == platform::LoginItem::Status::enabled || status == platform::LoginItem::Status::requiresApproval;
 }
 
 } // namespace
@@ -100,7 +99,7 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsServices& services, QWidget* pa
     refresh();
 }
 
-std::optional<LoginItem::Status> SettingsGeneralPage::readLoginStatus() const {
+std::optional<platform::LoginItem::Status> SettingsGeneralPage::readLoginStatus() const {
     if (!s_.loginItem) return std::nullopt;
     return s_.loginItem->status();
 }
@@ -123,7 +122,7 @@ void SettingsGeneralPage::refresh() {
     appearance_->refresh();
 
     login_->setChecked(loginIsOn(loginStatus_));
-    approval_->setVisible(loginStatus_ == LoginItem::Status::requiresApproval);
+    approval_->setVisible(loginStatus_ == platform::LoginItem::Status::requiresApproval);
     errorNote_->setText(loginError_.value_or(""));
     errorNote_->setVisible(loginError_.has_value());
 

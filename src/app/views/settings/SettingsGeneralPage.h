@@ -2,7 +2,7 @@
 // The general tab: appearance, opening at login, the menu-bar icon, the Dock icon and automatic
 // updates.
 
-#include "app/views/settings/LoginItem.h"
+#include "platform/LoginItem.h"
 #include "app/views/settings/SettingsPage.h"
 
 #include <optional>
@@ -24,7 +24,7 @@ public:
 
     // Switches the login item, as a click on the check box does.
     void setOpenAtLogin(bool on);
-    std::optional<LoginItem::Status> loginStatus() const { return loginStatus_; }
+    std::optional<platform::LoginItem::Status> loginStatus() const { return loginStatus_; }
     const std::optional<std::string>& loginError() const { return loginError_; }
 
     SegmentedChoiceBase* appearanceChoice() const { return appearance_; }
@@ -38,9 +38,9 @@ public:
     WarningLine* dockWarning() const { return dockWarning_; }
 
 private:
-    std::optional<LoginItem::Status> readLoginStatus() const;
+    std::optional<platform::LoginItem::Status> readLoginStatus() const;
 
-    std::optional<LoginItem::Status> loginStatus_;   // none without a login item
+    std::optional<platform::LoginItem::Status> loginStatus_;   // none without a login item
     std::optional<std::string> loginError_;
 
     SegmentedChoiceBase* appearance_;

@@ -7,6 +7,7 @@
 #include "keyboard/FeatureSwitch.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
+#include "look/ThemeCheckBox.h"
 #include "look/UIType.h"
 
 #include <QCheckBox>
@@ -89,8 +90,7 @@ SettingsPauseSection::SettingsPauseSection(SettingsServices& services, QWidget* 
     }
 
     // 知らせ
-    notify_ = new QCheckBox(QString::fromStdString(L("切り替えたとき、画面の右上に知らせる")));
-    notify_->setFont(UIType::body());
+    notify_ = new ThemeCheckBox(L("切り替えたとき、画面の右上に知らせる"));
     notify_->setFocusPolicy(Qt::TabFocus);
     QObject::connect(notify_, &QCheckBox::clicked, this, [this](bool on) { s_.prefs.pauseNotify.set(on); });
     column->addWidget(new SettingsRow(L("知らせ"), notify_));

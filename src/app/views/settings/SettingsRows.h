@@ -73,6 +73,7 @@ public:
 
     SettingsRow(const std::string& label, QWidget* content, int firstLineTop = 0, QWidget* parent = nullptr);
     std::string label() const { return label_->text(); }
+    const ThemeLabel* labelView() const { return label_; }
     QWidget* content() const { return content_; }
 
 private:

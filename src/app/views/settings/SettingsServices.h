@@ -10,7 +10,7 @@
 namespace varnok {
 
 class AppModel;
-class LoginItem;
+namespace platform { class LoginItem; }
 class Prefs;
 class Store;
 namespace platform { struct Platform; }
@@ -32,7 +32,7 @@ struct SettingsServices {
     Store& store;
     // Needs scheduler, defaults, files, permissions, workspace and keyboardLayout.
     const platform::Platform& platform;
-    LoginItem* loginItem = nullptr;   // none: the row shows the switch off and disabled
+    platform::LoginItem* loginItem = nullptr;   // none: the row shows the switch off and disabled
     SettingsActions actions;
 };
 

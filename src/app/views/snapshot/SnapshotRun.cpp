@@ -1,7 +1,7 @@
 #include "app/views/snapshot/SnapshotRun.h"
 
 #include "app/AppModel.h"
-#include "app/shell/Engines.h"
+#include "app/Engines.h"
 #include "app/views/main/ContentView.h"
 #include "app/views/main/MainWindow.h"
 #include "app/views/onboarding/Onboarding.h"
@@ -12,9 +12,11 @@
 #include "base/L10n.h"
 #include "keyboard/DemoSample.h"
 #include "platform/Environment.h"
+#include "present/views/DrawSnapshot.h"
 #include "app/AppInfo.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QLayout>
 #include <QPixmap>
 
@@ -95,10 +97,19 @@ void SnapshotRun::start() {
     path_ = engines_.platform.env ? Snapshot::path(*engines_.platform.env).value_or("") : "";
     prepareModel();
     const std::string mode = envValue(engines_, Snapshot::modeKey).value_or("list");
+    if (const SnapshotMode* feature = hooks_.featureMode ? hooks_.featureMode(mode) : nullptr) {
+        feature->draw(mode, [this](int status) { finish(status); });
+        return;
+    }
     const Screen screen = screenFor(mode);
     const std::string appName = AppInfo::name(*engines_.platform.bundle);
     auto& p = engines_.platform;
 
+    // The drawing's pictures come before the main window's pages.
+    if (auto picture = DrawSnapshot::pictureFor(mode)) {
+        runDrawing(static_cast<int>(*picture));
+        return;
+    }
     switch (screen) {
     case Screen::minWidth: runWidthReport(); return;
     case Screen::onboarding: {
@@ -240,6 +251,19 @@ void SnapshotRun::runWidthReport() {
         writeFileAtomically(path_, text);
     } catch (const std::exception& e) {
         finish(Snapshot::notWritten, "varnok: cannot write the width report to " + path_ + ": " + e.what());
+        return;
+    }
+    finish(Snapshot::drawn);
+}
+
+void SnapshotRun::runDrawing(int picture) {
+    const QImage image = DrawSnapshot::draw(static_cast<DrawSnapshot::Picture>(picture));
+    if (image.isNull()) {
+        finish(Snapshot::nothingToDraw, "varnok: the drawing gave no picture");
+        return;
+    }
+    if (path_.empty() || !image.save(QString::fromStdString(path_), "PNG")) {
+        finish(Snapshot::notWritten, "varnok: cannot write the snapshot to " + path_);
         return;
     }
     finish(Snapshot::drawn);

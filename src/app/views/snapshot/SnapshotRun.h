@@ -3,6 +3,7 @@
 // built off every display, and after it settled, that screen drawn to a PNG (or, for "minwidth", a
 // report of minimum widths written), then the process ended with the outcome's status.
 
+#include "app/FeaturePlug.h"
 #include "app/views/settings/SettingsTab.h"
 #include "settings/Feature.h"
 
@@ -32,6 +33,8 @@ public:
         // A content view for the width report, hosted alone.
         std::function<std::unique_ptr<ContentView>()> content;
         std::function<void(int status)> exit;
+        // The feature that draws the mode, ahead of the screens built here; none: no feature does.
+        std::function<const SnapshotMode*(const std::string& mode)> featureMode;
     };
 
     SnapshotRun(Engines& engines, AppModel& model, Hooks hooks);
@@ -56,6 +59,8 @@ private:
     void prepareModel();
     void runMain(const std::string& mode);
     void runWidthReport();
+    // One of the drawing's pictures (a DrawSnapshot::Picture).
+    void runDrawing(int picture);
     void show(QWidget* window, double seconds, std::function<QWidget*()> pick);
     void draw(QWidget* view);
     // Ends the run, with one line on standard error for a failure.

@@ -1,0 +1,107 @@
+#include "app/Core.h"
+
+#include <utility>
+
+namespace varnok {
+
+namespace {
+template <class T>
+void over(T*& into, T* from) {
+    if (from) into = from;
+}
+template <class F>
+void over(std::function<F>& into, std::function<F> from) {
+    if (from) into = std::move(from);
+}
+} // namespace
+
+void layOver(FeaturePlug& into, FeaturePlug plug) {
+    handoff::Handoffs& h = into.handoffs;
+    over(h.palettes, plug.handoffs.palettes);
+    over(h.macros, plug.handoffs.macros);
+    over(h.macroFinder, plug.handoffs.macroFinder);
+    over(h.clipboard, plug.handoffs.clipboard);
+    over(h.windows, plug.handoffs.windows);
+    over(h.present, plug.handoffs.present);
+    over(h.menus, plug.handoffs.menus);
+    over(h.toast, plug.handoffs.toast);
+
+    ModelLinks& m = into.model;
+    over(m.windowDrag, plug.model.windowDrag);
+    over(m.present, plug.model.present);
+    over(m.clipboard, plug.model.clipboard);
+    over(m.triggerPause, plug.model.triggerPause);
+    over(m.toast, plug.model.toast);
+    over(m.appChooser, plug.model.appChooser);
+
+    ShellLinks& s = into.shell;
+    over(s.updates, plug.shell.updates);
+    over(s.mainMenu, plug.shell.mainMenu);
+    over(s.modes, plug.shell.modes);
+    over(s.windows, plug.shell.windows);
+    over(s.macros, plug.shell.macros);
+    over(s.urls, plug.shell.urls);
+    over(s.registerFont, std::move(plug.shell.registerFont));
+    over(s.terminate, std::move(plug.shell.terminate));
+    if (plug.shell.attach) {
+        if (auto before = std::move(s.attach))
+            s.attach = [before = std::move(before), next = std::move(plug.shell.attach)](AppDelegate& d) {
+                before(d);
+                next(d);
+            };
+        else
+            s.attach = std::move(plug.shell.attach);
+    }
+
+    for (SnapshotMode& mode : plug.snapshotModes) into.snapshotModes.push_back(std::move(mode));
+    if (plug.owner) into.owner = std::move(plug.owner);
+}
+
+Core::Core(const platform::Platform& platform, Options options) : platform_(platform) {
+    for (const FeatureMaker& f : options.features)
+        if (f.preparePlatform)
+            if (auto kept = f.preparePlatform(platform_)) prepared_.push_back(std::move(kept));
+
+    engines_ = std::make_unique<Engines>(platform_);
+    if (options.installShared) engines_->installShared();
+
+    // A centre's toast is everyone's: the engine's targets and the model show the same notice.
+    for (const FeatureMaker& f : options.features) {
+        if (!f.make) continue;
+        FeaturePlug plug = f.make(*this);
+        if (plug.model.toast && !plug.handoffs.toast) plug.handoffs.toast = plug.model.toast;
+        if (plug.handoffs.toast && !plug.model.toast) plug.model.toast = plug.handoffs.toast;
+        layOver(plugged_, std::move(plug));
+        if (plugged_.owner) owners_.push_back(std::exchange(plugged_.owner, nullptr));
+    }
+    engines_->keyTap.links() = engines_->tapLinks(plugged_.handoffs);
+}
+
+Core::~Core() {
+    // The model's callbacks reach the centres and the engines; the centres reach the engines.
+    model_.reset();
+    while (!owners_.empty()) owners_.pop_back();
+    engines_.reset();
+}
+
+AppModel& Core::model() {
+    if (!model_) {
+        AppModel::Services services = engines_->modelServices();
+        services.links = plugged_.model;
+        model_ = std::make_unique<AppModel>(services);
+    }
+    return *model_;
+}
+
+AppModel& Core::remakeModel() {
+    model_.reset();
+    return model();
+}
+
+const SnapshotMode* Core::snapshotMode(const std::string& mode) const {
+    for (const SnapshotMode& m : plugged_.snapshotModes)
+        if (m.matches(mode)) return &m;
+    return nullptr;
+}
+
+} // namespace varnok

@@ -1,0 +1,56 @@
+#pragma once
+// How a feature plugs into the program: its centre gives one structure of what it implements (the
+// key engine's hand-offs, the model's links, the shell's links and the snapshot modes that draw its
+// screens) and the core installs every feature's structure in one place. A member left empty is not
+// the feature's: the core keeps what an earlier feature gave.
+
+#include "app/ModelLinks.h"
+#include "app/ShellLinks.h"
+#include "keyboard/Handoffs.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace varnok {
+
+class Core;
+namespace platform { struct Platform; }
+
+struct SnapshotMode {
+    // The mode it draws; a name ending in ":" takes every mode that starts with it.
+    std::string name;
+    // Builds the screen, draws it and ends the run through finish with the snapshot's exit status.
+    std::function<void(const std::string& mode, std::function<void(int status)> finish)> draw;
+
+    bool matches(const std::string& mode) const {
+        if (!name.empty() && name.back() == ':') return mode.compare(0, name.size(), name) == 0;
+        return mode == name;
+    }
+};
+
+struct FeaturePlug {
+    // The centre itself and whatever else the links point into; kept as long as the core.
+    std::shared_ptr<void> owner;
+    handoff::Handoffs handoffs;
+    ModelLinks model;
+    ShellLinks shell;
+    std::vector<SnapshotMode> snapshotModes;
+};
+
+// One feature as the core builds it; either part may be empty.
+struct FeatureMaker {
+    std::string name;
+    // Before the engines exist: may put services of its own into the platform (the snapshot mode's
+    // in-memory defaults). What it gives back lives as long as the core.
+    std::function<std::shared_ptr<void>(platform::Platform& platform)> preparePlatform;
+    // Once the engines exist: the centre and what it plugs in. The core holds the platform, the
+    // engines and what the features before this one installed; the model does not exist yet.
+    std::function<FeaturePlug(Core& core)> make;
+};
+
+// Lays `plug` over `into`: every member plug sets replaces what was there; the attach hooks add up.
+void layOver(FeaturePlug& into, FeaturePlug plug);
+
+} // namespace varnok

@@ -1,0 +1,219 @@
+#pragma once
+// One configuration file that the model keeps in step with one of its published values, described
+// once per kind (ModelFileKind): its file at a place, its three-way reading (none, loaded or failed;
+// a file that has not arrived fails), writing, emptiness, the model's texts about it, and what the
+// model remembers of it: whether it may be written and its modification date as last read or
+// written. ModelFiles holds one per kind; the model's loading, poll and place moves loop over it.
+//
+// The rules every kind follows:
+// - Nothing is written over a file that has not been read, whose last reading failed or that has
+//   not arrived; a good reading lets writing resume. A write blocked by a failed reading shows the
+//   failure again; before the first reading nothing is written and nothing is said.
+// - Content read that equals the value is not taken; other content is, without being written back,
+//   and with a notice when the poll read it.
+// - A file that goes missing after it was read or written here (a sync client replacing it) leaves
+//   the value as it is and says nothing; the next change writes it again, and a file that comes back
+//   is read as any changed file.
+// Main thread.
+
+#include "app/Notice.h"
+#include "base/L10n.h"
+#include "base/Published.h"
+#include "base/Scheduler.h"
+#include "store/Store.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace varnok {
+
+// What every file reaches of the model.
+struct ModelFileContext {
+    Store& store;
+    Published<std::optional<Notice>>& notice;
+    const bool& dryRun;   // the screenshot mode: nothing is written
+};
+
+// The description of one kind. Texts are keys for L.
+template <class T>
+struct ModelFileKind {
+    const char* fileName = "";          // in the folder of the place
+    Published<T>* value = nullptr;
+    std::function<Loaded<T>(const Store&, const std::filesystem::path&)> load{};
+    std::function<void(const Store&, const T&, const std::filesystem::path&)> save{};
+    std::function<bool(const T&)> empty{};   // none: a value is never empty
+
+    const char* name = "";          // filled into "この Mac で変えた%@の設定は…": "ランチャー"
+    const char* title = "";         // the setting as a whole, named when a move could not write it
+    const char* readNotice = "";    // the poll took another Mac's change
+    const char* saveFailed = "";    // with the error's description
+    // The notice of a failed reading, from the store's message; none: the standard one, which says
+    // that this Mac's changes are not saved until the file reads.
+    std::function<std::string(const std::string& message)> failedNotice{};
+
+    // Without a file where none was read before: the value to take (none keeps the value), and
+    // whether a value that is not empty becomes the first file.
+    std::optional<T> noneValue{};
+    bool writeWhenMissing = false;
+    // A move fills a missing file at the new place without being asked to keep this Mac's settings;
+    // when false, only on the way back to this Mac and only with something to write.
+    bool fillsMissing = true;
+    // While true the poll leaves the file unread.
+    std::function<bool()> editing{};
+    // After every reading, with the failure's message when it failed.
+    std::function<void(const std::optional<std::string>& failure)> afterRead{};
+};
+
+// The face that ModelFiles loops over, whatever the kind.
+class ModelFileEntry {
+public:
+    virtual ~ModelFileEntry() = default;
+
+    virtual std::string title() const = 0;
+    // The file of the current place into the value; announce: a notice when another value was taken.
+    virtual void read(bool announce) = 0;
+    // The date of the file differs from the one last seen and nobody edits the value.
+    virtual bool changedOnDisk() const = 0;
+    // Whether the file that mode's place holds cannot be read, or holds another value, neither empty.
+    virtual bool differsAt(SyncMode mode) const = 0;
+    // A move to mode: writes this Mac's value there unless the move keeps what is there; the error's
+    // description when the write failed.
+    virtual std::optional<std::string> writeForMove(SyncMode mode, bool keepLocal) const = 0;
+    // Read (or found missing) and not failed since: changes are written.
+    virtual bool ready() const = 0;
+    virtual std::optional<TimePoint> lastModified() const = 0;
+};
+
+// "<message>。読めるようになるまで、この Mac で変えた<name>の設定はファイルに保存しません"
+std::string notSavedNotice(const std::string& message, const std::string& name);
+
+template <class T>
+class ModelFile final : public ModelFileEntry {
+public:
+    ModelFile(ModelFileContext context, ModelFileKind<T> kind) : c_(context), k_(std::move(kind)) {}
+
+    std::filesystem::path file() const { return file(c_.store.mode()); }
+    std::filesystem::path file(SyncMode mode) const { return c_.store.folder(mode) / k_.fileName; }
+
+    std::string title() const override { return L(k_.title); }
+    bool ready() const override { return ready_; }
+    std::optional<TimePoint> lastModified() const override { return lastModified_; }
+    // A value read from the file is being assigned: its change effect must not write it back.
+    bool applying() const { return applying_; }
+
+    // The value's change effect: writes it unless it came from the file.
+    void changed() {
+        if (!applying_) save();
+    }
+
+    void save() {
+        if (c_.dryRun) return;
+        const auto path = file();
+        if (!ready_) {
+            // The date stays as last read, so that a repaired file is still read by the poll.
+            if (failure_) c_.notice.set(Notice{failedNotice(), true});
+            return;
+        }
+        try {
+            k_.save(c_.store, k_.value->get(), path);
+            heldAt_ = path;
+        } catch (const std::exception& e) {
+            c_.notice.set(Notice{L(k_.saveFailed, std::string(e.what())), true});
+        }
+        lastModified_ = c_.store.modified(path);
+    }
+
+    void read(bool announce) override {
+        const auto path = file();
+        Loaded<T> result = k_.load(c_.store, path);
+        std::optional<std::string> failure;
+        if (result.isFailed()) {
+            ready_ = false;
+            failure_ = result.message;
+            failure = result.message;
+            c_.notice.set(Notice{failedNotice(), true});
+        } else {
+            ready_ = true;
+            failure_.reset();
+            if (result.isLoaded()) {
+                heldAt_ = path;
+                take(std::move(result.value), announce);
+            } else if (heldAt_ != path) {
+                if (k_.noneValue) {
+                    take(*k_.noneValue, announce);
+                } else if (k_.writeWhenMissing && !isEmpty(k_.value->get())) {
+                    save();
+                }
+            }
+        }
+        lastModified_ = c_.store.modified(path);
+        if (k_.afterRead) k_.afterRead(failure);
+    }
+
+    bool changedOnDisk() const override {
+        if (k_.editing && k_.editing()) return false;
+        return c_.store.modified(file()) != lastModified_;
+    }
+
+    bool differsAt(SyncMode mode) const override {
+        const Loaded<T> there = k_.load(c_.store, file(mode));
+        if (there.isFailed()) return true;
+        const T& here = k_.value->get();
+        return there.isLoaded() && !isEmpty(there.value) && !isEmpty(here) && !(there.value == here);
+    }
+
+    std::optional<std::string> writeForMove(SyncMode mode, bool keepLocal) const override {
+        const auto path = file(mode);
+        const Loaded<T> there = k_.load(c_.store, path);
+        const T& here = k_.value->get();
+        bool write = keepLocal;
+        if (there.isNone()) {
+            write = k_.fillsMissing || keepLocal || (mode == SyncMode::local && !isEmpty(here));
+        } else if (keepLocal && there.isLoaded() && isEmpty(here) && !isEmpty(there.value)) {
+            write = false;   // an empty list here never replaces a full one there
+        }
+        if (!write) return std::nullopt;
+        try {
+            k_.save(c_.store, here, path);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool isEmpty(const T& v) const { return k_.empty && k_.empty(v); }
+
+    std::string failedNotice() const {
+        const std::string message = failure_.value_or(std::string{});
+        return k_.failedNotice ? k_.failedNotice(message) : notSavedNotice(message, L(k_.name));
+    }
+
+    void take(T v, bool announce) {
+        if (v == k_.value->get()) return;
+        applying_ = true;
+        try {
+            k_.value->set(std::move(v));
+        } catch (...) {
+            applying_ = false;
+            throw;
+        }
+        applying_ = false;
+        if (announce) c_.notice.set(Notice{L(k_.readNotice), false});
+    }
+
+    ModelFileContext c_;
+    ModelFileKind<T> k_;
+    bool ready_ = false;
+    bool applying_ = false;
+    std::optional<std::string> failure_;
+    std::optional<TimePoint> lastModified_;
+    // The file whose content the value last came from or went to; a reading that finds it missing
+    // keeps the value.
+    std::optional<std::filesystem::path> heldAt_;
+};
+
+} // namespace varnok

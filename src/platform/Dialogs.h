@@ -1,0 +1,44 @@
+#pragma once
+// Alerts and open panels, shown modally over the program's windows: each call returns once the user
+// has answered. The panes ask through this; what the user picks is data, never run.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnok::platform {
+
+struct Alert {
+    enum class Style { informational, warning, critical };
+    Style style = Style::warning;
+    std::string title;
+    std::string text;
+    // In order; the first is the default button. None: one "OK" of the system's.
+    std::vector<std::string> buttons;
+    bool operator==(const Alert&) const = default;
+};
+
+struct OpenPanel {
+    std::string prompt;                 // the open button's title; empty: the system's
+    std::string message;                // a line above the list; may be empty
+    bool chooseFiles = true;
+    bool chooseFolders = false;
+    bool multiple = false;
+    // File name extensions without the dot ("app", "json"); empty: any file.
+    std::vector<std::string> extensions;
+    // Where the panel opens; empty: where it last was.
+    std::filesystem::path folder;
+    bool operator==(const OpenPanel&) const = default;
+};
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The index of the button the user chose (0 with no buttons given).
+    virtual int alert(const Alert& alert) = 0;
+    // The chosen paths; none when the user cancelled.
+    virtual std::optional<std::vector<std::filesystem::path>> open(const OpenPanel& panel) = 0;
+};
+
+} // namespace varnok::platform

@@ -1,0 +1,197 @@
+#include "platform/desktop/DesktopIntegration.h"
+
+#include "platform/LoginItem.h"
+#include "base/Files.h"
+
+#include <stdexcept>
+#include <system_error>
+
+namespace varnok::platform::DesktopIntegration {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
+// Values of string keys escape these at the file's level, after the Exec quoting; a string value
+// holds no control character of its own.
+std::string escapeValue(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\t') out += "\\t";
+        else out += c;
+    }
+    return out;
+}
+
+// A name is only shown: control characters are left out.
+std::string nameValue(const std::string& name) {
+    std::string out;
+    for (char c : name)
+        if (!isControl(c)) out += c;
+    return escapeValue(out);
+}
+
+// A line of an INI-like file without its CR (a file written with CRLF ends) and its key, trimmed as
+// the desktop readers trim it ("key = value").
+std::string_view withoutCR(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+std::string_view keyOf(std::string_view line) {
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return {};
+    std::string_view key = line.substr(0, eq);
+    while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.remove_prefix(1);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+    return key;
+}
+
+// Where a path that may be a symbolic link (a dotfiles checkout links mimeapps.list) really is:
+// replacing the link with a file would cut it off from its target.
+fs::path throughLinks(fs::path path) {
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) throw FileError(path.string() + ": " + ec.message());
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return path;
+}
+
+std::string entryText(const fs::path& program, const std::string& name, const std::vector<std::string>& extra,
+                      bool handler) {
+    if (!program.is_absolute()) throw std::invalid_argument("the program's path is not absolute");
+    std::vector<std::string> args{program.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string exec = execLine(args);
+    if (handler) exec += " %u";
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.5\n";
+    text += "Name=" + nameValue(name) + "\n";
+    text += "Exec=" + escapeValue(exec) + "\n";
+    text += "Terminal=false\n";
+    if (handler) text += "NoDisplay=false\nMimeType=" + std::string(schemeType) + ";\nCategories=Utility;\n";
+    else text += "X-GNOME-Autostart-enabled=true\n";
+    return text;
+}
+
+// Reads a file that may be missing; a file that exists but cannot be read throws.
+std::string readIfThere(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        if (ec) throw FileError(path.string() + ": " + ec.message());
+        return {};
+    }
+    if (!fs::is_regular_file(path, ec)) throw FileError(path.string() + ": not a file");
+    return readFile(path);
+}
+
+} // namespace
+
+std::string execArgument(std::string_view arg) {
+    bool quote = arg.empty();
+    for (char c : arg)
+        if (std::string_view(" \t\"'\\><~|&;$*?#()`=").find(c) != std::string_view::npos) quote = true;
+    std::string out;
+    for (char c : arg) {
+        if (c == '\n' || c == '\r') throw std::invalid_argument("a line break cannot stand in a desktop entry");
+        // A tab is written as its escape; no other control character has one.
+        if (isControl(c) && c != '\t')
+            throw std::invalid_argument("a control character cannot stand in a desktop entry");
+        if (c == '%') {
+            out += "%%";
+            continue;
+        }
+        if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) out += '\\';
+        out += c;
+    }
+    return quote ? "\"" + out + "\"" : out;
+}
+
+std::string execLine(const std::vector<std::string>& args) {
+    std::string out;
+    for (const std::string& a : args) {
+        if (!out.empty()) out += ' ';
+        out += execArgument(a);
+    }
+    return out;
+}
+
+std::string desktopEntry(const fs::path& program, const std::string& name) {
+    return entryText(program, name, {}, true);
+}
+
+std::string autostartEntry(const fs::path& program, const std::string& name) {
+    return entryText(program, name, {std::string(LoginItem::launchFlag)}, false);
+}
+
+std::string withSchemeDefault(std::string_view mimeapps) {
+    const std::string group = "[Default Applications]";
+    const std::string line = std::string(schemeType) + "=" + std::string(entryName);
+    std::vector<std::string> lines;
+    while (!mimeapps.empty()) {
+        auto nl = mimeapps.find('\n');
+        lines.emplace_back(mimeapps.substr(0, nl));
+        mimeapps.remove_prefix(nl == std::string_view::npos ? mimeapps.size() : nl + 1);
+    }
+    // A file written with CRLF line ends gets ours the same way.
+    const std::string end = !lines.empty() && lines.front().ends_with('\r') ? "\r" : "";
+    bool inGroup = false, placed = false;
+    std::vector<std::string> out;
+    for (const std::string& l : lines) {
+        const std::string_view bare = withoutCR(l);
+        if (!bare.empty() && bare.front() == '[') {
+            if (inGroup && !placed) {
+                out.push_back(line + end);
+                placed = true;
+            }
+            // A second group of the same name continues the first, as the desktop readers merge them.
+            inGroup = bare == group;
+        } else if (inGroup && keyOf(bare) == schemeType) {
+            if (!placed) out.push_back(line + end);
+            placed = true;
+            continue;
+        }
+        out.push_back(l);
+    }
+    if (!placed) {
+        if (!inGroup) {
+            if (!out.empty() && !withoutCR(out.back()).empty()) out.push_back(end);
+            out.push_back(group + end);
+        }
+        out.push_back(line + end);
+    }
+    std::string text;
+    for (const std::string& l : out) text += l + "\n";
+    return text;
+}
+
+void registerURLHandler(const Folders& folders, const fs::path& program, const std::string& name) {
+    const std::string entry = desktopEntry(program, name);
+    const fs::path mimeapps = throughLinks(folders.configHome / "mimeapps.list");
+    // Read first: a list we cannot read is not replaced.
+    const std::string updated = withSchemeDefault(readIfThere(mimeapps));
+    writeFileAtomically(folders.dataHome / "applications" / entryName, entry);
+    writeFileAtomically(mimeapps, updated);
+}
+
+void setLaunchAtLogin(const Folders& folders, const fs::path& program, const std::string& name, bool on) {
+    const fs::path path = folders.configHome / "autostart" / entryName;
+    if (on) {
+        writeFileAtomically(path, autostartEntry(program, name));
+        return;
+    }
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec) throw FileError(path.string() + ": " + ec.message());
+}
+
+bool launchesAtLogin(const Folders& folders) {
+    std::error_code ec;
+    return fs::exists(folders.configHome / "autostart" / entryName, ec);
+}
+
+} // namespace varnok::platform::DesktopIntegration

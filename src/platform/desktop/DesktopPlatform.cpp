@@ -1,0 +1,70 @@
+#include "platform/desktop/DesktopPlatform.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace varnok::platform {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGINT quit through the event loop, so the program cleans up as on a menu quit.
+std::unique_ptr<QSocketNotifier> quitOnSignals() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return nullptr;
+    auto notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [] {
+        char c = 0;
+        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction sa{};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    return notifier;
+}
+
+} // namespace
+
+DesktopPlatform::DesktopPlatform(Options options)
+    : simulatedOnly_(desktop_.env.get(platformKey) == std::optional<std::string>("virtual")),
+      simulated_(scheduler_, desktop_.bundle.identifier().value_or(std::string(kOwnBundleID))),
+      tray_(std::move(options.trayIcon)),
+      laterStarts_(desktop_.env, desktop_.log, std::move(options.links)),
+      quitOnSignals_(quitOnSignals()) {
+    desktop_.fill(platform_);
+    simulated_.fill(platform_);
+    platform_.scheduler = &scheduler_;
+    platform_.dialogs = &dialogs_;
+    platform_.laterStarts = &laterStarts_;
+    platform_.wake = &wake_;
+    if (simulatedOnly_) {
+        platform_.statusBar = &simulatedBar_;
+        platform_.linkTypes = &simulatedLinks_;
+    } else {
+        const DesktopIntegration::Folders folders{desktop_.folders().dataHome, desktop_.folders().configHome};
+        const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
+        const std::string name = options.name ? options.name(desktop_.bundle) : std::string("Varnok");
+        loginItem_ = std::make_unique<DesktopLoginItem>(folders, program, name);
+        linkTypes_ = std::make_unique<DesktopLinkTypes>(folders, program, name);
+        platform_.statusBar = &tray_;
+        platform_.loginItem = loginItem_.get();
+        platform_.linkTypes = linkTypes_.get();
+    }
+}
+
+DesktopPlatform::~DesktopPlatform() = default;
+
+} // namespace varnok::platform

@@ -1,0 +1,75 @@
+#pragma once
+// The whole Platform of the program on a Linux desktop, assembled in one place: Linux services where
+// the desktop has them (defaults, files, log, host, bundle, the tray, dialogs, the single instance,
+// the start at login, the link registration, wake), the simulated desktop for what Linux lacks
+// (keys, hot keys, workspace, pasteboard, permissions, tools, screens, sound). VARNOK_PLATFORM=virtual
+// also makes the status item, the start at login and the link registration simulated, so that the
+// real desktop is left alone. SIGTERM and SIGINT quit through the event loop.
+//
+// Made after the QApplication and before anything reads the platform.
+
+#include "platform/Platform.h"
+#include "platform/desktop/DesktopDialogs.h"
+#include "platform/desktop/DesktopLaterStarts.h"
+#include "platform/desktop/DesktopLoginItem.h"
+#include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/DesktopStatusBar.h"
+#include "platform/desktop/QtScheduler.h"
+#include "platform/desktop/WakeWatch.h"
+#include "platform/virtual/VirtualDesktop.h"
+#include "platform/virtual/VirtualLinkTypes.h"
+#include "platform/virtual/VirtualStatusBar.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QSocketNotifier;
+
+namespace varnok::platform {
+
+class DesktopPlatform {
+public:
+    static constexpr const char* platformKey = "VARNOK_PLATFORM";
+
+    struct Options {
+        // Draws the tray's icon.
+        DesktopStatusBar::Renderer trayIcon;
+        // The links a later start may hand over.
+        LinkFilter links;
+        // The program's name in its desktop entries.
+        std::function<std::string(const BundleInfo& bundle)> name;
+    };
+
+    explicit DesktopPlatform(Options options);
+    ~DesktopPlatform();
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    Platform& platform() { return platform_; }
+    // VARNOK_PLATFORM=virtual was asked for.
+    bool simulatedOnly() const { return simulatedOnly_; }
+    // The tray icon, used unless the status item is simulated.
+    DesktopStatusBar& tray() { return tray_; }
+    // This process as the workspace knows it.
+    std::int32_t ownPid() { return simulated_.workspace.own().info.pid; }
+
+private:
+    QtScheduler scheduler_;
+    DesktopServices desktop_;
+    bool simulatedOnly_;
+    VirtualDesktop simulated_;
+    VirtualStatusBar simulatedBar_;
+    DesktopStatusBar tray_;
+    DesktopDialogs dialogs_;
+    DesktopLaterStarts laterStarts_;
+    std::unique_ptr<DesktopLoginItem> loginItem_;
+    std::unique_ptr<DesktopLinkTypes> linkTypes_;
+    VirtualLinkTypes simulatedLinks_;
+    WakeWatch wake_;
+    std::unique_ptr<QSocketNotifier> quitOnSignals_;
+    Platform platform_;
+};
+
+} // namespace varnok::platform

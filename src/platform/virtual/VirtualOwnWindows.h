@@ -1,0 +1,42 @@
+#pragma once
+// The simulated window server's list of the program's own windows, and where their events go.
+
+#include "platform/OwnWindows.h"
+
+#include <map>
+#include <vector>
+
+namespace varnok::platform {
+
+class VirtualOwnWindows final : public OwnWindows {
+public:
+    Id add(const OwnWindow& window, Handler mouse, Handler key) override;
+    void update(Id id, const OwnWindow& window) override;
+    void remove(Id id) override;
+    void makeKey(Id id) override;
+    void resignKey(Id id) override;
+    std::optional<Id> keyWindow() const override { return key_; }
+
+    // Hands the event to the window it reaches; false when it reaches none of them.
+    bool deliver(const Event& event);
+    // The window a click at p would reach.
+    std::optional<Id> windowAt(Point p) const;
+    const OwnWindow* window(Id id) const;
+    // Front to back.
+    std::vector<Id> visibleWindows() const;
+
+private:
+    struct Entry {
+        OwnWindow window;
+        Handler mouse;
+        Handler key;
+        std::uint64_t order = 0;   // later is in front within a level
+    };
+    std::map<Id, Entry> windows_;
+    Id next_ = 1;
+    std::uint64_t order_ = 0;
+    std::optional<Id> key_;
+    std::optional<Id> mouseOwner_;
+};
+
+} // namespace varnok::platform

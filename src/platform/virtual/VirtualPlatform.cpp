@@ -1,0 +1,18 @@
+#include "platform/virtual/VirtualPlatform.h"
+
+namespace varnok::platform {
+
+VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::path& root, std::string ownBundleID)
+    : services(root), desktop(scheduler, std::move(ownBundleID)) {
+    services.fill(platform);
+    desktop.fill(platform);
+    platform.scheduler = &scheduler;
+    platform.statusBar = &statusBar;
+    platform.dialogs = &dialogs;
+    platform.loginItem = &loginItem;
+    platform.laterStarts = &laterStarts;
+    platform.linkTypes = &linkTypes;
+    platform.wake = &wake;
+}
+
+} // namespace varnok::platform
