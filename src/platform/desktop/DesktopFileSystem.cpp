@@ -85,7 +85,7 @@ fs::path volumeTop(const fs::path& item) {
     return top;
 }
 
-// The trash of another volume, as the trash specification orders them: $top/.Trash/$uid when an
+// The trash of another volume, in the freedesktop order: $top/.Trash/$uid when an
 // administrator made $top/.Trash (a sticky folder, not a link), else $top/.Trash-$uid.
 std::optional<fs::path> volumeTrash(const fs::path& top) {
     const std::string uid = std::to_string(::getuid());
