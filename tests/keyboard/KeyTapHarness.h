@@ -38,15 +38,15 @@ inline std::string keyName(std::int64_t c) { return KeyCode::name(c); }
 inline std::pair<std::uint64_t, std::uint64_t> modifierBits(std::int64_t c) {
     using namespace platform::EventFlags;
     switch (c) {
-    case 59: return {leftControl, control};
-    case 62: return {rightControl, control};
-    case 56: return {leftShift, shift};
-    case 60: return {rightShift, shift};
-    case 55: return {leftCommand, command};
-    case 54: return {rightCommand, command};
-    case 58: return {leftOption, option};
-    case 61: return {rightOption, option};
-    case 63: return {function, function};
+    case KeyCode::leftControl: return {leftControl, control};
+    case KeyCode::rightControl: return {rightControl, control};
+    case KeyCode::leftShift: return {leftShift, shift};
+    case KeyCode::rightShift: return {rightShift, shift};
+    case KeyCode::leftCommand: return {leftCommand, command};
+    case KeyCode::rightCommand: return {rightCommand, command};
+    case KeyCode::leftOption: return {leftOption, option};
+    case KeyCode::rightOption: return {rightOption, option};
+    case KeyCode::function: return {function, function};
     default: return {0, 0};
     }
 }
@@ -251,7 +251,7 @@ public:
         platform::Event e;
         e.keyCode = c;
         e.keyboardType = keyboard_;
-        if (c == 57 && capsMapped) e.keyCode = 79;   // the system's key mapping
+        if (c == KeyCode::capsLock && capsMapped) e.keyCode = KeyCode::f18;   // the system's key mapping
         const auto [side, generic] = modifierBits(c);
         if (side) {
             if (down) held_.insert(c);
