@@ -13,7 +13,6 @@
 #include "keyboard/DemoSample.h"
 #include "platform/Environment.h"
 #include "platform/KeyCodes.h"
-#include "present/views/DrawSnapshot.h"
 #include "app/AppInfo.h"
 
 #include <QDialog>
@@ -106,11 +105,6 @@ void SnapshotRun::start() {
     const std::string appName = AppInfo::name(*engines_.platform.bundle);
     auto& p = engines_.platform;
 
-    // The drawing's pictures come before the main window's pages.
-    if (auto picture = DrawSnapshot::pictureFor(mode)) {
-        runDrawing(static_cast<int>(*picture));
-        return;
-    }
     switch (screen) {
     case Screen::minWidth: runWidthReport(); return;
     case Screen::onboarding: {
@@ -252,19 +246,6 @@ void SnapshotRun::runWidthReport() {
         writeFileAtomically(path_, text);
     } catch (const std::exception& e) {
         finish(Snapshot::notWritten, "varnok: cannot write the width report to " + path_ + ": " + e.what());
-        return;
-    }
-    finish(Snapshot::drawn);
-}
-
-void SnapshotRun::runDrawing(int picture) {
-    const QImage image = DrawSnapshot::draw(static_cast<DrawSnapshot::Picture>(picture));
-    if (image.isNull()) {
-        finish(Snapshot::nothingToDraw, "varnok: the drawing gave no picture");
-        return;
-    }
-    if (path_.empty() || !image.save(QString::fromStdString(path_), "PNG")) {
-        finish(Snapshot::notWritten, "varnok: cannot write the snapshot to " + path_);
         return;
     }
     finish(Snapshot::drawn);
