@@ -17,6 +17,7 @@
 #include "remap/RemapTarget.h"
 #include "settings/KeyCombo.h"
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -174,6 +175,28 @@ private:
         std::vector<Entry> entries_;
     };
 
+    // The keys whose next up the tap takes: few at once, kept flat so that a key allocates nothing.
+    class KeySet {
+    public:
+        KeySet() { codes_.reserve(16); }
+        bool contains(std::int64_t code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
+        void insert(std::int64_t code) {
+            if (!contains(code)) codes_.push_back(code);
+        }
+        std::size_t erase(std::int64_t code) {
+            auto it = std::find(codes_.begin(), codes_.end(), code);
+            if (it == codes_.end()) return 0;
+            *it = codes_.back();
+            codes_.pop_back();
+            return 1;
+        }
+        bool empty() const { return codes_.empty(); }
+        void clear() { codes_.clear(); }
+
+    private:
+        std::vector<std::int64_t> codes_;
+    };
+
     struct Pending {
         std::int64_t code = 0;
         std::int64_t raw = 0;
@@ -231,9 +254,11 @@ private:
     void supersede(std::optional<Pending>& p, std::int64_t code);
     void resolveGone(std::optional<Pending>& p);
     Timer schedule(Slot slot, double seconds, std::int64_t code, std::uint64_t serial);
-    void timerFired(Slot slot, std::int64_t code, std::uint64_t serial);
+    void timerFired(Slot slot, std::uint64_t serial);
     std::optional<Pending>& slot(Slot s);
     void cancel(std::optional<Pending>& p);
+    // The decision, moved out of its slot with its timer cancelled.
+    static Pending take(std::optional<Pending>& p);
     void activate(std::int64_t code, RulePtr rule, bool holdPart, bool passed = false);
     bool holdsState(std::int64_t code) const;
     bool capsApplied() const { return links_.capsMappingApplied && links_.capsMappingApplied(); }
@@ -265,7 +290,7 @@ private:
     bool stopWhenSettled_ = false;   // nothing to do, once the decisions still waiting have resolved
 
     ActiveKeys active_;
-    std::unordered_set<std::int64_t> swallowUp_;
+    KeySet swallowUp_;
     std::optional<Moment> aloneDown_;
     bool aloneUsed_ = false;
     std::optional<Moment> lastAloneTap_;
