@@ -52,6 +52,8 @@ public:
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return dockPresent; }
+    bool reduceMotion() const override { return reduceMotionOn; }
+    bool reduceMotionOn = false;
     void sendDockNotification(const std::string& name) override;
 
     // Adds an installed application (not running); returns it for further setup.
