@@ -12,6 +12,7 @@
 #include "base/L10n.h"
 #include "keyboard/DemoSample.h"
 #include "platform/Environment.h"
+#include "platform/KeyCodes.h"
 #include "app/AppInfo.h"
 
 #include <QDialog>
@@ -182,7 +183,7 @@ void SnapshotRun::runMain(const std::string& mode) {
                 break;
             }
     } else if (mode == "remapnew") {
-        RemapRule r = RemapRule::make(true, 57, 0, RemapTrigger::tapHold, RemapTarget::make(RemapTargetKind::key));
+        RemapRule r = RemapRule::make(true, KeyCode::capsLock, 0, RemapTrigger::tapHold, RemapTarget::make(RemapTargetKind::key));
         r.holdTarget = RemapTarget::make(RemapTargetKind::modifiers);
         r.holdTarget.mods = KeyCombo::hyper;
         r.appScope = AppScope::except;
@@ -191,7 +192,7 @@ void SnapshotRun::runMain(const std::string& mode) {
     } else if (mode == "remapedit") {
         std::optional<RemapRule> pick;
         for (const RemapRule& r : rules)
-            if (r.fromCode == 57 && r.requiredMods != 0) {
+            if (r.fromCode == KeyCode::capsLock && r.requiredMods != 0) {
                 pick = r;
                 break;
             }
