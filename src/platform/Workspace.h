@@ -70,9 +70,6 @@ public:
     // The Dock's private notification function ("com.apple.showdesktop.awake", …).
     virtual bool dockAvailable() const = 0;
     virtual void sendDockNotification(const std::string& name) = 0;
-
-    // The accessibility setting that asks for no animation.
-    virtual bool reduceMotion() const { return false; }
 };
 
 } // namespace varnok::platform

@@ -17,7 +17,7 @@ protected:
             s.screens = &desktop.screens;
             s.taps = &desktop;
             s.statusBar = &bar;
-            s.reduceMotion = [this] { return desktop.workspace.reduceMotion(); };
+            s.reduceMotion = [this] { return desktop.reduceMotion.on(); };
             s.featureActive = [this] { return featureOn; };
             made = std::make_unique<PresentActions>(std::move(s));
             made->applySettings(settings);

@@ -94,7 +94,7 @@ TEST_F(CursorTest, ClickOnlyAndRipples) {
     clickHere();
     EXPECT_EQ(cursor().rippleCount(), 0u);
     EXPECT_FALSE(cursor().shown());
-    desktop.workspace.reduceMotionOn = true;
+    desktop.reduceMotion.value = true;
     cursor().setHiddenByDrawing(false);
     clickHere();
     EXPECT_EQ(cursor().rippleCount(), 0u);

@@ -23,6 +23,7 @@ struct InputRecord {
     Event event;
     std::string characters;
     bool marked = false;
+    std::uint64_t window = 0;   // the accessibility element of the window a mouse event reached; 0 for none
     bool operator==(const InputRecord&) const = default;
 };
 
@@ -52,8 +53,6 @@ public:
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return dockPresent; }
-    bool reduceMotion() const override { return reduceMotionOn; }
-    bool reduceMotionOn = false;
     void sendDockNotification(const std::string& name) override;
 
     // Adds an installed application (not running); returns it for further setup.

@@ -6,7 +6,7 @@
 #include "platform/Environment.h"
 #include "platform/Events.h"
 #include "platform/Platform.h"
-#include "platform/Workspace.h"
+#include "platform/AXWindows.h"
 #include "present/WhiteboardStore.h"
 #include "present/views/DrawSnapshot.h"
 #include "present/views/PresentActions.h"
@@ -57,7 +57,7 @@ private:
         s.screens = p.screens;
         s.taps = p.eventTaps;
         s.statusBar = p.statusBar;
-        if (auto* workspace = p.workspace) s.reduceMotion = [workspace] { return workspace->reduceMotion(); };
+        if (auto* motion = p.reduceMotion) s.reduceMotion = [motion] { return motion->on(); };
         FeatureSwitch& switches = core.engines().switches;
         s.featureActive = [&switches] { return switches.active(Feature::present); };
         return s;
