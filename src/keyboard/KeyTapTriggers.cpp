@@ -459,8 +459,10 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
         return p;
     };
 
+    // One pass over the key's rules serves every look-up below.
+    const Candidates found = candidates(code, work, kb);
     // 8. The first key of a possible pair.
-    if (const RulePtr* sim = simultaneousRule(code, work, kb)) {
+    if (const RulePtr* sim = found.pair) {
         cancel(pSim_);
         Pending p = pending(*sim);
         p.work = schedule(Slot::sim, simultaneousWindow, code, p.serial);
@@ -469,11 +471,11 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
     }
     // 9. Several triggers on one key.
     {
-        const RulePtr* press = rule(code, work, kb, bit(RemapTrigger::press));
-        const RulePtr* dbl = rule(code, work, kb, bit(RemapTrigger::double_));
-        const RulePtr* lng = rule(code, work, kb, bit(RemapTrigger::longPress));
+        const RulePtr* press = found.among(bit(RemapTrigger::press));
+        const RulePtr* dbl = found.among(bit(RemapTrigger::double_));
+        const RulePtr* lng = found.among(bit(RemapTrigger::longPress));
         const int count = (press ? 1 : 0) + (dbl ? 1 : 0) + (lng ? 1 : 0);
-        if (count >= 2 && !rule(code, work, kb, bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold))) {
+        if (count >= 2 && !found.among(bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold))) {
             if (lng) {
                 supersede(pLong_, code);
                 Pending p = pending(*lng);
@@ -492,8 +494,8 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
     // 10. The main look-up.
     constexpr TriggerSet mainSet = bit(RemapTrigger::press) | bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold) |
                                    bit(RemapTrigger::double_) | bit(RemapTrigger::longPress);
-    if (const RulePtr* found = rule(code, work, kb, mainSet)) {
-        const RulePtr r = *found;
+    if (const RulePtr* main = found.among(mainSet)) {
+        const RulePtr& r = *main;
         switch (r->trigger) {
         case RemapTrigger::press:
         case RemapTrigger::hold:
@@ -549,7 +551,7 @@ bool KeyTap::keyUp(std::int64_t code, bool capsF18, platform::Event& event) {
         const Pending p = take(pTapHold_);
         std::optional<Active> removed;
         if (auto it = active_.find(code); it != active_.end()) {
-            removed = it->second;
+            removed = std::move(it->second);
             active_.erase(it);
         }
         if (!p.done) {
@@ -580,7 +582,7 @@ bool KeyTap::keyUp(std::int64_t code, bool capsF18, platform::Event& event) {
         return false;
     }
     if (auto it = active_.find(code); it != active_.end()) {
-        const Active entry = it->second;
+        const Active entry = std::move(it->second);
         active_.erase(it);
         const auto trigger = entry.rule->trigger;
         end(entry.target(), trigger == RemapTrigger::hold || trigger == RemapTrigger::tapHold);
