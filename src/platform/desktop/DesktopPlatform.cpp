@@ -45,6 +45,7 @@ DesktopPlatform::DesktopPlatform(Options options)
       laterStarts_(desktop_.env, desktop_.log, std::move(options.links)),
       quitOnSignals_(quitOnSignals()) {
     desktop_.fill(platform_);
+    simulated_.historyLimit = VirtualDesktop::kRunningHistoryLimit;
     simulated_.fill(platform_);
     platform_.scheduler = &scheduler_;
     platform_.dialogs = &dialogs_;
