@@ -27,6 +27,17 @@ constexpr std::int64_t kCapsLock = KeyCode::capsLock;
 constexpr std::uint64_t kModifierBits = EventFlags::shift | EventFlags::control | EventFlags::option |
                                         EventFlags::command | EventFlags::function | EventFlags::deviceSides;
 
+bool isButtonDown(EventType t) {
+    return t == EventType::leftMouseDown || t == EventType::rightMouseDown || t == EventType::otherMouseDown;
+}
+bool isButtonUp(EventType t) {
+    return t == EventType::leftMouseUp || t == EventType::rightMouseUp || t == EventType::otherMouseUp;
+}
+bool isDrag(EventType t) {
+    return t == EventType::leftMouseDragged || t == EventType::rightMouseDragged || t == EventType::otherMouseDragged;
+}
+bool isMouseEvent(EventType t) { return isButtonDown(t) || isButtonUp(t) || isDrag(t) || t == EventType::mouseMoved; }
+
 const ModifierKey* modifierKey(std::int64_t code) {
     for (const auto& m : kModifiers)
         if (m.code == code) return &m;
@@ -65,9 +76,10 @@ private:
 } // namespace
 
 VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
-    : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)),
+    : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)), axWindows(workspace, ownWindows),
       registry_(std::make_shared<Registry>()) {
     workspace.onNote = [this](const std::string& t) { note(t); };
+    axWindows.onNote = [this](const std::string& t) { note(t); };
     sound.onNote = [this](const std::string& t) { note(t); };
     tools.onRun = [this](const VirtualSystemTools::Invocation& run) {
         std::string t = "tool:" + run.tool;
@@ -90,6 +102,8 @@ void VirtualDesktop::fill(Platform& p) {
     p.screens = &screens;
     p.sound = &sound;
     p.ownWindows = &ownWindows;
+    p.axWindows = &axWindows;
+    p.reduceMotion = &reduceMotion;
 }
 
 void VirtualDesktop::note(std::string text) {
@@ -143,6 +157,33 @@ std::uint64_t VirtualDesktop::addLocalMonitor(std::uint64_t mask, LocalMonitor m
 }
 
 void VirtualDesktop::removeLocalMonitor(std::uint64_t id) { monitors_.erase(id); }
+
+std::uint64_t VirtualDesktop::addGlobalMonitor(std::uint64_t mask, GlobalMonitor monitor) {
+    if (refuseGlobalMonitors) return 0;
+    const std::uint64_t id = nextMonitor_++;
+    globals_[id] = {mask, std::move(monitor)};
+    return id;
+}
+
+void VirtualDesktop::removeGlobalMonitor(std::uint64_t id) { globals_.erase(id); }
+
+// Mouse events that the program's own windows took reach its local monitors, unchanged; what
+// reaches another application reaches the global ones.
+void VirtualDesktop::tellMonitors(const Event& event, bool own) {
+    const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
+    if (own) {
+        auto monitors = monitors_;
+        for (auto& [id, m] : monitors) {
+            if (!monitors_.count(id) || !(m.first & bit)) continue;
+            Event copy = event;
+            m.second(copy);
+        }
+        return;
+    }
+    auto globals = globals_;
+    for (auto& [id, m] : globals)
+        if (globals_.count(id) && (m.first & bit)) m.second(event);
+}
 
 // --- posting -------------------------------------------------------------------------------------
 
@@ -228,17 +269,45 @@ void VirtualDesktop::enter(Event event) {
     } else if (event.type == EventType::keyUp && hotKeyDown_.erase(event.keyCode)) {
         return;
     }
-    if (ownWindows.deliver(event)) return;
-    deliverToFront(event);
+    if (ownWindows.deliver(event)) {
+        const bool key = event.type == EventType::keyDown || event.type == EventType::keyUp ||
+                         event.type == EventType::flagsChanged;
+        if (!key) tellMonitors(event, true);
+        return;
+    }
+    VirtualApp* target = workspace.front();
+    AXElement window;
+    if (isMouseEvent(event.type) || event.type == EventType::scrollWheel) {
+        std::optional<std::pair<AXElement, std::string>> hit;
+        if (isButtonDown(event.type)) {
+            hit = axWindows.windowAt(event.location);
+            appMouseHeld_ = true;
+            mouseWindow_ = hit;
+        } else if (appMouseHeld_ && (isButtonUp(event.type) || isDrag(event.type))) {
+            hit = mouseWindow_;
+            if (isButtonUp(event.type)) {
+                appMouseHeld_ = false;
+                mouseWindow_.reset();
+            }
+        } else {
+            hit = axWindows.windowAt(event.location);
+        }
+        if (hit)
+            if (VirtualApp* a = workspace.app(hit->second); a && a->running) {
+                target = a;
+                window = hit->first;
+            }
+    }
+    deliverTo(target, event, window);
 }
 
-void VirtualDesktop::deliverToFront(Event& event) {
-    VirtualApp* app = workspace.front();
+void VirtualDesktop::deliverTo(VirtualApp* app, Event& event, AXElement window) {
     if (!app) return;
     InputRecord r;
     r.time = scheduler.now();
     r.event = event;
     r.marked = marker ? event.sourceUserData == *marker : event.sourceUserData != 0;
+    r.window = window.id;
     if (event.type == EventType::keyDown || event.type == EventType::keyUp)
         r.characters = !event.unicodeText.empty() ? event.unicodeText
                                                   : KeyCharacters::forKey(event.keyCode, event.flags & EventFlags::shift);
@@ -252,6 +321,7 @@ void VirtualDesktop::deliverToFront(Event& event) {
     journal.push_back(std::move(h));
     trim(journal);
 
+    if (app->info.bundleID != workspace.ownBundleID) tellMonitors(event, false);
     if (app->info.bundleID == workspace.ownBundleID) {
         if (event.type == EventType::keyDown || event.type == EventType::keyUp) event.characters = r.characters;
         const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;

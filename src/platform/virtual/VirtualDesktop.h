@@ -14,6 +14,7 @@
 #include "base/Scheduler.h"
 #include "platform/BundleInfo.h"
 #include "platform/Events.h"
+#include "platform/virtual/VirtualAXWindows.h"
 #include "platform/virtual/VirtualEditor.h"
 #include "platform/virtual/VirtualHotKeys.h"
 #include "platform/virtual/VirtualOwnWindows.h"
@@ -66,6 +67,11 @@ public:
                                                TapCallback callback) override;
     std::uint64_t addLocalMonitor(std::uint64_t mask, LocalMonitor monitor) override;
     void removeLocalMonitor(std::uint64_t id) override;
+    std::uint64_t addGlobalMonitor(std::uint64_t mask, GlobalMonitor monitor) override;
+    void removeGlobalMonitor(std::uint64_t id) override;
+    std::size_t globalMonitorCount() const { return globals_.size(); }
+    // Refuse new global monitors.
+    bool refuseGlobalMonitors = false;
     std::optional<std::vector<std::string>> attachedKeyboards() const override { return keyboards; }
 
     // EventPost
@@ -123,13 +129,18 @@ public:
     VirtualWorkspace workspace;
     // The program's own windows: mouse and key events they take never reach the front application.
     VirtualOwnWindows ownWindows;
+    // Other applications' windows. Mouse events that no own window takes go to the application
+    // window under the pointer (drags and the up to the window of their down), else to the front
+    // application.
+    VirtualAXWindows axWindows;
+    VirtualReduceMotion reduceMotion;
 
     struct TapState;
     struct Registry;
 
 private:
     void enter(Event event);
-    void deliverToFront(Event& event);
+    void deliverTo(VirtualApp* app, Event& event, AXElement window);
     void note(std::string text);
     template <class T>
     void trim(std::vector<T>& list) {
@@ -148,9 +159,13 @@ private:
     std::uint64_t hidPostedMods_ = 0;
     Point pointer_{720, 450};
     std::set<MouseButton> buttons_;
+    bool appMouseHeld_ = false;
+    std::optional<std::pair<AXElement, std::string>> mouseWindow_;
     int depth_ = 0;
     std::map<std::uint64_t, std::pair<std::uint64_t, LocalMonitor>> monitors_;
+    std::map<std::uint64_t, std::pair<std::uint64_t, GlobalMonitor>> globals_;
     std::uint64_t nextMonitor_ = 1;
+    void tellMonitors(const Event& event, bool own);
 };
 
 } // namespace varnok::platform
