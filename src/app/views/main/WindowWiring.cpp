@@ -4,6 +4,7 @@
 #include "app/Core.h"
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
+#include "app/views/present/PresentWiring.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "app/views/snapshot/SnapshotApps.h"
 #include "app/views/snapshot/SnapshotDefaults.h"
@@ -155,7 +156,7 @@ std::vector<FeatureMaker> features() {
         plug.owner = shown;
         return plug;
     };
-    return {std::move(windows), std::move(toast)};
+    return {std::move(windows), std::move(toast), PresentWiring::feature()};
 }
 
 } // namespace WindowWiring
