@@ -14,6 +14,7 @@
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopStatusBar.h"
+#include "platform/desktop/OwnKeyFilter.h"
 #include "platform/desktop/OwnWindowMirror.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/desktop/WakeWatch.h"
@@ -70,6 +71,7 @@ private:
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
+    std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;
     // After the simulated desktop, whose own-window list it fills.
     std::unique_ptr<OwnWindowMirror> mirror_;
