@@ -35,6 +35,7 @@ class LaterStarts;      // LaterStarts.h — one instance; later starts hand the
 class LinkTypes;        // LinkTypes.h — the program as the handler of its URL scheme
 class Wake;             // Wake.h — the end of a system sleep
 class OwnWindows;       // OwnWindows.h — the program's own floating windows and their events
+class Images;           // Images.h — decoding pictures, the one PNG form
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -62,6 +63,14 @@ struct Platform {
     LinkTypes* linkTypes = nullptr;
     Wake* wake = nullptr;
     OwnWindows* ownWindows = nullptr;
+    Images* images = nullptr;
+    // The clipboard the user copies to: the clipboard history watches it and a pick the user makes
+    // is put there. The simulated desktop's is its pasteboard; a desktop's is the real one, while
+    // the program's own pastes keep to `pasteboard`, where its posted keys go.
+    Pasteboard* clipboard = nullptr;
+    // Posted keys reach the applications the user works in (false on a Linux desktop, where they
+    // reach the simulated desktop only).
+    bool postedKeysReachApps = true;
 };
 
 // Points the basic services of p at a backend's set, which holds them under these names.

@@ -50,6 +50,7 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.dialogs = &dialogs_;
     platform_.laterStarts = &laterStarts_;
     platform_.wake = &wake_;
+    platform_.images = &images_;
     if (simulatedOnly_) {
         platform_.statusBar = &simulatedBar_;
         platform_.linkTypes = &simulatedLinks_;
@@ -62,6 +63,8 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.statusBar = &tray_;
         platform_.loginItem = loginItem_.get();
         platform_.linkTypes = linkTypes_.get();
+        platform_.clipboard = &clipboard_;
+        platform_.postedKeysReachApps = false;
     }
 }
 

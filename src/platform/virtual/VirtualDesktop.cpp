@@ -85,6 +85,8 @@ void VirtualDesktop::fill(Platform& p) {
     p.hotKeys = &hotKeys;
     p.workspace = &workspace;
     p.pasteboard = &pasteboard;
+    p.clipboard = &pasteboard;
+    p.images = &images;
     p.permissions = &permissions;
     p.systemTools = &tools;
     p.screens = &screens;

@@ -52,6 +52,20 @@ void WindowHub::exit(int status) {
 
 // --- the main window ---------------------------------------------------------------------------------
 
+std::function<int()> WindowHub::clipboardCount() {
+    return [this] {
+        ClipboardWatch* c = delegate_ ? delegate_->core().modelLinks().clipboard : nullptr;
+        return c ? c->count() : 0;
+    };
+}
+
+std::function<Subscription(std::function<void()>)> WindowHub::watchClipboard() {
+    return [this](std::function<void()> fn) {
+        ClipboardWatch* c = delegate_ ? delegate_->core().modelLinks().clipboard : nullptr;
+        return c ? c->observeCount(std::move(fn)) : Subscription();
+    };
+}
+
 void WindowHub::makeWindow() {
     if (window_ || !delegate_) return;
     const auto& p = engines_.platform;
@@ -64,8 +78,9 @@ void WindowHub::makeWindow() {
                                    *p.workspace,
                                    AppInfo::name(*p.bundle),
                                    [this] { showSettings(); },
-                                   {},
-                                   panes_};
+                                   clipboardCount(),
+                                   panes_,
+                                   watchClipboard()};
     const bool demo = p.env && DemoSample::active(*p.env);
     const std::string subtitle = (demo || !p.host) ? std::string() : AppInfo::machineName(*p.host);
     window_ = std::make_unique<MainWindow>(std::move(services), AppInfo::name(*p.bundle), subtitle);
@@ -211,7 +226,8 @@ void WindowHub::runSnapshot() {
         const auto& p = engines_.platform;
         return std::make_unique<ContentView>(ContentView::Services{model, engines_.prefs, engines_.switches,
                                                                    *p.defaults, *p.permissions, *p.workspace,
-                                                                   AppInfo::name(*p.bundle), {}, {}, panes_});
+                                                                   AppInfo::name(*p.bundle), {}, clipboardCount(), panes_,
+                                                                   watchClipboard()});
     };
     hooks.exit = [this](int status) { exit(status); };
     hooks.featureMode = [this](const std::string& mode) { return delegate_->core().snapshotMode(mode); };

@@ -8,6 +8,7 @@
 #include "app/views/snapshot/SnapshotDefaults.h"
 #include "app/views/main/FollowAppearance.h"
 #include "app/views/toast/MacroToast.h"
+#include "clipboard/views/ClipboardFeature.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "app/AppInfo.h"
@@ -135,7 +136,7 @@ std::vector<FeatureMaker> features() {
         plug.owner = shown;
         return plug;
     };
-    return {std::move(windows), std::move(toast)};
+    return {std::move(windows), std::move(toast), ClipboardFeature::maker()};
 }
 
 } // namespace WindowWiring

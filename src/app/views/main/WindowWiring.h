@@ -54,7 +54,7 @@ private:
 
 namespace WindowWiring {
 
-// The windows (with the main menu and the login item) and the toast; a snapshot run gets user
+// The windows (with the main menu and the login item), the toast and the clipboard history; a snapshot run gets user
 // defaults that live in memory only.
 std::vector<FeatureMaker> features();
 
