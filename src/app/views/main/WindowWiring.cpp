@@ -4,6 +4,7 @@
 #include "app/Core.h"
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
+#include "app/views/present/PresentWiring.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "app/views/snapshot/SnapshotDefaults.h"
 #include "app/views/main/FollowAppearance.h"
@@ -136,7 +137,7 @@ std::vector<FeatureMaker> features() {
         plug.owner = shown;
         return plug;
     };
-    return {std::move(windows), std::move(toast), ClipboardFeature::maker()};
+    return {std::move(windows), std::move(toast), PresentWiring::feature(), ClipboardFeature::maker()};
 }
 
 } // namespace WindowWiring
