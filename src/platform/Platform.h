@@ -35,6 +35,8 @@ class LaterStarts;      // LaterStarts.h — one instance; later starts hand the
 class LinkTypes;        // LinkTypes.h — the program as the handler of its URL scheme
 class Wake;             // Wake.h — the end of a system sleep
 class OwnWindows;       // OwnWindows.h — the program's own floating windows and their events
+class AXWindows;        // AXWindows.h — other applications' windows through the accessibility interface
+class ReduceMotion;     // AXWindows.h — the Reduce Motion display setting
 class Images;           // Images.h — decoding pictures, the one PNG form
 
 struct Platform {
@@ -63,6 +65,8 @@ struct Platform {
     LinkTypes* linkTypes = nullptr;
     Wake* wake = nullptr;
     OwnWindows* ownWindows = nullptr;
+    AXWindows* axWindows = nullptr;
+    ReduceMotion* reduceMotion = nullptr;
     Images* images = nullptr;
     // The clipboard the user copies to: the clipboard history watches it and a pick the user makes
     // is put there. The simulated desktop's is its pasteboard; a desktop's is the real one, while
