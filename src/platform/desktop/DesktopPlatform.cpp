@@ -66,6 +66,7 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.clipboard = &clipboard_;
         platform_.postedKeysReachApps = false;
     }
+    mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
 }
 
 DesktopPlatform::~DesktopPlatform() = default;

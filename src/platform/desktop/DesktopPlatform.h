@@ -17,6 +17,7 @@
 #include "platform/desktop/DesktopPasteboard.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopStatusBar.h"
+#include "platform/desktop/OwnWindowMirror.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/desktop/WakeWatch.h"
 #include "platform/virtual/VirtualDesktop.h"
@@ -75,6 +76,8 @@ private:
     DesktopPasteboard clipboard_;
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
     Platform platform_;
+    // After the simulated desktop, whose own-window list it fills.
+    std::unique_ptr<OwnWindowMirror> mirror_;
 };
 
 } // namespace varnok::platform

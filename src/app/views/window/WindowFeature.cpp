@@ -1,5 +1,7 @@
 #include "app/views/window/WindowFeature.h"
 
+#include "app/views/window/WindowSnapshots.h"
+
 #include "app/Core.h"
 #include "keyboard/KeyTap.h"
 #include "platform/BundleInfo.h"
@@ -83,6 +85,7 @@ FeatureMaker feature() {
         plug.model.windowDrag = centre.get();
         plug.features.windowAction = [c = centre.get()](WindowAction action, std::optional<platform::AXElement> window,
                                                         bool cycle) { c->actions().perform(action, window, cycle); };
+        plug.snapshotModes = WindowSnapshots::modes(core);
         plug.owner = centre;
         return plug;
     };
