@@ -2,9 +2,9 @@
 // The whole Platform of the program on a Linux desktop, assembled in one place: Linux services where
 // the desktop has them (defaults, files, log, host, bundle, the tray, dialogs, the single instance,
 // the start at login, the link registration, wake), the simulated desktop for what Linux lacks
-// (keys, hot keys, workspace, pasteboard, permissions, tools, screens, sound). The clipboard the
-// user copies to is the real one (the program's own pastes keep to the simulated pasteboard). VARNOK_PLATFORM=virtual
-// also makes the status item, the start at login and the link registration simulated, so that the
+// (keys, hot keys, workspace, pasteboard, permissions, tools, screens); the sounds are the program's
+// own. The clipboard the user copies to is the real one (the program's own pastes keep to the
+// simulated pasteboard). VARNOK_PLATFORM=virtual also makes the status item, the start at login and the link registration simulated, so that the
 // real desktop is left alone. SIGTERM and SIGINT quit through the event loop.
 //
 // Made after the QApplication and before anything reads the platform.
@@ -16,6 +16,7 @@
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopPasteboard.h"
 #include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
 #include "platform/desktop/OwnWindowMirror.h"
 #include "platform/desktop/QtScheduler.h"
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<DesktopLinkTypes> linkTypes_;
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
+    DesktopSound sound_;
     DesktopImages images_;
     DesktopPasteboard clipboard_;
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
