@@ -52,6 +52,17 @@ void WindowHub::exit(int status) {
 
 // --- the main window ---------------------------------------------------------------------------------
 
+ContentView::PaneFactory WindowHub::paneFactory() {
+    return [this](Feature feature, ContentView& content) -> QWidget* {
+        if (panes_)
+            if (QWidget* pane = panes_(feature, content)) return pane;
+        if (!delegate_) return nullptr;
+        for (const FeaturePane& pane : delegate_->core().panes())
+            if (pane.feature == feature && pane.make) return pane.make();
+        return nullptr;
+    };
+}
+
 std::function<int()> WindowHub::clipboardCount() {
     return [this] {
         ClipboardWatch* c = delegate_ ? delegate_->core().modelLinks().clipboard : nullptr;
@@ -79,7 +90,7 @@ void WindowHub::makeWindow() {
                                    AppInfo::name(*p.bundle),
                                    [this] { showSettings(); },
                                    clipboardCount(),
-                                   panes_,
+                                   paneFactory(),
                                    watchClipboard()};
     const bool demo = p.env && DemoSample::active(*p.env);
     const std::string subtitle = (demo || !p.host) ? std::string() : AppInfo::machineName(*p.host);
@@ -226,7 +237,7 @@ void WindowHub::runSnapshot() {
         const auto& p = engines_.platform;
         return std::make_unique<ContentView>(ContentView::Services{model, engines_.prefs, engines_.switches,
                                                                    *p.defaults, *p.permissions, *p.workspace,
-                                                                   AppInfo::name(*p.bundle), {}, clipboardCount(), panes_,
+                                                                   AppInfo::name(*p.bundle), {}, clipboardCount(), paneFactory(),
                                                                    watchClipboard()});
     };
     hooks.exit = [this](int status) { exit(status); };
