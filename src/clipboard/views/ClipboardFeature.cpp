@@ -43,6 +43,7 @@ SnapshotMode picker(Core& core, std::weak_ptr<Parts> weak, const char* name) {
             finish(1);
             return;
         }
+        parts->history->update();
         ClipboardCenter& center = *parts->center;
         center.show();
         ClipboardState* state = center.state();
@@ -96,6 +97,8 @@ FeatureMaker maker() {
         ClipboardHistory* history = parts->history.get();
         plug.panes.push_back(FeaturePane{Feature::clipboard, [&core, &engines, history]() -> QWidget* {
                                              const platform::Platform& pl = core.platform();
+                                             // Read once a run: the first page to show it may come first.
+                                             history->update();
                                              return new ClipboardPane(ClipboardPane::Services{
                                                  core.model(), *history, engines.switches, engines.notifications,
                                                  pl.apps, pl.dialogs, pl.eventTaps, pl.fileInfo});

@@ -51,6 +51,8 @@ public:
 
     explicit ClipboardPane(Services services, QWidget* parent = nullptr);
     ~ClipboardPane() override;
+    // The page fills the height it is given; it scrolls inside.
+    QSize sizeHint() const override { return {720, 4000}; }
 
     static std::string daysLabel(std::int64_t days);
     // The name an ignored application is listed under: its display name without a trailing ".app".
