@@ -55,6 +55,8 @@ public:
         return plugged_.features.suppressWindowDrag && plugged_.features.suppressWindowDrag();
     }
     const std::vector<SnapshotMode>& snapshotModes() const { return plugged_.snapshotModes; }
+    // The features' pages of the main window.
+    const std::vector<FeaturePane>& panes() const { return plugged_.panes; }
     // The first mode that draws `mode`; null when none does.
     const SnapshotMode* snapshotMode(const std::string& mode) const;
 

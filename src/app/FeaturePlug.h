@@ -7,6 +7,7 @@
 #include "app/ModelLinks.h"
 #include "app/ShellLinks.h"
 #include "keyboard/Handoffs.h"
+#include "settings/Feature.h"
 #include "platform/AXWindows.h"
 
 #include <functional>
@@ -14,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace varnok {
 
@@ -42,6 +45,13 @@ struct FeatureLinks {
     std::function<void(WindowAction action, std::optional<platform::AXElement> window, bool cycle)> windowAction;
 };
 
+// A feature's page in the main window. The views make it, so its type is theirs; the window that
+// asks takes it.
+struct FeaturePane {
+    Feature feature;
+    std::function<QWidget*()> make;
+};
+
 struct FeaturePlug {
     // The centre itself and whatever else the links point into; kept as long as the core.
     std::shared_ptr<void> owner;
@@ -50,6 +60,7 @@ struct FeaturePlug {
     ShellLinks shell;
     FeatureLinks features;
     std::vector<SnapshotMode> snapshotModes;
+    std::vector<FeaturePane> panes;
 };
 
 // One feature as the core builds it; either part may be empty.

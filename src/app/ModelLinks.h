@@ -4,10 +4,12 @@
 // one does nothing (and a missing window drag reports that its tap is not in the asked state only
 // when the settings need it).
 
+#include "base/Subscription.h"
 #include "keyboard/Toast.h"
 #include "present/PresentSettings.h"
 #include "window/WindowSettings.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -36,6 +38,9 @@ class ClipboardWatch {
 public:
     virtual ~ClipboardWatch() = default;
     virtual void update() = 0;
+    // The number of entries, which the sidebar shows, and a watch on it.
+    virtual int count() const { return 0; }
+    virtual Subscription observeCount(std::function<void()>) { return {}; }
 };
 
 // The macro triggers' copy of the global pause.

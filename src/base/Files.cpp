@@ -22,7 +22,7 @@ std::string readFile(const fs::path& path) {
     return std::move(out).str();
 }
 
-void writeFileAtomically(const fs::path& path, std::string_view bytes) {
+void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode) {
     std::error_code ec;
     if (path.has_parent_path()) {
         fs::create_directories(path.parent_path(), ec);
@@ -31,7 +31,7 @@ void writeFileAtomically(const fs::path& path, std::string_view bytes) {
     std::random_device rd;
     fs::path tmp = path;
     tmp += ".tmp-" + std::to_string(rd()) + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) throw FileError(path.string() + ": " + reason(errno));
     std::size_t written = 0;
     while (written < bytes.size()) {

@@ -18,8 +18,9 @@ public:
 
 // Throws FileError naming the file and the system's reason.
 std::string readFile(const fs::path& path);
-// Creates the parent folders, writes beside the target, flushes, then renames over it.
-void writeFileAtomically(const fs::path& path, std::string_view bytes);
+// Creates the parent folders, writes beside the target, flushes, then renames over it. mode: the new
+// file's permission bits (before the umask).
+void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode = 0644);
 // The size, or none when the file does not exist or cannot be examined.
 std::optional<std::uintmax_t> fileSize(const fs::path& path);
 

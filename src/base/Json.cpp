@@ -24,6 +24,10 @@ std::string prettyJson(const Json& value) {
     return value.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }
 
+std::string compactJson(const OrderedJson& value) {
+    return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
 namespace detail {
 
 std::string typeName(const Json& j) {

@@ -47,6 +47,11 @@ Json parseJson(std::string_view text);
 // Pretty-printed with sorted keys and a final newline.
 std::string prettyJson(const Json& value);
 
+// Keys in the order they were set, for files whose members keep their declaration order.
+using OrderedJson = nlohmann::ordered_json;
+// On one line, no final newline; bytes that are not UTF-8 are written as U+FFFD.
+std::string compactJson(const OrderedJson& value);
+
 // --- enumerations stored as their case names -----------------------------------------------------
 
 template <class E>

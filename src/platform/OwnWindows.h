@@ -51,6 +51,10 @@ public:
     // Gives up key status when id has it.
     virtual void resignKey(Id id) = 0;
     virtual std::optional<Id> keyWindow() const = 0;
+    // Called when the window loses key status to another window or to a click elsewhere. A window
+    // that listens for it is a non-activating panel: a click that reaches none of the program's
+    // windows (it goes to an application) takes its key status away.
+    virtual void onResignKey(Id, std::function<void()>) {}
 
     // The highest visible window under p that takes the mouse.
     virtual std::optional<Id> topWindowAt(Point p) const = 0;

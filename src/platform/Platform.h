@@ -38,6 +38,7 @@ class Wake;             // Wake.h — the end of a system sleep
 class OwnWindows;       // OwnWindows.h — the program's own floating windows and their events
 class AXWindows;        // AXWindows.h — other applications' windows through the accessibility interface
 class ReduceMotion;     // AXWindows.h — the Reduce Motion display setting
+class Images;           // Images.h — decoding pictures, the one PNG form
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -68,6 +69,14 @@ struct Platform {
     OwnWindows* ownWindows = nullptr;
     AXWindows* axWindows = nullptr;
     ReduceMotion* reduceMotion = nullptr;
+    Images* images = nullptr;
+    // The clipboard the user copies to: the clipboard history watches it and a pick the user makes
+    // is put there. The simulated desktop's is its pasteboard; a desktop's is the real one, while
+    // the program's own pastes keep to `pasteboard`, where its posted keys go.
+    Pasteboard* clipboard = nullptr;
+    // Posted keys reach the applications the user works in (false on a Linux desktop, where they
+    // reach the simulated desktop only).
+    bool postedKeysReachApps = true;
 };
 
 // Points the basic services of p at a backend's set, which holds them under these names.

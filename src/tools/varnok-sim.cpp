@@ -3,9 +3,12 @@
 
 #include "base/Files.h"
 #include "base/Json.h"
+#include "clipboard/ClipboardSample.h"
+#include "platform/virtual/VirtualImages.h"
 #include "tools/scenario/RuleShorthand.h"
 #include "tools/scenario/ScenarioRunner.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -34,6 +37,21 @@ int usage(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--clipboard-sample") {
+        if (argc != 4) return usage("--clipboard-sample takes DIR COUNT");
+        try {
+            const int count = std::stoi(argv[3]);
+            if (count < 0) return usage("COUNT must not be negative");
+            const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+            ClipboardSample::write(argv[2], count, now, platform::VirtualImages());
+        } catch (const std::invalid_argument&) {
+            return usage("COUNT must be a number");
+        } catch (const std::exception& e) {
+            std::cerr << "varnok-sim: " << e.what() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     std::string rulesPath, entriesPath, script, scriptFile, desktopPath, windowPath;
     bool haveScript = false, compact = false, timed = false;
     ScenarioOptions options;

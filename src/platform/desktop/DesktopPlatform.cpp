@@ -79,6 +79,7 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.dialogs = &dialogs_;
     platform_.laterStarts = &laterStarts_;
     platform_.wake = &wake_;
+    platform_.images = &images_;
     if (simulatedOnly_) {
         platform_.statusBar = &simulatedBar_;
         platform_.linkTypes = &simulatedLinks_;
@@ -92,6 +93,8 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.sound = &sound_;
         platform_.loginItem = loginItem_.get();
         platform_.linkTypes = linkTypes_.get();
+        platform_.clipboard = &clipboard_;
+        platform_.postedKeysReachApps = false;
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
 }

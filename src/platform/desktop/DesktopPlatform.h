@@ -3,16 +3,18 @@
 // the desktop has them (defaults, files, log, host, bundle, the tray, dialogs, the single instance,
 // the start at login, the link registration, wake), the simulated desktop for what Linux lacks
 // (keys, hot keys, workspace, pasteboard, permissions, tools, screens); the sounds are the program's
-// own. VARNOK_PLATFORM=virtual
-// also makes the status item, the start at login and the link registration simulated, so that the
+// own. The clipboard the user copies to is the real one (the program's own pastes keep to the
+// simulated pasteboard). VARNOK_PLATFORM=virtual also makes the status item, the start at login and the link registration simulated, so that the
 // real desktop is left alone. SIGTERM and SIGINT quit through the event loop.
 //
 // Made after the QApplication and before anything reads the platform.
 
 #include "platform/Platform.h"
 #include "platform/desktop/DesktopDialogs.h"
+#include "platform/desktop/DesktopImages.h"
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
+#include "platform/desktop/DesktopPasteboard.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
@@ -73,6 +75,8 @@ private:
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
     DesktopSound sound_;
+    DesktopImages images_;
+    DesktopPasteboard clipboard_;
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;

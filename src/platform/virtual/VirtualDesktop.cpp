@@ -97,6 +97,8 @@ void VirtualDesktop::fill(Platform& p) {
     p.hotKeys = &hotKeys;
     p.workspace = &workspace;
     p.pasteboard = &pasteboard;
+    p.clipboard = &pasteboard;
+    p.images = &images;
     p.permissions = &permissions;
     p.systemTools = &tools;
     p.screens = &screens;
@@ -280,6 +282,11 @@ void VirtualDesktop::enter(Event event) {
     } else if (event.type == EventType::keyUp && hotKeyDown_.erase(event.keyCode)) {
         return;
     }
+    // The program's own windows get what the key types, as its monitors do.
+    if ((event.type == EventType::keyDown || event.type == EventType::keyUp) && event.characters.empty() &&
+        ownWindows.keyWindow())
+        event.characters = !event.unicodeText.empty() ? event.unicodeText
+                                                      : KeyCharacters::forKey(event.keyCode, event.flags & EventFlags::shift);
     if (ownWindows.deliver(event)) {
         const bool key = event.type == EventType::keyDown || event.type == EventType::keyUp ||
                          event.type == EventType::flagsChanged;

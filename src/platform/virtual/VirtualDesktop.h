@@ -17,6 +17,7 @@
 #include "platform/virtual/VirtualAXWindows.h"
 #include "platform/virtual/VirtualEditor.h"
 #include "platform/virtual/VirtualHotKeys.h"
+#include "platform/virtual/VirtualImages.h"
 #include "platform/virtual/VirtualOwnWindows.h"
 #include "platform/virtual/VirtualPasteboard.h"
 #include "platform/virtual/VirtualPermissions.h"
@@ -58,8 +59,8 @@ public:
     VirtualDesktop(const VirtualDesktop&) = delete;
     VirtualDesktop& operator=(const VirtualDesktop&) = delete;
 
-    // Fills the event, hot-key, workspace, pasteboard, permission, system-tool, screen and sound
-    // services (and the scheduler when none is set).
+    // Fills the event, hot-key, workspace, pasteboard (also as the clipboard), image, permission,
+    // system-tool, screen and sound services (and the scheduler when none is set).
     void fill(Platform& platform);
 
     // EventTaps
@@ -128,6 +129,7 @@ public:
     Scheduler& scheduler;
     VirtualPermissions permissions;
     VirtualPasteboard pasteboard;
+    VirtualImages images;
     VirtualScreens screens;
     VirtualSound sound;
     VirtualHotKeys hotKeys;

@@ -49,7 +49,24 @@ void VirtualOwnWindows::remove(Id id) {
 }
 
 void VirtualOwnWindows::makeKey(Id id) {
-    if (windows_.count(id)) key_ = id;
+    if (!windows_.count(id)) return;
+    if (key_ != id) loseKey();
+    key_ = id;
+}
+
+void VirtualOwnWindows::onResignKey(Id id, std::function<void()> fn) {
+    auto it = windows_.find(id);
+    if (it != windows_.end()) it->second.resigned = std::move(fn);
+}
+
+void VirtualOwnWindows::loseKey() {
+    if (!key_) return;
+    auto it = windows_.find(*key_);
+    key_.reset();
+    if (it == windows_.end() || !it->second.resigned) return;
+    // The handler may remove the window.
+    std::function<void()> fn = it->second.resigned;
+    fn();
 }
 
 void VirtualOwnWindows::resignKey(Id id) {
@@ -80,7 +97,9 @@ void VirtualOwnWindows::bringFront(Id id) {
     auto it = windows_.find(id);
     if (it == windows_.end() || !it->second.window.visible) return;
     it->second.order = ++order_;
-    if (it->second.window.takesKeys) key_ = id;
+    if (!it->second.window.takesKeys) return;
+    if (key_ != id) loseKey();
+    key_ = id;
 }
 
 const OwnWindow* VirtualOwnWindows::window(Id id) const {
@@ -124,7 +143,10 @@ bool VirtualOwnWindows::deliver(const Event& event) {
         target = windowAt(event.location);
     if (isDown(event.type)) mouseOwner_ = target;
     if (isUp(event.type)) mouseOwner_.reset();
-    if (!target) return false;
+    if (!target) {
+        if (isDown(event.type) && key_ && windows_.count(*key_) && windows_.at(*key_).resigned) loseKey();
+        return false;
+    }
     Handler mouse = windows_.at(*target).mouse;
     if (mouse) mouse(event);
     return true;

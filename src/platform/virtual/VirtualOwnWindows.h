@@ -16,6 +16,7 @@ public:
     void makeKey(Id id) override;
     void resignKey(Id id) override;
     std::optional<Id> keyWindow() const override { return key_; }
+    void onResignKey(Id id, std::function<void()> fn) override;
     std::optional<Id> topWindowAt(Point p) const override { return windowAt(p); }
     std::optional<OwnWindow> info(Id id) const override;
     void setFrame(Id id, const Rect& frame) override;
@@ -37,7 +38,9 @@ private:
         Handler key;
         std::function<void(const Rect&)> moved;
         std::uint64_t order = 0;   // later is in front within a level
+        std::function<void()> resigned = {};
     };
+    void loseKey();
     std::map<Id, Entry> windows_;
     Id next_ = 1;
     std::uint64_t order_ = 0;

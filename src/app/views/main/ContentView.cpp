@@ -30,7 +30,7 @@ ContentView::ContentView(Services services, QWidget* parent) : QWidget(parent), 
     row_ = new QHBoxLayout;
     row_->setContentsMargins(0, 0, 0, 0);
     row_->setSpacing(0);
-    sidebar_ = new FeatureSidebar({s_.model, s_.prefs, s_.switches, s_.defaults, s_.clipboardCount, s_.showSettings},
+    sidebar_ = new FeatureSidebar({s_.model, s_.prefs, s_.switches, s_.defaults, s_.clipboardCount, s_.showSettings, s_.watchClipboard},
                                   narrow(), this);
     row_->addWidget(sidebar_);
     separator_ = new QWidget(this);

@@ -53,6 +53,7 @@ public:
         std::function<void()> showSettings;
         std::function<int()> clipboardCount;
         PaneFactory panes;
+        std::function<Subscription(std::function<void()>)> watchClipboard = {};
     };
 
     explicit ContentView(Services services, QWidget* parent = nullptr);

@@ -158,6 +158,7 @@ FeatureSidebar::FeatureSidebar(Services services, bool narrow, QWidget* parent)
     watches_.push_back(s_.model.entries.observe(again));
     watches_.push_back(s_.model.windowSettings.observe(again));
     watches_.push_back(s_.model.presentSettings.observe(again));
+    if (s_.watchClipboard) watches_.push_back(s_.watchClipboard(again));
     watches_.push_back(foldWatchers().add(again));
     watches_.push_back(Theme::onChange(again));
     rebuild();

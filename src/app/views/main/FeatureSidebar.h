@@ -61,6 +61,8 @@ public:
         std::function<int()> clipboardCount;
         // The settings window.
         std::function<void()> showSettings;
+        // Calls back when the count changes; none: it is not watched.
+        std::function<Subscription(std::function<void()>)> watchClipboard = {};
     };
 
     explicit FeatureSidebar(Services services, bool narrow = false, QWidget* parent = nullptr);

@@ -52,6 +52,31 @@ void WindowHub::exit(int status) {
 
 // --- the main window ---------------------------------------------------------------------------------
 
+ContentView::PaneFactory WindowHub::paneFactory() {
+    return [this](Feature feature, ContentView& content) -> QWidget* {
+        if (panes_)
+            if (QWidget* pane = panes_(feature, content)) return pane;
+        if (!delegate_) return nullptr;
+        for (const FeaturePane& pane : delegate_->core().panes())
+            if (pane.feature == feature && pane.make) return pane.make();
+        return nullptr;
+    };
+}
+
+std::function<int()> WindowHub::clipboardCount() {
+    return [this] {
+        ClipboardWatch* c = delegate_ ? delegate_->core().modelLinks().clipboard : nullptr;
+        return c ? c->count() : 0;
+    };
+}
+
+std::function<Subscription(std::function<void()>)> WindowHub::watchClipboard() {
+    return [this](std::function<void()> fn) {
+        ClipboardWatch* c = delegate_ ? delegate_->core().modelLinks().clipboard : nullptr;
+        return c ? c->observeCount(std::move(fn)) : Subscription();
+    };
+}
+
 void WindowHub::makeWindow() {
     if (window_ || !delegate_) return;
     const auto& p = engines_.platform;
@@ -64,8 +89,9 @@ void WindowHub::makeWindow() {
                                    *p.workspace,
                                    AppInfo::name(*p.bundle),
                                    [this] { showSettings(); },
-                                   {},
-                                   panes_};
+                                   clipboardCount(),
+                                   paneFactory(),
+                                   watchClipboard()};
     const bool demo = p.env && DemoSample::active(*p.env);
     const std::string subtitle = (demo || !p.host) ? std::string() : AppInfo::machineName(*p.host);
     window_ = std::make_unique<MainWindow>(std::move(services), AppInfo::name(*p.bundle), subtitle);
@@ -211,7 +237,8 @@ void WindowHub::runSnapshot() {
         const auto& p = engines_.platform;
         return std::make_unique<ContentView>(ContentView::Services{model, engines_.prefs, engines_.switches,
                                                                    *p.defaults, *p.permissions, *p.workspace,
-                                                                   AppInfo::name(*p.bundle), {}, {}, panes_});
+                                                                   AppInfo::name(*p.bundle), {}, clipboardCount(), paneFactory(),
+                                                                   watchClipboard()});
     };
     hooks.exit = [this](int status) { exit(status); };
     hooks.featureMode = [this](const std::string& mode) { return delegate_->core().snapshotMode(mode); };

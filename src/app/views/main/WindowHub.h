@@ -74,6 +74,9 @@ public:
     bool dockRegular() const { return dockRegular_; }
 
 private:
+    ContentView::PaneFactory paneFactory();
+    std::function<int()> clipboardCount();
+    std::function<Subscription(std::function<void()>)> watchClipboard();
     void setDockRegular(bool regular);
     void applyDockClosing(const QWidget* closing);
     void exit(int status);

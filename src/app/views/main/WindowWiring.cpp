@@ -12,6 +12,7 @@
 #include "keyboard/DemoSample.h"
 #include "app/views/main/FollowAppearance.h"
 #include "app/views/toast/MacroToast.h"
+#include "clipboard/views/ClipboardFeature.h"
 #include "launcher/views/LauncherPane.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
@@ -157,7 +158,8 @@ std::vector<FeatureMaker> features() {
         plug.owner = shown;
         return plug;
     };
-    return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature()};
+    return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(),
+            ClipboardFeature::maker()};
 }
 
 } // namespace WindowWiring

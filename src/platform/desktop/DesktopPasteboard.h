@@ -1,0 +1,40 @@
+#pragma once
+// The real clipboard of a Linux desktop through Qt (the clipboard, not the selection): one item
+// with every format it offers, under their MIME names. Items written together become one, the
+// first to give a format winning it; the platform's type names map to their MIME forms (the plain
+// string as text/plain;charset=utf-8, public.png as image/png …). The change count moves with Qt's
+// change signal. Password managers' "x-kde-passwordManagerHint" holding "secret" reads as the
+// concealed type, and the concealed type is written back as that hint.
+//
+// Under Wayland only the focused program reads or sets the clipboard: what was copied elsewhere
+// shows once the program has the focus again.
+
+#include "platform/Pasteboard.h"
+
+#include <QObject>
+
+namespace varnok::platform {
+
+class DesktopPasteboard final : public Pasteboard {
+public:
+    static constexpr const char* passwordHint = "x-kde-passwordManagerHint";
+
+    DesktopPasteboard();
+
+    std::int64_t changeCount() const override { return changeCount_; }
+    std::vector<PasteboardItem> items() const override;
+    std::int64_t clearContents() override;
+    bool writeItems(const std::vector<PasteboardItem>& items) override;
+    std::optional<std::string> string() const override;
+    bool setString(const std::string& text) override;
+    std::optional<std::string> imageData() const override;
+
+    // The MIME name a type is written under.
+    static std::string mimeName(const std::string& type);
+
+private:
+    QObject context_;
+    std::int64_t changeCount_ = 1;
+};
+
+} // namespace varnok::platform

@@ -1,0 +1,83 @@
+// The history over the real clipboard through Qt, under the offscreen platform.
+#include "ClipboardFixture.h"
+
+#include "base/L10n.h"
+#include "platform/desktop/DesktopImages.h"
+#include "platform/desktop/DesktopPasteboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+namespace varnok {
+namespace {
+
+using testing::ClipboardFixture;
+
+struct WithApplication {
+    WithApplication() { testing::ensureClipboardApplication(); }
+};
+
+class DesktopClipboardTest : public ::testing::Test, WithApplication {
+protected:
+    DesktopClipboardTest() {
+        QGuiApplication::clipboard()->clear();
+        f.platform.clipboard = &board;
+        f.platform.images = &images;
+    }
+    void set(QMimeData* data) {
+        QGuiApplication::clipboard()->setMimeData(data);
+        f.clock.advance(0.5);
+    }
+
+    platform::DesktopPasteboard board;
+    platform::DesktopImages images;
+    ClipboardFixture f;
+};
+
+TEST_F(DesktopClipboardTest, RecordsTextAndPicturesWithoutAnApplication) {
+    auto& h = f.history();
+    auto* text = new QMimeData;
+    text->setText(QString::fromUtf8("コピーした文"));
+    set(text);
+    ASSERT_EQ(h.items->size(), 1u);
+    EXPECT_EQ(h.items->front().text, "コピーした文");
+    EXPECT_EQ(h.items->front().app, std::nullopt);   // the simulated editor is not where it came from
+
+    auto* picture = new QMimeData;
+    const std::string png = ClipboardFixture::png(4, 3, 0x80);
+    picture->setData("image/png", QByteArray(png.data(), static_cast<qsizetype>(png.size())));
+    set(picture);
+    ASSERT_EQ(h.items->size(), 2u);
+    EXPECT_EQ(h.items->front().kind, ClipItem::Kind::image);
+    EXPECT_EQ(h.items->front().width, 4);
+
+    // The pick leaves the picture on the real clipboard.
+    ASSERT_TRUE(h.put(h.items->front()));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
+}
+
+TEST_F(DesktopClipboardTest, PasswordManagersHintKeepsACopyOutAndIsWrittenBack) {
+    auto& h = f.history();
+    auto* secret = new QMimeData;
+    secret->setText("hunter2");
+    secret->setData(platform::DesktopPasteboard::passwordHint, "secret");
+    set(secret);
+    EXPECT_TRUE(h.items->empty());
+    EXPECT_EQ(h.lastSkip.get(), std::optional<std::string>(L("パスワードなど、隠す印の付いたもの")));
+
+    // A save and restore of the user's clipboard keeps the mark.
+    const auto saved = board.items();
+    board.clearContents();
+    board.setString("pasted");
+    board.clearContents();
+    ASSERT_TRUE(board.writeItems(saved));
+    const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(now->data(platform::DesktopPasteboard::passwordHint), QByteArray("secret"));
+    EXPECT_EQ(now->text(), QString("hunter2"));
+}
+
+} // namespace
+} // namespace varnok
