@@ -15,6 +15,9 @@ public:
     virtual std::optional<std::filesystem::path> applicationPath(std::string_view bundleID) const = 0;
     // The name the system shows for it; none when it is not installed.
     virtual std::optional<std::string> displayName(std::string_view bundleID) const = 0;
+    // The bundle identifier of the application at a path; none for anything else (and for a bundle
+    // without one).
+    virtual std::optional<std::string> bundleIdentifier(const std::filesystem::path& app) const = 0;
     bool isInstalled(std::string_view bundleID) const { return applicationPath(bundleID).has_value(); }
 };
 

@@ -10,6 +10,7 @@ class DesktopAppDirectory final : public AppDirectory {
 public:
     std::optional<std::filesystem::path> applicationPath(std::string_view) const override { return std::nullopt; }
     std::optional<std::string> displayName(std::string_view) const override { return std::nullopt; }
+    std::optional<std::string> bundleIdentifier(const std::filesystem::path&) const override { return std::nullopt; }
 };
 
 } // namespace varnok::platform

@@ -13,6 +13,7 @@ public:
 
     std::optional<std::filesystem::path> applicationPath(std::string_view bundleID) const override;
     std::optional<std::string> displayName(std::string_view bundleID) const override;
+    std::optional<std::string> bundleIdentifier(const std::filesystem::path& app) const override;
 
     void install(const std::string& bundleID, std::filesystem::path path, std::string name);
     void uninstall(std::string_view bundleID);
