@@ -17,7 +17,7 @@ public:
     virtual std::optional<std::string> displayName(std::string_view bundleID) const = 0;
     // The bundle identifier of the application at a path; none for anything else (and for a bundle
     // without one).
-    virtual std::optional<std::string> bundleIdentifier(const std::filesystem::path& app) const = 0;
+    virtual std::optional<std::string> bundleIdentifier(const std::filesystem::path&) const { return std::nullopt; }
     bool isInstalled(std::string_view bundleID) const { return applicationPath(bundleID).has_value(); }
 };
 
