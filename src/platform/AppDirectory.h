@@ -19,6 +19,11 @@ public:
     // without one).
     virtual std::optional<std::string> bundleIdentifier(const std::filesystem::path&) const { return std::nullopt; }
     bool isInstalled(std::string_view bundleID) const { return applicationPath(bundleID).has_value(); }
+    // Whether something is at a path, as the program asks before it opens an application there.
+    virtual bool exists(const std::filesystem::path& path) const {
+        std::error_code ec;
+        return !path.empty() && std::filesystem::exists(path, ec);
+    }
 };
 
 } // namespace varnok::platform
