@@ -51,6 +51,7 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.dialogs = &dialogs_;
     platform_.laterStarts = &laterStarts_;
     platform_.wake = &wake_;
+    if (!simulatedOnly_) platform_.reduceMotion = &reduceMotion_;
     if (simulatedOnly_) {
         platform_.statusBar = &simulatedBar_;
         platform_.linkTypes = &simulatedLinks_;

@@ -13,6 +13,7 @@
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
+#include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<DesktopLinkTypes> linkTypes_;
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
+    DesktopReduceMotion reduceMotion_;
     DesktopSound sound_;
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
     Platform platform_;

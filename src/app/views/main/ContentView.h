@@ -63,7 +63,6 @@ public:
     // The width the macro pane is given.
     double paneWidth() const;
 
-    AppModel& model() const { return s_.model; }
     FeatureSidebar& sidebar() const { return *sidebar_; }
     NoticeStrip& noticeStrip() const { return *notice_; }
     AccessibilityGuide* guide() const { return guide_; }
