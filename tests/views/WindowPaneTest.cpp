@@ -28,7 +28,8 @@ protected:
     WindowPane& pane() {
         if (!pane_) {
             pane_ = std::make_unique<WindowPane>(WindowPane::Services{model, m.clock, *m.platform.defaults, &m.dialogs,
-                                                                      m.platform.apps, [this] { return result; }});
+                                                                      m.platform.apps, m.platform.fileInfo,
+                                                                      [this] { return result; }});
             pane_->resize(1000, 800);
             pane_->show();
         }

@@ -45,10 +45,4 @@ void VirtualAppDirectory::uninstall(std::string_view bundleID) {
     if (it != apps_.end()) apps_.erase(it);
 }
 
-std::optional<std::string> VirtualAppDirectory::bundleIdentifier(const std::filesystem::path& app) const {
-    for (const auto& [id, a] : apps_)
-        if (a.path.lexically_normal() == app.lexically_normal()) return id;
-    return std::nullopt;
-}
-
 } // namespace varnok::platform

@@ -13,7 +13,6 @@ public:
 
     std::optional<std::filesystem::path> applicationPath(std::string_view bundleID) const override;
     std::optional<std::string> displayName(std::string_view bundleID) const override;
-    std::optional<std::string> bundleIdentifier(const std::filesystem::path& app) const override;
 
     // The installed applications are at their paths; anything else is looked for on the disk.
     bool exists(const std::filesystem::path& path) const override;

@@ -2,6 +2,7 @@
 
 #include "base/L10n.h"
 #include "look/ActionButton.h"
+#include "look/MIcon.h"
 #include "look/QtKeys.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
@@ -37,6 +38,8 @@ KeyRecorderField::KeyRecorderField(AppModel& model, std::vector<RemapRule> keys,
     remove->setAccessibleName(QString::fromStdString(L("キーを外す")));
     removeButton_ = remove;
     row->addWidget(remove);
+    warnIcon_ = new MIcon("warning", 16, true, 400, this);
+    row->addWidget(warnIcon_);
     note_ = new ThemeLabel("", UIType::note(), Theme::sub, this);
     note_->setWordWrap(true);
     row->addWidget(note_, 1);
@@ -67,11 +70,13 @@ void KeyRecorderField::refresh() {
         note_->setText(L("esc でやめる"));
         note_->setColor(Theme::sub);
     } else if (warning_) {
-        note_->setText("⚠ " + *warning_);
+        note_->setText(*warning_);
         note_->setColor(Theme::warn);
     } else {
         note_->setText("");
     }
+    warnIcon_->setVisible(!capturing_ && warning_);
+    warnIcon_->setColor(Theme::warn.now());
     update();
 }
 

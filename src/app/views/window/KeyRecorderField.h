@@ -16,6 +16,7 @@ class QKeyEvent;
 
 namespace varnok {
 
+class MIcon;
 class ThemeLabel;
 
 class KeyRecorderField : public QWidget {
@@ -54,6 +55,7 @@ private:
     QWidget* field_ = nullptr;
     ThemeLabel* label_ = nullptr;
     QWidget* removeButton_ = nullptr;
+    MIcon* warnIcon_ = nullptr;
     ThemeLabel* note_ = nullptr;
 };
 

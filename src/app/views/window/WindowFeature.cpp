@@ -34,7 +34,7 @@ public:
 
     varnok::WindowActions& actions() { return actions_; }
     WindowPane::Services paneServices(AppModel& model) {
-        return {model, *platform_.scheduler, *platform_.defaults, platform_.dialogs, platform_.apps,
+        return {model, *platform_.scheduler, *platform_.defaults, platform_.dialogs, platform_.apps, platform_.fileInfo,
                 [this] { return drag_.lastResult; }};
     }
     WindowDrag& drag() { return drag_; }

@@ -11,10 +11,10 @@
 #include "look/WindowModsPicker.h"
 #include "platform/AppDirectory.h"
 #include "platform/Dialogs.h"
+#include "platform/FileInfo.h"
+#include "launcher/views/AppIcons.h"
 #include "platform/UserDefaults.h"
 
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QHBoxLayout>
@@ -461,15 +461,8 @@ QWidget* WindowPane::excludedSection() {
         const auto path = s_.apps ? s_.apps->applicationPath(id) : std::nullopt;
         std::string shown = stored;
         if (path) {
-            auto* iconView = new QWidget(row);
-            iconView->setFixedSize(18, 18);
-            auto* ih = new QHBoxLayout(iconView);
-            ih->setContentsMargins(0, 0, 0, 0);
-            auto* img = new QLabel(iconView);
-            img->setPixmap(QFileIconProvider().icon(QFileInfo(QString::fromStdString(path->string()))).pixmap(18, 18));
-            ih->addWidget(img);
-            h->addWidget(iconView);
-            shown = s_.apps->displayName(id).value_or(path->stem().string());
+            h->addWidget(new AppIconView(s_.files, *path, 18, row));
+            shown = s_.files ? s_.files->displayName(*path) : path->filename().string();
         }
         auto* name = new ThemeLabel(shown, UIType::body(), Theme::ink, row);
         name->setObjectName("name");
@@ -496,15 +489,16 @@ void WindowPane::addExcluded() {
     panel.chooseFiles = true;
     panel.chooseFolders = false;
     panel.multiple = false;
-    panel.extensions = {"app"};
-    panel.folder = "/Applications";
+    // The system's applications: its bundles, on Linux its desktop entries.
+    panel.extensions = {s_.apps ? s_.apps->applicationExtension() : std::string("app")};
+    panel.folder = s_.apps ? s_.apps->applicationsFolder() : std::filesystem::path("/Applications");
     const auto chosen = s_.dialogs->open(panel);
     if (!chosen || chosen->empty()) return;
     const std::filesystem::path& app = chosen->front();
-    const auto id = s_.apps ? s_.apps->bundleIdentifier(app) : std::nullopt;
+    const auto id = s_.files ? s_.files->bundleIdentifier(app) : std::nullopt;
     if (!id || id->empty()) return;
     // Only the bundle's own ending goes: "My.appliance.app" is "My.appliance".
-    std::string name = app.filename().string();
+    std::string name = s_.files->displayName(app);
     if (name.size() > 4 && name.ends_with(".app")) name.resize(name.size() - 4);
     write([&](WindowSettings& s) { s.excluded[*id] = name; });
 }

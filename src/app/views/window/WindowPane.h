@@ -26,6 +26,7 @@ namespace varnok {
 namespace platform {
 class AppDirectory;
 class Dialogs;
+class FileInfo;
 class UserDefaults;
 } // namespace platform
 
@@ -42,6 +43,7 @@ public:
         platform::UserDefaults& defaults;
         platform::Dialogs* dialogs = nullptr;
         platform::AppDirectory* apps = nullptr;
+        const platform::FileInfo* files = nullptr;
         // The drag's last result, read at each tick.
         std::function<std::optional<WindowDrag::Result>()> lastResult;
     };
