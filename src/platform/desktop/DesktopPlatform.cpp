@@ -80,6 +80,7 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.laterStarts = &laterStarts_;
     platform_.wake = &wake_;
     platform_.images = &images_;
+    if (!simulatedOnly_) platform_.reduceMotion = &reduceMotion_;
     if (simulatedOnly_) {
         platform_.statusBar = &simulatedBar_;
         platform_.linkTypes = &simulatedLinks_;

@@ -15,6 +15,7 @@
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopPasteboard.h"
+#include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<DesktopLinkTypes> linkTypes_;
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
+    DesktopReduceMotion reduceMotion_;
     DesktopSound sound_;
     DesktopImages images_;
     DesktopPasteboard clipboard_;

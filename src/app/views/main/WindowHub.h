@@ -41,6 +41,8 @@ public:
     void setMenuBarFactory(std::function<QMenuBar*(QWidget* window)> make) { makeMenuBar_ = std::move(make); }
     // The features' panes, as they are built; until then a pane's place is empty.
     void setPaneFactory(ContentView::PaneFactory make) { panes_ = std::move(make); }
+    // What is set so far, for a feature that adds its pane in front of it.
+    const ContentView::PaneFactory& paneFactory() const { return panes_; }
     // The Dock (task bar) rule's answer, whenever it changes: true shows the program there.
     void setOnDockChange(std::function<void(bool regular)> fn) { onDock_ = std::move(fn); }
     // How the snapshot mode ends the process; by default the application quits with the status.

@@ -1,5 +1,8 @@
 #include "app/views/window/WindowFeature.h"
 
+#include "app/views/main/ContentView.h"
+#include "app/views/main/WindowHub.h"
+#include "app/views/window/WindowPane.h"
 #include "app/views/window/WindowSnapshots.h"
 
 #include "app/Core.h"
@@ -30,6 +33,10 @@ public:
     bool configure(const WindowSettings& settings) override { return drag_.configure(settings); }
 
     varnok::WindowActions& actions() { return actions_; }
+    WindowPane::Services paneServices(AppModel& model) {
+        return {model, *platform_.scheduler, *platform_.defaults, platform_.dialogs, platform_.apps, platform_.fileInfo,
+                [this] { return drag_.lastResult; }};
+    }
     WindowDrag& drag() { return drag_; }
 
     static bool canRun(const platform::Platform& p) {
@@ -86,6 +93,12 @@ FeatureMaker feature() {
         plug.features.windowAction = [c = centre.get()](WindowAction action, std::optional<platform::AXElement> window,
                                                         bool cycle) { c->actions().perform(action, window, cycle); };
         plug.snapshotModes = WindowSnapshots::modes(core);
+        if (auto* hub = dynamic_cast<WindowHub*>(core.shellLinks().windows)) {
+            hub->setPaneFactory([before = hub->paneFactory(), c = centre.get()](Feature f, ContentView& content) -> QWidget* {
+                if (f == Feature::window) return new WindowPane(c->paneServices(content.model()));
+                return before ? before(f, content) : nullptr;
+            });
+        }
         plug.owner = centre;
         return plug;
     };

@@ -3,10 +3,16 @@
 #include "app/Core.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "app/views/window/TestWindow.h"
+#include "look/ChoiceTiles.h"
 #include "look/Theme.h"
+#include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "platform/Platform.h"
+#include "window/WindowSpot.h"
 #include "window/views/SnapPanels.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 #include <QPainter>
 #include <QString>
@@ -71,8 +77,71 @@ QImage testWindow() {
     return image;
 }
 
+QImage windowChoices() {
+    WindowAction a = WindowAction::leftThird;
+    WindowSpot spot = WindowSpot::topRightQuarter;
+    QWidget shot;
+    shot.setAutoFillBackground(true);
+    QPalette palette = shot.palette();
+    palette.setColor(QPalette::Window, Theme::ground.now());
+    shot.setPalette(palette);
+    auto* row = new QHBoxLayout(&shot);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(32);
+    auto column = [&](const std::string& heading, int spacing) {
+        auto* c = new QWidget(&shot);
+        c->setFixedWidth(560);
+        auto* v = new QVBoxLayout(c);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(spacing);
+        v->addWidget(new ThemeLabel(heading, UIType::heading(), Theme::ink, c));
+        row->addWidget(c, 0, Qt::AlignTop);
+        return v;
+    };
+    auto block = [](QVBoxLayout* into, const std::string& title, QWidget* tiles) {
+        auto* b = new QWidget;
+        auto* v = new QVBoxLayout(b);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(3);
+        auto* t = new ThemeLabel(title, UIType::note(), Theme::sub, b);
+        t->setIndent(2);
+        v->addWidget(t);
+        tiles->setParent(b);
+        v->addWidget(tiles);
+        into->addWidget(b);
+    };
+    QVBoxLayout* keys = column(L("キーの割り当て"), 6);
+    for (const auto& section : windowActionSections()) {
+        std::vector<std::pair<WindowAction, std::string>> options;
+        for (WindowAction x : section.actions) options.emplace_back(x, tileLabel(x));
+        block(keys, section.title, new ChoiceTiles<WindowAction>(options, Binding<WindowAction>::of(a), section.columns));
+    }
+    QVBoxLayout* macros = column(L("マクロ"), 8);
+    const auto sections = windowSpotSections();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        std::vector<std::pair<WindowSpot, std::string>> options;
+        std::map<WindowSpot, std::string> notes;
+        for (WindowSpot x : sections[i].spots) {
+            options.emplace_back(x, tileLabel(x));
+            if (i == 0 || i + 1 == sections.size()) notes[x] = note(x);
+        }
+        block(macros, sections[i].title,
+              new ChoiceTiles<WindowSpot>(options, Binding<WindowSpot>::of(spot), sections[i].columns, notes));
+    }
+    keys->addStretch(1);
+    macros->addStretch(1);
+    shot.adjustSize();
+    const qreal scale = 2;
+    QImage image(shot.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Theme::ground.now());
+    shot.render(&image);
+    return image;
+}
+
 std::vector<SnapshotMode> modes(Core& core) {
-    return {mode("snappanels", core, &snapPanels), mode("testwindow", core, &testWindow)};
+    return {mode("snappanels", core, &snapPanels), mode("testwindow", core, &testWindow),
+            mode("windowchoices", core, &windowChoices)};
 }
 
 } // namespace varnok::WindowSnapshots

@@ -1,6 +1,7 @@
 #pragma once
 // The snapshot modes of the window management: "snappanels" (the preview and the outline side by
-// side) and "testwindow" (the helper's window as it opens).
+// side) and "testwindow" (the helper's window as it opens)
+// and "windowchoices" (the window action and window spot tiles).
 
 #include "app/FeaturePlug.h"
 
@@ -18,6 +19,7 @@ std::vector<SnapshotMode> modes(Core& core);
 // The pictures themselves, in the current look.
 QImage snapPanels();
 QImage testWindow();
+QImage windowChoices();
 
 } // namespace WindowSnapshots
 } // namespace varnok
