@@ -91,6 +91,9 @@ AppModel::AppModel(Services services)
       remapSearch(std::string{}),
       karabinerRunning(false),
       currentPlace(services.store->currentPlace()),
+      macros(cachedMacros(*services.platform), Notify::everyAssignment,
+             [this](const std::vector<Macro>& old, const std::vector<Macro>& now) { macrosChanged(old, now); }),
+      macroSelection(std::nullopt),
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),
@@ -107,6 +110,7 @@ AppModel::AppModel(Services services)
 AppModel::~AppModel() {
     guard_.end();
     pollTimer_.cancel();
+    macrosSaveWork_.cancel();
     if (pending_) pending_->work.cancel();
     if (frontObserver_) platform_.workspace->removeObserver(frontObserver_);
     s_.hotKeys->onPress = nullptr;

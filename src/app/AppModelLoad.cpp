@@ -46,6 +46,8 @@ void AppModel::registerFiles() {
         .afterRead = [this](const std::optional<std::string>&) { checkConflicts(true); },
     });
 
+    registerMacrosFile();
+
     windowFile_ = &files_.add(ModelFileKind<WindowSettings>{
         .fileName = WindowSettings::fileName,
         .value = &windowSettings,
@@ -96,6 +98,9 @@ void AppModel::load() {
     syncMode.set(store_.mode());
     currentPlace.set(store_.currentPlace());
     files_.readAll(false);
+    if (s_.links.macroEngine)
+        s_.links.macroEngine->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
+    if (!macroSelection.get() && !macros.get().empty()) macroSelection.set(macros.get().front().id);
     // An unchanged value runs no change effect: the machinery gets the settings read here.
     applyWindowSettings();
     if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
