@@ -55,6 +55,8 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
             s.attach = std::move(plug.shell.attach);
     }
 
+    over(into.features.suppressWindowDrag, std::move(plug.features.suppressWindowDrag));
+
     for (SnapshotMode& mode : plug.snapshotModes) into.snapshotModes.push_back(std::move(mode));
     if (plug.owner) into.owner = std::move(plug.owner);
 }

@@ -49,6 +49,11 @@ public:
     const handoff::Handoffs& handoffs() const { return plugged_.handoffs; }
     const ModelLinks& modelLinks() const { return plugged_.model; }
     const ShellLinks& shellLinks() const { return plugged_.shell; }
+    const FeatureLinks& featureLinks() const { return plugged_.features; }
+    // The drawing's answer; false while no feature gives one.
+    bool suppressWindowDrag() const {
+        return plugged_.features.suppressWindowDrag && plugged_.features.suppressWindowDrag();
+    }
     const std::vector<SnapshotMode>& snapshotModes() const { return plugged_.snapshotModes; }
     // The first mode that draws `mode`; null when none does.
     const SnapshotMode* snapshotMode(const std::string& mode) const;

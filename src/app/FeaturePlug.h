@@ -30,12 +30,20 @@ struct SnapshotMode {
     }
 };
 
+// What one feature asks of another. Each is read at the moment of use (through the core), so the
+// order of the features does not matter; an empty one answers false.
+struct FeatureLinks {
+    // True while the drawing takes the pointer: the window drag starts no drag and ends a hover drag.
+    std::function<bool()> suppressWindowDrag;
+};
+
 struct FeaturePlug {
     // The centre itself and whatever else the links point into; kept as long as the core.
     std::shared_ptr<void> owner;
     handoff::Handoffs handoffs;
     ModelLinks model;
     ShellLinks shell;
+    FeatureLinks features;
     std::vector<SnapshotMode> snapshotModes;
 };
 

@@ -1,6 +1,7 @@
 // The texts that describe rules in lists, key caps, drafts and the self-test, and the first rules.
 
 #include "base/L10n.h"
+#include "platform/KeyCodes.h"
 #include "remap/RemapRule.h"
 
 #include <charconv>
@@ -53,19 +54,19 @@ std::string SideMod::text(std::uint64_t bits) {
 
 std::string RemapRule::keyText(std::uint32_t code) {
     switch (code) {
-    case 54: return L("右⌘");
-    case 55: return L("左⌘");
-    case 56: return L("左 shift");
-    case 57: return "caps lock";
-    case 58: return L("左⌥");
-    case 59: return L("左⌃");
-    case 60: return L("右 shift");
-    case 61: return L("右⌥");
-    case 62: return L("右⌃");
-    case 63:
-    case 179: return "fn";
-    case 102: return L("英数");
-    case 104: return L("かな");
+    case KeyCode::rightCommand: return L("右⌘");
+    case KeyCode::leftCommand: return L("左⌘");
+    case KeyCode::leftShift: return L("左 shift");
+    case KeyCode::capsLock: return "caps lock";
+    case KeyCode::leftOption: return L("左⌥");
+    case KeyCode::leftControl: return L("左⌃");
+    case KeyCode::rightShift: return L("右 shift");
+    case KeyCode::rightOption: return L("右⌥");
+    case KeyCode::rightControl: return L("右⌃");
+    case KeyCode::function:
+    case KeyCode::globe: return "fn";
+    case KeyCode::eisu: return L("英数");
+    case KeyCode::kana: return L("かな");
     case unsetCode: return L("（キーを選択してください）");
     default: return KeyName::name(code);
     }
@@ -178,11 +179,11 @@ std::vector<RemapRule> RemapRule::defaults(const std::map<std::string, bool>& en
     rightClick.button = ClickButton::right;
 
     return {
-        make(on("capsHyper"), 57, 0, RemapTrigger::hold, hyper),
-        make(on("shiftCapsPageDown"), 57, SideMod::lshift, RemapTrigger::press, keyTarget(121)),
-        make(on("leftCmdEisu"), 55, 0, RemapTrigger::alone, keyTarget(102)),
-        make(on("rightCmdKana"), 54, 0, RemapTrigger::alone, keyTarget(104)),
-        make(on("rightShiftClick"), 60, 0, RemapTrigger::hold, rightClick),
+        make(on("capsHyper"), KeyCode::capsLock, 0, RemapTrigger::hold, hyper),
+        make(on("shiftCapsPageDown"), KeyCode::capsLock, SideMod::lshift, RemapTrigger::press, keyTarget(KeyCode::pageDown)),
+        make(on("leftCmdEisu"), KeyCode::leftCommand, 0, RemapTrigger::alone, keyTarget(KeyCode::eisu)),
+        make(on("rightCmdKana"), KeyCode::rightCommand, 0, RemapTrigger::alone, keyTarget(KeyCode::kana)),
+        make(on("rightShiftClick"), KeyCode::rightShift, 0, RemapTrigger::hold, rightClick),
     };
 }
 

@@ -135,7 +135,7 @@ TEST(KeyTapFiringExtras, PaletteAndMacroWithoutTheirIdDoNothing) {
 
 TEST(KeyTapFiringExtras, WindowTargetWaitsForItsFeature) {
     Harness h;
-    h.windowActive = false;
+    h.switches().set(Feature::window, false);
     h.configure({rule("a", T::press, of(RemapTargetKind::window))});
     EXPECT_EQ(h.play("d:a u:a"), "");
 }

@@ -7,15 +7,11 @@
 // "ho:<call>" for other hand-offs, as they run on the main queue. Modifier keys (lcmd, rshift, fn …)
 // arrive as flag changes; other keys carry the held flags.
 
+#include "app/Core.h"
 #include "base/VirtualClock.h"
 #include "keyboard/KeyTap.h"
 #include "platform/KeyCodes.h"
-#include "platform/virtual/VirtualBundleInfo.h"
-#include "platform/virtual/VirtualPermissions.h"
-#include "platform/virtual/VirtualSystemLog.h"
-#include "platform/virtual/VirtualSystemTools.h"
-#include "platform/virtual/VirtualUserDefaults.h"
-#include "platform/virtual/VirtualWorkspace.h"
+#include "support/SimulatedDesktop.h"
 #include "tools/scenario/Script.h"
 #include "tools/scenario/Transcript.h"
 
@@ -38,15 +34,15 @@ inline std::string keyName(std::int64_t c) { return KeyCode::name(c); }
 inline std::pair<std::uint64_t, std::uint64_t> modifierBits(std::int64_t c) {
     using namespace platform::EventFlags;
     switch (c) {
-    case 59: return {leftControl, control};
-    case 62: return {rightControl, control};
-    case 56: return {leftShift, shift};
-    case 60: return {rightShift, shift};
-    case 55: return {leftCommand, command};
-    case 54: return {rightCommand, command};
-    case 58: return {leftOption, option};
-    case 61: return {rightOption, option};
-    case 63: return {function, function};
+    case KeyCode::leftControl: return {leftControl, control};
+    case KeyCode::rightControl: return {rightControl, control};
+    case KeyCode::leftShift: return {leftShift, shift};
+    case KeyCode::rightShift: return {rightShift, shift};
+    case KeyCode::leftCommand: return {leftCommand, command};
+    case KeyCode::rightCommand: return {rightCommand, command};
+    case KeyCode::leftOption: return {leftOption, option};
+    case KeyCode::rightOption: return {rightOption, option};
+    case KeyCode::function: return {function, function};
     default: return {0, 0};
     }
 }
@@ -111,23 +107,27 @@ private:
     }
 };
 
+// The production core over the simulated platform, with this file's one tap slot in place of the
+// desktop's taps and posting. The tap's links are production's (Caps Lock mapping, feature switches,
+// the pause toggle's notification); only the step runner and the heading toggle are stood in for,
+// as the log below has no editor to act on and both have tests of their own.
 class Harness {
 public:
-    VirtualClock clock;
-    platform::VirtualBundleInfo bundle;
-    platform::VirtualUserDefaults defaults{bundle};
-    platform::VirtualPermissions permissions;
-    platform::VirtualSystemLog log;
-    platform::VirtualWorkspace workspace{clock, "com.varnok.app"};
-    platform::VirtualSystemTools tools{clock};
+    SimulatedDesktop sim{"varnok-keytap"};
+    VirtualClock& clock = sim.clock;
+    platform::VirtualUserDefaults& defaults = sim.services.defaults;
+    platform::VirtualPermissions& permissions = sim.desktop.permissions;
+    platform::VirtualSystemLog& log = sim.services.log;
+    platform::VirtualWorkspace& workspace = sim.desktop.workspace;
+    platform::VirtualSystemTools& tools = sim.desktop.tools;
     FakeEvents events;
     handoff::RecordingHandoffs handoffs;
-    platform::Platform platform;
-    std::unique_ptr<KeyTap> tap;
+    std::unique_ptr<Core> core;
+    KeyTap* tap = nullptr;
     std::vector<std::string> out;
     std::unordered_set<KeyCombo> fnCombos, allCombos;
-    bool capsMapped = false;
-    bool windowActive = true;
+    // The system's key mapping in force: Caps Lock arrives as F18, and the tap is told so.
+    bool& capsMapped;
     std::vector<std::string> stepsRun;
 
     // What the front application holds down (the invariant's view).
@@ -135,19 +135,8 @@ public:
     std::multiset<std::int64_t> appButtonsDown;
     std::vector<std::string> violations;
 
-    Harness() {
-        platform.scheduler = &clock;
-        platform.defaults = &defaults;
-        platform.log = &log;
-        platform.eventTaps = &events;
-        platform.eventPost = &events;
-        platform.workspace = &workspace;
-        platform.permissions = &permissions;
-        platform.systemTools = &tools;
-        KeyTapLinks links;
-        links.handoffs = handoffs.all();
-        links.capsMappingApplied = [this] { return capsMapped; };
-        links.windowFeatureActive = [this] { return windowActive; };
+    Harness() : core(makeCore()), tap(&core->engines().keyTap), capsMapped(core->engines().caps.applied) {
+        KeyTapLinks& links = tap->links();
         links.runSteps = [this](const std::vector<AfterStep>& steps, KeyTapLinks::Done done) {
             stepsRun.push_back(std::to_string(steps.size()) + " steps");
             out.push_back("ho:steps");
@@ -157,14 +146,16 @@ public:
             out.push_back("ho:heading:" + std::to_string(level));
             done(std::string("コピーできませんでした"));
         };
-        links.togglePause = [this] { out.push_back("ho:togglePause"); };
+        pauseToggles_ = core->engines().notifications.addObserver(
+            FeatureSwitch::togglePause, [this](const NotificationCenter::UserInfo&) { out.push_back("ho:togglePause"); });
         handoffs.sink = [this](const std::string& line) { out.push_back("ho:" + line); };
-        tap = std::make_unique<KeyTap>(platform, std::move(links));
         tap->onPress = [this](const KeyCombo& c) { out.push_back("launch:" + scenario::comboToken(c.keyCode, c.modifiers)); };
         events.app = [this](const platform::Event& e, bool) { record(e); };
         workspace.install("com.apple.Safari", "Safari", "/Applications/Safari.app");
         workspace.install("com.apple.TextEdit", "TextEdit", "/Applications/TextEdit.app");
     }
+
+    FeatureSwitch& switches() { return core->engines().switches; }
 
     bool configure(const std::vector<RemapRule>& rules) {
         rules_ = rules;
@@ -251,7 +242,7 @@ public:
         platform::Event e;
         e.keyCode = c;
         e.keyboardType = keyboard_;
-        if (c == 57 && capsMapped) e.keyCode = 79;   // the system's key mapping
+        if (c == KeyCode::capsLock && capsMapped) e.keyCode = KeyCode::f18;   // the system's key mapping
         const auto [side, generic] = modifierBits(c);
         if (side) {
             if (down) held_.insert(c);
@@ -304,6 +295,23 @@ public:
     }
 
 private:
+    std::unique_ptr<Core> makeCore() {
+        Core::Options wiring;
+        wiring.features.push_back({"key-tap harness",
+                                   [this](platform::Platform& p) -> std::shared_ptr<void> {
+                                       p.eventTaps = &events;
+                                       p.eventPost = &events;
+                                       return nullptr;
+                                   },
+                                   [this](Core&) {
+                                       FeaturePlug plug;
+                                       plug.handoffs = handoffs.all();
+                                       return plug;
+                                   }});
+        return std::make_unique<Core>(sim.platform, std::move(wiring));
+    }
+
+    Subscription pauseToggles_;
     std::vector<RemapRule> rules_;
     std::set<std::int64_t> held_;
     std::set<std::int64_t> physical_;

@@ -1,7 +1,6 @@
 #include "tools/scenario/ScenarioRunner.h"
 
 #include "base/Numbers.h"
-#include "base/Task.h"
 #include "base/Text.h"
 #include "keyboard/Accessibility.h"
 #include "keyboard/RegistrationPlan.h"
@@ -94,64 +93,45 @@ std::vector<std::string> unbalanced(const std::vector<platform::Happening>& jour
 ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchEntry> entries, ScenarioOptions options)
     : root_(privateFolder()),
       options_(std::move(options)),
-      services_(root_),
-      desktop_(clock_),
-      features_(&services_.defaults, &services_.env, nullptr),
-      handoffs_(std::make_unique<handoff::RecordingHandoffs>()),
-      steps_([this]() -> const platform::Platform& {
-          services_.fill(platform_);
-          desktop_.fill(platform_);
-          platform_.scheduler = &clock_;
-          return platform_;
-      }()),
-      heading_(steps_),
-      caps_(desktop_.tools, &services_.log, &services_.defaults),
-      hotKeys_(desktop_.hotKeys),
+      virtual_(clock_, root_),
       rules_(std::move(rules)),
       entries_(std::move(entries)) {
-    desktop_.marker = KeyTap::mark;
-    desktop_.permissions.set(platform::Permission::accessibility, options_.accessibility);
-    if (options_.tapInterval) services_.defaults.set(KeyTap::tapIntervalKey, *options_.tapInterval);
-    if (!desktop_.workspace.app(options_.front)) {
-        if (options_.front == platform::VirtualDesktop::kEditorBundleID) desktop_.addEditor();
-        else desktop_.workspace.install(options_.front, options_.front, "/Applications/" + options_.front + ".app");
+    auto& desktop = virtual_.desktop;
+    desktop.marker = KeyTap::mark;
+    desktop.permissions.set(platform::Permission::accessibility, options_.accessibility);
+    if (options_.tapInterval) virtual_.services.defaults.set(KeyTap::tapIntervalKey, *options_.tapInterval);
+    if (!desktop.workspace.app(options_.front)) {
+        if (options_.front == platform::VirtualDesktop::kEditorBundleID) desktop.addEditor();
+        else desktop.workspace.install(options_.front, options_.front, "/Applications/" + options_.front + ".app");
     }
-    desktop_.workspace.launchNow(options_.front, true);
+    desktop.workspace.launchNow(options_.front, true);
 
-    KeyTapLinks links;
     // Every hand-off lands in the desktop's journal, in order with the events.
-    handoffs_->drawing = options_.drawing;
-    handoffs_->sink = [this](const std::string& call) { note("ho:" + call); };
-    links.handoffs = handoffs_->all();
-    links.capsMappingApplied = [this] { return caps_.applied; };
-    links.windowFeatureActive = [this] { return features_.active(Feature::window); };
-    links.runSteps = [this](const std::vector<AfterStep>& steps, KeyTapLinks::Done done) {
-        steps_.runs.start(steps_.perform(steps, true, 0.03, false), [done](std::exception_ptr error) {
-            if (!done) return;
-            if (!error) return done(std::nullopt);
-            try {
-                std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                done(std::string(e.what()));
-            }
-        });
-    };
-    links.toggleHeading = [this](std::int64_t level, KeyTapLinks::Done done) {
-        heading_.runs.start(heading_.run(static_cast<int>(level)), [done](std::exception_ptr error) {
-            if (done) done(error ? std::optional<std::string>("cancelled") : std::nullopt);
-        });
-    };
-    links.togglePause = [this] { note("note:" + std::string(FeatureSwitch::togglePause)); };
-    tap_ = std::make_unique<KeyTap>(platform_, std::move(links));
-    tap_->onPress = [this](const KeyCombo& c) { note("launch:" + comboToken(c.keyCode, c.modifiers)); };
-    hotKeys_.onPress = [this](const KeyCombo& c) { note("hotkey:" + comboToken(c.keyCode, c.modifiers)); };
-    desktop_.workspace.observeFrontApplication([this](const platform::RunningApp&) { registerHotKeys(); });
+    handoffs_.drawing = options_.drawing;
+    handoffs_.sink = [this](const std::string& call) { note("ho:" + call); };
+    Core::Options wiring;
+    wiring.features.push_back({"recorded hand-offs", nullptr, [this](Core&) {
+                                   FeaturePlug plug;
+                                   plug.handoffs = handoffs_.all();
+                                   return plug;
+                               }});
+    core_ = std::make_unique<Core>(virtual_.platform, std::move(wiring));
+
+    Engines& e = engines();
+    // The model would toggle its pause; the runner only notes that the toggle was asked for.
+    pauseToggles_ = e.notifications.addObserver(FeatureSwitch::togglePause, [this](const NotificationCenter::UserInfo&) {
+        note("note:" + std::string(FeatureSwitch::togglePause));
+    });
+    e.keyTap.onPress = [this](const KeyCombo& c) { note("launch:" + comboToken(c.keyCode, c.modifiers)); };
+    e.hotKeys.onPress = [this](const KeyCombo& c) { note("hotkey:" + comboToken(c.keyCode, c.modifiers)); };
+    desktop.workspace.observeFrontApplication([this](const platform::RunningApp&) { registerHotKeys(); });
     registerHotKeys();
     clock_.runPending();
 }
 
 ScenarioRunner::~ScenarioRunner() {
-    tap_.reset();
+    pauseToggles_ = {};
+    core_.reset();
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
 }
@@ -161,15 +141,16 @@ void ScenarioRunner::note(std::string text) {
     h.kind = platform::Happening::Kind::note;
     h.time = clock_.now();
     h.text = std::move(text);
-    desktop_.journal.push_back(std::move(h));
+    desktop().journal.push_back(std::move(h));
 }
 
 // What the central model does whenever rules, entries, the pause, recording or the permission change.
 void ScenarioRunner::registerHotKeys() {
-    features_.paused = paused_;
-    const auto conditions = KeyConditions::from(features_, paused_, recording_, Accessibility::trusted(desktop_.permissions),
-                                                desktop_.workspace.frontmostBundleID());
-    const RegistrationOutcome outcome = carryOut(planRegistration(rules_, entries_, conditions), hotKeys_, *tap_, &caps_);
+    Engines& e = engines();
+    e.switches.paused = paused_;
+    const auto conditions = KeyConditions::from(e.switches, paused_, recording_, Accessibility::trusted(desktop().permissions),
+                                                desktop().workspace.frontmostBundleID());
+    const RegistrationOutcome outcome = carryOut(planRegistration(rules_, entries_, conditions), e.hotKeys, e.keyTap, &e.caps);
     for (const auto& refused : outcome.refused) note("failed:" + comboToken(refused.keyCode, refused.modifiers));
     if (outcome.tapNotCreated) note("tap:notCreated");
 }
@@ -178,34 +159,34 @@ void ScenarioRunner::perform(const Step& s) {
     using K = Step::Kind;
     auto button = static_cast<platform::MouseButton>(s.code);
     switch (s.kind) {
-    case K::press: desktop_.press(s.code); break;
-    case K::release: desktop_.release(s.code); break;
+    case K::press: desktop().press(s.code); break;
+    case K::release: desktop().release(s.code); break;
     case K::tap:
-        desktop_.press(s.code);
+        desktop().press(s.code);
         settle();
-        desktop_.release(s.code);
+        desktop().release(s.code);
         break;
-    case K::repeat: desktop_.autoRepeat(s.code); break;
+    case K::repeat: desktop().autoRepeat(s.code); break;
     case K::wait: clock_.advance(s.number / 1000.0); break;
     case K::click:
-        desktop_.mouseDown(button);
+        desktop().mouseDown(button);
         settle();
-        desktop_.mouseUp(button);
+        desktop().mouseUp(button);
         break;
     case K::mouseDown:
         buttonsHeld_.insert(button);
-        desktop_.mouseDown(button);
+        desktop().mouseDown(button);
         break;
     case K::mouseUp:
         buttonsHeld_.erase(button);
-        desktop_.mouseUp(button);
+        desktop().mouseUp(button);
         break;
-    case K::move: desktop_.moveMouse({s.number, s.y}); break;
-    case K::scroll: desktop_.scroll(static_cast<std::int32_t>(s.code), s.flag); break;
-    case K::keyboardType: desktop_.keyboardType = s.code; break;
+    case K::move: desktop().moveMouse({s.number, s.y}); break;
+    case K::scroll: desktop().scroll(static_cast<std::int32_t>(s.code), s.flag); break;
+    case K::keyboardType: desktop().keyboardType = s.code; break;
     case K::front:
-        if (!desktop_.workspace.app(s.text)) desktop_.workspace.install(s.text, s.text, "/Applications/" + s.text + ".app");
-        desktop_.workspace.launchNow(s.text, true);
+        if (!desktop().workspace.app(s.text)) desktop().workspace.install(s.text, s.text, "/Applications/" + s.text + ".app");
+        desktop().workspace.launchNow(s.text, true);
         break;
     case K::setRule:
         if (s.index > rules_.size()) throw ScriptError("no rule " + std::to_string(s.index) + " in step '" + s.source + "'");
@@ -226,7 +207,7 @@ void ScenarioRunner::perform(const Step& s) {
         registerHotKeys();
         break;
     case K::pause:
-        features_.setPauseScopeInMemory(s.flag ? PauseScope::all : PauseScope::launcher);
+        engines().switches.setPauseScopeInMemory(s.flag ? PauseScope::all : PauseScope::launcher);
         paused_ = true;
         registerHotKeys();
         break;
@@ -240,7 +221,7 @@ void ScenarioRunner::perform(const Step& s) {
         registerHotKeys();
         break;
     case K::permissionOff:
-        for (std::int64_t code : desktop_.keysDown()) {
+        for (std::int64_t code : desktop().keysDown()) {
             unseenUps_.insert(KeyCode::name(code));
             unseenUps_.insert(KeyCode::name(code) + "-flag");
             if (code == KeyCode::capsLock) unseenUps_.insert(KeyCode::name(KeyCode::f18));
@@ -248,20 +229,20 @@ void ScenarioRunner::perform(const Step& s) {
         for (auto b : buttonsHeld_) unseenUps_.insert(buttonName(static_cast<std::int64_t>(b)) + "-button");
         [[fallthrough]];
     case K::permissionOn:
-        desktop_.permissions.set(platform::Permission::accessibility, s.kind == K::permissionOn);
+        desktop().permissions.set(platform::Permission::accessibility, s.kind == K::permissionOn);
         registerHotKeys();
         break;
-    case K::tapRefuse: desktop_.refuseTaps = true; break;
+    case K::tapRefuse: desktop().refuseTaps = true; break;
     case K::tapAllow:
-        desktop_.refuseTaps = false;
+        desktop().refuseTaps = false;
         registerHotKeys();
         break;
     case K::tapDisable:
-        for (std::size_t i = 0; i < desktop_.tapCount(); ++i) desktop_.disableTap(i, s.flag);
+        for (std::size_t i = 0; i < desktop().tapCount(); ++i) desktop().disableTap(i, s.flag);
         break;
     case K::editorText:
     case K::editorSelect: {
-        auto* editor = desktop_.editor();
+        auto* editor = desktop().editor();
         if (!editor) throw ScriptError("no simulated editor for step '" + s.source + "'");
         if (s.kind == K::editorText) {
             editor->setText(s.text, s.text.size());
@@ -273,10 +254,10 @@ void ScenarioRunner::perform(const Step& s) {
         break;
     }
     case K::pasteboard: {
-        desktop_.pasteboard.clearContents();
+        desktop().pasteboard.clearContents();
         platform::PasteboardItem item;
         item.set(platform::PasteboardType::string, s.text);
-        desktop_.pasteboard.writeItems({item});
+        desktop().pasteboard.writeItems({item});
         break;
     }
     }
@@ -286,42 +267,42 @@ void ScenarioRunner::perform(const Step& s) {
 ScenarioResult ScenarioRunner::run(std::string_view script) {
     unseenUps_.clear();
     const std::vector<Step> steps = parseScript(script);
-    const std::size_t from = desktop_.journal.size();
+    const std::size_t from = desktop().journal.size();
     const TimePoint started = clock_.now();
-    const auto front = desktop_.workspace.frontmostApplication();
+    const auto front = desktop().workspace.frontmostApplication();
     Transcript transcript(front ? front->bundleID : std::string{});
 
     for (const Step& s : steps) perform(s);
     // A script ends with every physical key up and every pending timer run.
-    const auto held = desktop_.keysDown();
+    const auto held = desktop().keysDown();
     for (auto it = held.rbegin(); it != held.rend(); ++it) {
-        desktop_.release(*it);
+        desktop().release(*it);
         settle();
     }
     for (auto b : std::set<platform::MouseButton>(std::move(buttonsHeld_))) {
-        desktop_.mouseUp(b);
+        desktop().mouseUp(b);
         settle();
     }
     buttonsHeld_.clear();
     clock_.runUntilIdle(options_.idleLimit);
 
     ScenarioResult result;
-    for (std::size_t i = from; i < desktop_.journal.size(); ++i) {
-        transcript.add(desktop_.journal[i], result.tokens);
-        result.times.resize(result.tokens.size(), (desktop_.journal[i].time - started) * 1000.0);
+    for (std::size_t i = from; i < desktop().journal.size(); ++i) {
+        transcript.add(desktop().journal[i], result.tokens);
+        result.times.resize(result.tokens.size(), (desktop().journal[i].time - started) * 1000.0);
     }
 
     const double end = (clock_.now() - started) * 1000.0;
-    for (std::string& t : unbalanced(desktop_.journal, from, std::move(unseenUps_))) {
+    for (std::string& t : unbalanced(desktop().journal, from, std::move(unseenUps_))) {
         result.tokens.push_back(std::move(t));
         result.times.push_back(end);
     }
     if (options_.pasteboard) {
-        result.tokens.push_back(token("pb", desktop_.pasteboard.string().value_or("")));
+        result.tokens.push_back(token("pb", desktop().pasteboard.string().value_or("")));
         result.times.push_back(end);
     }
-    if (options_.editor && desktop_.editor()) {
-        result.tokens.push_back(token("ed", desktop_.editor()->text()));
+    if (options_.editor && desktop().editor()) {
+        result.tokens.push_back(token("ed", desktop().editor()->text()));
         result.times.push_back(end);
     }
     return result;

@@ -1,17 +1,14 @@
 #pragma once
 // Plays a scenario: a set of rules (and launcher entries) on the simulated desktop, a short script of
 // the user's actions on the virtual clock, and the transcript of what came out. The key-engine
-// scenario tests, the self-test's key cases and varnok-sim all run through it.
+// scenario tests, the self-test's key cases and varnok-sim all run through it. The engines are the
+// production core's over the simulated platform; only the hand-offs to other features are recorded.
 
+#include "app/Core.h"
+#include "base/Subscription.h"
 #include "base/VirtualClock.h"
-#include "keyboard/CapsMapping.h"
-#include "keyboard/FeatureSwitch.h"
-#include "keyboard/HeadingToggle.h"
-#include "keyboard/HotKeyCenter.h"
 #include "keyboard/KeyTap.h"
-#include "keyboard/StepRunner.h"
-#include "platform/virtual/VirtualDesktop.h"
-#include "platform/virtual/VirtualServices.h"
+#include "platform/virtual/VirtualPlatform.h"
 #include "settings/LaunchEntry.h"
 #include "tools/scenario/Script.h"
 
@@ -69,13 +66,14 @@ public:
     // The script and transcript forms, as varnok-sim --help prints them.
     static const char* help();
 
-    platform::VirtualDesktop& desktop() { return desktop_; }
+    platform::VirtualDesktop& desktop() { return virtual_.desktop; }
     VirtualClock& clock() { return clock_; }
-    KeyTap& tap() { return *tap_; }
+    Engines& engines() { return core_->engines(); }
+    KeyTap& tap() { return engines().keyTap; }
     // Caps Lock arrives as F18 (the mapping is in force).
-    bool capsMapped() const { return caps_.applied; }
+    bool capsMapped() const { return core_->engines().caps.applied; }
     const std::vector<RemapRule>& rules() const { return rules_; }
-    const platform::Platform& platform() const { return platform_; }
+    const platform::Platform& platform() const { return core_->platform(); }
 
 private:
     void note(std::string text);
@@ -86,16 +84,10 @@ private:
     std::filesystem::path root_;
     ScenarioOptions options_;
     VirtualClock clock_;
-    platform::VirtualServices services_;
-    platform::VirtualDesktop desktop_;
-    platform::Platform platform_;
-    FeatureSwitch features_;
-    std::unique_ptr<handoff::RecordingHandoffs> handoffs_;
-    StepRunner steps_;
-    HeadingToggle heading_;
-    CapsMapping caps_;
-    HotKeyCenter hotKeys_;
-    std::unique_ptr<KeyTap> tap_;
+    platform::VirtualPlatform virtual_;
+    handoff::RecordingHandoffs handoffs_;
+    std::unique_ptr<Core> core_;
+    Subscription pauseToggles_;
 
     std::vector<RemapRule> rules_;
     std::vector<LaunchEntry> entries_;

@@ -31,26 +31,26 @@ std::string mods(std::uint64_t flags, std::int64_t code, std::uint64_t omit) {
 // The family bit and the down test of a modifier key's flags-changed event.
 std::uint64_t familyOf(std::int64_t code) {
     switch (code) {
-    case 59: case 62: return EventFlags::control;
-    case 56: case 60: return EventFlags::shift;
-    case 55: case 54: return EventFlags::command;
-    case 58: case 61: return EventFlags::option;
-    case 63: case 179: return EventFlags::function;
-    case 57: return EventFlags::capsLock;
+    case KeyCode::leftControl: case KeyCode::rightControl: return EventFlags::control;
+    case KeyCode::leftShift: case KeyCode::rightShift: return EventFlags::shift;
+    case KeyCode::leftCommand: case KeyCode::rightCommand: return EventFlags::command;
+    case KeyCode::leftOption: case KeyCode::rightOption: return EventFlags::option;
+    case KeyCode::function: case KeyCode::globe: return EventFlags::function;
+    case KeyCode::capsLock: return EventFlags::capsLock;
     default: return 0;
     }
 }
 
 bool modifierDown(std::int64_t code, std::uint64_t flags) {
     switch (code) {
-    case 59: return flags & EventFlags::leftControl;
-    case 62: return flags & EventFlags::rightControl;
-    case 56: return flags & EventFlags::leftShift;
-    case 60: return flags & EventFlags::rightShift;
-    case 55: return flags & EventFlags::leftCommand;
-    case 54: return flags & EventFlags::rightCommand;
-    case 58: return flags & EventFlags::leftOption;
-    case 61: return flags & EventFlags::rightOption;
+    case KeyCode::leftControl: return flags & EventFlags::leftControl;
+    case KeyCode::rightControl: return flags & EventFlags::rightControl;
+    case KeyCode::leftShift: return flags & EventFlags::leftShift;
+    case KeyCode::rightShift: return flags & EventFlags::rightShift;
+    case KeyCode::leftCommand: return flags & EventFlags::leftCommand;
+    case KeyCode::rightCommand: return flags & EventFlags::rightCommand;
+    case KeyCode::leftOption: return flags & EventFlags::leftOption;
+    case KeyCode::rightOption: return flags & EventFlags::rightOption;
     default: return flags & familyOf(code);
     }
 }

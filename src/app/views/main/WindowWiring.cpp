@@ -4,6 +4,7 @@
 #include "app/Core.h"
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
+#include "app/views/present/PresentWiring.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "app/views/snapshot/SnapshotDefaults.h"
 #include "app/views/main/FollowAppearance.h"
@@ -135,7 +136,7 @@ std::vector<FeatureMaker> features() {
         plug.owner = shown;
         return plug;
     };
-    return {std::move(windows), std::move(toast)};
+    return {std::move(windows), std::move(toast), PresentWiring::feature()};
 }
 
 } // namespace WindowWiring

@@ -54,8 +54,8 @@ private:
 
 namespace WindowWiring {
 
-// The windows (with the main menu and the login item) and the toast; a snapshot run gets user
-// defaults that live in memory only.
+// The windows (with the main menu and the login item), the toast and the presentation tools; a
+// snapshot run gets user defaults that live in memory only.
 std::vector<FeatureMaker> features();
 
 } // namespace WindowWiring

@@ -12,7 +12,7 @@
 #include "base/L10n.h"
 #include "keyboard/DemoSample.h"
 #include "platform/Environment.h"
-#include "present/views/DrawSnapshot.h"
+#include "platform/KeyCodes.h"
 #include "app/AppInfo.h"
 
 #include <QDialog>
@@ -105,11 +105,6 @@ void SnapshotRun::start() {
     const std::string appName = AppInfo::name(*engines_.platform.bundle);
     auto& p = engines_.platform;
 
-    // The drawing's pictures come before the main window's pages.
-    if (auto picture = DrawSnapshot::pictureFor(mode)) {
-        runDrawing(static_cast<int>(*picture));
-        return;
-    }
     switch (screen) {
     case Screen::minWidth: runWidthReport(); return;
     case Screen::onboarding: {
@@ -188,7 +183,7 @@ void SnapshotRun::runMain(const std::string& mode) {
                 break;
             }
     } else if (mode == "remapnew") {
-        RemapRule r = RemapRule::make(true, 57, 0, RemapTrigger::tapHold, RemapTarget::make(RemapTargetKind::key));
+        RemapRule r = RemapRule::make(true, KeyCode::capsLock, 0, RemapTrigger::tapHold, RemapTarget::make(RemapTargetKind::key));
         r.holdTarget = RemapTarget::make(RemapTargetKind::modifiers);
         r.holdTarget.mods = KeyCombo::hyper;
         r.appScope = AppScope::except;
@@ -197,7 +192,7 @@ void SnapshotRun::runMain(const std::string& mode) {
     } else if (mode == "remapedit") {
         std::optional<RemapRule> pick;
         for (const RemapRule& r : rules)
-            if (r.fromCode == 57 && r.requiredMods != 0) {
+            if (r.fromCode == KeyCode::capsLock && r.requiredMods != 0) {
                 pick = r;
                 break;
             }
@@ -251,19 +246,6 @@ void SnapshotRun::runWidthReport() {
         writeFileAtomically(path_, text);
     } catch (const std::exception& e) {
         finish(Snapshot::notWritten, "varnok: cannot write the width report to " + path_ + ": " + e.what());
-        return;
-    }
-    finish(Snapshot::drawn);
-}
-
-void SnapshotRun::runDrawing(int picture) {
-    const QImage image = DrawSnapshot::draw(static_cast<DrawSnapshot::Picture>(picture));
-    if (image.isNull()) {
-        finish(Snapshot::nothingToDraw, "varnok: the drawing gave no picture");
-        return;
-    }
-    if (path_.empty() || !image.save(QString::fromStdString(path_), "PNG")) {
-        finish(Snapshot::notWritten, "varnok: cannot write the snapshot to " + path_);
         return;
     }
     finish(Snapshot::drawn);

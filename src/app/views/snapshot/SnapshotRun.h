@@ -59,8 +59,6 @@ private:
     void prepareModel();
     void runMain(const std::string& mode);
     void runWidthReport();
-    // One of the drawing's pictures (a DrawSnapshot::Picture).
-    void runDrawing(int picture);
     void show(QWidget* window, double seconds, std::function<QWidget*()> pick);
     void draw(QWidget* view);
     // Ends the run, with one line on standard error for a failure.
