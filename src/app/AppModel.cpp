@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/Prefs.h"
+#include "macro/MacroRunLog.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
 #include "keyboard/Accessibility.h"
@@ -100,6 +101,7 @@ AppModel::AppModel(Services services)
       store_(*services.store),
       files_(ModelFileContext{*services.store, notice, dryRun_}) {
     registerFiles();
+    makeRunLog();
     auto onPress = guard_.wrap([this](const KeyCombo& combo) { pressed(combo); });
     s_.hotKeys->onPress = onPress;
     s_.keyTap->onPress = onPress;

@@ -40,6 +40,7 @@
 namespace varnok {
 
 class CapsMapping;
+class MacroRunLog;
 class HotKeyCenter;
 class KeyTap;
 class Launcher;
@@ -216,6 +217,10 @@ public:
     void duplicateMacro(const Uuid& id);
     // Moves the macros at the offsets in front of the one at `to`, as a list view does.
     void moveMacros(const std::vector<std::size_t>& from, std::size_t to);
+    // The program's URLs: runs a macro its URL names exactly, shows one, hands a request to Claude
+    // Code, opens the drafts. Every problem becomes the notice.
+    void handle(const std::string& url);
+    MacroRunLog& runLog() { return *runLog_; }
     // While set, changes of the list register no undo step (the trash's own steps).
     void setSuppressMacroUndo(bool on) { suppressMacroUndo_ = on; }
 
@@ -257,6 +262,7 @@ private:
     void macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now);
     void registerMacroUndo(const std::vector<Macro>& previous);
     void registerMacrosFile();
+    void makeRunLog();
     static std::vector<Macro> cachedMacros(const platform::Platform& platform);
 
     // Reading and writing.
@@ -299,6 +305,7 @@ private:
     bool macrosDirty_ = false;
     bool historySeeded_ = false;
     Timer macrosSaveWork_;
+    std::unique_ptr<MacroRunLog> runLog_;
 
     std::optional<std::string> pendingAppGroup_;
     std::vector<std::string> knownConflicts_;

@@ -3,6 +3,12 @@
 
 #include "app/AppModel.h"
 
+#include "app/AppInfo.h"
+#include "macro/MacroRunLog.h"
+#include "macro/MacroURL.h"
+#include "platform/HostInfo.h"
+#include "platform/Sound.h"
+
 #include "base/L10n.h"
 #include "keyboard/DemoSample.h"
 #include "macro/MacrosFile.h"
@@ -142,6 +148,54 @@ void AppModel::moveMacros(const std::vector<std::size_t>& from, std::size_t to) 
     rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(moving.begin()),
                 std::make_move_iterator(moving.end()));
     macros.set(std::move(rest));
+}
+
+void AppModel::makeRunLog() {
+    const std::string machine = platform_.host ? AppInfo::machineName(*platform_.host) : std::string();
+    FeatureSwitch* switches = s_.switches;
+    runLog_ = std::make_unique<MacroRunLog>(store_, scheduler_, machine, [switches] { return switches->runLogDays(); });
+}
+
+void AppModel::handle(const std::string& url) {
+    const auto action = MacroURL::parse(url);
+    if (!action) {
+        setFailed(L("読めない URL です: %@", url));
+        return;
+    }
+    using Kind = MacroURL::Action::Kind;
+    switch (action->kind) {
+    case Kind::run: {
+        // Any web page can open a run URL: it runs only a macro it names whole.
+        if (const Macro* m = MacroURL::find(action->text, macros.get(), true)) {
+            if (s_.links.macroEngine) s_.links.macroEngine->run(*m, "URL");
+            return;
+        }
+        if (platform_.sound) platform_.sound->beep();
+        setFailed(L("「%@」という名前のマクロが見つかりませんでした", action->text));
+        runLog_->append(MacroRunEntry{runLog_->now(), action->text, "", "URL", "notfound", std::nullopt,
+                                      std::string("名前が見つかりません")});
+        return;
+    }
+    case Kind::show:
+        feature.set(Feature::macro);
+        if (const Macro* m = MacroURL::find(action->text, macros.get())) {
+            const Uuid id = m->id;
+            if (s_.links.drafts) s_.links.drafts->clearDraftSelection();
+            macroSelection.set(id);
+        }
+        return;
+    case Kind::ask:
+        feature.set(Feature::macro);
+        if (s_.links.drafts) s_.links.drafts->ask(action->text);
+        return;
+    case Kind::drafts:
+        feature.set(Feature::macro);
+        if (s_.links.drafts) s_.links.drafts->showDrafts();
+        return;
+    case Kind::settingDrafts:
+        if (s_.links.drafts) s_.links.drafts->showSettingDrafts();
+        return;
+    }
 }
 
 } // namespace varnok

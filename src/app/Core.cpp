@@ -35,6 +35,7 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
     over(m.appChooser, plug.model.appChooser);
     over(m.macroEngine, plug.model.macroEngine);
     over(m.macroHistory, plug.model.macroHistory);
+    over(m.drafts, plug.model.drafts);
 
     ShellLinks& s = into.shell;
     over(s.updates, plug.shell.updates);

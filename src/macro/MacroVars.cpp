@@ -62,6 +62,7 @@ struct Place {
     std::string heredocEnd;
     bool stripTabs = false;
     bool inBackquotes = false;
+    bool backquotesInDoubleQuotes = false;
 };
 
 struct ShellScan {
@@ -86,12 +87,22 @@ struct ShellScan {
             if (f == Frame::backquote) return true;
         return false;
     }
+    // The innermost backquotes stand inside double quotes, where \" becomes " before they run.
+    bool backquotesInDoubleQuotes() const {
+        bool dq = false, inside = false;
+        for (Frame f : frames) {
+            if (f == Frame::backquote) inside = dq;
+            if (f == Frame::doubleQuote) dq = true;
+        }
+        return inside;
+    }
 
     // A match at i with a value: records where it stands and returns its end; else i.
     std::size_t placeAt(std::size_t i, Place place) {
         while (next < matches.size() && matches[next].begin < i) ++next;
         if (next < matches.size() && matches[next].begin == i && matches[next].value) {
             place.inBackquotes = backquoted();
+            place.backquotesInDoubleQuotes = backquotesInDoubleQuotes();
             places.push_back(place);
             return matches[next++].end;
         }
@@ -151,7 +162,7 @@ struct ShellScan {
                     i = lineEnd < text.size() ? lineEnd + 1 : lineEnd;
                     break;
                 }
-                Place p{h.quoted ? Where::quotedHeredoc : Where::heredoc, h.end, h.stripTabs, false};
+                Place p{h.quoted ? Where::quotedHeredoc : Where::heredoc, h.end, h.stripTabs, false, false};
                 for (std::size_t j = i; j < lineEnd;) {
                     const std::size_t past = placeAt(j, p);
                     if (past != j) {
@@ -175,7 +186,7 @@ struct ShellScan {
             const Frame f = frames.back();
             const char c = text[i];
             if (f == Frame::doubleQuote) {
-                if (const auto past = placeAt(i, Place{Where::doubleQuoted, {}, false, false}); past != i) {
+                if (const auto past = placeAt(i, Place{Where::doubleQuoted, {}, false, false, false}); past != i) {
                     i = past;
                 } else if (c == '\\') {
                     i += 2;
@@ -195,7 +206,7 @@ struct ShellScan {
                 continue;
             }
             // top, a command substitution or backquotes: the shell's own words.
-            if (const auto past = placeAt(i, Place{backquoted() ? Where::backquoted : Where::word, {}, false, false}); past != i) {
+            if (const auto past = placeAt(i, Place{backquoted() ? Where::backquoted : Where::word, {}, false, false, false}); past != i) {
                 i = past;
                 continue;
             }
@@ -205,7 +216,7 @@ struct ShellScan {
                 const auto close = text.find('\'', i + 1);
                 const std::size_t stop = close == std::string::npos ? text.size() : close;
                 for (std::size_t j = i + 1; j < stop;) {
-                    const auto past = placeAt(j, Place{Where::singleQuoted, {}, false, false});
+                    const auto past = placeAt(j, Place{Where::singleQuoted, {}, false, false, false});
                     j = past != j ? past : j + 1;
                 }
                 i = stop + 1;
@@ -227,7 +238,7 @@ struct ShellScan {
                 if (i + 1 < text.size() && text[i + 1] == '\'') {
                     std::size_t j = i + 2;
                     while (j < text.size() && text[j] != '\'') {
-                        if (const auto past = placeAt(j, Place{Where::dollarQuoted, {}, false, false}); past != j) {
+                        if (const auto past = placeAt(j, Place{Where::dollarQuoted, {}, false, false, false}); past != j) {
                             j = past;
                         } else {
                             j += text[j] == '\\' ? 2 : 1;
@@ -259,7 +270,7 @@ struct ShellScan {
                 if (wordStart(text, i)) {
                     std::size_t j = i;
                     while (j < text.size() && text[j] != '\n') {
-                        const auto past = placeAt(j, Place{Where::comment, {}, false, false});
+                        const auto past = placeAt(j, Place{Where::comment, {}, false, false, false});
                         j = past != j ? past : j + 1;
                     }
                     i = j;
@@ -341,7 +352,7 @@ std::string forShell(const std::string& value, const Place& p, const std::string
     }
     }
     // Backquotes take one more round of backslashes before their command runs.
-    if (p.inBackquotes && p.where != Where::comment) out = escaped(out, "\\`$");
+    if (p.inBackquotes && p.where != Where::comment) out = escaped(out, p.backquotesInDoubleQuotes ? "\\`$\"" : "\\`$");
     return out;
 }
 

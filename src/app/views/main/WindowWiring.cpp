@@ -2,6 +2,7 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/Core.h"
+#include "app/MacroFeature.h"
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
 #include "app/views/present/PresentWiring.h"
