@@ -30,6 +30,9 @@ struct OwnWindow {
     int level = 0;
     bool visible = false;
     bool ignoresMouse = false;
+    bool titled = false;         // has a title bar (a document or settings window, not a panel)
+    bool fullScreen = false;
+    bool takesKeys = false;      // may become the key window
     bool operator==(const OwnWindow&) const = default;
 };
 
@@ -48,6 +51,16 @@ public:
     // Gives up key status when id has it.
     virtual void resignKey(Id id) = 0;
     virtual std::optional<Id> keyWindow() const = 0;
+
+    // The highest visible window under p that takes the mouse.
+    virtual std::optional<Id> topWindowAt(Point p) const = 0;
+    virtual std::optional<OwnWindow> info(Id id) const = 0;
+    // Someone else moves or resizes the window (a window drag): the owner hears it through its
+    // frame handler, on the main thread, and keeps its own frame in step.
+    virtual void setFrame(Id id, const Rect& frame) = 0;
+    virtual void setFrameHandler(Id id, std::function<void(const Rect& frame)> moved) = 0;
+    // Orders a visible window in front of its level, and makes it the key window when it takes keys.
+    virtual void bringFront(Id id) = 0;
 };
 
 } // namespace varnok::platform

@@ -35,6 +35,8 @@ class LaterStarts;      // LaterStarts.h — one instance; later starts hand the
 class LinkTypes;        // LinkTypes.h — the program as the handler of its URL scheme
 class Wake;             // Wake.h — the end of a system sleep
 class OwnWindows;       // OwnWindows.h — the program's own floating windows and their events
+class AXWindows;        // AXWindows.h — other applications' windows through the accessibility interface
+class ReduceMotion;     // AXWindows.h — the Reduce Motion display setting
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -62,6 +64,8 @@ struct Platform {
     LinkTypes* linkTypes = nullptr;
     Wake* wake = nullptr;
     OwnWindows* ownWindows = nullptr;
+    AXWindows* axWindows = nullptr;
+    ReduceMotion* reduceMotion = nullptr;
 };
 
 // Points the basic services of p at a backend's set, which holds them under these names.

@@ -27,6 +27,17 @@ constexpr std::int64_t kCapsLock = KeyCode::capsLock;
 constexpr std::uint64_t kModifierBits = EventFlags::shift | EventFlags::control | EventFlags::option |
                                         EventFlags::command | EventFlags::function | EventFlags::deviceSides;
 
+bool isButtonDown(EventType t) {
+    return t == EventType::leftMouseDown || t == EventType::rightMouseDown || t == EventType::otherMouseDown;
+}
+bool isButtonUp(EventType t) {
+    return t == EventType::leftMouseUp || t == EventType::rightMouseUp || t == EventType::otherMouseUp;
+}
+bool isDrag(EventType t) {
+    return t == EventType::leftMouseDragged || t == EventType::rightMouseDragged || t == EventType::otherMouseDragged;
+}
+bool isMouseEvent(EventType t) { return isButtonDown(t) || isButtonUp(t) || isDrag(t) || t == EventType::mouseMoved; }
+
 const ModifierKey* modifierKey(std::int64_t code) {
     for (const auto& m : kModifiers)
         if (m.code == code) return &m;
@@ -65,9 +76,10 @@ private:
 } // namespace
 
 VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
-    : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)),
+    : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)), axWindows(workspace, ownWindows),
       registry_(std::make_shared<Registry>()) {
     workspace.onNote = [this](const std::string& t) { note(t); };
+    axWindows.onNote = [this](const std::string& t) { note(t); };
     sound.onNote = [this](const std::string& t) { note(t); };
     tools.onRun = [this](const VirtualSystemTools::Invocation& run) {
         std::string t = "tool:" + run.tool;
@@ -90,6 +102,8 @@ void VirtualDesktop::fill(Platform& p) {
     p.screens = &screens;
     p.sound = &sound;
     p.ownWindows = &ownWindows;
+    p.axWindows = &axWindows;
+    p.reduceMotion = &reduceMotion;
 }
 
 void VirtualDesktop::note(std::string text) {
@@ -229,16 +243,39 @@ void VirtualDesktop::enter(Event event) {
         return;
     }
     if (ownWindows.deliver(event)) return;
-    deliverToFront(event);
+    VirtualApp* target = workspace.front();
+    AXElement window;
+    if (isMouseEvent(event.type) || event.type == EventType::scrollWheel) {
+        std::optional<std::pair<AXElement, std::string>> hit;
+        if (isButtonDown(event.type)) {
+            hit = axWindows.windowAt(event.location);
+            appMouseHeld_ = true;
+            mouseWindow_ = hit;
+        } else if (appMouseHeld_ && (isButtonUp(event.type) || isDrag(event.type))) {
+            hit = mouseWindow_;
+            if (isButtonUp(event.type)) {
+                appMouseHeld_ = false;
+                mouseWindow_.reset();
+            }
+        } else {
+            hit = axWindows.windowAt(event.location);
+        }
+        if (hit)
+            if (VirtualApp* a = workspace.app(hit->second); a && a->running) {
+                target = a;
+                window = hit->first;
+            }
+    }
+    deliverTo(target, event, window);
 }
 
-void VirtualDesktop::deliverToFront(Event& event) {
-    VirtualApp* app = workspace.front();
+void VirtualDesktop::deliverTo(VirtualApp* app, Event& event, AXElement window) {
     if (!app) return;
     InputRecord r;
     r.time = scheduler.now();
     r.event = event;
     r.marked = marker ? event.sourceUserData == *marker : event.sourceUserData != 0;
+    r.window = window.id;
     if (event.type == EventType::keyDown || event.type == EventType::keyUp)
         r.characters = !event.unicodeText.empty() ? event.unicodeText
                                                   : KeyCharacters::forKey(event.keyCode, event.flags & EventFlags::shift);

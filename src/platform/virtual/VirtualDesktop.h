@@ -14,6 +14,7 @@
 #include "base/Scheduler.h"
 #include "platform/BundleInfo.h"
 #include "platform/Events.h"
+#include "platform/virtual/VirtualAXWindows.h"
 #include "platform/virtual/VirtualEditor.h"
 #include "platform/virtual/VirtualHotKeys.h"
 #include "platform/virtual/VirtualOwnWindows.h"
@@ -123,13 +124,18 @@ public:
     VirtualWorkspace workspace;
     // The program's own windows: mouse and key events they take never reach the front application.
     VirtualOwnWindows ownWindows;
+    // Other applications' windows. Mouse events that no own window takes go to the application
+    // window under the pointer (drags and the up to the window of their down), else to the front
+    // application.
+    VirtualAXWindows axWindows;
+    VirtualReduceMotion reduceMotion;
 
     struct TapState;
     struct Registry;
 
 private:
     void enter(Event event);
-    void deliverToFront(Event& event);
+    void deliverTo(VirtualApp* app, Event& event, AXElement window);
     void note(std::string text);
     template <class T>
     void trim(std::vector<T>& list) {
@@ -148,6 +154,8 @@ private:
     std::uint64_t hidPostedMods_ = 0;
     Point pointer_{720, 450};
     std::set<MouseButton> buttons_;
+    bool appMouseHeld_ = false;
+    std::optional<std::pair<AXElement, std::string>> mouseWindow_;
     int depth_ = 0;
     std::map<std::uint64_t, std::pair<std::uint64_t, LocalMonitor>> monitors_;
     std::uint64_t nextMonitor_ = 1;

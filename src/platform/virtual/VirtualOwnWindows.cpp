@@ -30,7 +30,7 @@ bool isUp(EventType t) {
 
 OwnWindows::Id VirtualOwnWindows::add(const OwnWindow& window, Handler mouse, Handler key) {
     const Id id = next_++;
-    windows_[id] = Entry{window, std::move(mouse), std::move(key), ++order_};
+    windows_[id] = Entry{window, std::move(mouse), std::move(key), {}, ++order_};
     return id;
 }
 
@@ -54,6 +54,33 @@ void VirtualOwnWindows::makeKey(Id id) {
 
 void VirtualOwnWindows::resignKey(Id id) {
     if (key_ == id) key_.reset();
+}
+
+std::optional<OwnWindow> VirtualOwnWindows::info(Id id) const {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return std::nullopt;
+    return it->second.window;
+}
+
+void VirtualOwnWindows::setFrame(Id id, const Rect& frame) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    it->second.window.frame = frame;
+    // The handler may update or close the window: keep the function alive through the call.
+    auto moved = it->second.moved;
+    if (moved) moved(frame);
+}
+
+void VirtualOwnWindows::setFrameHandler(Id id, std::function<void(const Rect& frame)> moved) {
+    auto it = windows_.find(id);
+    if (it != windows_.end()) it->second.moved = std::move(moved);
+}
+
+void VirtualOwnWindows::bringFront(Id id) {
+    auto it = windows_.find(id);
+    if (it == windows_.end() || !it->second.window.visible) return;
+    it->second.order = ++order_;
+    if (it->second.window.takesKeys) key_ = id;
 }
 
 const OwnWindow* VirtualOwnWindows::window(Id id) const {

@@ -16,6 +16,11 @@ public:
     void makeKey(Id id) override;
     void resignKey(Id id) override;
     std::optional<Id> keyWindow() const override { return key_; }
+    std::optional<Id> topWindowAt(Point p) const override { return windowAt(p); }
+    std::optional<OwnWindow> info(Id id) const override;
+    void setFrame(Id id, const Rect& frame) override;
+    void setFrameHandler(Id id, std::function<void(const Rect& frame)> moved) override;
+    void bringFront(Id id) override;
 
     // Hands the event to the window it reaches; false when it reaches none of them.
     bool deliver(const Event& event);
@@ -30,6 +35,7 @@ private:
         OwnWindow window;
         Handler mouse;
         Handler key;
+        std::function<void(const Rect&)> moved;
         std::uint64_t order = 0;   // later is in front within a level
     };
     std::map<Id, Entry> windows_;

@@ -23,6 +23,7 @@ struct InputRecord {
     Event event;
     std::string characters;
     bool marked = false;
+    std::uint64_t window = 0;   // the accessibility element of the window a mouse event reached; 0 for none
     bool operator==(const InputRecord&) const = default;
 };
 

@@ -1,6 +1,7 @@
 // The desktop files the program writes into: an existing mimeapps.list ("list") and the Exec line
 // of its entry ("list\0program\0name"). Every line of the list but our default is kept, our
-// default stands once, and an Exec line reads back, by the desktop-entry rules, as the arguments.
+// default stands once in its group, and an Exec line reads back, by the desktop-entry rules, as
+// the arguments.
 
 #include "FuzzTarget.h"
 #include "Parts.h"
@@ -91,10 +92,13 @@ VARNOK_FUZZ_TARGET(desktop_entries) {
     const std::string updated = DesktopIntegration::withSchemeDefault(list);
     FUZZ_CHECK(DesktopIntegration::withSchemeDefault(updated) == updated);
     const std::string ours = std::string(DesktopIntegration::schemeType) + "=" + std::string(DesktopIntegration::entryName);
+    // A key above every group belongs to none, so only the default group's lines count.
     std::size_t count = 0;
+    bool inGroup = false;
     for (std::string l : lines(updated)) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
-        if (l == ours) ++count;
+        if (!l.empty() && l.front() == '[') inGroup = l == "[Default Applications]";
+        else if (inGroup && l == ours) ++count;
     }
     FUZZ_CHECK(count == 1);
 

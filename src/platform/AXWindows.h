@@ -1,0 +1,110 @@
+#pragma once
+// Other applications' windows as the system's accessibility interface shows them: elements (an
+// application, one of its windows, a control inside a window) with named attributes and actions.
+// Points and frames are global, top-left origin, like the displays'. Two handles are the same
+// element exactly when they are equal.
+//
+// Frame reads and writes ("AXPosition", "AXSize") and pid() may be called from a background queue;
+// everything else belongs to the main thread.
+
+#include "platform/Screens.h"
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace varnok::platform {
+
+struct Size {
+    double width = 0;
+    double height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+struct AXElement {
+    std::uint64_t id = 0;   // 0 is no element
+    explicit operator bool() const { return id != 0; }
+    auto operator<=>(const AXElement&) const = default;
+};
+
+using AXValue = std::variant<bool, double, std::string, Point, Size, AXElement, std::vector<AXElement>>;
+
+namespace AXName {
+inline constexpr std::string_view role = "AXRole";
+inline constexpr std::string_view subrole = "AXSubrole";
+inline constexpr std::string_view title = "AXTitle";
+inline constexpr std::string_view position = "AXPosition";
+inline constexpr std::string_view size = "AXSize";
+inline constexpr std::string_view window = "AXWindow";
+inline constexpr std::string_view parent = "AXParent";
+inline constexpr std::string_view windows = "AXWindows";
+inline constexpr std::string_view focusedWindow = "AXFocusedWindow";
+inline constexpr std::string_view fullScreen = "AXFullScreen";
+inline constexpr std::string_view minimized = "AXMinimized";
+inline constexpr std::string_view closeButton = "AXCloseButton";
+// Roles and subroles.
+inline constexpr std::string_view windowRole = "AXWindow";
+inline constexpr std::string_view applicationRole = "AXApplication";
+inline constexpr std::string_view buttonRole = "AXButton";
+inline constexpr std::string_view groupRole = "AXGroup";
+inline constexpr std::string_view standardWindow = "AXStandardWindow";
+// Actions.
+inline constexpr std::string_view raise = "AXRaise";
+inline constexpr std::string_view press = "AXPress";
+} // namespace AXName
+
+class AXWindows {
+public:
+    virtual ~AXWindows() = default;
+
+    // The element of an application's process; reads fail when no such process runs.
+    virtual AXElement application(std::int32_t pid) = 0;
+    // Asks the system-wide element for the element under a point, within the system-wide messaging
+    // time-out; none when that fails.
+    virtual std::optional<AXElement> elementAt(Point p) = 0;
+    // How long messages to the element's application may wait; no element sets the system-wide one.
+    // An application that does not answer in time fails the request.
+    virtual void setMessagingTimeout(AXElement element, double seconds) = 0;
+
+    // None when the read fails or the element has no such attribute.
+    virtual std::optional<AXValue> attribute(AXElement element, std::string_view name) = 0;
+    // False when the element refuses or the value is of the wrong kind. The element may take another
+    // value than the one asked (a size the application rounds or keeps above its minimum).
+    virtual bool setAttribute(AXElement element, std::string_view name, const AXValue& value) = 0;
+    // None when the question fails.
+    virtual std::optional<bool> isSettable(AXElement element, std::string_view name) = 0;
+    virtual bool perform(AXElement element, std::string_view action) = 0;
+    // The process that owns the element; 0 when it cannot be read.
+    virtual std::int32_t pid(AXElement element) = 0;
+
+    template <class T>
+    std::optional<T> get(AXElement element, std::string_view name) {
+        auto v = attribute(element, name);
+        if (!v) return std::nullopt;
+        if (auto* t = std::get_if<T>(&*v)) return *t;
+        return std::nullopt;
+    }
+    // Both "AXPosition" and "AXSize", or none.
+    std::optional<Rect> frame(AXElement window) {
+        auto origin = get<Point>(window, AXName::position);
+        if (!origin) return std::nullopt;
+        auto size = get<Size>(window, AXName::size);
+        if (!size) return std::nullopt;
+        return Rect{origin->x, origin->y, size->width, size->height};
+    }
+    bool setPosition(AXElement window, Point origin) { return setAttribute(window, AXName::position, origin); }
+    bool setSize(AXElement window, Size size) { return setAttribute(window, AXName::size, size); }
+};
+
+// The system's Reduce Motion display setting.
+class ReduceMotion {
+public:
+    virtual ~ReduceMotion() = default;
+    virtual bool on() const = 0;
+};
+
+} // namespace varnok::platform

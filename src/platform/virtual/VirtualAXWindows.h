@@ -1,0 +1,122 @@
+#pragma once
+// The simulated applications' windows behind the accessibility interface, and the program's own
+// windows as it sees them. Windows stand in one front-to-back order below the program's own windows;
+// each belongs to a running application, may hold controls (a button that names its window, or a
+// group that knows only its parent), and may be full screen, minimised, fixed in place, held above a
+// minimum size or sized in steps. An application can be slow: asked with a shorter time-out than
+// it takes to answer, every request fails at once. Where nothing stands the desktop answers, with no
+// window above it.
+//
+// Frame reads and writes and pid() take a lock of their own, held only inside a call, so that a
+// background queue may use them; everything else is main-thread.
+
+#include "platform/AXWindows.h"
+#include "platform/virtual/VirtualOwnWindows.h"
+#include "platform/virtual/VirtualWorkspace.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace varnok::platform {
+
+struct VirtualWindow {
+    std::string bundleID;
+    std::string title;
+    Rect frame;
+    Size minSize;                        // the application keeps the window at least this large
+    double sizeStep = 0;                 // sizes the application rounds down to (a terminal's cells)
+    bool positionSettable = true;
+    bool fullScreen = false;
+    bool minimized = false;
+    std::string subrole = std::string(AXName::standardWindow);
+    bool closeButton = true;
+};
+
+class VirtualAXWindows final : public AXWindows {
+public:
+    VirtualAXWindows(VirtualWorkspace& workspace, VirtualOwnWindows& own);
+
+    AXElement application(std::int32_t pid) override;
+    std::optional<AXElement> elementAt(Point p) override;
+    void setMessagingTimeout(AXElement element, double seconds) override;
+    std::optional<AXValue> attribute(AXElement element, std::string_view name) override;
+    bool setAttribute(AXElement element, std::string_view name, const AXValue& value) override;
+    std::optional<bool> isSettable(AXElement element, std::string_view name) override;
+    bool perform(AXElement element, std::string_view action) override;
+    std::int32_t pid(AXElement element) override;
+
+    // A window of an installed application, in front of the others and its application's focused
+    // window. The application should be running for the window to be seen.
+    AXElement addWindow(const VirtualWindow& window);
+    // A control covering part of a window: a button that names its window, or a group that knows
+    // only its parent (the window).
+    AXElement addControl(AXElement window, const Rect& frame, bool namesWindow);
+    void close(AXElement window);
+    std::optional<VirtualWindow> window(AXElement window) const;
+    // Changes a window as the user or its application would (moving it, switching full screen …).
+    void edit(AXElement window, const std::function<void(VirtualWindow&)>& change);
+    // Front to back.
+    std::vector<AXElement> windows() const;
+    // The application window under p that would take a click, with its application; none over the
+    // desktop or over the program's own windows.
+    std::optional<std::pair<AXElement, std::string>> windowAt(Point p) const;
+    // The element of one of the program's own windows, and back.
+    static AXElement ownElement(OwnWindows::Id id);
+    static std::optional<OwnWindows::Id> ownWindow(AXElement element);
+    static constexpr AXElement desktop{1};
+
+    // How long the application takes to answer a request.
+    void setAnswerSeconds(const std::string& bundleID, double seconds);
+
+    // Every frame write that a window took, in order.
+    struct FrameWrite {
+        AXElement window;
+        std::string attribute;   // "AXPosition" or "AXSize"
+        Rect after;
+    };
+    std::vector<FrameWrite> frameWrites() const;
+    void clearFrameWrites();
+
+    // Raises, presses, minimising (main thread), for the desktop's journal.
+    std::function<void(const std::string&)> onNote;
+
+private:
+    struct Control {
+        AXElement window;
+        Rect frame;
+        bool namesWindow = false;
+        bool closeButton = false;
+    };
+    struct Entry {
+        VirtualWindow w;
+        std::int32_t pid = 0;
+        AXElement closeButton;
+    };
+    bool answers(const std::string& bundleID, AXElement asked) const;   // under the lock
+    bool runningPid(std::int32_t pid) const;
+    void note(const std::string& s) {
+        if (onNote) onNote(s);
+    }
+
+    VirtualWorkspace& workspace_;
+    VirtualOwnWindows& own_;
+    std::int32_t ownPid_ = 0;
+    mutable std::mutex lock_;
+    std::map<AXElement, Entry> windows_;
+    std::map<AXElement, Control> controls_;
+    std::vector<AXElement> order_;                 // front first
+    std::map<AXElement, double> timeouts_;
+    std::map<std::string, double> answerSeconds_;
+    double systemTimeout_ = 6.0;
+    std::uint64_t next_ = 1000;
+    std::vector<FrameWrite> writes_;
+};
+
+class VirtualReduceMotion final : public ReduceMotion {
+public:
+    bool on() const override { return value; }
+    bool value = false;
+};
+
+} // namespace varnok::platform
