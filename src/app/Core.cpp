@@ -57,6 +57,7 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
     }
 
     over(into.features.suppressWindowDrag, std::move(plug.features.suppressWindowDrag));
+    over(into.features.windowAction, std::move(plug.features.windowAction));
 
     for (SnapshotMode& mode : plug.snapshotModes) into.snapshotModes.push_back(std::move(mode));
     if (plug.owner) into.owner = std::move(plug.owner);

@@ -7,9 +7,11 @@
 #include "app/ModelLinks.h"
 #include "app/ShellLinks.h"
 #include "keyboard/Handoffs.h"
+#include "platform/AXWindows.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct SnapshotMode {
 struct FeatureLinks {
     // True while the drawing takes the pointer: the window drag starts no drag and ends a hover drag.
     std::function<bool()> suppressWindowDrag;
+    // Places a window (none: the front application's focused one) as a window key does; cycle steps
+    // a repeated half through its widths. Main thread.
+    std::function<void(WindowAction action, std::optional<platform::AXElement> window, bool cycle)> windowAction;
 };
 
 struct FeaturePlug {

@@ -300,8 +300,8 @@ std::string MacroStep::summary() const {
     case Kind::fileOp: return MacroFiles::summary(*this);
     case Kind::chromeTab: return MacroBrowser::summary(*this);
     case Kind::windowOp: {
-        const auto m = caseNamed<MacroWindowOp::Mode>(mode);
-        return m ? MacroWindowOp::label(*m) : L("（やり方がありません）");
+        const auto m = caseNamed<WindowOpMode>(mode);
+        return m ? label(*m) : L("（やり方がありません）");
     }
     case Kind::click: {
         std::string s;
@@ -344,7 +344,7 @@ bool MacroStep::ownValid() const {
         if (mode == "focus") return filled(text);
         if (mode == "close") return true;
         return filled(varName);
-    case Kind::windowOp: return caseNamed<MacroWindowOp::Mode>(mode).has_value();
+    case Kind::windowOp: return caseNamed<WindowOpMode>(mode).has_value();
     case Kind::click: return mode == "image" ? filled(path) : true;
     case Kind::appleScript: return !text.empty();
     }

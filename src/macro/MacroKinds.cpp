@@ -79,8 +79,8 @@ std::string summary(const MacroStep& step) {
 
 } // namespace MacroBrowser
 
-namespace MacroWindowOp {
-std::string label(Mode mode) {
+std::string label(WindowOpMode mode) {
+    using Mode = WindowOpMode;
     switch (mode) {
     case Mode::nextScreen: return L("次の画面へ送る");
     case Mode::size: return L("大きさを変える");
@@ -91,6 +91,5 @@ std::string label(Mode mode) {
     }
     return {};
 }
-} // namespace MacroWindowOp
 
 } // namespace varnok

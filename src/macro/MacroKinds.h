@@ -36,10 +36,9 @@ Mode mode(const MacroStep& step);
 std::string summary(const MacroStep& step);
 } // namespace MacroBrowser
 
-namespace MacroWindowOp {
-enum class Mode { nextScreen, size, arrangeAll, minimize, close, hideApp };
-std::string label(Mode mode);
-} // namespace MacroWindowOp
+// The window step's variants; the operations themselves are the window feature's MacroWindowOp.
+enum class WindowOpMode { nextScreen, size, arrangeAll, minimize, close, hideApp };
+std::string label(WindowOpMode mode);
 
 template <>
 struct EnumCases<MacroFiles::Mode> {
@@ -56,8 +55,8 @@ struct EnumCases<MacroBrowser::Mode> {
     }};
 };
 template <>
-struct EnumCases<MacroWindowOp::Mode> {
-    using M = MacroWindowOp::Mode;
+struct EnumCases<WindowOpMode> {
+    using M = WindowOpMode;
     static constexpr std::array<std::pair<M, std::string_view>, 6> cases{{
         {M::nextScreen, "nextScreen"}, {M::size, "size"}, {M::arrangeAll, "arrangeAll"},
         {M::minimize, "minimize"}, {M::close, "close"}, {M::hideApp, "hideApp"},

@@ -4,8 +4,8 @@
 // Points and frames are global, top-left origin, like the displays'. Two handles are the same
 // element exactly when they are equal.
 //
-// Frame reads and writes ("AXPosition", "AXSize") and pid() may be called from a background queue;
-// everything else belongs to the main thread.
+// Frame reads and writes ("AXPosition", "AXSize"), pid() and runningProcesses() may be called from a
+// background queue; everything else belongs to the main thread.
 
 #include "platform/Screens.h"
 
@@ -80,6 +80,8 @@ public:
     virtual bool perform(AXElement element, std::string_view action) = 0;
     // The process that owns the element; 0 when it cannot be read.
     virtual std::int32_t pid(AXElement element) = 0;
+    // The process ids of the running applications.
+    virtual std::vector<std::int32_t> runningProcesses() = 0;
 
     template <class T>
     std::optional<T> get(AXElement element, std::string_view name) {

@@ -108,6 +108,9 @@ public:
     virtual bool enabled() const = 0;
 };
 
+// A global monitor sees events that reach other applications; it cannot change them.
+using GlobalMonitor = std::function<void(const Event& event)>;
+
 // A local monitor of the program's own key and mouse events (while the program is in front). It may
 // change the event; returning false consumes it, so the program's window does not receive it.
 using LocalMonitor = std::function<bool(Event& event)>;
@@ -122,6 +125,9 @@ public:
     // Events of the types in mask that reach the program itself while it is the front application.
     virtual std::uint64_t addLocalMonitor(std::uint64_t mask, LocalMonitor monitor) = 0;
     virtual void removeLocalMonitor(std::uint64_t id) = 0;
+    // Events of the types in mask that reach other applications; 0 when the system refuses one.
+    virtual std::uint64_t addGlobalMonitor(std::uint64_t /*mask*/, GlobalMonitor /*monitor*/) { return 0; }
+    virtual void removeGlobalMonitor(std::uint64_t /*id*/) {}
     // The product names of the attached keyboards (empty entries for keyboards without one); none
     // when the device registry cannot be searched.
     virtual std::optional<std::vector<std::string>> attachedKeyboards() const = 0;

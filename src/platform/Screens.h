@@ -5,6 +5,7 @@
 #include "platform/Events.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     virtual std::vector<Display> displays() const = 0;
     // The display with the key window (the primary one when there is none).
     virtual std::optional<Display> mainDisplay() const = 0;
+    // Called on the main thread after displays were added, removed or moved; 0 when never.
+    virtual std::uint64_t observeChanges(std::function<void()> /*observer*/) { return 0; }
+    virtual void removeObserver(std::uint64_t /*id*/) {}
 };
 
 } // namespace varnok::platform

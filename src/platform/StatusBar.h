@@ -47,6 +47,11 @@ public:
     virtual void setMenu(std::vector<StatusMenuItem> items) = 0;
     // A hidden item keeps its menu and icon.
     virtual void setVisible(bool visible) = 0;
+    // Text beside the icon (the menu bar shows it; a tray may not), what a screen reader says, and
+    // what a click does instead of opening the menu. Items without them keep none.
+    virtual void setTitle(const std::string& /*title*/) {}
+    virtual void setAccessibilityLabel(const std::string& /*label*/) {}
+    virtual void setClickAction(std::function<void()> /*action*/) {}
 };
 
 class StatusBar {

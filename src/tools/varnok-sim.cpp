@@ -34,7 +34,7 @@ int usage(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string rulesPath, entriesPath, script, scriptFile;
+    std::string rulesPath, entriesPath, script, scriptFile, desktopPath, windowPath;
     bool haveScript = false, compact = false, timed = false;
     ScenarioOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
             else if (a == "--times") timed = true;
             else if (a == "--pasteboard") options.pasteboard = true;
             else if (a == "--editor") options.editor = true;
+            else if (a == "--desktop") desktopPath = value("--desktop");
+            else if (a == "--window-settings") windowPath = value("--window-settings");
             else if (a == "--script") { script = value("--script"); haveScript = true; }
             else if (a == "--script-file") { scriptFile = value("--script-file"); haveScript = true; }
             else if (a == "-") { scriptFile = a; haveScript = true; }
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
         std::vector<RemapRule> rules = compact ? ScenarioRunner::compactRules(rulesText) : ScenarioRunner::readRules(rulesText);
         std::vector<LaunchEntry> entries;
         if (!entriesPath.empty()) entries = ScenarioRunner::readEntries(slurp(entriesPath));
+        if (!desktopPath.empty()) options.desktop = DesktopFile::read(slurp(desktopPath));
+        if (!windowPath.empty()) options.windowSettings = WindowSettings::decode(slurp(windowPath));
         ScenarioRunner runner(std::move(rules), std::move(entries), options);
         const ScenarioResult result = runner.run(script);
         std::cout << (timed ? result.timedText() : result.text()) << "\n";

@@ -1,33 +1,9 @@
-#include "DrawFixture.h"
-
-#include "present/views/PresentActions.h"
+#include "PresentActionsFixture.h"
 
 namespace varnok {
 namespace {
 
-class PresentActionsTest : public testing::DrawFixture {
-protected:
-    PresentActions& actions() {
-        if (!made) {
-            PresentActions::Services s;
-            s.draw = drawServices();
-            s.featureActive = [this] { return featureOn; };
-            made = std::make_unique<PresentActions>(std::move(s));
-            made->applySettings(settings);
-        }
-        return *made;
-    }
-    void apply() { actions().applySettings(settings); }
-    PresentDraw& draw() { return actions().draw(); }
-    void press(PresentAction a) {
-        actions().down(a);
-        actions().up(a);
-    }
-
-    bool featureOn = true;
-    std::unique_ptr<PresentActions> made;
-    ~PresentActionsTest() override { made.reset(); }
-};
+using PresentActionsTest = testing::PresentActionsFixture;
 
 TEST_F(PresentActionsTest, FeatureOffIgnoresDownButAHoldDrawingStillEnds) {
     settings.draw.keyMode = DrawKeyMode::hold;

@@ -8,6 +8,7 @@
 #include "app/shell/StatusImage.h"
 #include "app/shell/TestWindowHelper.h"
 #include "app/views/main/WindowWiring.h"
+#include "app/views/window/TestWindow.h"
 #include "base/L10n.h"
 #include "base/Subscription.h"
 #include "look/Theme.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", L("このビルドはまだ下書きを確かめられません").c_str());
         return 1;
     }
+    TestWindowHelper::install(&TestWindow::run);
     if (const char* value = std::getenv(TestWindowHelper::envKey)) return TestWindowHelper::run(value);
 
     QApplication app(argc, argv);

@@ -63,6 +63,7 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.loginItem = loginItem_.get();
         platform_.linkTypes = linkTypes_.get();
     }
+    mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
 }
 
 DesktopPlatform::~DesktopPlatform() = default;

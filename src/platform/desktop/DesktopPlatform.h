@@ -14,6 +14,7 @@
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopStatusBar.h"
+#include "platform/desktop/OwnWindowMirror.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/desktop/WakeWatch.h"
 #include "platform/virtual/VirtualDesktop.h"
@@ -70,6 +71,8 @@ private:
     WakeWatch wake_;
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
     Platform platform_;
+    // After the simulated desktop, whose own-window list it fills.
+    std::unique_ptr<OwnWindowMirror> mirror_;
 };
 
 } // namespace varnok::platform

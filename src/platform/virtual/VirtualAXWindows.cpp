@@ -188,8 +188,11 @@ std::optional<AXValue> VirtualAXWindows::attribute(AXElement e, std::string_view
     if (name == AXName::role) return std::string(AXName::windowRole);
     if (name == AXName::subrole) return w.subrole;
     if (name == AXName::title) return w.title;
-    if (name == AXName::position) return Point{w.frame.x, w.frame.y};
-    if (name == AXName::size) return Size{w.frame.width, w.frame.height};
+    if (name == AXName::position || name == AXName::size) {
+        if (!w.frameReadable) return std::nullopt;
+        if (name == AXName::position) return Point{w.frame.x, w.frame.y};
+        return Size{w.frame.width, w.frame.height};
+    }
     if (name == AXName::fullScreen) return w.fullScreen;
     if (name == AXName::minimized) return w.minimized;
     if (name == AXName::parent) return application(entry.pid);
@@ -280,6 +283,12 @@ std::int32_t VirtualAXWindows::pid(AXElement e) {
     if (auto c = controls_.find(e); c != controls_.end()) return windows_.at(c->second.window).pid;
     auto it = windows_.find(e);
     return it == windows_.end() ? 0 : it->second.pid;
+}
+
+std::vector<std::int32_t> VirtualAXWindows::runningProcesses() {
+    std::vector<std::int32_t> out;
+    for (const auto& a : workspace_.runningApplications()) out.push_back(a.pid);
+    return out;
 }
 
 std::vector<VirtualAXWindows::FrameWrite> VirtualAXWindows::frameWrites() const {

@@ -31,6 +31,7 @@ struct VirtualWindow {
     bool minimized = false;
     std::string subrole = std::string(AXName::standardWindow);
     bool closeButton = true;
+    bool frameReadable = true;           // false: position and size read as nothing
 };
 
 class VirtualAXWindows final : public AXWindows {
@@ -45,6 +46,7 @@ public:
     std::optional<bool> isSettable(AXElement element, std::string_view name) override;
     bool perform(AXElement element, std::string_view action) override;
     std::int32_t pid(AXElement element) override;
+    std::vector<std::int32_t> runningProcesses() override;
 
     // A window of an installed application, in front of the others and its application's focused
     // window. The application should be running for the window to be seen.

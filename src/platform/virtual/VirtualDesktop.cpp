@@ -158,6 +158,33 @@ std::uint64_t VirtualDesktop::addLocalMonitor(std::uint64_t mask, LocalMonitor m
 
 void VirtualDesktop::removeLocalMonitor(std::uint64_t id) { monitors_.erase(id); }
 
+std::uint64_t VirtualDesktop::addGlobalMonitor(std::uint64_t mask, GlobalMonitor monitor) {
+    if (refuseGlobalMonitors) return 0;
+    const std::uint64_t id = nextMonitor_++;
+    globals_[id] = {mask, std::move(monitor)};
+    return id;
+}
+
+void VirtualDesktop::removeGlobalMonitor(std::uint64_t id) { globals_.erase(id); }
+
+// Mouse events that the program's own windows took reach its local monitors, unchanged; what
+// reaches another application reaches the global ones.
+void VirtualDesktop::tellMonitors(const Event& event, bool own) {
+    const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
+    if (own) {
+        auto monitors = monitors_;
+        for (auto& [id, m] : monitors) {
+            if (!monitors_.count(id) || !(m.first & bit)) continue;
+            Event copy = event;
+            m.second(copy);
+        }
+        return;
+    }
+    auto globals = globals_;
+    for (auto& [id, m] : globals)
+        if (globals_.count(id) && (m.first & bit)) m.second(event);
+}
+
 // --- posting -------------------------------------------------------------------------------------
 
 std::uint64_t VirtualDesktop::flagsState(SourceState state) const {
@@ -242,7 +269,12 @@ void VirtualDesktop::enter(Event event) {
     } else if (event.type == EventType::keyUp && hotKeyDown_.erase(event.keyCode)) {
         return;
     }
-    if (ownWindows.deliver(event)) return;
+    if (ownWindows.deliver(event)) {
+        const bool key = event.type == EventType::keyDown || event.type == EventType::keyUp ||
+                         event.type == EventType::flagsChanged;
+        if (!key) tellMonitors(event, true);
+        return;
+    }
     VirtualApp* target = workspace.front();
     AXElement window;
     if (isMouseEvent(event.type) || event.type == EventType::scrollWheel) {
@@ -289,6 +321,7 @@ void VirtualDesktop::deliverTo(VirtualApp* app, Event& event, AXElement window) 
     journal.push_back(std::move(h));
     trim(journal);
 
+    if (app->info.bundleID != workspace.ownBundleID) tellMonitors(event, false);
     if (app->info.bundleID == workspace.ownBundleID) {
         if (event.type == EventType::keyDown || event.type == EventType::keyUp) event.characters = r.characters;
         const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;

@@ -67,6 +67,11 @@ public:
                                                TapCallback callback) override;
     std::uint64_t addLocalMonitor(std::uint64_t mask, LocalMonitor monitor) override;
     void removeLocalMonitor(std::uint64_t id) override;
+    std::uint64_t addGlobalMonitor(std::uint64_t mask, GlobalMonitor monitor) override;
+    void removeGlobalMonitor(std::uint64_t id) override;
+    std::size_t globalMonitorCount() const { return globals_.size(); }
+    // Refuse new global monitors.
+    bool refuseGlobalMonitors = false;
     std::optional<std::vector<std::string>> attachedKeyboards() const override { return keyboards; }
 
     // EventPost
@@ -158,7 +163,9 @@ private:
     std::optional<std::pair<AXElement, std::string>> mouseWindow_;
     int depth_ = 0;
     std::map<std::uint64_t, std::pair<std::uint64_t, LocalMonitor>> monitors_;
+    std::map<std::uint64_t, std::pair<std::uint64_t, GlobalMonitor>> globals_;
     std::uint64_t nextMonitor_ = 1;
+    void tellMonitors(const Event& event, bool own);
 };
 
 } // namespace varnok::platform

@@ -3,6 +3,8 @@
 
 #include "platform/Screens.h"
 
+#include <map>
+
 namespace varnok::platform {
 
 class VirtualScreens final : public Screens {
@@ -21,8 +23,24 @@ public:
         return mainIndex < list.size() ? list[mainIndex] : list.front();
     }
 
+    std::uint64_t observeChanges(std::function<void()> observer) override {
+        observers_[next_] = std::move(observer);
+        return next_++;
+    }
+    void removeObserver(std::uint64_t id) override { observers_.erase(id); }
+    // Tests call it after changing the list, as the system would.
+    void changed() {
+        auto observers = observers_;
+        for (auto& [id, fn] : observers)
+            if (observers_.count(id)) fn();
+    }
+
     std::vector<Display> list;
     std::size_t mainIndex = 0;
+
+private:
+    std::map<std::uint64_t, std::function<void()>> observers_;
+    std::uint64_t next_ = 1;
 };
 
 } // namespace varnok::platform

@@ -4,6 +4,8 @@
 #include "platform/Sound.h"
 
 #include <functional>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace varnok::platform {
@@ -15,7 +17,11 @@ public:
         played.push_back(name);
         if (onNote) onNote("sound:" + name);
     }
+    bool exists(const std::string& name) const override { return names.count(name) > 0; }
     std::vector<std::string> played;
+    // The sounds the simulated system has.
+    std::set<std::string> names{"Basso", "Blow", "Bottle", "Frog", "Funk", "Glass", "Hero", "Morse",
+                                "Ping", "Pop", "Purr", "Sosumi", "Submarine", "Tink"};
     std::function<void(const std::string&)> onNote;
 };
 

@@ -10,6 +10,12 @@ public:
     void setToolTip(const std::string& text) override { state_->toolTip = text; }
     void setMenu(std::vector<StatusMenuItem> items) override { state_->menu = std::move(items); }
     void setVisible(bool visible) override { state_->visible = visible; }
+    void setTitle(const std::string& title) override {
+        state_->title = title;
+        ++state_->titleChanges;
+    }
+    void setAccessibilityLabel(const std::string& label) override { state_->accessibilityLabel = label; }
+    void setClickAction(std::function<void()> action) override { state_->click = std::move(action); }
 
 private:
     std::shared_ptr<ItemState> state_;
@@ -42,6 +48,23 @@ bool VirtualStatusBar::chooseAt(std::size_t index) {
     if (chosen.separator || !chosen.enabled || !chosen.action) return false;
     chosen.action();
     return true;
+}
+
+std::vector<const VirtualStatusBar::ItemState*> VirtualStatusBar::items() const {
+    std::vector<const ItemState*> out;
+    for (const auto& state : items_)
+        if (!state->removed) out.push_back(state.get());
+    return out;
+}
+
+bool VirtualStatusBar::click(const std::string& toolTip) {
+    for (const auto& state : items_)
+        if (!state->removed && state->toolTip == toolTip && state->click) {
+            auto action = state->click;   // the action may remove the item
+            action();
+            return true;
+        }
+    return false;
 }
 
 bool VirtualStatusBar::choose(const std::string& title) {

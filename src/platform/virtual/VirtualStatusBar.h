@@ -4,6 +4,7 @@
 
 #include "platform/StatusBar.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,10 @@ public:
         std::vector<StatusMenuItem> menu;
         bool visible = true;
         bool removed = false;
+        std::string title;
+        std::string accessibilityLabel;
+        std::function<void()> click;
+        int titleChanges = 0;
     };
 
     bool available() const override { return hasTray; }
@@ -34,6 +39,10 @@ public:
     // Chooses the enabled item with this title; false when there is none.
     bool choose(const std::string& title);
     bool chooseAt(std::size_t index);
+    // Every item still in the bar, in the order they were made.
+    std::vector<const ItemState*> items() const;
+    // Clicks the item whose tooltip is toolTip; false when none has a click action.
+    bool click(const std::string& toolTip);
 
 private:
     class Item;

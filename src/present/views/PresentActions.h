@@ -2,11 +2,14 @@
 // The one way from keys and settings into the presentation tools: a key's down and up, checked
 // against the feature switch and each tool's own setting, and the live settings the model hands
 // down after every change, which bring the running tools in line. The tools read the copy kept
-// here. Main thread only.
+// here. While the highlight runs, a 0.2 s watch keeps it hidden as long as the drawing takes the
+// screen. Main thread only.
 
 #include "present/PresentAction.h"
 #include "present/PresentSettings.h"
+#include "present/views/PresentCursor.h"
 #include "present/views/PresentDraw.h"
+#include "present/views/PresentTimer.h"
 
 #include <functional>
 
@@ -14,8 +17,14 @@ namespace varnok {
 
 class PresentActions {
 public:
+    static constexpr double watchSeconds = 0.2;
+
     struct Services {
-        DrawServices draw;                 // its settings are replaced by the live copy kept here
+        DrawServices draw;                     // its settings are replaced by the live copy kept here
+        platform::Screens* screens = nullptr;  // the same displays, observed by the highlight
+        platform::EventTaps* taps = nullptr;   // the highlight's monitors
+        platform::StatusBar* statusBar = nullptr;
+        std::function<bool()> reduceMotion;
         // False while the presentation feature is switched off or paused; empty counts as on.
         std::function<bool()> featureActive;
     };
@@ -34,13 +43,25 @@ public:
 
     const PresentSettings& settings() const { return live_; }
     PresentDraw& draw() { return draw_; }
+    PresentCursor& cursor() { return cursor_; }
+    PresentTimer& timer() { return timer_; }
+    bool watching() const { return watch_.active(); }
 
 private:
     static DrawServices withLive(DrawServices services, const PresentSettings* live);
+    static CursorServices cursorServices(const Services& s, const PresentSettings* live);
+    static TimerServices timerServices(const Services& s, const PresentSettings* live);
+    void syncCursorWatch();
+    void followDrawing();
 
     PresentSettings live_;
+    Scheduler* scheduler_;
     std::function<bool()> featureActive_;
     PresentDraw draw_;
+    PresentCursor cursor_;
+    PresentTimer timer_;
+    Timer watch_;
+    WeakGuard guard_;
 };
 
 } // namespace varnok

@@ -5,6 +5,7 @@ namespace varnok::scenario {
 const char* ScenarioRunner::help() {
     return R"(usage: varnok-sim RULES [--launcher ENTRIES] [--front BUNDLE-ID] [--tap-interval SECONDS]
                   [--no-permission] [--drawing] [--compact] [--times] [--pasteboard] [--editor]
+                  [--desktop DESKTOP] [--window-settings SETTINGS]
                   (--script 'SCRIPT' | --script-file FILE | -)
 
 Loads the rules (a remap-rules.json document, or with --compact one rule a line in the compact form),
@@ -13,8 +14,14 @@ clock and prints what came out, one line. --launcher adds launcher entries (an e
 document): their fn keys go to the key tap, the others become system hot keys. --times follows each
 token with @MS, its time in milliseconds from the start of the script. --pasteboard and --editor end
 the line with the pasteboard's plain text and the simulated editor's text. --front starts with another
-application in front (app.varnok.Varnok is the program itself). The exit status is 0, 1 for bad
-input, 2 for bad usage.
+application in front (app.varnok.Varnok is the program itself). --desktop starts with the screens
+and windows of a DESKTOP document:
+  {"screens": [{"frame": [X, Y, W, H], "visible": [X, Y, W, H]}],
+   "windows": [{"app": ID, "name": NAME, "title": TITLE, "frame": [X, Y, W, H], "minSize": [W, H],
+                "fixed": false, "fullScreen": false}], "front": ID}
+(top-left rectangles; every key optional but a window's app and frame; the first window in front).
+--window-settings runs the window drag with a window-settings.json document: mouse steps with its
+modifiers held move and resize the windows. The exit status is 0, 1 for bad input, 2 for bad usage.
 
 SCRIPT: steps separated by white space, played in order. Time moves only with t:.
   d:KEY  u:KEY      press, release a key (KEY: a, 1, caps, esc, return, space, tab, delete, fdel,
@@ -68,6 +75,11 @@ OUTPUT: tokens separated by one space, in the order they happened.
   failed:COMBO      a hot key the system refused   note:NAME   a notification was posted
   dropped:postingTooDeep   events posted from inside a tap callback nested too deep
   pb:TEXT ed:TEXT   at the end with --pasteboard, --editor
+  raise:TITLE press:TITLE close:TITLE   the accessibility interface raised or pressed in a window
+  with --window-settings, after each step that changed them:
+  frame:TITLE=X,Y,W,H   a window's new frame    preview:X,Y,W,H  preview:none   the snap preview
+                        (bottom-left, as the panel gets it)
+  result:TEXT refused:TEXT   the drag's new last result
 At the end, what an application was left believing (B: left-button, right-button …):
   !down:KEY  !down:B   the program pressed a key or button and never released it
   !held:KEY  !held:B   a down of the user's reached the application and its up never did

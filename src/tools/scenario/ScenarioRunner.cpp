@@ -7,6 +7,7 @@
 #include "platform/KeyCodes.h"
 #include "tools/scenario/RuleShorthand.h"
 #include "tools/scenario/Transcript.h"
+#include "window/WindowDrag.h"
 
 #include <cstdlib>
 #include <map>
@@ -88,7 +89,31 @@ std::vector<std::string> unbalanced(const std::vector<platform::Happening>& jour
     return out;
 }
 
+std::string rectText(const platform::Rect& r) {
+    return formatNumber(r.x, 2) + "," + formatNumber(r.y, 2) + "," + formatNumber(r.width, 2) + "," + formatNumber(r.height, 2);
+}
+
 } // namespace
+
+// The window drag over the runner's desktop, with panels that only keep what they show.
+struct ScenarioRunner::WindowRig {
+    WindowRig(ScenarioRunner& r, const WindowSettings& settings)
+        : snaps(std::make_shared<SnapMemory>(r.desktop().axWindows)),
+          drag(WindowDrag::Services{r.clock_, r.desktop(), r.desktop().permissions, r.desktop().axWindows,
+                                    r.desktop().workspace, r.desktop().screens, r.desktop().ownWindows, snaps, preview,
+                                    outline, [&r] { r.engines().keyTap.noteClickFromWindowDrag(); },
+                                    [&r] { return r.options_.drawing; }, "varnok-sim.window", KeyTap::mark}) {
+        if (!drag.configure(settings)) r.note("window:notConfigured");
+        for (auto w : r.desktop().axWindows.windows()) frames[w] = r.desktop().axWindows.window(w)->frame;
+    }
+    std::shared_ptr<SnapMemory> snaps;
+    KeptPanel preview;
+    KeptPanel outline;
+    WindowDrag drag;
+    std::map<platform::AXElement, platform::Rect> frames;
+    std::optional<platform::Rect> shown;
+    std::optional<WindowDrag::Result> result;
+};
 
 ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchEntry> entries, ScenarioOptions options)
     : root_(privateFolder()),
@@ -99,6 +124,7 @@ ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchE
     auto& desktop = virtual_.desktop;
     desktop.marker = KeyTap::mark;
     desktop.permissions.set(platform::Permission::accessibility, options_.accessibility);
+    if (options_.desktop) options_.desktop->apply(desktop);
     if (options_.tapInterval) virtual_.services.defaults.set(KeyTap::tapIntervalKey, *options_.tapInterval);
     if (!desktop.workspace.app(options_.front)) {
         if (options_.front == platform::VirtualDesktop::kEditorBundleID) desktop.addEditor();
@@ -126,10 +152,12 @@ ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchE
     e.hotKeys.onPress = [this](const KeyCombo& c) { note("hotkey:" + comboToken(c.keyCode, c.modifiers)); };
     desktop.workspace.observeFrontApplication([this](const platform::RunningApp&) { registerHotKeys(); });
     registerHotKeys();
+    if (options_.windowSettings) window_ = std::make_unique<WindowRig>(*this, *options_.windowSettings);
     clock_.runPending();
 }
 
 ScenarioRunner::~ScenarioRunner() {
+    window_.reset();
     pauseToggles_ = {};
     core_.reset();
     std::error_code ec;
@@ -262,6 +290,27 @@ void ScenarioRunner::perform(const Step& s) {
     }
     }
     settle();
+    noteWindows();
+}
+
+void ScenarioRunner::noteWindows() {
+    if (!window_) return;
+    auto& ax = desktop().axWindows;
+    for (auto w : ax.windows()) {
+        const auto now = ax.window(w);
+        auto& seen = window_->frames[w];
+        if (now->frame == seen) continue;
+        seen = now->frame;
+        note("frame:" + now->title + "=" + rectText(now->frame));
+    }
+    if (window_->preview.shown() != window_->shown) {
+        window_->shown = window_->preview.shown();
+        note("preview:" + (window_->shown ? rectText(*window_->shown) : std::string("none")));
+    }
+    if (window_->drag.lastResult != window_->result) {
+        window_->result = window_->drag.lastResult;
+        if (window_->result) note((window_->result->ok ? "result:" : "refused:") + window_->result->text);
+    }
 }
 
 ScenarioResult ScenarioRunner::run(std::string_view script) {

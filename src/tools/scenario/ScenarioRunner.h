@@ -10,7 +10,9 @@
 #include "keyboard/KeyTap.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "settings/LaunchEntry.h"
+#include "tools/scenario/DesktopFile.h"
 #include "tools/scenario/Script.h"
+#include "window/WindowSettings.h"
 
 #include <filesystem>
 #include <memory>
@@ -34,6 +36,12 @@ struct ScenarioOptions {
     // At the end, the pasteboard's plain text ("pb:…") and the simulated editor's text ("ed:…").
     bool pasteboard = false;
     bool editor = false;
+    // Windows and screens to start with.
+    std::optional<DesktopFile> desktop;
+    // The window drag runs with these settings: the transcript adds each window's new frame
+    // ("frame:TITLE=X,Y,W,H"), the snap preview ("preview:X,Y,W,H", bottom-left, or "preview:none") and
+    // each new last result ("result:TEXT", "refused:TEXT").
+    std::optional<WindowSettings> windowSettings;
 };
 
 struct ScenarioResult {
@@ -80,6 +88,7 @@ private:
     void registerHotKeys();
     void perform(const Step& step);
     void settle() { clock_.runPending(); }
+    void noteWindows();
 
     std::filesystem::path root_;
     ScenarioOptions options_;
@@ -97,6 +106,8 @@ private:
     std::multiset<std::string> unseenUps_;
     bool paused_ = false;
     bool recording_ = false;
+    struct WindowRig;
+    std::unique_ptr<WindowRig> window_;
 };
 
 } // namespace varnok::scenario

@@ -6,6 +6,7 @@
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
 #include "app/views/present/PresentWiring.h"
+#include "app/views/window/WindowFeature.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "app/views/snapshot/SnapshotDefaults.h"
 #include "app/views/main/FollowAppearance.h"
@@ -137,7 +138,7 @@ std::vector<FeatureMaker> features() {
         plug.owner = shown;
         return plug;
     };
-    return {std::move(windows), std::move(toast), PresentWiring::feature()};
+    return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature()};
 }
 
 } // namespace WindowWiring

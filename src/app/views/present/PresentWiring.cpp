@@ -6,6 +6,7 @@
 #include "platform/Environment.h"
 #include "platform/Events.h"
 #include "platform/Platform.h"
+#include "platform/AXWindows.h"
 #include "present/WhiteboardStore.h"
 #include "present/views/DrawSnapshot.h"
 #include "present/views/PresentActions.h"
@@ -53,6 +54,10 @@ private:
         d.desktopFolder = [] {
             return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
         };
+        s.screens = p.screens;
+        s.taps = p.eventTaps;
+        s.statusBar = p.statusBar;
+        if (auto* motion = p.reduceMotion) s.reduceMotion = [motion] { return motion->on(); };
         FeatureSwitch& switches = core.engines().switches;
         s.featureActive = [&switches] { return switches.active(Feature::present); };
         return s;

@@ -1,0 +1,87 @@
+#include "present/views/CursorOverlayPanel.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace varnok {
+
+namespace {
+QRect qtRect(const platform::Rect& r) {
+    return QRect(static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)),
+                 static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height)));
+}
+} // namespace
+
+CursorOverlayPanel::CursorOverlayPanel(platform::Rect frame, int level, platform::OwnWindows* windows)
+    : QWidget(nullptr), entry_(windows, platform::OwnWindow{kind, frame, level, false, true}) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+                   Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+    setGeometry(qtRect(frame));
+    setWindowOpacity(0);
+    entry_.connect({}, {});
+}
+
+CursorOverlayPanel::~CursorOverlayPanel() = default;
+
+void CursorOverlayPanel::setFrame(platform::Rect frame) {
+    entry_.setFrame(frame);
+    setGeometry(qtRect(frame));
+}
+
+void CursorOverlayPanel::moveOrigin(platform::Point origin) {
+    platform::Rect f = frame();
+    f.x = origin.x;
+    f.y = origin.y;
+    entry_.setFrame(f);
+    move(static_cast<int>(std::floor(f.x)), static_cast<int>(std::floor(f.y)));
+}
+
+void CursorOverlayPanel::setAlpha(double alpha) {
+    alpha_ = alpha;
+    setWindowOpacity(alpha);
+}
+
+void CursorOverlayPanel::orderFront() {
+    entry_.setVisible(true);
+    if (!isVisible()) show();
+    if (QGuiApplication::platformName() != "offscreen") raise();
+}
+
+void CursorOverlayPanel::orderOut() {
+    entry_.setVisible(false);
+    hide();
+}
+
+QImage CursorOverlayPanel::image(double scale) const {
+    const platform::Rect f = frame();
+    QImage out(static_cast<int>(std::ceil(f.width * scale)), static_cast<int>(std::ceil(f.height * scale)),
+               QImage::Format_ARGB32_Premultiplied);
+    out.setDevicePixelRatio(scale);
+    out.fill(Qt::transparent);
+    if (painter) {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(alpha_);
+        painter(p, f.width, f.height);
+    }
+    return out;
+}
+
+void CursorOverlayPanel::paintEvent(QPaintEvent*) {
+    if (!painter) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter(p, width(), height());
+}
+
+} // namespace varnok
