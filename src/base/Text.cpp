@@ -1,6 +1,7 @@
 #include "base/Text.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/coll.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/regex.h>
@@ -114,6 +115,34 @@ std::string trimWhitespace(std::string_view s) {
         end = i;
     }
     return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+int compareLocalizedStandard(std::string_view a, std::string_view b, std::string_view localeId) {
+    // One collator per locale, kept: sorting calls this for every pair.
+    thread_local std::string cachedId = "\x01";
+    thread_local std::unique_ptr<icu::Collator> collator;
+    if (!collator || cachedId != localeId) {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale locale = localeId.empty() || !isUsableLocale(localeId)
+                                       ? icu::Locale::getDefault()
+                                       : icu::Locale::createCanonical(std::string(localeId).c_str());
+        collator.reset(icu::Collator::createInstance(locale, status));
+        if (U_FAILURE(status) || !collator) {
+            status = U_ZERO_ERROR;
+            collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+        }
+        if (collator) {
+            collator->setStrength(icu::Collator::SECONDARY);
+            collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+        }
+        cachedId = std::string(localeId);
+    }
+    if (!collator) return a.compare(b);
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                                     icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    if (U_FAILURE(status)) return a.compare(b);
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 
 std::vector<std::string> utf16Runs(std::string_view text, std::size_t maxUnits) {

@@ -31,6 +31,10 @@ std::string toLowerFull(std::string_view utf8);
 // Removes Unicode white space (including U+3000 and line breaks) from both ends.
 std::string trimWhitespace(std::string_view utf8);
 
+// Text order as a file manager sorts names: by the collation of the formatting locale (the
+// default one when empty), numbers inside the text by value, case ignored. Negative, 0 or positive.
+int compareLocalizedStandard(std::string_view a, std::string_view b, std::string_view localeId = {});
+
 // Cuts text into runs of at most maxUnits UTF-16 code units, each filled as far as it goes and cut
 // at grapheme boundaries; a single cluster longer than maxUnits is cut between code points. A
 // surrogate pair is never split. Empty text gives no runs.

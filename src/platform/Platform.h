@@ -19,6 +19,7 @@ class HostInfo;         // HostInfo.h — this machine's name
 class BundleInfo;       // BundleInfo.h — the program's identifier, version, resources
 class KeyboardLayout;   // KeyboardLayout.h — key code → character of the current layout
 class AppDirectory;     // AppDirectory.h — installed applications by bundle id
+class FileInfo;         // FileInfo.h — bundle ids, display names, icons, showing in the file manager
 class EventTaps;        // Events.h — session taps and local key monitors
 class EventPost;        // Events.h — posting synthetic events
 class HotKeys;          // HotKeys.h — system-wide hot keys
@@ -48,6 +49,7 @@ struct Platform {
     BundleInfo* bundle = nullptr;
     KeyboardLayout* keyboardLayout = nullptr;
     AppDirectory* apps = nullptr;
+    FileInfo* fileInfo = nullptr;
     EventTaps* eventTaps = nullptr;
     EventPost* eventPost = nullptr;
     HotKeys* hotKeys = nullptr;
@@ -79,6 +81,7 @@ void fillBasicServices(Platform& p, Backend& b) {
     p.bundle = &b.bundle;
     p.keyboardLayout = &b.keyboardLayout;
     p.apps = &b.apps;
+    p.fileInfo = &b.fileInfo;
 }
 
 } // namespace platform

@@ -41,11 +41,6 @@ LaunchEntry LaunchEntry::make(std::string title, std::string appPath, std::optio
 
 namespace {
 
-bool somethingAt(const std::filesystem::path& path) {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec);
-}
-
 // The last component as a file URL names it: trailing slashes do not count.
 std::string lastPathComponent(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -58,14 +53,14 @@ std::string lastPathComponent(std::string path) {
 
 std::filesystem::path LaunchEntry::appURL(const platform::AppDirectory& apps) const {
     std::filesystem::path here(appPath);
-    if (somethingAt(here)) return here;
+    if (apps.exists(here)) return here;
     if (bundleID) {
         if (auto found = apps.applicationPath(*bundleID)) return *found;
     }
     return here;
 }
 
-bool LaunchEntry::appExists(const platform::AppDirectory& apps) const { return somethingAt(appURL(apps)); }
+bool LaunchEntry::appExists(const platform::AppDirectory& apps) const { return apps.exists(appURL(apps)); }
 
 std::string LaunchEntry::actionText() const {
     if (!afterSteps.empty()) return L("開いて、%@手の操作", std::to_string(afterSteps.size()));

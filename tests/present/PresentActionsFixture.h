@@ -17,6 +17,8 @@ protected:
             s.screens = &desktop.screens;
             s.taps = &desktop;
             s.statusBar = &bar;
+            s.post = &desktop;
+            s.marker = 0x5641524E4F4B;
             s.reduceMotion = [this] { return desktop.reduceMotion.on(); };
             s.featureActive = [this] { return featureOn; };
             made = std::make_unique<PresentActions>(std::move(s));

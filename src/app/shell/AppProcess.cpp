@@ -1,5 +1,7 @@
 #include "app/shell/AppProcess.h"
 
+#include "settings/KeyCombo.h"
+
 #include "app/Core.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FrontApp.h"
@@ -73,6 +75,8 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     options.features = std::move(features);
     options.installShared = true;
     Core core(p, std::move(options));
+    // Key names follow the platform's layout for the whole run; never cached before this.
+    KeyName::setLayout(p.keyboardLayout);
 
     FrontApp front(*core.platform().workspace, *core.platform().scheduler, ownPid);
     FrontApp::install(&front);
@@ -88,6 +92,7 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     QTimer::singleShot(0, app, [&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
     FrontApp::install(nullptr);
+    KeyName::setLayout(nullptr);
     return status;
 }
 

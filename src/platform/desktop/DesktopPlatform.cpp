@@ -43,6 +43,7 @@ DesktopPlatform::DesktopPlatform(Options options)
       simulated_(scheduler_, desktop_.bundle.identifier().value_or(std::string(kOwnBundleID))),
       tray_(std::move(options.trayIcon)),
       laterStarts_(desktop_.env, desktop_.log, std::move(options.links)),
+      sound_({desktop_.bundle.resourcesFolder() / "Sounds", DesktopSound::builtFolder()}),
       quitOnSignals_(quitOnSignals()) {
     desktop_.fill(platform_);
     simulated_.fill(platform_);
@@ -60,6 +61,7 @@ DesktopPlatform::DesktopPlatform(Options options)
         loginItem_ = std::make_unique<DesktopLoginItem>(folders, program, name);
         linkTypes_ = std::make_unique<DesktopLinkTypes>(folders, program, name);
         platform_.statusBar = &tray_;
+        platform_.sound = &sound_;
         platform_.loginItem = loginItem_.get();
         platform_.linkTypes = linkTypes_.get();
     }

@@ -2,7 +2,8 @@
 // The whole Platform of the program on a Linux desktop, assembled in one place: Linux services where
 // the desktop has them (defaults, files, log, host, bundle, the tray, dialogs, the single instance,
 // the start at login, the link registration, wake), the simulated desktop for what Linux lacks
-// (keys, hot keys, workspace, pasteboard, permissions, tools, screens, sound). VARNOK_PLATFORM=virtual
+// (keys, hot keys, workspace, pasteboard, permissions, tools, screens); the sounds are the program's
+// own. VARNOK_PLATFORM=virtual
 // also makes the status item, the start at login and the link registration simulated, so that the
 // real desktop is left alone. SIGTERM and SIGINT quit through the event loop.
 //
@@ -13,6 +14,7 @@
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
 #include "platform/desktop/OwnWindowMirror.h"
 #include "platform/desktop/QtScheduler.h"
@@ -69,6 +71,7 @@ private:
     std::unique_ptr<DesktopLinkTypes> linkTypes_;
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
+    DesktopSound sound_;
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
     Platform platform_;
     // After the simulated desktop, whose own-window list it fills.

@@ -5,6 +5,7 @@
 #include "platform/desktop/DesktopAppDirectory.h"
 #include "platform/desktop/DesktopBundleInfo.h"
 #include "platform/desktop/DesktopEnvironment.h"
+#include "platform/desktop/DesktopFileInfo.h"
 #include "platform/desktop/DesktopFileSystem.h"
 #include "platform/desktop/DesktopHostInfo.h"
 #include "platform/desktop/DesktopSystemLog.h"
@@ -34,6 +35,7 @@ public:
     DesktopHostInfo host;
     DesktopBundleInfo bundle;
     DesktopAppDirectory apps;
+    DesktopFileInfo fileInfo;
     // Linux offers no layout data in the form the key names need; the U.S. table stands in.
     VirtualKeyboardLayout keyboardLayout;
 

@@ -38,8 +38,15 @@ public:
     void detach() { bar_ = nullptr; }
     void setToolTip(const std::string& text) override {
         toolTip_ = QString::fromStdString(text);
-        if (tray_) tray_->setToolTip(toolTip_);
+        if (tray_) tray_->setToolTip(shownTip());
     }
+    // A tray shows no title beside its icon: the title leads the tooltip instead.
+    void setTitle(const std::string& title) override {
+        title_ = QString::fromStdString(title).trimmed();
+        if (tray_) tray_->setToolTip(shownTip());
+    }
+    void setClickAction(std::function<void()> action) override { click_ = std::move(action); }
+    QString shownTip() const { return title_.isEmpty() ? toolTip_ : title_ + "\n" + toolTip_; }
 
     void setMenu(std::vector<StatusMenuItem> items) override {
         menu_.clear();
@@ -69,11 +76,17 @@ public:
             tray_ = std::make_unique<QSystemTrayIcon>();
             tray_->setContextMenu(&menu_);
             tray_->setIcon(icon_.isNull() ? DesktopStatusBar::fallbackMark(false, bar_ ? bar_->ink_ : Qt::black) : icon_);
-            tray_->setToolTip(toolTip_);
-            // A left click opens the menu too, as in the menu bar.
+            tray_->setToolTip(shownTip());
+            // A left click opens the menu too, as in the menu bar, unless the item has an action.
             QObject::connect(tray_.get(), &QSystemTrayIcon::activated, tray_.get(),
                              [this](QSystemTrayIcon::ActivationReason why) {
-                                 if (why == QSystemTrayIcon::Trigger) menu_.popup(QCursor::pos());
+                                 if (why != QSystemTrayIcon::Trigger) return;
+                                 if (click_) {
+                                     auto run = click_;
+                                     QMetaObject::invokeMethod(&menu_, [run] { run(); }, Qt::QueuedConnection);
+                                 } else {
+                                     menu_.popup(QCursor::pos());
+                                 }
                              });
         }
         if (tray_) tray_->setVisible(visible);
@@ -86,6 +99,8 @@ private:
     std::unique_ptr<QSystemTrayIcon> tray_;
     QIcon icon_;
     QString toolTip_;
+    QString title_;
+    std::function<void()> click_;
     std::vector<StatusMenuItem> items_;
 };
 

@@ -25,6 +25,17 @@ std::optional<std::string> VirtualAppDirectory::displayName(std::string_view bun
     return it->second.name;
 }
 
+bool VirtualAppDirectory::exists(const std::filesystem::path& path) const {
+    return bundleAt(path).has_value() || AppDirectory::exists(path);
+}
+
+std::optional<std::string> VirtualAppDirectory::bundleAt(const std::filesystem::path& path) const {
+    const std::filesystem::path want = path.lexically_normal();
+    for (const auto& [id, app] : apps_)
+        if (app.path.lexically_normal() == want) return id;
+    return std::nullopt;
+}
+
 void VirtualAppDirectory::install(const std::string& bundleID, std::filesystem::path path, std::string name) {
     apps_[bundleID] = App{std::move(path), std::move(name)};
 }

@@ -7,6 +7,7 @@
 #include "platform/virtual/VirtualAppDirectory.h"
 #include "platform/virtual/VirtualBundleInfo.h"
 #include "platform/virtual/VirtualEnvironment.h"
+#include "platform/virtual/VirtualFileInfo.h"
 #include "platform/virtual/VirtualFileSystem.h"
 #include "platform/virtual/VirtualHostInfo.h"
 #include "platform/virtual/VirtualKeyboardLayout.h"
@@ -38,6 +39,7 @@ public:
     VirtualHostInfo host;
     VirtualKeyboardLayout keyboardLayout;
     VirtualAppDirectory apps;
+    VirtualFileInfo fileInfo{apps};
 
 private:
     std::filesystem::path root_;

@@ -24,7 +24,7 @@ CursorOverlayPanel::CursorOverlayPanel(platform::Rect frame, int level, platform
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
                    Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     setGeometry(qtRect(frame));
-    setWindowOpacity(0);
+    if (QGuiApplication::platformName() != "offscreen") setWindowOpacity(0);
     entry_.connect({}, {});
 }
 
@@ -45,7 +45,8 @@ void CursorOverlayPanel::moveOrigin(platform::Point origin) {
 
 void CursorOverlayPanel::setAlpha(double alpha) {
     alpha_ = alpha;
-    setWindowOpacity(alpha);
+    // The offscreen platform has no window opacity and says so on every change.
+    if (QGuiApplication::platformName() != "offscreen") setWindowOpacity(alpha);
 }
 
 void CursorOverlayPanel::orderFront() {

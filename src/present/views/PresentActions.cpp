@@ -36,6 +36,8 @@ TimerServices PresentActions::timerServices(const Services& s, const PresentSett
 
 PresentActions::PresentActions(Services services)
     : scheduler_(services.draw.scheduler),
+      post_(services.post),
+      marker_(services.marker),
       featureActive_(services.featureActive),
       draw_(withLive(services.draw, &live_)),
       cursor_(cursorServices(services, &live_)),

@@ -24,6 +24,8 @@ public:
         platform::Screens* screens = nullptr;  // the same displays, observed by the highlight
         platform::EventTaps* taps = nullptr;   // the highlight's monitors
         platform::StatusBar* statusBar = nullptr;
+        platform::EventPost* post = nullptr;   // where the checks and the shots post their events
+        std::int64_t marker = 0;               // the key tap's mark on them
         std::function<bool()> reduceMotion;
         // False while the presentation feature is switched off or paused; empty counts as on.
         std::function<bool()> featureActive;
@@ -47,6 +49,12 @@ public:
     PresentTimer& timer() { return timer_; }
     bool watching() const { return watch_.active(); }
 
+    // The live checks that write test settings into the live copy.
+    Task<SelfTest::Results> cursorLiveTests() { return cursor_.liveTests(&live_, post_); }
+    Task<SelfTest::Results> drawLiveTests() { return draw_.liveTests(&live_, post_, marker_); }
+    platform::EventPost* post() const { return post_; }
+    std::int64_t marker() const { return marker_; }
+
 private:
     static DrawServices withLive(DrawServices services, const PresentSettings* live);
     static CursorServices cursorServices(const Services& s, const PresentSettings* live);
@@ -56,6 +64,8 @@ private:
 
     PresentSettings live_;
     Scheduler* scheduler_;
+    platform::EventPost* post_;
+    std::int64_t marker_;
     std::function<bool()> featureActive_;
     PresentDraw draw_;
     PresentCursor cursor_;

@@ -10,6 +10,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/Screens.h"
 #include "present/PresentSettings.h"
+#include "present/SelfTest.h"
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,11 @@ public:
     std::size_t rippleCount() const { return ripples_.size(); }
     std::size_t monitorCount() const { return globalMonitors_.size() + localMonitors_.size(); }
     bool timerRunning() const { return idleTimer_.active(); }
+
+    // The built-in checks: the geometry, then the real highlight driven by posted moves with test
+    // settings written into live, everything put back afterwards.
+    static SelfTest::Results selfTests();
+    Task<SelfTest::Results> liveTests(PresentSettings* live, platform::EventPost* post);
 
     // The monitors' entry: a monitored event of this type happened.
     void handle(platform::EventType type);

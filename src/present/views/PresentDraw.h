@@ -3,6 +3,8 @@
 // presentation keys, and the answers other features ask (whether the drawing takes the keys, and
 // so whether window drags stay off). Main thread only.
 
+#include "platform/Events.h"
+#include "present/SelfTest.h"
 #include "present/views/DrawSession.h"
 
 #include <cstdint>
@@ -37,6 +39,11 @@ public:
     DrawSession* overlay() const { return overlay_.get(); }
     DrawSession* board() const { return board_.get(); }
     const DrawServices& services() const { return services_; }
+
+    // The built-in checks: the geometry, document, board file and settings, then the real overlay
+    // and board driven by marked events, with test settings written into live and put back.
+    SelfTest::Results selfTests() const;
+    Task<SelfTest::Results> liveTests(PresentSettings* live, platform::EventPost* post, std::int64_t marker);
 
     // Called by the sessions.
     void saveBoard(DrawSession& board);

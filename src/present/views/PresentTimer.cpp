@@ -151,6 +151,7 @@ void PresentTimer::addStatusItem() {
     statusItem_->setToolTip(L("休憩タイマー（押すと戻す）"));
     statusItem_->setClickAction(guard_.wrap([this] { expand(); }));
     updateStatusTitle();
+    statusItem_->setVisible(true);
 }
 
 void PresentTimer::removeStatusItem() {

@@ -12,6 +12,7 @@
 #include "platform/Sound.h"
 #include "platform/StatusBar.h"
 #include "present/PresentSettings.h"
+#include "present/SelfTest.h"
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,10 @@ public:
     bool ticking() const { return ticker_.active(); }
     // The status item's title as last set (" 9分58秒").
     const std::string& statusTitle() const { return statusTitle_; }
+
+    // The built-in checks: the texts and settings, then a real two-second run.
+    SelfTest::Results selfTests() const;
+    Task<SelfTest::Results> liveTests();
 
     static std::int64_t boundedMinutes(std::int64_t minutes);
     static const char* phaseName(Phase phase);

@@ -205,6 +205,8 @@ void TimerView::refresh() {
         }
         buttons_.clear();
         auto* rowLayout = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(row_->layout())->itemAt(0)->layout());
+        // Only the stretches are left; one on each side keeps the row centred.
+        while (rowLayout->count()) delete rowLayout->takeAt(0);
         rowLayout->addStretch(1);
         auto add = [&](char32_t glyph, const std::string& title, QColor color, std::function<void()> action,
                        const std::string& tip) {
@@ -222,8 +224,6 @@ void TimerView::refresh() {
         } else {
             add(0xE5CD, L("閉じる"), ink, stop, L("休憩タイマーを閉じます"));
         }
-        // One stretch on each side keeps the row centred.
-        while (rowLayout->count() > static_cast<int>(buttons_.size()) + 2) delete rowLayout->takeAt(0);
         rowLayout->addStretch(1);
     }
     update();

@@ -57,6 +57,7 @@ public:
 
     explicit ContentView(Services services, QWidget* parent = nullptr);
 
+    AppModel& model() const { return s_.model; }
     double trackedWidth() const { return width_; }
     bool narrow() const;
     // The width the macro pane is given.

@@ -8,9 +8,12 @@
 #include "app/views/present/PresentWiring.h"
 #include "app/views/window/WindowFeature.h"
 #include "app/views/snapshot/Snapshot.h"
+#include "app/views/snapshot/SnapshotApps.h"
 #include "app/views/snapshot/SnapshotDefaults.h"
+#include "keyboard/DemoSample.h"
 #include "app/views/main/FollowAppearance.h"
 #include "app/views/toast/MacroToast.h"
+#include "launcher/views/LauncherPane.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "app/AppInfo.h"
@@ -85,9 +88,19 @@ std::vector<FeatureMaker> features() {
     windows.name = "windows";
     windows.preparePlatform = [](platform::Platform& p) -> std::shared_ptr<void> {
         if (!p.defaults || !Snapshot::isRequested(p.env)) return nullptr;
-        auto defaults = std::make_shared<SnapshotDefaults>(*p.defaults);
-        p.defaults = defaults.get();
-        return defaults;
+        struct Swapped {
+            std::shared_ptr<SnapshotDefaults> defaults;
+            std::shared_ptr<SnapshotApps> apps;
+        };
+        auto swapped = std::make_shared<Swapped>();
+        swapped->defaults = std::make_shared<SnapshotDefaults>(*p.defaults);
+        p.defaults = swapped->defaults.get();
+        if (p.env && DemoSample::active(*p.env)) {
+            swapped->apps = std::make_shared<SnapshotApps>(p.apps, p.fileInfo);
+            p.apps = swapped->apps.get();
+            p.fileInfo = swapped->apps.get();
+        }
+        return swapped;
     };
     windows.make = [](Core& core) {
         Engines& engines = core.engines();
@@ -106,6 +119,13 @@ std::vector<FeatureMaker> features() {
         wired->menus = std::make_unique<WindowMenus>(hub, engines, std::move(checkForUpdates));
 
         hub.setLoginItem(p.loginItem);
+        hub.setPaneFactory([&engines](Feature feature, ContentView& content) -> QWidget* {
+            switch (feature) {
+            case Feature::launcher:
+                return new LauncherPane(LauncherServices{content.model(), engines.prefs, engines.platform});
+            default: return nullptr;
+            }
+        });
 
         // After the hub, which installs an appearance hook of its own.
         followAppearance(engines.prefs);

@@ -1,0 +1,555 @@
+#include "launcher/views/KeyboardMap.h"
+
+#include "app/AppModel.h"
+#include "app/Prefs.h"
+#include "base/L10n.h"
+#include "launcher/views/AppIcons.h"
+#include "launcher/views/EntryMenu.h"
+#include "launcher/views/KeyChip.h"
+#include "look/MIcon.h"
+#include "look/Theme.h"
+#include "look/ThemeLabel.h"
+#include "look/UIType.h"
+#include "platform/AppDirectory.h"
+#include "platform/Platform.h"
+
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace varnok {
+
+using Case = KeySpec::Kind::Case;
+
+// --- shapes --------------------------------------------------------------------------------------
+
+void addTangentArc(QPainterPath& path, QPointF p1, QPointF p2, double r) {
+    const QPointF p0 = path.currentPosition();
+    const QPointF a = p0 - p1, b = p2 - p1;
+    const double la = std::hypot(a.x(), a.y()), lb = std::hypot(b.x(), b.y());
+    if (r <= 0 || la == 0 || lb == 0) {
+        path.lineTo(p1);
+        return;
+    }
+    const QPointF ua = a / la, ub = b / lb;
+    const double cosT = std::clamp(ua.x() * ub.x() + ua.y() * ub.y(), -1.0, 1.0);
+    const double theta = std::acos(cosT);
+    if (theta < 1e-9 || std::numbers::pi - theta < 1e-9) {
+        path.lineTo(p1);
+        return;
+    }
+    const double d = r / std::tan(theta / 2);
+    const QPointF t1 = p1 + ua * d, t2 = p1 + ub * d;
+    QPointF bis = ua + ub;
+    bis /= std::hypot(bis.x(), bis.y());
+    const QPointF c = p1 + bis * (r / std::sin(theta / 2));
+    path.lineTo(t1);
+    // Qt's angles run counter-clockwise with y upwards on the screen.
+    const double a1 = std::atan2(-(t1.y() - c.y()), t1.x() - c.x()) * 180 / std::numbers::pi;
+    const double a2 = std::atan2(-(t2.y() - c.y()), t2.x() - c.x()) * 180 / std::numbers::pi;
+    double sweep = a2 - a1;
+    while (sweep > 180) sweep -= 360;
+    while (sweep <= -180) sweep += 360;
+    path.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), a1, sweep);
+}
+
+QPainterPath ReturnKeyShape::path(const QRectF& R) const {
+    const double n = std::min(std::max(notch, 0.0), R.width() - 2 * radius);
+    const double c = std::min(upperH / 2, radius);
+    QPainterPath p;
+    p.moveTo(R.left() + c, R.top());
+    addTangentArc(p, {R.right(), R.top()}, {R.right(), R.bottom()}, c);
+    addTangentArc(p, {R.right(), R.bottom()}, {R.left() + n, R.bottom()}, c);
+    addTangentArc(p, {R.left() + n, R.bottom()}, {R.left() + n, R.top() + upperH}, c);
+    if (n > 2 * c) addTangentArc(p, {R.left() + n, R.top() + upperH}, {R.left(), R.top() + upperH}, c);
+    addTangentArc(p, {R.left(), R.top() + upperH}, {R.left(), R.top()}, c);
+    addTangentArc(p, {R.left(), R.top()}, {R.right(), R.top()}, c);
+    p.closeSubpath();
+    return p;
+}
+
+MapSizing MapSizing::compute(double offered, const std::vector<KeyRow>& rows) {
+    MapSizing s;
+    double maxUnits = 0;
+    for (const KeyRow& r : rows) maxUnits = std::max(maxUnits, KeyboardLayout::units(r));
+    s.maxUnits = rows.empty() ? 15 : maxUnits;
+    const double W = offered - 2 * padding;
+    s.unit = std::max((W - (s.maxUnits - 1) * gap) / s.maxUnits, 30.0);
+    s.showNames = nameUnit <= s.unit;
+    s.keyHeight = s.showNames ? 78 : std::max(s.unit * 1.05, 50.0);
+    const double total = s.unit * s.maxUnits + (s.maxUnits - 1) * gap;
+    for (const KeyRow& r : rows) {
+        const double u = KeyboardLayout::units(r);
+        s.rowUnit.push_back(u > 0 ? (total - (double(r.size()) - 1) * gap) / u : s.unit);
+    }
+    return s;
+}
+
+namespace {
+// The font shrunk until text fits room, down to minScale of its size; what still does not fit is cut.
+QFont fitted(QFont f, const QString& text, double room, double minScale) {
+    const double full = QFontMetricsF(f).horizontalAdvance(text);
+    if (full > room && full > 0 && f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(std::floor(f.pixelSize() * std::max(minScale, room / full)))));
+    return f;
+}
+} // namespace
+
+// --- Touch ID and modifiers ----------------------------------------------------------------------
+
+TouchIDCap::TouchIDCap(QWidget* parent) : QWidget(parent) {
+    const QString help = QString::fromStdString(L("Touch ID（割り当てられません）"));
+    setToolTip(help);
+    setAccessibleName(help);
+}
+
+void TouchIDCap::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width(), height());
+    const QRectF r((width() - side) / 2, (height() - side) / 2, side, side);
+    QColor fill = Theme::stripe.now();
+    fill.setAlphaF(fill.alphaF() * 0.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(r);
+    MIcon::paint(p, r, "fingerprint", 18, false, 400, Theme::sub.now());
+}
+
+ModifierCap::ModifierCap(KeySpec spec, bool on, QWidget* parent) : QWidget(parent), spec_(std::move(spec)), on_(on) {
+    setAccessibleName(QString::fromStdString(spec_.label + (on_ ? L("（使う）") : std::string())));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+std::string ModifierCap::symbol(const std::string& label) {
+    if (label == "control") return "⌃";
+    if (label == "shift") return "⇧";
+    if (label == "option") return "⌥";
+    if (label == "command") return "⌘";
+    return {};
+}
+
+void ModifierCap::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
+    QColor fill = on_ ? Theme::accentSoft.now() : Theme::stripe.now();
+    if (!on_) fill.setAlphaF(fill.alphaF() * 0.6);
+    p.fillPath(outline, fill);
+    const QColor ink = (on_ ? Theme::accent : Theme::sub).now();
+    const QRectF inner = QRectF(rect()).adjusted(6, 6, -6, -6);
+    p.setPen(ink);
+    p.setFont(UIType::note());
+    if (const std::string sym = symbol(spec_.label); !sym.empty())
+        p.drawText(inner, Qt::AlignTop | Qt::AlignRight, QString::fromStdString(sym));
+    double x = inner.left();
+    if (spec_.icon) {
+        MIcon::paint(p, QRectF(x, inner.bottom() - 16, 16, 16), *spec_.icon, 16, false, 400, ink);
+        x += 20;
+    }
+    // The label shrinks to 0.6 of its size before it is cut.
+    const QString label = QString::fromStdString(spec_.label);
+    const double room = inner.right() - x;
+    const QFont f = fitted(UIType::note(), label, room, 0.6);
+    p.setFont(f);
+    p.drawText(QRectF(x, inner.top(), room, inner.height()), Qt::AlignBottom | Qt::AlignLeft,
+               QFontMetricsF(f).elidedText(label, Qt::ElideRight, room));
+}
+
+// --- key cap -------------------------------------------------------------------------------------
+
+KeyCap::KeyCap(const LauncherServices& services, KeyCombo combo, std::optional<std::string> label,
+               std::optional<std::string> labelIcon, bool compact, bool showName, std::optional<LShape> lShape,
+               QWidget* parent)
+    : QAbstractButton(parent), s_(services), combo_(combo), label_(std::move(label)), labelIcon_(std::move(labelIcon)),
+      compact_(compact), showName_(showName), lShape_(lShape) {
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    const QString h = QString::fromStdString(help());
+    setToolTip(h);
+    setAccessibleName(h);
+    connect(this, &QAbstractButton::clicked, this, [this] { open(); });
+}
+
+std::vector<LaunchEntry> KeyCap::entries() const {
+    std::vector<LaunchEntry> list;
+    for (const LaunchEntry& e : s_.model.entries.get())
+        if (e.key && *e.key == combo_) list.push_back(e);
+    std::stable_sort(list.begin(), list.end(),
+                     [](const LaunchEntry& a, const LaunchEntry& b) { return count(a.tap) < count(b.tap); });
+    return list;
+}
+
+std::string KeyCap::entryText(const LaunchEntry& e) { return label(e.tap) + ": " + e.title; }
+
+std::string KeyCap::help() const {
+    const auto list = entries();
+    if (list.empty()) return L("%@　空き", combo_.text());
+    std::string text = combo_.text();
+    for (const LaunchEntry& e : list) text += "　" + entryText(e);
+    return text;
+}
+
+QPainterPath KeyCap::outline() const {
+    QPainterPath p;
+    if (lShape_) return ReturnKeyShape{lShape_->upperH, lShape_->notch, Theme::radius}.path(QRectF(rect()));
+    p.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
+    return p;
+}
+
+bool KeyCap::hitButton(const QPoint& pos) const { return outline().contains(QPointF(pos)); }
+
+void KeyCap::open() {
+    const auto list = entries();
+    if (!list.empty()) {
+        s_.model.editing.set(list.front());
+        return;
+    }
+    LaunchEntry fresh = LaunchEntry::make("", "", std::nullopt);
+    fresh.key = combo_;
+    s_.model.editing.set(fresh);
+}
+
+void KeyCap::fillMenu(QMenu& menu) const {
+    for (const LaunchEntry& e : entries()) {
+        QMenu* sub = menu.addMenu(QString::fromStdString(entryText(e)));
+        EntryMenu::fill(*sub, s_, e);
+    }
+}
+
+void KeyCap::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    fillMenu(menu);
+    if (!menu.isEmpty()) menu.exec(event->globalPos());
+}
+
+void KeyCap::enterEvent(QEnterEvent* event) {
+    QAbstractButton::enterEvent(event);
+    hovering_ = true;
+    update();
+}
+
+void KeyCap::leaveEvent(QEvent* event) {
+    QAbstractButton::leaveEvent(event);
+    hovering_ = false;
+    update();
+}
+
+void KeyCap::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const auto list = entries();
+    const QColor fill = !list.empty() ? (hovering_ ? Theme::hover : Theme::surface).now()
+                                      : (hovering_ ? Theme::accentSoft : Theme::stripe).now();
+    p.fillPath(outline(), fill);
+
+    const double upper = lShape_ ? lShape_->upperH : height();
+    const QColor sub = Theme::sub.now();
+    // The key's own label, top left.
+    double x = 6;
+    if (labelIcon_) {
+        MIcon::paint(p, QRectF(x, 6, 16, 16), *labelIcon_, 16, false, 400, sub);
+        x += 18;
+    }
+    const QString text = QString::fromStdString(label_ ? *label_ : combo_.keyText());
+    if (!text.isEmpty()) {
+        p.setFont(fitted(compact_ ? UIType::note() : UIType::key(), text, width() - x - 6, 0.7));
+        p.setPen(sub);
+        const QFontMetricsF fm(p.font());
+        p.drawText(QRectF(x, labelIcon_ ? 6 + (16 - fm.height()) / 2 : 6, width() - x - 6, fm.height()),
+                   Qt::AlignLeft | Qt::AlignTop, fm.elidedText(text, Qt::ElideRight, width() - x - 6));
+    }
+    if (list.empty()) return;
+
+    const LaunchEntry& main = list.front();
+    const platform::Platform& pf = s_.platform;
+    auto pathOf = [&pf](const LaunchEntry& e) {
+        return pf.apps ? e.appURL(*pf.apps) : std::filesystem::path(e.appPath);
+    };
+    const double iconSize = compact_ ? 22 : 30;
+    const double top = compact_ ? 14 : showName_ ? 12 : 16;
+    const bool name = !compact_ && showName_;
+    QFont nameFont = UIType::font(11, QFont::Medium);
+    const double width = this->width() - 6;
+    double nameH = 0;
+    QString title = QString::fromStdString(main.title);
+    if (name) {
+        // Two lines at most, shrinking to 0.75 of the size before the text is cut.
+        for (double scale = 1.0; scale >= 0.75; scale -= 0.05) {
+            nameFont.setPixelSize(std::max(1, int(std::round(11 * scale))));
+            const QRectF need = QFontMetricsF(nameFont).boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap, title);
+            nameH = std::min(need.height(), 2 * QFontMetricsF(nameFont).lineSpacing());
+            if (need.height() <= 2 * QFontMetricsF(nameFont).lineSpacing() + 0.5) break;
+        }
+    }
+    const double block = iconSize + (name ? 2 + nameH : 0);
+    const double y0 = top + std::max(0.0, (upper - top - block) / 2);
+    p.save();
+    p.setOpacity(main.enabled ? 1 : 0.35);
+    p.drawPixmap(QRect(int((this->width() - iconSize) / 2), int(y0), int(iconSize), int(iconSize)),
+                 AppIcons::icon(pf.fileInfo, pathOf(main)));
+    p.restore();
+    if (name) {
+        p.setFont(nameFont);
+        p.setPen((main.enabled ? Theme::ink : Theme::sub).now());
+        const QRectF box(3, y0 + iconSize + 2, this->width() - 6, nameH);
+        p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, title);
+    }
+    // The further entries, top right.
+    QFont small = UIType::font(10, QFont::Bold);
+    double y = 5;
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const QString n = QString::number(count(list[i].tap));
+        p.setFont(small);
+        p.setPen(sub);
+        const double nw = QFontMetricsF(small).horizontalAdvance(n);
+        const double right = this->width() - 5;
+        p.drawPixmap(QRect(int(right - 16), int(y), 16, 16), AppIcons::icon(pf.fileInfo, pathOf(list[i])));
+        p.drawText(QRectF(right - 16 - 2 - nw, y, nw + 1, 16), Qt::AlignVCenter | Qt::AlignRight, n);
+        y += 18;
+    }
+    if (main.tap != TapKind::single) {
+        p.setFont(small);
+        p.setPen(sub);
+        p.drawText(QRectF(5, 5, this->width() - 10, upper - 10), Qt::AlignRight | Qt::AlignBottom,
+                   QString::fromStdString(label(main.tap)));
+    }
+}
+
+// --- the map -------------------------------------------------------------------------------------
+
+namespace {
+
+class OffMapButton : public QAbstractButton {
+public:
+    OffMapButton(const LauncherServices& s, const LaunchEntry& e, QWidget* parent) : QAbstractButton(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        auto* icon = new AppIconView(s.platform.fileInfo, s.platform.apps ? e.appURL(*s.platform.apps) : std::filesystem::path(e.appPath), 18, this);
+        auto* chip = new KeyChip(e.key, e.tap, this);
+        chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(icon);
+        row->addWidget(chip);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QString::fromStdString(e.title));
+        connect(this, &QAbstractButton::clicked, this, [&model = s.model, e] { model.editing.set(e); });
+    }
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+} // namespace
+
+KeyboardMap::KeyboardMap(const LauncherServices& services, QWidget* parent) : QWidget(parent), s_(services) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll_);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    auto* block = new QWidget(content);
+    auto* blockColumn = new QVBoxLayout(block);
+    blockColumn->setContentsMargins(0, 0, 0, 0);
+    blockColumn->setSpacing(8);
+    picker_ = new ModifierComboPicker(counts(), Binding<std::uint32_t>::of(s_.model.keyboardModifiers), block);
+    blockColumn->addWidget(picker_);
+    auto* note = new ThemeLabel(
+        L("空いたキーをクリックすると、そのキーで追加できます。色の付いた修飾キーが、選んだ組み合わせです"),
+        UIType::note(), Theme::sub, block);
+    note->setWordWrap(true);
+    blockColumn->addWidget(note);
+    block_ = block;
+    column->addWidget(block);
+
+    board_ = new QWidget(content);
+    column->addWidget(board_, 0, Qt::AlignLeft);
+
+    offSection_ = new QWidget(content);
+    auto* offColumn = new QVBoxLayout(offSection_);
+    offColumn->setContentsMargins(0, 0, 0, 0);
+    offColumn->setSpacing(8);
+    offColumn->addWidget(new ThemeLabel(L("図にないキー"), UIType::note(), Theme::sub, offSection_));
+    offRow_ = new QHBoxLayout;
+    offRow_->setSpacing(8);
+    offColumn->addLayout(offRow_);
+    column->addWidget(offSection_, 0, Qt::AlignLeft);
+    column->addStretch(1);
+    scroll_->setWidget(content);
+
+    auto again = [this] { rebuild(); };
+    watches_.push_back(s_.model.entries.observe(again));
+    watches_.push_back(s_.model.keyboardModifiers.observe(again));
+    watches_.push_back(s_.prefs.keyboardKind.observe(again));
+    watches_.push_back(Theme::onChange([this] { update(); }));
+    rebuild();
+}
+
+const std::vector<KeyRow>& KeyboardMap::rows() const {
+    if (!s_.platform.keyboardLayout)
+        return s_.prefs.keyboardKind.get() == KeyboardKind::jis ? KeyboardLayout::jisRows() : KeyboardLayout::usRows();
+    return KeyboardLayout::rows(s_.prefs.keyboardKind.get(), *s_.platform.keyboardLayout);
+}
+
+ModifierComboPicker::Counts KeyboardMap::counts() const {
+    ModifierComboPicker::Counts c;
+    for (const LaunchEntry& e : s_.model.entries.get())
+        if (e.key) ++c[e.key->modifiers];
+    return c;
+}
+
+std::vector<LaunchEntry> KeyboardMap::offMap() const {
+    const auto drawn = KeyboardLayout::all(rows());
+    const std::uint32_t mods = s_.model.keyboardModifiers.get();
+    std::vector<LaunchEntry> list;
+    for (const LaunchEntry& e : s_.model.entries.get())
+        if (e.key && e.key->modifiers == mods && !drawn.contains(e.key->keyCode)) list.push_back(e);
+    return list;
+}
+
+// The views have no meta-objects of their own, so Qt's casts cannot tell them apart.
+template <class T>
+static std::vector<T*> childrenOf(const QWidget* board) {
+    std::vector<T*> found;
+    for (QObject* child : board->children())
+        if (auto* t = dynamic_cast<T*>(child)) found.push_back(t);
+    return found;
+}
+
+std::vector<KeyCap*> KeyboardMap::keyCaps() const { return childrenOf<KeyCap>(board_); }
+
+KeyCap* KeyboardMap::keyCap(std::uint32_t code) const {
+    for (KeyCap* k : keyCaps())
+        if (k->combo().keyCode == code) return k;
+    return nullptr;
+}
+
+std::vector<ModifierCap*> KeyboardMap::modifierCaps() const { return childrenOf<ModifierCap>(board_); }
+
+bool KeyboardMap::showsOffMap() const { return !offSection_->isHidden(); }
+
+void KeyboardMap::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (double(width()) != width_) rebuild();
+}
+
+void KeyboardMap::rebuild() {
+    width_ = width();
+    picker_->setCounts(counts());
+    picker_->refresh();
+    const auto& table = rows();
+    // The width offered is the scroll area's, less its vertical bar.
+    const double offered = double(width()) - scroll_->verticalScrollBar()->sizeHint().width();
+    sizing_ = MapSizing::compute(offered, table);
+    block_->setMaximumWidth(int(std::max(offered - 2 * MapSizing::padding, 200.0)));
+    // Out of the board at once, freed later: a key's own menu may be what changed the entries.
+    const QObjectList old = board_->children();
+    for (QObject* child : old)
+        if (auto* w = qobject_cast<QWidget*>(child)) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+    const std::uint32_t mods = s_.model.keyboardModifiers.get();
+    const double gap = MapSizing::gap;
+    const bool lReturn = s_.platform.keyboardLayout
+                             ? KeyboardLayout::returnIsL(s_.prefs.keyboardKind.get(), *s_.platform.keyboardLayout)
+                             : s_.prefs.keyboardKind.get() == KeyboardKind::jis;
+    double y = 0;
+    std::vector<QWidget*> raised;
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const KeyRow& row = table[r];
+        const double h = sizing_.rowHeight(r);
+        const double ru = sizing_.rowUnit[r];
+        double x = 0;
+        for (const KeySpec& k : row) {
+            const double w = k.width * ru;
+            const QRectF slot(x, y, w, h);
+            switch (k.kind.is) {
+            case Case::assignable: {
+                std::optional<KeyCap::LShape> shape;
+                double capH = h;
+                if (k.kind.code == 36 && lReturn && r + 1 < table.size()) {
+                    const KeyRow& next = table[r + 1];
+                    const double tail = next.empty() ? 1 : next.back().width;
+                    shape = KeyCap::LShape{h, std::max(0.0, w - sizing_.rowUnit[r + 1] * tail)};
+                    capH = 2 * h + gap;
+                }
+                auto* cap = new KeyCap(s_, KeyCombo{k.kind.code, mods}, k.label, k.icon, r == 0, sizing_.showNames,
+                                       shape, board_);
+                cap->setGeometry(QRect(int(std::round(slot.x())), int(std::round(slot.y())), int(std::round(w)),
+                                       int(std::round(capH))));
+                if (shape) raised.push_back(cap);
+                break;
+            }
+            case Case::modifier: {
+                auto* cap = new ModifierCap(k, k.kind.code != 0 && (k.kind.code & mods) != 0, board_);
+                cap->setGeometry(slot.toRect());
+                break;
+            }
+            case Case::stacked: {
+                const double half = (h - 3) / 2;
+                auto* up = new KeyCap(s_, KeyCombo{k.kind.code, mods}, std::string(), std::string("arrow_upward"),
+                                      true, false, std::nullopt, board_);
+                auto* down = new KeyCap(s_, KeyCombo{k.kind.lower, mods}, std::string(),
+                                        std::string("arrow_downward"), true, false, std::nullopt, board_);
+                up->setGeometry(QRectF(slot.x(), slot.y(), w, half).toRect());
+                down->setGeometry(QRectF(slot.x(), slot.y() + half + 3, w, half).toRect());
+                break;
+            }
+            case Case::touchID: {
+                auto* cap = new TouchIDCap(board_);
+                cap->setGeometry(slot.toRect());
+                break;
+            }
+            case Case::returnTail: break;
+            }
+            x += w + gap;
+        }
+        y += h + gap;
+    }
+    for (QWidget* w : raised) w->raise();
+    const double total = sizing_.unit * sizing_.maxUnits + (sizing_.maxUnits - 1) * gap;
+    board_->setFixedSize(int(std::ceil(total)), int(std::ceil(std::max(0.0, y - gap))));
+    for (QObject* child : board_->children())
+        if (auto* w = qobject_cast<QWidget*>(child)) w->show();
+
+    while (offRow_->count() > 0) delete offRow_->takeAt(0);
+    for (QAbstractButton* b : offButtons_) {
+        b->hide();
+        b->setParent(nullptr);
+        b->deleteLater();
+    }
+    offButtons_.clear();
+    const auto off = offMap();
+    for (const LaunchEntry& e : off) {
+        auto* b = new OffMapButton(s_, e, offSection_);
+        offRow_->addWidget(b);
+        offButtons_.push_back(b);
+    }
+    offRow_->addStretch(1);
+    offSection_->setVisible(!off.empty());
+}
+
+} // namespace varnok

@@ -1,0 +1,155 @@
+#pragma once
+// The launcher's entries on a drawn keyboard, one modifier combination at a time: a click on a key
+// edits its first entry or starts a new one on that key; a right click offers each entry's menu.
+// Entries whose key is not drawn are listed under the picture. The modifier, Touch ID and Return key
+// views serve the rules' keyboard too.
+
+#include "base/Subscription.h"
+#include "keyboard/KeyboardLayout.h"
+#include "launcher/views/LauncherServices.h"
+#include "look/ModifierComboPicker.h"
+#include "settings/KeyCombo.h"
+#include "settings/LaunchEntry.h"
+
+#include <QAbstractButton>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace varnok {
+
+class ThemeLabel;
+
+// The outline of the L-shaped JIS Return key in a rectangle spanning its two rows.
+struct ReturnKeyShape {
+    double upperH = 0;
+    double notch = 0;
+    double radius = 0;
+    QPainterPath path(const QRectF& rect) const;
+};
+
+// A rounded corner as the two lines current→p1 and p1→p2 make it, with radius r.
+void addTangentArc(QPainterPath& path, QPointF p1, QPointF p2, double r);
+
+// Every row ends at the same right edge, unit × maxUnits + (maxUnits − 1) × gap from the left.
+struct MapSizing {
+    static constexpr double gap = 6, nameUnit = 62, padding = 20;
+    double unit = 30;
+    double maxUnits = 15;
+    bool showNames = false;
+    double keyHeight = 50;
+    std::vector<double> rowUnit;
+    static MapSizing compute(double offeredWidth, const std::vector<KeyRow>& rows);
+    double rowHeight(std::size_t row) const { return row == 0 ? 46 : keyHeight; }
+};
+
+class TouchIDCap : public QWidget {
+public:
+    explicit TouchIDCap(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class ModifierCap : public QWidget {
+public:
+    ModifierCap(KeySpec spec, bool on, QWidget* parent = nullptr);
+    // "⌃", "⇧", "⌥", "⌘", or empty for fn and caps.
+    static std::string symbol(const std::string& label);
+    bool on() const { return on_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    KeySpec spec_;
+    bool on_;
+};
+
+class KeyCap : public QAbstractButton {
+public:
+    struct LShape {
+        double upperH;
+        double notch;
+    };
+    KeyCap(const LauncherServices& services, KeyCombo combo, std::optional<std::string> label,
+           std::optional<std::string> labelIcon, bool compact, bool showName, std::optional<LShape> lShape,
+           QWidget* parent = nullptr);
+
+    const KeyCombo& combo() const { return combo_; }
+    // The entries on this key, single presses first, in the model's order within each kind.
+    std::vector<LaunchEntry> entries() const;
+    // Its help and accessibility text.
+    std::string help() const;
+    QPainterPath outline() const;
+    bool hovering() const { return hovering_; }
+    void fillMenu(class QMenu& menu) const;
+    // "1回: Safari".
+    static std::string entryText(const LaunchEntry& entry);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void open();
+
+    LauncherServices s_;
+    KeyCombo combo_;
+    std::optional<std::string> label_;
+    std::optional<std::string> labelIcon_;
+    bool compact_;
+    bool showName_;
+    std::optional<LShape> lShape_;
+    bool hovering_ = false;
+};
+
+class KeyboardMap : public QWidget {
+public:
+    explicit KeyboardMap(const LauncherServices& services, QWidget* parent = nullptr);
+
+    const MapSizing& sizing() const { return sizing_; }
+    // The drawn table.
+    const std::vector<KeyRow>& rows() const;
+    // The entries of the shown combination whose key is not drawn, in the model's order.
+    std::vector<LaunchEntry> offMap() const;
+    // The key views now drawn (the stacked arrows' two halves each count).
+    std::vector<KeyCap*> keyCaps() const;
+    KeyCap* keyCap(std::uint32_t code) const;
+    std::vector<ModifierCap*> modifierCaps() const;
+    ModifierComboPicker* picker() const { return picker_; }
+    // The off-map section's buttons; none when hidden.
+    std::vector<QAbstractButton*> offMapButtons() const { return offButtons_; }
+    bool showsOffMap() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    ModifierComboPicker::Counts counts() const;
+
+    LauncherServices s_;
+    QScrollArea* scroll_;
+    QWidget* board_;
+    QWidget* block_;
+    ModifierComboPicker* picker_;
+    QWidget* offSection_;
+    QHBoxLayout* offRow_;
+    std::vector<QAbstractButton*> offButtons_;
+    MapSizing sizing_;
+    double width_ = 0;
+    std::vector<Subscription> watches_;
+};
+
+} // namespace varnok

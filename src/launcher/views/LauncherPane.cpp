@@ -1,0 +1,150 @@
+#include "launcher/views/LauncherPane.h"
+
+#include "app/AppModel.h"
+#include "base/L10n.h"
+#include "launcher/views/EntryList.h"
+#include "launcher/views/KeyboardMap.h"
+#include "look/ActionButton.h"
+#include "look/AddSettingButton.h"
+#include "look/MIcon.h"
+#include "look/SegmentedChoice.h"
+#include "look/Theme.h"
+#include "look/ThemeLabel.h"
+#include "look/UIType.h"
+#include "settings/Feature.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace varnok {
+
+namespace {
+
+class Banner : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::warnSoft.now());
+    }
+};
+
+} // namespace
+
+EmptyState::EmptyState(const LauncherServices& s, QWidget* parent) : QWidget(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 80, 0, 0);
+    auto* stack = new QWidget(this);
+    stack->setMaximumWidth(420);
+    auto* column = new QVBoxLayout(stack);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* icon = new MIcon("keyboard", 22, false, 400, stack);
+    icon->setColor(Theme::sub.now());
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(new ThemeLabel(L("まだアプリはありません"), UIType::heading(), Theme::ink, stack), 0,
+                      Qt::AlignHCenter);
+    auto* hint = new ThemeLabel(L("「アプリを追加」から、アプリとキーを選択してください。"), UIType::body(), Theme::sub, stack);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignHCenter);
+    column->addWidget(hint);
+    add_ = new ActionButton("add_circle", L("アプリを追加"), ActionKind::primary,
+                            [&model = s.model] { LauncherPane::newEntry(model); }, stack);
+    column->addWidget(add_, 0, Qt::AlignHCenter);
+    stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(0);
+    centred->addWidget(stack, 1);
+    centred->addStretch(0);
+    outer->addLayout(centred);
+    outer->addStretch(1);
+}
+
+LauncherPane::LauncherPane(const LauncherServices& services, QWidget* parent) : QWidget(parent), s_(services) {
+    setMinimumWidth(int(minPaneWidth(Feature::launcher)));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+
+    auto* host = new SettingDraftHost(DraftArea::launcher, this);
+    column_->addWidget(host);
+
+    auto* bar = new QWidget(this);
+    auto* toolbar = new QHBoxLayout(bar);
+    toolbar->setContentsMargins(24, 16, 24, 16);
+    toolbar->setSpacing(12);
+    toolbar->addWidget(new ThemeLabel(L("ランチャー"), UIType::heading(), Theme::ink, bar));
+    std::vector<std::pair<ViewMode, std::string>> modes;
+    for (const auto& [mode, name] : EnumCases<ViewMode>::cases) modes.emplace_back(mode, label(mode));
+    toolbar->addWidget(new SegmentedChoice<ViewMode>(std::move(modes), s_.model.mode, bar));
+    toolbar->addStretch(1);
+    add_ = new AddSettingButton(DraftArea::launcher, ActionKind::primary, [this] { newEntry(s_.model); }, bar);
+    toolbar->addWidget(add_);
+    column_->addWidget(bar);
+
+    banner_ = new Banner(this);
+    auto* bannerRow = new QHBoxLayout(banner_);
+    bannerRow->setContentsMargins(20, 8, 20, 8);
+    bannerRow->setSpacing(8);
+    auto* pauseIcon = new MIcon("pause", 16, true, 400, banner_);
+    pauseIcon->setColor(Theme::warn.now());
+    bannerRow->addWidget(pauseIcon);
+    auto* bannerText =
+        new ThemeLabel(L("一時停止中です。キーを押してもアプリは開きません。"), UIType::note(), Theme::warn, banner_);
+    bannerText->setWordWrap(true);
+    bannerRow->addWidget(bannerText, 1);
+    resume_ = new ActionButton(L("再開"), ActionKind::small, [this] { s_.model.paused.set(false); }, banner_);
+    bannerRow->addWidget(resume_);
+    column_->addWidget(banner_);
+
+    auto again = [this] { refreshContent(); };
+    watches_.push_back(s_.model.entries.observe(again));
+    watches_.push_back(s_.model.mode.observe(again));
+    watches_.push_back(s_.model.paused.observe(again));
+    watches_.push_back(s_.model.editing.observe([this] { refreshSheet(); }));
+    refreshContent();
+}
+
+LauncherPane::~LauncherPane() {
+    watches_.clear();
+    if (sheet_) delete sheet_.data();
+}
+
+void LauncherPane::newEntry(AppModel& model) { model.editing.set(LaunchEntry::make("", "", std::nullopt)); }
+
+QSize LauncherPane::minimumSizeHint() const {
+    return {int(minPaneWidth(Feature::launcher)), QWidget::minimumSizeHint().height()};
+}
+
+QSize LauncherPane::sizeHint() const { return {QWidget::sizeHint().width(), 10000}; }
+
+void LauncherPane::refreshContent() {
+    banner_->setVisible(s_.model.paused.get());
+    const Shows want = s_.model.entries.get().empty()         ? Shows::empty
+                       : s_.model.mode.get() == ViewMode::list ? Shows::list
+                                                               : Shows::keyboard;
+    if (want == shows_) return;
+    shows_ = want;
+    if (content_) {
+        column_->removeWidget(content_);
+        content_->hide();
+        content_->setParent(nullptr);
+        content_->deleteLater();
+    }
+    switch (want) {
+    case Shows::empty: content_ = new EmptyState(s_, this); break;
+    case Shows::list: content_ = new EntryList(s_, this); break;
+    case Shows::keyboard: content_ = new KeyboardMap(s_, this); break;
+    case Shows::nothing: content_ = new QWidget(this); break;
+    }
+    column_->addWidget(content_, 1);
+    content_->show();
+}
+
+void LauncherPane::refreshSheet() {}
+
+} // namespace varnok

@@ -1,0 +1,39 @@
+#pragma once
+// The add button of a settings page and the place where a page shows the progress and review of a
+// setting draft. Until the drafts exist, the button runs the page's own add action at once and the
+// host shows nothing; the pages use both already, so the drafts only fill them in.
+
+#include "look/ActionButton.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+namespace varnok {
+
+// The palette page joins with the palettes.
+enum class DraftArea { swap, launcher, remap };
+
+// "入れ替えを追加", "アプリを追加", "割り当てを追加".
+std::string addTitle(DraftArea area);
+
+class AddSettingButton : public ActionButton {
+public:
+    AddSettingButton(DraftArea area, ActionKind kind, std::function<void()> manual, QWidget* parent = nullptr);
+    DraftArea area() const { return area_; }
+
+private:
+    DraftArea area_;
+};
+
+class SettingDraftHost : public QWidget {
+public:
+    explicit SettingDraftHost(DraftArea area, QWidget* parent = nullptr);
+    DraftArea area() const { return area_; }
+
+private:
+    DraftArea area_;
+};
+
+} // namespace varnok
