@@ -126,6 +126,7 @@ TEST_F(DrawSessionTest, KeyTable) {
     settings.draw.toolKeys = {{"line", "P"}};   // the pen keeps P too: the pen wins
     owner().begin();
     DrawSession& s = overlay();
+    const auto keep = s.shared_from_this();   // Escape drops it from its owner; the last press asks it
     platform::Event e;
     e.type = platform::EventType::keyDown;
     auto press = [&](std::int64_t code, std::uint64_t flags = 0) {
