@@ -3,6 +3,11 @@
 #include "app/shell/AppDelegate.h"
 #include "app/Core.h"
 #include "app/MacroFeature.h"
+#include "app/views/macro/MacroSnapshots.h"
+#include "app/views/macro/QtAlerts.h"
+#include "platform/Environment.h"
+
+#include <QGuiApplication>
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
 #include "app/views/present/PresentWiring.h"
@@ -83,6 +88,18 @@ struct Wired {
 };
 } // namespace
 
+// A run's questions as Qt boxes where a desktop answers them; the simulated desktop's dialogs
+// answer from their queue.
+std::function<platform::Alerts*(Core&)> macroAlerts() {
+    auto alerts = std::make_shared<QtAlerts>();
+    return [alerts](Core& core) -> platform::Alerts* {
+        const auto* env = core.platform().env;
+        const bool simulated = env && env->get("VARNOK_PLATFORM") == std::optional<std::string>("virtual");
+        if (simulated || QGuiApplication::platformName() == "offscreen") return nullptr;
+        return alerts.get();
+    };
+}
+
 std::vector<FeatureMaker> features() {
     FeatureMaker windows;
     windows.name = "windows";
@@ -158,7 +175,8 @@ std::vector<FeatureMaker> features() {
         plug.owner = shown;
         return plug;
     };
-    return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature()};
+    return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(), macroFeature(macroAlerts()),
+            MacroSnapshots::feature()};
 }
 
 } // namespace WindowWiring
