@@ -110,7 +110,8 @@ int runMacro(const std::string& macrosPath, const std::string& name, const std::
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string rulesPath, entriesPath, script, scriptFile, desktopPath, windowPath;
+    std::string rulesPath, entriesPath, script, scriptFile, desktopPath, windowPath, macrosPath, macroName;
+    std::vector<platform::AlertReply> answers;
     bool haveScript = false, compact = false, timed = false;
     ScenarioOptions options;
     for (int i = 1; i < argc; ++i) {
