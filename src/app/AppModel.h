@@ -10,6 +10,7 @@
 #include "app/ModelFiles.h"
 #include "app/ModelLinks.h"
 #include "app/Notice.h"
+#include "app/RecordingClaims.h"
 #include "app/RemapGroup.h"
 #include "base/Published.h"
 #include "base/Scheduler.h"
@@ -129,6 +130,8 @@ public:
     // to the macro engine, written to its file 0.6 s after the last change.
     Published<std::vector<Macro>> macros;
     Published<std::optional<Uuid>> macroSelection;             // every assignment, no effect
+    // The recording controls' claims, which set recording.
+    RecordingClaims recordingClaims{recording};
 
     // --- derived ------------------------------------------------------------------------------------
 
