@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/Prefs.h"
+#include "macro/MacroRunLog.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
 #include "keyboard/Accessibility.h"
@@ -91,12 +92,16 @@ AppModel::AppModel(Services services)
       remapSearch(std::string{}),
       karabinerRunning(false),
       currentPlace(services.store->currentPlace()),
+      macros(cachedMacros(*services.platform), Notify::everyAssignment,
+             [this](const std::vector<Macro>& old, const std::vector<Macro>& now) { macrosChanged(old, now); }),
+      macroSelection(std::nullopt),
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),
       store_(*services.store),
       files_(ModelFileContext{*services.store, notice, dryRun_}) {
     registerFiles();
+    makeRunLog();
     auto onPress = guard_.wrap([this](const KeyCombo& combo) { pressed(combo); });
     s_.hotKeys->onPress = onPress;
     s_.keyTap->onPress = onPress;
@@ -107,6 +112,7 @@ AppModel::AppModel(Services services)
 AppModel::~AppModel() {
     guard_.end();
     pollTimer_.cancel();
+    macrosSaveWork_.cancel();
     if (pending_) pending_->work.cancel();
     if (frontObserver_) platform_.workspace->removeObserver(frontObserver_);
     s_.hotKeys->onPress = nullptr;

@@ -18,6 +18,7 @@
 #include "base/UndoManager.h"
 #include "base/WeakGuard.h"
 #include "keyboard/FeatureSwitch.h"
+#include "macro/Macro.h"
 #include "present/PresentAction.h"
 #include "present/PresentSettings.h"
 #include "remap/RemapRule.h"
@@ -40,6 +41,7 @@
 namespace varnok {
 
 class CapsMapping;
+class MacroRunLog;
 class HotKeyCenter;
 class KeyTap;
 class Launcher;
@@ -124,6 +126,10 @@ public:
     Published<std::string> remapSearch;                        // every assignment, no effect
     Published<bool> karabinerRunning;                          // every assignment, no effect
     Published<SharedPlace> currentPlace;                       // every assignment, no effect
+    // Every assignment, an equal list too: an undo step unless it joins the last one, cached, handed
+    // to the macro engine, written to its file 0.6 s after the last change.
+    Published<std::vector<Macro>> macros;
+    Published<std::optional<Uuid>> macroSelection;             // every assignment, no effect
     // The recording controls' claims, which set recording.
     RecordingClaims recordingClaims{recording};
 
@@ -200,6 +206,27 @@ public:
     void refreshKarabiner();
     bool rulesFileReady() const { return rulesFile_->ready(); }
 
+    // --- macros -------------------------------------------------------------------------------------
+
+    static constexpr double macroUndoJoin = 1.0;
+    static constexpr double macrosSaveDelay = 0.6;
+    // Writes the list now; a pending delayed write is dropped.
+    void persistMacros();
+    bool macrosFileReady() const { return macrosFile_->ready(); }
+    bool macrosDirty() const { return macrosDirty_; }
+    // The remap rules whose target runs the macro (hold targets are not looked at).
+    std::vector<RemapRule> macroKeys(const Uuid& macro) const;
+    void addMacro(const std::string& name);
+    void duplicateMacro(const Uuid& id);
+    // Moves the macros at the offsets in front of the one at `to`, as a list view does.
+    void moveMacros(const std::vector<std::size_t>& from, std::size_t to);
+    // The program's URLs: runs a macro its URL names exactly, shows one, hands a request to Claude
+    // Code, opens the drafts. Every problem becomes the notice.
+    void handle(const std::string& url);
+    MacroRunLog& runLog() { return *runLog_; }
+    // While set, changes of the list register no undo step (the trash's own steps).
+    void setSuppressMacroUndo(bool on) { suppressMacroUndo_ = on; }
+
     // --- window and presentation settings -----------------------------------------------------------
 
     void applyWindowSettings();
@@ -235,6 +262,11 @@ private:
     void rulesChanged(const std::vector<RemapRule>& now);
     void windowSettingsChanged();
     void presentSettingsChanged();
+    void macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now);
+    void registerMacroUndo(const std::vector<Macro>& previous);
+    void registerMacrosFile();
+    void makeRunLog();
+    static std::vector<Macro> cachedMacros(const platform::Platform& platform);
 
     // Reading and writing.
     void registerFiles();
@@ -269,6 +301,14 @@ private:
     ModelFile<WindowSettings>* windowFile_ = nullptr;
     ModelFile<PresentSettings>* presentFile_ = nullptr;
     ModelFile<std::vector<LaunchEntry>>* launcherFile_ = nullptr;
+    ModelFile<std::vector<Macro>>* macrosFile_ = nullptr;
+
+    TimePoint macroUndoAt_ = -1e300;
+    bool suppressMacroUndo_ = false;
+    bool macrosDirty_ = false;
+    bool historySeeded_ = false;
+    Timer macrosSaveWork_;
+    std::unique_ptr<MacroRunLog> runLog_;
 
     std::optional<std::string> pendingAppGroup_;
     std::vector<std::string> knownConflicts_;

@@ -1,6 +1,7 @@
 // Start-up, the registry of the configuration files, the conflict copies and the 3 s poll.
 
 #include "app/AppModel.h"
+#include "macro/MacroCheck.h"
 
 #include "base/L10n.h"
 #include "keyboard/SystemShortcuts.h"
@@ -45,6 +46,8 @@ void AppModel::registerFiles() {
         .editing = [this] { return editingRule.get().has_value(); },
         .afterRead = [this](const std::optional<std::string>&) { checkConflicts(true); },
     });
+
+    registerMacrosFile();
 
     windowFile_ = &files_.add(ModelFileKind<WindowSettings>{
         .fileName = WindowSettings::fileName,
@@ -96,6 +99,10 @@ void AppModel::load() {
     syncMode.set(store_.mode());
     currentPlace.set(store_.currentPlace());
     files_.readAll(false);
+    if (s_.links.macroEngine)
+        s_.links.macroEngine->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
+    if (!dryRun_) MacroDrafts::installGuide(MacroDrafts::folder(store_.folder()));
+    if (!macroSelection.get() && !macros.get().empty()) macroSelection.set(macros.get().front().id);
     // An unchanged value runs no change effect: the machinery gets the settings read here.
     applyWindowSettings();
     if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());

@@ -33,6 +33,9 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
     over(m.triggerPause, plug.model.triggerPause);
     over(m.toast, plug.model.toast);
     over(m.appChooser, plug.model.appChooser);
+    over(m.macroEngine, plug.model.macroEngine);
+    over(m.macroHistory, plug.model.macroHistory);
+    over(m.drafts, plug.model.drafts);
 
     ShellLinks& s = into.shell;
     over(s.updates, plug.shell.updates);

@@ -109,21 +109,25 @@ public:
         if (!applying_) save();
     }
 
-    void save() {
-        if (c_.dryRun) return;
+    // True when the file was written.
+    bool save() {
+        if (c_.dryRun) return false;
         const auto path = file();
         if (!ready_) {
             // The date stays as last read, so that a repaired file is still read by the poll.
             if (failure_) c_.notice.set(Notice{failedNotice(), true});
-            return;
+            return false;
         }
+        bool written = false;
         try {
             k_.save(c_.store, k_.value->get(), path);
             heldAt_ = path;
+            written = true;
         } catch (const std::exception& e) {
             c_.notice.set(Notice{L(k_.saveFailed, std::string(e.what())), true});
         }
         lastModified_ = c_.store.modified(path);
+        return written;
     }
 
     void read(bool announce) override {

@@ -5,13 +5,16 @@
 // when the settings need it).
 
 #include "base/Subscription.h"
+#include "base/Scheduler.h"
 #include "keyboard/Toast.h"
+#include "macro/Macro.h"
 #include "present/PresentSettings.h"
 #include "window/WindowSettings.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varnok {
 
@@ -62,6 +65,38 @@ public:
     virtual std::optional<ChosenApp> chooseApplication(const std::string& prompt) = 0;
 };
 
+// The macro engine: it takes every new list, runs a macro with the text of what started it, and
+// passes on the failures meant for the user.
+class MacroEngine {
+public:
+    virtual ~MacroEngine() = default;
+    virtual void setMacros(const std::vector<Macro>& macros) = 0;
+    virtual void run(const Macro& macro, const std::string& trigger) = 0;
+    virtual void setOnFailure(std::function<void(const std::string& message)> fn) = 0;
+};
+
+// This Mac's history of the macro list.
+class MacroHistory {
+public:
+    virtual ~MacroHistory() = default;
+    // The list as the file held it when this run first wrote it.
+    virtual void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate) = 0;
+    virtual void record(const std::vector<Macro>& macros, TimePoint now) = 0;
+};
+
+// The drafts of macros and settings and the Claude Code request field, as the URLs reach them.
+class DraftActions {
+public:
+    virtual ~DraftActions() = default;
+    virtual void clearDraftSelection() = 0;
+    // Puts the text into the request field and asks the field to take the focus.
+    virtual void ask(const std::string& text) = 0;
+    // Rescans the macro drafts and selects the first.
+    virtual void showDrafts() = 0;
+    // Rescans the setting drafts and opens the first for review.
+    virtual void showSettingDrafts() = 0;
+};
+
 struct ModelLinks {
     WindowDragControl* windowDrag = nullptr;
     PresentControl* present = nullptr;
@@ -69,6 +104,9 @@ struct ModelLinks {
     TriggerPause* triggerPause = nullptr;
     Toast* toast = nullptr;
     AppChooser* appChooser = nullptr;
+    MacroEngine* macroEngine = nullptr;
+    MacroHistory* macroHistory = nullptr;
+    DraftActions* drafts = nullptr;
 };
 
 } // namespace varnok

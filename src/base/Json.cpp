@@ -4,19 +4,20 @@
 
 namespace varnok {
 
-JsonError::JsonError(std::string path, const std::string& problem)
+JsonError::JsonError(std::string path, const std::string& problem, Kind kind)
     : std::runtime_error(path.empty() ? problem : path + ": " + problem),
       path_(std::move(path)),
-      problem_(problem) {}
+      problem_(problem),
+      kind_(kind) {}
 
 Json parseJson(std::string_view text) {
     try {
         return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     } catch (const Json::parse_error& e) {
-        throw JsonError({}, L("JSON として読めません（%@ バイト目）", std::to_string(e.byte)));
+        throw JsonError({}, L("JSON として読めません（%@ バイト目）", std::to_string(e.byte)), JsonError::Kind::syntax);
     } catch (const Json::exception&) {
         // The library's other errors (a number out of range: "1e400") are the document's too.
-        throw JsonError({}, L("JSON として読めません（数が範囲を超えています）"));
+        throw JsonError({}, L("JSON として読めません（数が範囲を超えています）"), JsonError::Kind::syntax);
     }
 }
 
@@ -45,10 +46,10 @@ std::string typeName(const Json& j) {
 }
 
 void failType(const JsonValue& v, const char* expected) {
-    v.fail(L("%@のはずが%@です", L(expected), typeName(v.json())));
+    v.fail(L("%@のはずが%@です", L(expected), typeName(v.json())), JsonError::Kind::type);
 }
 
-void failMissing(const JsonValue& v) { v.fail(L("値がありません")); }
+void failMissing(const JsonValue& v) { v.fail(L("値がありません"), JsonError::Kind::missing); }
 void failRange(const JsonValue& v) { v.fail(L("数が範囲を超えています")); }
 void failNotInteger(const JsonValue& v) { v.fail(L("整数ではありません")); }
 void failUnknownCase(const JsonValue& v, const std::string& name) { v.fail(L("「%@」は使えない値です", name)); }
@@ -56,7 +57,7 @@ void failUuid(const JsonValue& v) { v.fail(L("UUID の形ではありません")
 
 } // namespace detail
 
-void JsonValue::fail(const std::string& problem) const { throw JsonError(path_, problem); }
+void JsonValue::fail(const std::string& problem, JsonError::Kind kind) const { throw JsonError(path_, problem, kind); }
 
 void JsonValue::requireObject() const {
     if (!json_->is_object()) detail::failType(*this, "オブジェクト");

@@ -32,13 +32,19 @@ using Json = nlohmann::json;   // objects are std::map: keys come out sorted
 // A decoding failure: what() is the message for the user, path() where it happened ("[2].target").
 class JsonError : public std::runtime_error {
 public:
-    JsonError(std::string path, const std::string& problem);
+    // What went wrong: the text, a value of the wrong JSON type, a value of the right type that
+    // does not read (an unknown case name, a bad UUID, a fraction in an integer), a missing value.
+    enum class Kind { syntax, type, value, missing };
+
+    JsonError(std::string path, const std::string& problem, Kind kind = Kind::value);
     const std::string& path() const { return path_; }
     const std::string& problem() const { return problem_; }
+    Kind kind() const { return kind_; }
 
 private:
     std::string path_;
     std::string problem_;
+    Kind kind_;
 };
 
 // Parses text strictly (no comments, no trailing commas); throws JsonError on bad syntax and on
@@ -92,7 +98,7 @@ public:
     const std::string& path() const { return path_; }
     bool isNull() const { return json_->is_null(); }
 
-    [[noreturn]] void fail(const std::string& problem) const;
+    [[noreturn]] void fail(const std::string& problem, JsonError::Kind kind = JsonError::Kind::value) const;
 
     template <class T>
     T as() const;

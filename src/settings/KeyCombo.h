@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace varnok {
@@ -39,6 +41,13 @@ struct KeyCombo {
 
     // The 30 keys whose events the system always marks with the function flag.
     static const std::unordered_set<std::uint32_t>& implicitFnKeys();
+
+    // The text form people and drafts write ("cmd+shift+k", "⌘⇧k"); none when it does not follow it.
+    // A combination read from text never carries fn.
+    static std::optional<KeyCombo> parse(std::string_view text);
+    // The form's vocabulary: modifier words and symbols to bits, lower-case key names to key codes.
+    static const std::map<std::string, std::uint32_t, std::less<>>& modifierNames();
+    static const std::map<std::string, std::uint32_t, std::less<>>& keyNames();
 
     // From a platform key event's code and flags (the key recorder's conversion).
     static KeyCombo fromEvent(std::uint16_t keyCode, std::uint64_t flags);

@@ -1,6 +1,7 @@
 // The contract every configuration file of the model keeps, stated once and run for each kind.
 
 #include "AppModelFixture.h"
+#include "macro/MacrosFile.h"
 
 namespace varnok::testing {
 namespace {
@@ -73,6 +74,22 @@ struct PresentFile {
     static void save(const Store& s, const Value& v, const fs::path& f) { v.save(s, f); }
 };
 
+struct MacrosFile {
+    using Value = std::vector<Macro>;
+    static constexpr const char* fileName = "macros.json";
+    static constexpr const char* readNotice = "ほかの Mac で変えたマクロを読み込みました";
+    static Value a(ModelFixture&) { return {Macro::make("A", {MacroStep::make(MacroStep::Kind::wait)})}; }
+    static Value b(ModelFixture&) { return {Macro::make("B"), Macro::make("C")}; }
+    static const Value& value(AppModel& m) { return m.macros.get(); }
+    // The write follows the last change by 0.6 s.
+    static void edit(ModelFixture& t, AppModel& m) {
+        m.addMacro("Edited");
+        t.clock.advance(AppModel::macrosSaveDelay);
+    }
+    static Loaded<Value> load(const Store& s, const fs::path& f) { return loadMacros(s, f); }
+    static void save(const Store& s, const Value& v, const fs::path& f) { saveMacros(s, v, f); }
+};
+
 template <class Kind>
 class ModelFileContract : public ModelFixture {
 public:
@@ -99,7 +116,7 @@ public:
     Value b = Kind::b(*this);
 };
 
-using Kinds = ::testing::Types<LauncherFile, RulesFile, WindowFile, PresentFile>;
+using Kinds = ::testing::Types<LauncherFile, RulesFile, WindowFile, PresentFile, MacrosFile>;
 class KindNames {
 public:
     template <class T>
@@ -107,6 +124,7 @@ public:
         if constexpr (std::is_same_v<T, LauncherFile>) return "launcher";
         if constexpr (std::is_same_v<T, RulesFile>) return "rules";
         if constexpr (std::is_same_v<T, WindowFile>) return "window";
+        if constexpr (std::is_same_v<T, MacrosFile>) return "macros";
         return "present";
     }
 };

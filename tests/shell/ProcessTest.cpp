@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -100,7 +101,18 @@ struct CheckCase {
 class ProcessCheckTest : public ProcessTest, public ::testing::WithParamInterface<CheckCase> {};
 
 TEST_P(ProcessCheckTest, AnswersWithoutStartingTheApplication) {
-    const Outcome got = runToEnd(GetParam().args);
+    const std::pair<const char*, const char*> drafts[] = {
+        {"name-only.json", R"({"name":"名前だけ"})"},
+        {"branch.json", R"({"name":"K","steps":[{"kind":"ifThen","mode":"var","varName":"v","then":[{"kind":"key"}]}]})"},
+        {"list.json", R"([{"name":"A","steps":[{}]}])"},
+        {"clean.json", R"({"name":"OK","steps":[{"kind":"wait"}],"note":"メモ"})"},
+        {"rules.json", R"({"rules":[]})"},
+    };
+    for (auto [name, text] : drafts) std::ofstream(root / name) << text;
+    QStringList args = GetParam().args;
+    for (QString& a : args)
+        if (a.startsWith("@/")) a = QString::fromStdString((root / a.mid(2).toStdString()).string());
+    const Outcome got = runToEnd(args);
     EXPECT_EQ(got.status, GetParam().status);
     EXPECT_EQ(got.out, GetParam().out);
     EXPECT_FALSE(fs::exists(root / "run" / "varnok.sock"));
@@ -111,7 +123,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CheckCase{"usage", {"--check"}, 2, "使い方: varnok --check <下書きの JSON>\n"},
                       CheckCase{"loginMarkerIgnored", {"--login-item", "--check"}, 2,
                                 "使い方: varnok --check <下書きの JSON>\n"},
-                      CheckCase{"notYet", {"--check", "/nowhere/draft.json"}, 1,
+                      CheckCase{"missing", {"--check", "/nowhere/draft.json"}, 1,
+                                "NG 読めません: ファイルを読めませんでした（まだ届いていないか、空です）\n"},
+                      CheckCase{"nameOnly", {"--check", "@/name-only.json", "--check"}, 1,
+                                "マクロ「名前だけ」 手順 0つ\nNG 手順（steps）がありません\n"},
+                      CheckCase{"branchStep", {"--check", "@/branch.json"}, 1,
+                                "マクロ「K」 手順 1つ\nNG 手順 1-当てはまる-1（キーを押す）: 中身が足りません\n"},
+                      CheckCase{"list", {"--check", "@/list.json"}, 1,
+                                "NG 読めません: JSON のオブジェクトとして読めませんでした"
+                                "（1つのファイルに1つのマクロを、{ } で書いてください）\n"},
+                      CheckCase{"clean", {"--check", "@/clean.json"}, 0, "マクロ「OK」 手順 1つ\nOK 入れられます\n"},
+                      CheckCase{"settingDraft", {"--check", "@/rules.json"}, 1,
                                 "このビルドはまだ下書きを確かめられません\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 

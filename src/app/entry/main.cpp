@@ -12,12 +12,15 @@
 #include "base/L10n.h"
 #include "base/Subscription.h"
 #include "look/Theme.h"
+#include "macro/MacroCheck.h"
 #include "platform/desktop/DesktopPlatform.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -28,6 +31,14 @@ int main(int argc, char** argv) {
             std::printf("%s\n", std::string(ProcessArgs::usage).c_str());
             return 2;
         }
+        const char* home = std::getenv("HOME");
+        const std::string h = home ? home : "";
+        if (SettingCheck::looksLikeMacro(*args.checkPath, h)) {
+            std::error_code ec;
+            std::filesystem::path here = std::filesystem::current_path(ec);
+            return MacroCheck::commandLine(*args.checkPath, std::cout, MacroCheck::thisMachine(h), here);
+        }
+        // The setting drafts' checker comes with the Claude Code helper.
         std::printf("%s\n", L("このビルドはまだ下書きを確かめられません").c_str());
         return 1;
     }

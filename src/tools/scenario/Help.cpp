@@ -7,6 +7,7 @@ const char* ScenarioRunner::help() {
                   [--no-permission] [--drawing] [--compact] [--times] [--pasteboard] [--editor]
                   [--desktop DESKTOP] [--window-settings SETTINGS]
                   (--script 'SCRIPT' | --script-file FILE | -)
+       varnok-sim --macros MACROS --run NAME [--answer BUTTON[:TEXT]]...
 
 Loads the rules (a remap-rules.json document, or with --compact one rule a line in the compact form),
 sets up the simulated desktop with the simulated editor in front, plays the script on the virtual
@@ -22,6 +23,13 @@ and windows of a DESKTOP document:
 (top-left rectangles; every key optional but a window's app and frame; the first window in front).
 --window-settings runs the window drag with a window-settings.json document: mouse steps with its
 modifiers held move and resize the windows. The exit status is 0, 1 for bad input, 2 for bad usage.
+
+--macros with --run runs the macro named NAME (its id, or its whole name, case aside) of a
+macros.json document on the simulated desktop and the virtual clock, through the run gate with the
+trigger "名前で選ぶ"; shell steps run for real in a temporary home folder. Each --answer answers the
+next question of the run: the button from 0 (0 is OK or 続ける), and for a text question the text
+after the colon. It prints the outcome (ok, missing, cancelled, failed, refused), its message (an
+empty line for none) and the run-log line; the exit status is 0 for ok, else 1.
 
 SCRIPT: steps separated by white space, played in order. Time moves only with t:.
   d:KEY  u:KEY      press, release a key (KEY: a, 1, caps, esc, return, space, tab, delete, fdel,

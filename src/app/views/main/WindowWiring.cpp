@@ -2,6 +2,12 @@
 
 #include "app/shell/AppDelegate.h"
 #include "app/Core.h"
+#include "app/MacroFeature.h"
+#include "app/views/macro/MacroSnapshots.h"
+#include "app/views/macro/QtAlerts.h"
+#include "platform/Environment.h"
+
+#include <QGuiApplication>
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
 #include "app/views/present/PresentWiring.h"
@@ -83,6 +89,18 @@ struct Wired {
 };
 } // namespace
 
+// A run's questions as Qt boxes where a desktop answers them; the simulated desktop's dialogs
+// answer from their queue.
+std::function<platform::Alerts*(Core&)> macroAlerts() {
+    auto alerts = std::make_shared<QtAlerts>();
+    return [alerts](Core& core) -> platform::Alerts* {
+        const auto* env = core.platform().env;
+        const bool simulated = env && env->get("VARNOK_PLATFORM") == std::optional<std::string>("virtual");
+        if (simulated || QGuiApplication::platformName() == "offscreen") return nullptr;
+        return alerts.get();
+    };
+}
+
 std::vector<FeatureMaker> features() {
     FeatureMaker windows;
     windows.name = "windows";
@@ -159,7 +177,7 @@ std::vector<FeatureMaker> features() {
         return plug;
     };
     return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(),
-            ClipboardFeature::maker()};
+            ClipboardFeature::maker(), macroFeature(macroAlerts()), MacroSnapshots::feature()};
 }
 
 } // namespace WindowWiring

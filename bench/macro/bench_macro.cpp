@@ -1,0 +1,140 @@
+// Macros at size: loading and saving 1,000 macros of 10 steps and 2 triggers, one edit of a step
+// field through the model's whole change handling, an append to a 5,000-line run log, and the
+// interpreter's own cost over 1,000 repeat passes on the virtual clock.
+
+#include "app/AppModel.h"
+#include "app/Core.h"
+#include "base/Files.h"
+#include "base/VirtualClock.h"
+#include "keyboard/FeatureSwitch.h"
+#include "macro/MacroCenter.h"
+#include "macro/MacroRunLog.h"
+#include "macro/MacrosFile.h"
+#include "platform/virtual/VirtualPlatform.h"
+#include "store/Store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace varnok;
+namespace fs = std::filesystem;
+using K = MacroStep::Kind;
+
+fs::path makeRoot() {
+    std::string pattern = (fs::temp_directory_path() / "varnok-bench-macro-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+std::vector<Macro> sample(int count) {
+    std::vector<Macro> list;
+    for (int i = 0; i < count; ++i) {
+        Macro m = Macro::make("マクロ " + std::to_string(i));
+        for (int j = 0; j < 10; ++j) {
+            MacroStep s = MacroStep::make(static_cast<K>(j * 2));
+            s.text = "手順 {日時:yyyy-MM-dd} " + std::to_string(j);
+            m.steps.push_back(std::move(s));
+        }
+        m.triggers = {MacroTrigger::make(MacroTrigger::Kind::time, ""), MacroTrigger::make(MacroTrigger::Kind::abbr, "MAC")};
+        list.push_back(std::move(m));
+    }
+    return list;
+}
+
+struct Desk {
+    VirtualClock clock;
+    fs::path root = makeRoot();
+    platform::VirtualPlatform simulated{clock, root};
+    std::unique_ptr<Core> core = std::make_unique<Core>(simulated.platform);
+    ~Desk() {
+        core.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+void BM_SaveMacros(benchmark::State& state) {
+    Desk d;
+    const auto list = sample(1000);
+    const fs::path file = d.root / "macros.json";
+    for (auto _ : state) saveMacros(d.core->engines().store, list, file);
+}
+BENCHMARK(BM_SaveMacros)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMacros(benchmark::State& state) {
+    Desk d;
+    const fs::path file = d.root / "macros.json";
+    saveMacros(d.core->engines().store, sample(1000), file);
+    for (auto _ : state) benchmark::DoNotOptimize(loadMacros(d.core->engines().store, file));
+}
+BENCHMARK(BM_LoadMacros)->Unit(benchmark::kMillisecond);
+
+// One keystroke in a step field: undo, the cache, the hand-over; the write waits its 0.6 s.
+void BM_EditOneStepField(benchmark::State& state) {
+    Desk d;
+    saveMacros(d.core->engines().store, sample(1000), d.core->engines().store.folder() / "macros.json");
+    AppModel& m = d.core->model();
+    m.load();
+    int n = 0;
+    for (auto _ : state) {
+        m.macros.modify([&](std::vector<Macro>& list) { list[500].steps[3].text = "x" + std::to_string(++n); });
+    }
+}
+BENCHMARK(BM_EditOneStepField)->Unit(benchmark::kMillisecond);
+
+void BM_AppendToALongLog(benchmark::State& state) {
+    Desk d;
+    MacroRunLog log(d.core->engines().store, d.clock, "BENCH", [] { return 365; }, "UTC");
+    std::string text;
+    const MacroRunEntry e{log.now(), "m", "ID", "キー", "ok", std::nullopt, std::nullopt};
+    for (int i = 0; i < 5000; ++i) text += e.line() + "\n";
+    writeFileAtomically(log.file(), text);
+    for (auto _ : state) {
+        log.append(e);
+        d.clock.runPending();
+    }
+}
+BENCHMARK(BM_AppendToALongLog)->Unit(benchmark::kMillisecond);
+
+// 1,000 passes over setVar, editText and an ifThen on a variable.
+void BM_InterpreterRepeat(benchmark::State& state) {
+    VirtualClock clock;
+    FeatureSwitch switches(nullptr, nullptr, nullptr);
+    MacroServices s;
+    s.scheduler = &clock;
+    s.switches = &switches;
+    s.machine = "BENCH";
+    MacroCenter center(s);
+    MacroStep repeat = MacroStep::make(K::repeatSteps);
+    repeat.count = 1000;
+    MacroStep set = MacroStep::make(K::setVar);
+    set.varName = "v";
+    set.text = "a{回目}b";
+    MacroStep edit = MacroStep::make(K::editText);
+    edit.varName = "v";
+    edit.mode = "upper";
+    MacroStep branch = MacroStep::make(K::ifThen);
+    branch.mode = "var";
+    branch.varName = "v";
+    branch.find = "A5";
+    branch.then = {MacroStep::make(K::setVar)};
+    branch.then[0].varName = "hit";
+    repeat.then = {set, edit, branch};
+    const Macro m = Macro::make("bench", {repeat});
+    for (auto _ : state) {
+        bool done = false;
+        center.run(m, "キー", [&](auto&&...) { done = true; });
+        while (!done) clock.advance(0.01);
+    }
+}
+BENCHMARK(BM_InterpreterRepeat)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,201 @@
+// The macro list: its undo steps in bursts, the cache, the hand-over to the engine and the delayed
+// write of "macros.json", and the list operations of the macro pane.
+
+#include "app/AppModel.h"
+
+#include "app/AppInfo.h"
+#include "macro/MacroRunLog.h"
+#include "macro/MacroURL.h"
+#include "platform/HostInfo.h"
+#include "platform/Sound.h"
+
+#include "base/L10n.h"
+#include "keyboard/DemoSample.h"
+#include "macro/MacrosFile.h"
+#include "platform/Environment.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+
+#include <algorithm>
+
+namespace varnok {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kMacrosCacheKey = "macros";
+constexpr const char* kSelfTestKey = "VARNOK_SELFTEST";
+} // namespace
+
+std::vector<Macro> AppModel::cachedMacros(const platform::Platform& platform) {
+    if (platform.env && DemoSample::active(*platform.env)) return {};
+    if (auto data = platform.defaults->data(kMacrosCacheKey)) {
+        try {
+            return decodeJson<std::vector<Macro>>(*data);
+        } catch (const std::exception&) {
+            // A damaged cache: the file read at loading decides.
+        }
+    }
+    return {};
+}
+
+void AppModel::registerMacrosFile() {
+    macrosFile_ = &files_.add(ModelFileKind<std::vector<Macro>>{
+        .fileName = macrosFileName,
+        .value = &macros,
+        .load = [](const Store& store, const fs::path& file) { return loadMacros(store, file); },
+        .save = [](const Store& store, const std::vector<Macro>& v, const fs::path& file) { saveMacros(store, v, file); },
+        .empty = [](const std::vector<Macro>& list) { return list.empty(); },
+        .name = "マクロ",
+        .title = "マクロ",
+        .readNotice = "ほかの Mac で変えたマクロを読み込みました",
+        .saveFailed = "マクロを書き込めませんでした（%@）",
+        .failedNotice = [](const std::string& message) { return message + L("。それまで、この Mac で変えたマクロは保存しません"); },
+        .writeWhenMissing = true,   // the cached list becomes the first file
+        // A change waits for its write: no reading may replace it meanwhile.
+        .editing = [this] { return macrosDirty_; },
+    });
+}
+
+void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now) {
+    const bool fromFile = macrosFile_ && macrosFile_->applying();
+    if (!fromFile && !dryRun_) registerMacroUndo(old);
+    if (!dryRun_) {
+        try {
+            platform_.defaults->setData(kMacrosCacheKey, writeJson(now).dump());
+        } catch (const std::exception&) {
+            // Not cached this time; the file still is.
+        }
+    }
+    if (s_.links.macroEngine) s_.links.macroEngine->setMacros(now);
+    if (fromFile || dryRun_ || !macrosFile_) return;
+    macrosDirty_ = true;
+    macrosSaveWork_.cancel();
+    macrosSaveWork_ = scheduler_.after(macrosSaveDelay, guard_.wrap([this] { persistMacros(); }));
+}
+
+void AppModel::registerMacroUndo(const std::vector<Macro>& previous) {
+    if (suppressMacroUndo_) return;
+    if (previous == macros.get()) return;
+    const TimePoint now = scheduler_.now();
+    const bool undoing = undo_.isUndoing() || undo_.isRedoing();
+    if (undoing || now - macroUndoAt_ > macroUndoJoin) {
+        undo_.registerUndo(guard_.wrap([this, previous] { macros.set(previous); }));
+        undo_.setActionName(L("マクロの編集"));
+    }
+    // After an undo or redo the next edit is a step of its own, so that it clears the redo stack.
+    macroUndoAt_ = undoing ? -1e300 : now;
+}
+
+void AppModel::persistMacros() {
+    macrosSaveWork_.cancel();
+    macrosDirty_ = false;
+    const bool keepsHistory =
+        s_.links.macroHistory && !dryRun_ && !(platform_.env && platform_.env->get(kSelfTestKey));
+    if (keepsHistory && !historySeeded_) {
+        const fs::path file = macrosFile(store_);
+        MacrosLoad there = loadMacros(store_, file);
+        if (there.isLoaded()) {
+            historySeeded_ = true;
+            s_.links.macroHistory->seed(there.value, store_.modified(file));
+        }
+    }
+    if (macrosFile_->save() && keepsHistory) s_.links.macroHistory->record(macros.get(), scheduler_.now());
+}
+
+std::vector<RemapRule> AppModel::macroKeys(const Uuid& macro) const {
+    std::vector<RemapRule> out;
+    for (const RemapRule& r : rules.get())
+        if (r.target.kind == RemapTargetKind::macro && r.target.macro == macro) out.push_back(r);
+    return out;
+}
+
+void AppModel::addMacro(const std::string& name) {
+    Macro m = Macro::make(name);
+    const Uuid id = m.id;
+    macros.modify([&](std::vector<Macro>& list) { list.push_back(std::move(m)); });
+    macroSelection.set(id);
+}
+
+void AppModel::duplicateMacro(const Uuid& id) {
+    const auto& list = macros.get();
+    auto it = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
+    if (it == list.end()) return;
+    Macro copy = it->renewed();
+    copy.name += L(" のコピー");
+    copy.steps = StepTree::renew(copy.steps);
+    const Uuid copyID = copy.id;
+    macros.modify([&](std::vector<Macro>& l) { l.push_back(std::move(copy)); });
+    macroSelection.set(copyID);
+}
+
+void AppModel::moveMacros(const std::vector<std::size_t>& from, std::size_t to) {
+    std::vector<Macro> list = macros.get();
+    std::vector<std::size_t> offsets = from;
+    std::sort(offsets.begin(), offsets.end());
+    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+    std::vector<Macro> moving, rest;
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (std::binary_search(offsets.begin(), offsets.end(), i)) {
+            moving.push_back(std::move(list[i]));
+            if (i < to) ++before;
+        } else {
+            rest.push_back(std::move(list[i]));
+        }
+    }
+    const std::size_t at = std::min(rest.size(), to - std::min(to, before));
+    rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(moving.begin()),
+                std::make_move_iterator(moving.end()));
+    macros.set(std::move(rest));
+}
+
+void AppModel::makeRunLog() {
+    const std::string machine = platform_.host ? AppInfo::machineName(*platform_.host) : std::string();
+    FeatureSwitch* switches = s_.switches;
+    runLog_ = std::make_unique<MacroRunLog>(store_, scheduler_, machine, [switches] { return switches->runLogDays(); });
+}
+
+void AppModel::handle(const std::string& url) {
+    const auto action = MacroURL::parse(url);
+    if (!action) {
+        setFailed(L("読めない URL です: %@", url));
+        return;
+    }
+    using Kind = MacroURL::Action::Kind;
+    switch (action->kind) {
+    case Kind::run: {
+        // Any web page can open a run URL: it runs only a macro it names whole.
+        if (const Macro* m = MacroURL::find(action->text, macros.get(), true)) {
+            if (s_.links.macroEngine) s_.links.macroEngine->run(*m, "URL");
+            return;
+        }
+        if (platform_.sound) platform_.sound->beep();
+        setFailed(L("「%@」という名前のマクロが見つかりませんでした", action->text));
+        runLog_->append(MacroRunEntry{runLog_->now(), action->text, "", "URL", "notfound", std::nullopt,
+                                      std::string("名前が見つかりません")});
+        return;
+    }
+    case Kind::show:
+        feature.set(Feature::macro);
+        if (const Macro* m = MacroURL::find(action->text, macros.get())) {
+            const Uuid id = m->id;
+            if (s_.links.drafts) s_.links.drafts->clearDraftSelection();
+            macroSelection.set(id);
+        }
+        return;
+    case Kind::ask:
+        feature.set(Feature::macro);
+        if (s_.links.drafts) s_.links.drafts->ask(action->text);
+        return;
+    case Kind::drafts:
+        feature.set(Feature::macro);
+        if (s_.links.drafts) s_.links.drafts->showDrafts();
+        return;
+    case Kind::settingDrafts:
+        if (s_.links.drafts) s_.links.drafts->showSettingDrafts();
+        return;
+    }
+}
+
+} // namespace varnok

@@ -1,0 +1,111 @@
+#include "app/MacroFeature.h"
+
+#include "app/AppInfo.h"
+#include "app/Core.h"
+#include "macro/MacroCenter.h"
+#include "macro/MacroURL.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/HostInfo.h"
+#include "platform/Alerts.h"
+#include "platform/Platform.h"
+#include "platform/Processes.h"
+#include "platform/ScriptHost.h"
+
+#include <memory>
+
+namespace varnok {
+
+namespace {
+
+// The URLs as data: parsed here and carried out by the model, never run as anything else.
+class MacroUrls final : public UrlActions {
+public:
+    explicit MacroUrls(Core& core) : core_(core) {}
+    bool isRun(const std::string& url) override {
+        const auto action = MacroURL::parse(url);
+        return action && action->kind == MacroURL::Action::Kind::run;
+    }
+    void handle(const std::string& url) override { core_.model().handle(url); }
+
+private:
+    Core& core_;
+};
+
+// What the model reaches of the gate.
+class EngineLink final : public MacroEngine {
+public:
+    explicit EngineLink(MacroCenter& center) : center_(center) {}
+    void setMacros(const std::vector<Macro>& macros) override { center_.setMacros(macros); }
+    void run(const Macro& macro, const std::string& trigger) override { center_.run(macro, trigger); }
+    void setOnFailure(std::function<void(const std::string&)> fn) override { center_.onFailure = std::move(fn); }
+
+private:
+    MacroCenter& center_;
+};
+
+MacroServices servicesOf(Core& core, MacroRunLog& log, platform::Processes& processes, platform::ScriptHost& scripts,
+                         platform::Alerts& alerts) {
+    const platform::Platform& p = core.platform();
+    Engines& e = core.engines();
+    MacroServices s;
+    s.scheduler = p.scheduler;
+    s.switches = &e.switches;
+    s.permissions = p.permissions;
+    s.sound = p.sound;
+    s.pasteboard = p.pasteboard;
+    s.workspace = p.workspace;
+    s.files = p.files;
+    s.processes = &processes;
+    s.scripts = &scripts;
+    s.alerts = &alerts;
+    s.toast = core.modelLinks().toast;
+    s.steps = &e.steps;
+    s.log = &log;
+    s.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
+    s.home = p.files ? p.files->homeFolder().string() : std::string();
+    s.ownBundleID = std::string(platform::kOwnBundleID);
+    s.selfTest = p.env && p.env->get("VARNOK_SELFTEST").has_value();
+    return s;
+}
+
+struct MacroParts {
+    MacroParts(Core& core, platform::Alerts* own)
+        : urls(core),
+          log(core.engines().store, *core.platform().scheduler,
+              core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string(),
+              [&switches = core.engines().switches] { return switches.runLogDays(); }),
+          processes(*core.platform().scheduler),
+          scripts([s = core.platform().scheduler](std::function<void()> fn) { s->post(std::move(fn)); }),
+          modal(*core.platform().dialogs),
+          center(servicesOf(core, log, processes, scripts, own ? *own : static_cast<platform::Alerts&>(modal))),
+          engine(center) {}
+    ~MacroParts() { center.cancelAll(); }
+    MacroUrls urls;
+    MacroRunLog log;
+    // Real processes under every backend; AppleScript only where a Mac runs it.
+    platform::PosixProcesses processes;
+    platform::UnavailableScripts scripts;
+    platform::ModalAlerts modal;
+    MacroCenter center;
+    EngineLink engine;
+};
+
+} // namespace
+
+FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
+    FeatureMaker f;
+    f.name = "macros";
+    f.make = [alerts](Core& core) {
+        auto parts = std::make_shared<MacroParts>(core, alerts ? alerts(core) : nullptr);
+        FeaturePlug plug;
+        plug.shell.urls = &parts->urls;
+        plug.model.macroEngine = &parts->engine;
+        plug.handoffs.macros = &parts->center;
+        plug.owner = parts;
+        return plug;
+    };
+    return f;
+}
+
+} // namespace varnok

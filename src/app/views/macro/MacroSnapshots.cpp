@@ -1,0 +1,85 @@
+#include "app/views/macro/MacroSnapshots.h"
+
+#include "app/Core.h"
+#include "app/views/snapshot/Snapshot.h"
+#include "app/views/toast/MacroToast.h"
+#include "base/L10n.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <memory>
+
+namespace varnok::MacroSnapshots {
+
+namespace {
+
+constexpr const char* sampleMacro = "月次の提出";
+
+int save(Core& core, const QImage& image) {
+    const std::string path = core.platform().env ? Snapshot::path(*core.platform().env).value_or("") : "";
+    if (image.isNull()) return Snapshot::nothingToDraw;
+    if (path.empty() || !image.save(QString::fromStdString(path), "PNG")) {
+        std::fprintf(stderr, "varnok: cannot write the snapshot to %s\n", path.c_str());
+        return Snapshot::notWritten;
+    }
+    return Snapshot::drawn;
+}
+
+// The question as the run shows it, built the way the desktop's alerts are.
+QImage question(bool ask) {
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    box.setText(QString::fromStdString(ask ? std::string("ファイル名を入れてください") : L("続けますか？")));
+    box.setInformativeText(QString::fromStdString(L("マクロ「%@」", sampleMacro)));
+    QAbstractButton* first = box.addButton(ask ? QString("OK") : QString::fromStdString(L("続ける")), QMessageBox::AcceptRole);
+    box.addButton(QString::fromStdString(ask ? L("キャンセル") : L("やめる")), QMessageBox::AcceptRole);
+    box.setDefaultButton(static_cast<QPushButton*>(first));
+    if (ask) {
+        auto* field = new QLineEdit(&box);
+        field->setFixedSize(300, 24);
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) grid->addWidget(field, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    box.show();
+    box.adjustSize();
+    QApplication::processEvents();
+    const QImage image = box.grab().toImage();
+    box.hide();
+    return image;
+}
+
+SnapshotMode mode(const char* name, Core& core) {
+    SnapshotMode m;
+    m.name = name;
+    m.draw = [&core](const std::string& asked, std::function<void(int)> finish) {
+        if (asked == "toast") {
+            MacroToast toast(*core.platform().scheduler);
+            toast.show(L("今月の提出ファイルを共有フォルダに置きました。担当の方へのお知らせは、次の手順で送ります。"), sampleMacro);
+            QApplication::processEvents();
+            finish(save(core, toast.panel()->grab().toImage()));
+            return;
+        }
+        finish(save(core, question(asked == "macroask")));
+    };
+    return m;
+}
+
+} // namespace
+
+FeatureMaker feature() {
+    FeatureMaker f;
+    f.name = "macro snapshots";
+    f.make = [](Core& core) {
+        FeaturePlug plug;
+        for (const char* name : {"macroask", "macroconfirm", "toast"}) plug.snapshotModes.push_back(mode(name, core));
+        return plug;
+    };
+    return f;
+}
+
+} // namespace varnok::MacroSnapshots

@@ -1,0 +1,660 @@
+#include "macro/MacroCenter.h"
+
+#include "base/FileMove.h"
+#include "base/L10n.h"
+#include "base/Text.h"
+#include "keyboard/Accessibility.h"
+#include "keyboard/FeatureSwitch.h"
+#include "keyboard/StepRunner.h"
+#include "macro/MacroCond.h"
+#include "macro/MacroKinds.h"
+#include "platform/Alerts.h"
+#include "platform/FileSystem.h"
+#include "platform/Pasteboard.h"
+#include "platform/Processes.h"
+#include "platform/ScriptHost.h"
+#include "platform/Sound.h"
+#include "platform/Workspace.h"
+#include "remap/RemapTarget.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <limits>
+#include <system_error>
+
+extern char** environ;
+
+namespace varnok {
+
+namespace fs = std::filesystem;
+
+MacroCancelled::MacroCancelled() : std::runtime_error(L("途中でやめました")) {}
+
+namespace {
+
+// A value a callback hands over later, awaited once; a frame destroyed meanwhile is never resumed.
+template <class T>
+class Completion {
+public:
+    struct State {
+        std::optional<T> value;
+        std::coroutine_handle<> handle;
+    };
+    Completion() : s_(std::make_shared<State>()) {}
+    Completion(const Completion&) = delete;
+    std::function<void(T)> resolver() const {
+        return [weak = std::weak_ptr<State>(s_)](T v) {
+            auto s = weak.lock();
+            if (!s || s->value) return;
+            s->value = std::move(v);
+            if (auto h = std::exchange(s->handle, {})) h.resume();
+        };
+    }
+    bool await_ready() const { return s_->value.has_value(); }
+    void await_suspend(std::coroutine_handle<> h) { s_->handle = h; }
+    T await_resume() { return std::move(*s_->value); }
+
+private:
+    std::shared_ptr<State> s_;
+};
+
+std::string decoded(const std::string& bytes) {
+    std::string text = toUtf8(toUtf16(bytes));
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+std::string firstErrorLine(const std::string& bytes) {
+    const std::string text = toUtf8(toUtf16(bytes));
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto eol = text.find('\n', start);
+        std::string line = text.substr(start, eol == std::string::npos ? std::string::npos : eol - start);
+        if (!line.empty()) return "（" + line + "）";
+        if (eol == std::string::npos) break;
+        start = eol + 1;
+    }
+    return {};
+}
+
+std::string wholeSeconds(double s) { return std::to_string(static_cast<long long>(std::max(0.0, std::trunc(s)))); }
+
+// A wait's nanoseconds must fit an unsigned 64-bit count.
+double clampedWait(double seconds) {
+    if (!(seconds > 0)) return 0;
+    constexpr double most = 18446744073.709551615;
+    return std::min(seconds, most);
+}
+
+bool present(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+bool sameVolume(const fs::path& a, const fs::path& b) {
+    struct stat sa{}, sb{};
+    if (::lstat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return true;
+    return sa.st_dev == sb.st_dev;
+}
+
+// A copy that lands whole or not at all: written under a hidden name inside the folder, then moved
+// into place without replacing anything.
+void copyInto(const fs::path& source, const fs::path& target) {
+    const fs::path hidden = target.parent_path() / (".varnok-copy-" + Uuid::random().string());
+    std::error_code ec;
+    fs::copy(source, hidden, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (ec) {
+        fs::remove_all(hidden, ec);
+        throw std::runtime_error(source.string() + ": " + ec.message());
+    }
+    try {
+        moveRefusingExisting(hidden, target);
+    } catch (...) {
+        fs::remove_all(hidden, ec);
+        throw;
+    }
+}
+
+} // namespace
+
+// --- the interpreter ---------------------------------------------------------------------------------
+
+MacroRunner::MacroRunner(const MacroServices& services, std::function<std::optional<Macro>(const Uuid&)> lookup)
+    : s_(services), lookup_(std::move(lookup)) {}
+
+MacroVars::Surroundings MacroRunner::around() const {
+    MacroVars::Surroundings a;
+    platform::Pasteboard* pb = s_.pasteboard;
+    a.clipboard = [pb] { return pb ? pb->string().value_or(std::string()) : std::string(); };
+    a.machine = s_.machine;
+    a.now = s_.scheduler->now();
+    a.timeZone = s_.timeZone;
+    return a;
+}
+
+std::string MacroRunner::x(std::string_view text, const MacroRun& run) const {
+    return MacroVars::expand(text, run.vars, around());
+}
+
+Task<void> MacroRunner::run(const std::vector<MacroStep>& steps, MacroRun& run) {
+    for (const MacroStep* step : StepTree::active(steps)) {
+        run.cancel.throwIfCancelled();
+        if (onStep) onStep(step->id);
+        std::exception_ptr failure;
+        try {
+            co_await runOne(*step, run);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!failure) continue;
+        if (!step->keepGoing) std::rethrow_exception(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const MacroCancelled&) {
+            throw;
+        } catch (const Cancelled&) {
+            throw;
+        } catch (const std::exception& e) {
+            run.missing.push_back("「" + label(step->kind) + "」（" + e.what() + "）");
+        }
+    }
+}
+
+Task<void> MacroRunner::runOne(const MacroStep& step, MacroRun& run) {
+    using K = MacroStep::Kind;
+    if (step.kind != K::ifMac && step.kind != K::ifThen) run.current = label(step.kind) + ": " + step.summary();
+    switch (step.kind) {
+    case K::wait: co_await sleep(*s_.scheduler, clampedWait(step.seconds), run.cancel); break;
+    case K::ifMac:
+        co_await this->run(macsMatch(step.macs, s_.machine) ? step.then : step.otherwise, run);
+        break;
+    case K::setVar: {
+        MacroVariables seen = run.vars;
+        seen.emplace(step.varName, std::string());
+        run.vars[step.varName] = MacroVars::expand(step.text, seen, around());
+        break;
+    }
+    case K::editText: {
+        auto it = run.vars.find(step.varName);
+        const std::string value = it == run.vars.end() ? std::string() : it->second;
+        run.vars[step.varName] = MacroVars::edit(value, step.mode, x(step.find, run), x(step.replace, run));
+        break;
+    }
+    case K::clipboard:
+        if (step.mode == "get") {
+            run.vars[step.varName] = s_.pasteboard ? s_.pasteboard->string().value_or(std::string()) : std::string();
+        } else if (s_.pasteboard) {
+            s_.pasteboard->clearContents();
+            s_.pasteboard->setString(x(step.text, run));
+        }
+        break;
+    case K::ask: {
+        auto answer = co_await ask(x(step.text, run), run.macroName, run.cancel);
+        if (!answer) throw MacroCancelled();
+        run.vars[step.varName] = *answer;
+        break;
+    }
+    case K::confirm:
+        if (!co_await confirm(x(step.text, run), run.macroName, run.cancel)) throw MacroCancelled();
+        break;
+    case K::notify:
+        if (s_.toast) s_.toast->show(x(step.text, run), run.macroName);
+        break;
+    case K::callMacro: co_await callMacro(step, run); break;
+    case K::shell: {
+        const std::string command = MacroVars::expand(step.text, run.vars, MacroVars::Quoting::shell, around());
+        std::string out = co_await shell(command, shellTimeout, run.cancel);
+        if (!step.varName.empty()) run.vars[step.varName] = std::move(out);
+        break;
+    }
+    case K::appleScript: {
+        const std::string source = MacroVars::expand(step.text, run.vars, MacroVars::Quoting::appleScript, around());
+        std::string out = co_await appleScript(source, appleScriptTimeout, run.cancel);
+        if (!step.varName.empty()) run.vars[step.varName] = std::move(out);
+        break;
+    }
+    case K::ifThen: {
+        MacroCond::Context ctx;
+        if (s_.workspace)
+            if (auto front = s_.workspace->frontmostApplication(); front && !front->bundleID.empty()) ctx.front = front->bundleID;
+        platform::Workspace* ws = s_.workspace;
+        ctx.running = [ws](const std::string& id) {
+            if (!ws) return false;
+            const auto apps = ws->runningApplications();
+            return std::any_of(apps.begin(), apps.end(), [&](const platform::RunningApp& a) { return a.bundleID == id; });
+        };
+        const auto front = ctx.front;
+        auto title = s_.focusedTitle;
+        ctx.windowTitle = [front, title]() -> std::optional<std::string> {
+            if (!front || !title) return std::nullopt;
+            return title(*front);
+        };
+        ctx.exists = [](const std::string& p) { return present(p); };
+        ctx.vars = run.vars;
+        ctx.now = s_.scheduler->now();
+        ctx.around = around();
+        ctx.home = s_.home;
+        co_await this->run(MacroCond::check(step, ctx) ? step.then : step.otherwise, run);
+        break;
+    }
+    case K::waitFor: co_await waitFor(step, run); break;
+    case K::repeatSteps: co_await repeat(step, run); break;
+    case K::fileOp: co_await fileOp(step, run); break;
+    default:
+        // Opening, keys and text, menus, windows, clicks and the browser act on the desktop.
+        if (!desktop) throw MacroStepError(L("「%@」の手順は、このビルドではまだ動かせません", label(step.kind)));
+        co_await desktop->run(step, run);
+        break;
+    }
+}
+
+Task<void> MacroRunner::waitFor(const MacroStep& step, MacroRun& run) {
+    const double deadline = s_.scheduler->now() + std::max(step.seconds, 0.2);
+    for (;;) {
+        MacroCond::Context ctx;
+        if (s_.workspace)
+            if (auto front = s_.workspace->frontmostApplication(); front && !front->bundleID.empty()) ctx.front = front->bundleID;
+        platform::Workspace* ws = s_.workspace;
+        ctx.running = [ws](const std::string& id) {
+            if (!ws) return false;
+            const auto apps = ws->runningApplications();
+            return std::any_of(apps.begin(), apps.end(), [&](const platform::RunningApp& a) { return a.bundleID == id; });
+        };
+        const auto front = ctx.front;
+        auto title = s_.focusedTitle;
+        ctx.windowTitle = [front, title]() -> std::optional<std::string> {
+            if (!front || !title) return std::nullopt;
+            return title(*front);
+        };
+        ctx.exists = [](const std::string& p) { return present(p); };
+        ctx.vars = run.vars;
+        ctx.now = s_.scheduler->now();
+        ctx.around = around();
+        ctx.home = s_.home;
+        if (MacroCond::check(step, ctx)) co_return;
+        if (s_.scheduler->now() >= deadline)
+            throw MacroStepError(L("%@ 秒待っても、そろいませんでした（%@）", formatG(step.seconds), MacroCond::summary(step)));
+        co_await sleep(*s_.scheduler, 0.2, run.cancel);
+    }
+}
+
+Task<void> MacroRunner::repeat(const MacroStep& step, MacroRun& run) {
+    if (step.mode == "lines") {
+        auto it = run.vars.find(step.varName);
+        const std::string text = it == run.vars.end() ? std::string() : it->second;
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        while (start <= text.size() && lines.size() < static_cast<std::size_t>(repeatLimit)) {
+            const auto eol = text.find_first_of("\n\r", start);
+            std::string piece = trimWhitespace(text.substr(start, eol == std::string::npos ? std::string::npos : eol - start));
+            if (!piece.empty()) lines.push_back(std::move(piece));
+            if (eol == std::string::npos) break;
+            start = eol + 1;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            run.vars["回目"] = std::to_string(i + 1);
+            run.vars["行"] = lines[i];
+            co_await this->run(step.then, run);
+        }
+        co_return;
+    }
+    const int passes = std::clamp(step.count, 0, repeatLimit);
+    for (int i = 1; i <= passes; ++i) {
+        run.vars["回目"] = std::to_string(i);
+        co_await this->run(step.then, run);
+    }
+}
+
+Task<void> MacroRunner::callMacro(const MacroStep& step, MacroRun& run) {
+    std::optional<Macro> called = step.macro && lookup_ ? lookup_(*step.macro) : std::nullopt;
+    if (!called) {
+        run.missing.push_back(L("マクロ「%@」", MacroNames::name(step.macro)));
+        co_return;
+    }
+    if (std::find(run.calling.begin(), run.calling.end(), called->id) != run.calling.end() || run.calling.size() > 7)
+        throw MacroStepError(L("「%@」を呼び返しています（自分を呼ぶ並びになっています）", called->name));
+    run.calling.push_back(called->id);
+    std::exception_ptr failure;
+    try {
+        co_await this->run(called->steps, run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!run.calling.empty()) run.calling.pop_back();
+    if (failure) std::rethrow_exception(failure);
+}
+
+Task<std::string> MacroRunner::shell(std::string command, double timeout, CancelToken cancel) {
+    platform::ProcessRequest r;
+    r.program = present("/bin/zsh") ? "/bin/zsh" : "/bin/sh";
+    r.args = {"-c", command};
+    std::map<std::string, std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string kv = *e;
+        const auto eq = kv.find('=');
+        if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    }
+    auto path = env.find("PATH");
+    env["PATH"] = std::string("/opt/homebrew/bin:/usr/local/bin:") + (path == env.end() ? "/usr/bin:/bin" : path->second);
+    r.environment = std::move(env);
+    r.workingFolder = s_.home;
+
+    struct Watch {
+        bool timedOut = false;
+        Timer term, kill;
+    };
+    auto watch = std::make_shared<Watch>();
+    Completion<platform::ProcessEnd> ended;
+    platform::Processes* processes = s_.processes;
+    const auto id = processes->start(r, ended.resolver());
+    Scheduler* sched = s_.scheduler;
+    // The whole group gets the terminate signal, and 2 s later the kill; the step then stops
+    // waiting for pipes a grandchild may hold.
+    watch->term = sched->after(timeout, [watch, processes, id, sched] {
+        if (!processes->running(id)) return;
+        watch->timedOut = true;
+        processes->signal(id, SIGTERM);
+        watch->kill = sched->after(2.0, [processes, id] {
+            processes->signal(id, SIGKILL);
+            processes->abandonPipes(id);
+        });
+    });
+    const auto onCancel = cancel.onCancel([processes, id] {
+        processes->signal(id, SIGKILL);
+        processes->abandonPipes(id);
+    });
+    platform::ProcessEnd end = co_await ended;
+    watch->term.cancel();
+    watch->kill.cancel();
+    cancel.throwIfCancelled();
+    if (!end.started) throw MacroStepError(end.startError);
+    if (watch->timedOut && (!end.exited || end.abandoned))
+        throw MacroStepError(L("シェルが %@ 秒で終わりませんでした", wholeSeconds(timeout)));
+    if (!end.exited) throw MacroStepError(L("シェルがシグナル %@ で止まりました", std::to_string(end.signal)));
+    if (end.status == 0) co_return decoded(end.output);
+    throw MacroStepError(L("シェルが %@ で終わりました%@", std::to_string(end.status), firstErrorLine(end.errorOutput)));
+}
+
+Task<std::string> MacroRunner::appleScript(std::string source, double timeout, CancelToken cancel) {
+    if (!s_.scripts) throw MacroStepError(L("この環境では AppleScript を動かせません"));
+    Completion<std::optional<platform::ScriptEnd>> ended;
+    auto resolve = ended.resolver();
+    platform::ScriptHost* scripts = s_.scripts;
+    const auto id = scripts->run(source, [resolve](const platform::ScriptEnd& e) { resolve(e); });
+    Timer limit = s_.scheduler->after(timeout, [resolve, scripts, id] {
+        scripts->stop(id);
+        resolve(std::nullopt);
+    });
+    const auto onCancel = cancel.onCancel([resolve, scripts, id] {
+        scripts->stop(id);
+        resolve(std::nullopt);
+    });
+    std::optional<platform::ScriptEnd> end = co_await ended;
+    limit.cancel();
+    cancel.throwIfCancelled();
+    if (!end) throw MacroStepError(L("AppleScript が %@ 秒で終わりませんでした", wholeSeconds(timeout)));
+    if (!end->available) throw MacroStepError(L("この環境では AppleScript を動かせません"));
+    if (end->signal) throw MacroStepError(L("AppleScript が止まりました%@", L("（シグナル %@）", std::to_string(end->signal))));
+    if (end->ok) co_return decoded(end->output);
+    throw MacroStepError(L("AppleScript が止まりました%@", end->errorLine.empty() ? std::string() : "（" + end->errorLine + "）"));
+}
+
+Task<int> MacroRunner::dialog(std::string message, std::string informative, std::vector<std::string> buttons, bool field,
+                              std::string* text, CancelToken cancel) {
+    platform::Workspace* ws = s_.workspace;
+    std::optional<platform::RunningApp> front = ws ? ws->frontmostApplication() : std::nullopt;
+    platform::AlertRequest request;
+    request.message = message;
+    request.informative = std::move(informative);
+    request.buttons = std::move(buttons);
+    request.textField = field;
+    request.fieldLabel = message;
+    Completion<platform::AlertReply> replied;
+    if (!s_.alerts) throw MacroStepError(L("たずねる画面を出せませんでした"));
+    s_.alerts->ask(request, replied.resolver());
+    const auto onCancel = cancel.onCancel([resolve = replied.resolver()] { resolve(platform::AlertReply{}); });
+    platform::AlertReply reply = co_await replied;
+    // The application in front before is in front again.
+    if (ws && front && front->bundleID != s_.ownBundleID) ws->activate(front->pid, platform::ActivateOption::none);
+    cancel.throwIfCancelled();
+    if (text) *text = reply.text;
+    co_return reply.button;
+}
+
+Task<std::optional<std::string>> MacroRunner::ask(std::string prompt, std::string macro, CancelToken cancel) {
+    std::string text;
+    // Built ahead: g++ 12 cannot take a braced list inside a co_await.
+    std::vector<std::string> buttons{"OK", L("キャンセル")};
+    std::string message = prompt.empty() ? L("入力してください") : prompt;
+    const int button = co_await dialog(std::move(message), L("マクロ「%@」", macro), std::move(buttons), true, &text, cancel);
+    if (button != 0) co_return std::nullopt;
+    co_return text;
+}
+
+Task<bool> MacroRunner::confirm(std::string prompt, std::string macro, CancelToken cancel) {
+    std::vector<std::string> buttons{L("続ける"), L("やめる")};
+    std::string message = prompt.empty() ? L("続けますか？") : prompt;
+    const int button = co_await dialog(std::move(message), L("マクロ「%@」", macro), std::move(buttons), false, nullptr, cancel);
+    co_return button == 0;
+}
+
+Task<void> MacroRunner::fileOp(const MacroStep& step, MacroRun& run) {
+    using M = MacroFiles::Mode;
+    const auto a = around();
+    const fs::path source = MacroFiles::resolve(step.path, run.vars, a, s_.home);
+    const M mode = MacroFiles::mode(step);
+    if (mode == M::mkdir) {
+        std::error_code ec;
+        if (present(source)) {
+            if (fs::is_directory(source, ec)) co_return;
+            throw MacroStepError(L("同じ名前のファイルがあるので、フォルダを作れませんでした: %@", source.string()));
+        }
+        fs::create_directories(source, ec);
+        if (ec) throw std::runtime_error(source.string() + ": " + ec.message());
+        co_return;
+    }
+    if (!present(source)) {
+        run.missing.push_back(step.path);
+        co_return;
+    }
+    if (mode == M::move || mode == M::copy) {
+        const fs::path folder = MacroFiles::resolve(step.dest, run.vars, a, s_.home);
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) {
+            run.missing.push_back(step.dest);
+            co_return;
+        }
+        const fs::path target = folder / fs::path(source).filename();
+        if (present(target)) throw MacroStepError(L("移す先に同じ名前があります: %@", target.string()));
+        if (mode == M::move && sameVolume(source, folder)) {
+            moveRefusingExisting(source, target);
+            co_return;
+        }
+        // Off the main thread: a large copy must not stall the keys.
+        const bool removeSource = mode == M::move;
+        // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice.
+        std::function<void()> job = [source, target, removeSource] {
+            copyInto(source, target);
+            if (removeSource) {
+                std::error_code e;
+                fs::remove_all(source, e);
+                if (e) throw std::runtime_error(source.string() + ": " + e.message());
+            }
+        };
+        co_await onQueue<void>(*s_.scheduler, "macro-files", std::move(job), run.cancel);
+        co_return;
+    }
+    if (mode == M::rename) {
+        const std::string name = trimWhitespace(x(step.dest, run));
+        if (name.empty() || name.find('/') != std::string::npos) throw MacroStepError(L("新しい名前に「/」は使えません"));
+        const fs::path target = fs::path(source).parent_path() / name;
+        if (present(target)) throw MacroStepError(L("同じ名前があります: %@", target.string()));
+        moveRefusingExisting(source, target);
+        co_return;
+    }
+    if (!s_.files) throw MacroStepError(L("ゴミ箱に入れられませんでした: %@", source.string()));
+    s_.files->moveToTrash(source);
+}
+
+// --- the gate ----------------------------------------------------------------------------------------
+
+MacroCenter::MacroCenter(MacroServices services)
+    : s_(std::move(services)), runner_(s_, [this](const Uuid& id) -> std::optional<Macro> {
+          for (const Macro& m : macros_)
+              if (m.id == id) return m;
+          return std::nullopt;
+      }) {
+    MacroNames::install([this](const Uuid& id) -> std::optional<std::string> {
+        auto it = names_.find(id);
+        if (it == names_.end()) return std::nullopt;
+        return it->second;
+    });
+}
+
+MacroCenter::~MacroCenter() {
+    scope_.cancelAll();
+    MacroNames::install({});
+    TargetNames names = TargetNames::current();
+    names.macro = {};
+    TargetNames::install(std::move(names));
+}
+
+void MacroCenter::setMacros(std::vector<Macro> macros) {
+    macros_ = std::move(macros);
+    names_.clear();
+    for (const Macro& m : macros_) names_.emplace(m.id, m.name);
+    TargetNames names = TargetNames::current();
+    names.macro = [this](const Uuid& id) -> std::optional<std::string> {
+        auto it = names_.find(id);
+        if (it == names_.end()) return std::nullopt;
+        return it->second;
+    };
+    TargetNames::install(std::move(names));
+    if (!s_.selfTest && triggers) triggers->update(macros_);
+}
+
+std::string MacroCenter::name(const std::optional<Uuid>& id) const {
+    if (id)
+        if (auto it = names_.find(*id); it != names_.end()) return it->second;
+    return L("（なし）");
+}
+
+std::vector<std::string> MacroCenter::loggedMacs() const {
+    return s_.log ? MacroRunLog::loggedMacs(s_.log->file().parent_path()) : std::vector<std::string>{};
+}
+
+std::vector<std::string> MacroCenter::knownMacs() const {
+    std::vector<std::string> out;
+    for (auto& n : loggedMacs())
+        if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
+    if (!s_.machine.empty() && std::find(out.begin(), out.end(), s_.machine) == out.end()) out.push_back(s_.machine);
+    return out;
+}
+
+void MacroCenter::log(const Macro& macro, const std::string& trigger, const std::string& result,
+                      const std::optional<std::string>& step, const std::optional<std::string>& message) {
+    if (!s_.log) return;
+    s_.log->append(MacroRunEntry{s_.log->now(), macro.name, macro.id.string(), trigger, result, step, message});
+}
+
+void MacroCenter::run(const Uuid& id, const std::string& trigger) {
+    for (const Macro& m : macros_)
+        if (m.id == id) {
+            run(m, trigger.empty() ? std::string("キー") : trigger);
+            return;
+        }
+    if (s_.sound) s_.sound->beep();
+}
+
+void MacroCenter::run(const Macro& macro, const std::string& trigger, Done done, MacroVariables vars) {
+    if (isRunning(macro.id)) return;
+    // The editor's trials run while the feature is off or paused.
+    const bool trial = trigger == "試し" || trigger == "ここから試し" || trigger == "1手だけ試し";
+    if (!trial && s_.switches && !s_.switches->active(Feature::macro)) {
+        if (done) done("refused", L("マクロの機能をオフにしているか、一時停止しています"));
+        return;
+    }
+    if (macro.offHere(s_.machine)) {
+        const std::string message = L("「%@」は、この Mac（%@）では動かさない設定です", macro.name, s_.machine);
+        log(macro, trigger, "refused", std::nullopt, message);
+        if (trigger.rfind("フォルダ", 0) != 0 && trigger.rfind("時刻", 0) != 0 && onFailure) onFailure(message);
+        if (done) done("refused", message);
+        return;
+    }
+    if (s_.permissions && !Accessibility::trusted(*s_.permissions)) {
+        bool needs = false;
+        for (const MacroStep& top : macro.steps)
+            for (const MacroStep* s : top.all()) needs = needs || needsAX(s->kind);
+        if (needs) {
+            if (s_.sound) s_.sound->beep();
+            const std::string message =
+                L("「%@」には、アクセシビリティの許可が必要です。設定の「ランチャー」で許可してください", macro.name);
+            if (onFailure) onFailure(message);
+            log(macro, trigger, "refused", std::nullopt, message);
+            if (runner_.onStep) runner_.onStep(std::nullopt);
+            if (done) done("refused", message);
+            return;
+        }
+    }
+    running_.insert(macro.id);
+    CancelToken token;
+    tokens_[macro.id] = token;
+    scope_.start(perform(macro, trigger, std::move(done), std::move(vars), token));
+}
+
+void MacroCenter::cancelAll() {
+    for (auto& [id, token] : tokens_) token.cancel();
+}
+
+Task<void> MacroCenter::perform(Macro macro, std::string trigger, Done done, MacroVariables vars, CancelToken cancel) {
+    MacroRun run;
+    run.vars = std::move(vars);
+    run.macroName = macro.name;
+    run.calling = {macro.id};
+    run.cancel = cancel;
+    std::exception_ptr failure;
+    try {
+        // The caller's call returns before anything of the run happens.
+        co_await nextTurn(*s_.scheduler);
+        if (s_.steps) co_await s_.steps->waitForModifierRelease(cancel);
+        co_await runner_.run(macro.steps, run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    std::string result = "ok";
+    std::optional<std::string> message, step;
+    if (failure) {
+        step = run.current;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const MacroCancelled&) {
+            result = "cancelled";
+        } catch (const Cancelled&) {
+            result = "cancelled";
+        } catch (const std::exception& e) {
+            result = "failed";
+            message = L("「%@」を最後まで動かせませんでした（%@）", macro.name, std::string(e.what()));
+        } catch (...) {
+            result = "failed";
+            message = L("「%@」を最後まで動かせませんでした（%@）", macro.name, std::string("?"));
+        }
+        if (result == "cancelled") message = L("途中でやめました");
+    } else if (!run.missing.empty()) {
+        result = "missing";
+        std::string joined;
+        for (std::size_t i = 0; i < run.missing.size(); ++i) joined += (i ? "、" : "") + run.missing[i];
+        message = L("「%@」で、見つからないか動かなかったものがあります: %@", macro.name, joined);
+        if (s_.sound) s_.sound->beep();
+    }
+    if ((result == "missing" || result == "failed") && onFailure) onFailure(*message);
+    log(macro, trigger, result, step, message);
+    if (runner_.onStep) runner_.onStep(std::nullopt);
+    if (done) done(result, message);
+    running_.erase(macro.id);
+    tokens_.erase(macro.id);
+}
+
+} // namespace varnok

@@ -1,0 +1,24 @@
+#include "macro/MacrosFile.h"
+
+#include "base/L10n.h"
+
+namespace varnok {
+
+std::filesystem::path macrosFile(const Store& store, SyncMode mode) { return store.folder(mode) / macrosFileName; }
+
+std::vector<Macro> decodeMacros(std::string_view text) { return decodeJson<std::vector<Macro>>(text); }
+
+Json encodeMacros(const std::vector<Macro>& macros) { return writeJson(macros); }
+
+MacrosLoad loadMacros(const Store& store, const std::filesystem::path& file) {
+    static const DocumentKind kind{"マクロ", [](const std::string& reason) {
+                                       return L("マクロのファイルを読めませんでした（%@）", reason);
+                                   }};
+    return store.loadDocument<std::vector<Macro>>(file, DocumentKind{L(kind.name.c_str()), kind.unreadable}, decodeMacros);
+}
+
+void saveMacros(const Store& store, const std::vector<Macro>& macros, const std::filesystem::path& file) {
+    store.saveJson(encodeMacros(macros), file);
+}
+
+} // namespace varnok

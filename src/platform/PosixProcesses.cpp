@@ -1,0 +1,237 @@
+#include "platform/Processes.h"
+
+#include "base/Scheduler.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace varnok::platform {
+
+struct PosixProcesses::Inbox {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::deque<std::pair<Id, ProcessEnd>> ends;
+};
+
+struct PosixProcesses::State {
+    pid_t pid = 0;
+    std::atomic<bool> abandon{false};
+    std::mutex lock;
+    bool reaped = false;
+    std::thread watcher;
+    std::function<void(const ProcessEnd&)> done;
+};
+
+namespace {
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+void watch(const std::shared_ptr<PosixProcesses::State>& state, int out, int err, int in, std::string input,
+           ProcessEnd& end) {
+    // A child that stops reading must not kill this process with SIGPIPE.
+    sigset_t pipeSet;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, nullptr);
+
+    std::size_t written = 0;
+    if (in >= 0) ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) | O_NONBLOCK);
+    if (in >= 0 && input.empty()) closeFd(in);
+    char buf[65536];
+    while ((out >= 0 || err >= 0) && !state->abandon.load()) {
+        pollfd fds[3];
+        int n = 0;
+        int outAt = -1, errAt = -1, inAt = -1;
+        if (out >= 0) { fds[n] = {out, POLLIN, 0}; outAt = n++; }
+        if (err >= 0) { fds[n] = {err, POLLIN, 0}; errAt = n++; }
+        if (in >= 0) { fds[n] = {in, POLLOUT, 0}; inAt = n++; }
+        if (::poll(fds, static_cast<nfds_t>(n), 100) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        auto drain = [&](int at, int& fd, std::string& into) {
+            if (at < 0 || !(fds[at].revents & (POLLIN | POLLHUP | POLLERR))) return;
+            const ssize_t got = ::read(fd, buf, sizeof buf);
+            if (got > 0) into.append(buf, static_cast<std::size_t>(got));
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN)) closeFd(fd);
+        };
+        drain(outAt, out, end.output);
+        drain(errAt, err, end.errorOutput);
+        if (inAt >= 0 && (fds[inAt].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t put = ::write(in, input.data() + written, input.size() - written);
+            if (put > 0) written += static_cast<std::size_t>(put);
+            if (put < 0 && errno != EAGAIN && errno != EINTR) closeFd(in);
+            if (written >= input.size()) closeFd(in);
+        }
+    }
+    end.abandoned = out >= 0 || err >= 0;
+    closeFd(out);
+    closeFd(err);
+    closeFd(in);
+    int status = 0;
+    while (::waitpid(state->pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    {
+        std::lock_guard<std::mutex> g(state->lock);
+        state->reaped = true;
+    }
+    if (WIFEXITED(status)) {
+        end.exited = true;
+        end.status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        end.signal = WTERMSIG(status);
+    }
+}
+
+} // namespace
+
+PosixProcesses::PosixProcesses(Scheduler& scheduler) : scheduler_(scheduler), inbox_(std::make_shared<Inbox>()) {}
+
+PosixProcesses::~PosixProcesses() {
+    poll_.cancel();
+    for (auto& [id, s] : children_) {
+        {
+            std::lock_guard<std::mutex> g(s->lock);
+            if (!s->reaped) ::kill(-s->pid, SIGKILL);
+        }
+        s->abandon = true;
+    }
+    for (auto& [id, s] : children_)
+        if (s->watcher.joinable()) s->watcher.join();
+}
+
+void PosixProcesses::drain() {
+    std::deque<std::pair<Id, ProcessEnd>> ends;
+    {
+        std::lock_guard<std::mutex> g(inbox_->lock);
+        ends.swap(inbox_->ends);
+    }
+    for (auto& [id, end] : ends) {
+        auto it = children_.find(id);
+        if (it == children_.end()) continue;
+        std::shared_ptr<State> state = it->second;
+        children_.erase(it);
+        if (state->watcher.joinable()) state->watcher.join();
+        if (state->done) state->done(end);
+    }
+    if (children_.empty()) poll_.cancel();
+}
+
+bool PosixProcesses::waitForEnds(double wallSeconds) {
+    {
+        std::unique_lock<std::mutex> g(inbox_->lock);
+        if (inbox_->ends.empty() && wallSeconds > 0)
+            inbox_->arrived.wait_for(g, std::chrono::duration<double>(wallSeconds), [this] { return !inbox_->ends.empty(); });
+        if (inbox_->ends.empty()) return false;
+    }
+    drain();
+    return true;
+}
+
+PosixProcesses::Id PosixProcesses::start(const ProcessRequest& r, std::function<void(const ProcessEnd&)> done) {
+    const Id id = next_++;
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
+    auto fail = [&](const std::string& why) {
+        for (int* p : {outPipe, errPipe, inPipe})
+            for (int i = 0; i < 2; ++i) closeFd(p[i]);
+        ProcessEnd end;
+        end.startError = why;
+        scheduler_.post([done = std::move(done), end] { done(end); });
+        return id;
+    };
+    if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return fail(std::strerror(errno));
+    if (r.input && ::pipe2(inPipe, O_CLOEXEC) != 0) return fail(std::strerror(errno));
+
+    std::vector<std::string> argStore{r.program.string()};
+    for (const auto& a : r.args) argStore.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : argStore) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envStore;
+    std::vector<char*> envp;
+    char** env = environ;
+    if (r.environment) {
+        for (const auto& [k, v] : *r.environment) envStore.push_back(k + "=" + v);
+        for (auto& e : envStore) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        env = envp.data();
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (r.input) {
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    if (!r.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, r.workingFolder.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setpgroup(&attr, 0);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, r.program.c_str(), &actions, &attr, argv.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    closeFd(outPipe[1]);
+    closeFd(errPipe[1]);
+    closeFd(inPipe[0]);
+    if (rc != 0) return fail(std::strerror(rc));
+
+    auto state = std::make_shared<State>();
+    state->pid = pid;
+    state->done = std::move(done);
+    children_[id] = state;
+    state->watcher = std::thread([state, out = outPipe[0], err = errPipe[0], in = inPipe[1], input = r.input.value_or(""),
+                                  inbox = inbox_, id]() mutable {
+        ProcessEnd end;
+        end.started = true;
+        watch(state, out, err, in, std::move(input), end);
+        {
+            std::lock_guard<std::mutex> g(inbox->lock);
+            inbox->ends.emplace_back(id, std::move(end));
+        }
+        inbox->arrived.notify_all();
+    });
+    if (!poll_.active()) poll_ = scheduler_.every(0.02, [this] { drain(); });
+    return id;
+}
+
+void PosixProcesses::signal(Id id, int sig) {
+    auto it = children_.find(id);
+    if (it == children_.end()) return;
+    std::lock_guard<std::mutex> g(it->second->lock);
+    if (!it->second->reaped) ::kill(-it->second->pid, sig);
+}
+
+void PosixProcesses::abandonPipes(Id id) {
+    if (auto it = children_.find(id); it != children_.end()) it->second->abandon = true;
+}
+
+bool PosixProcesses::running(Id id) const { return children_.count(id) > 0; }
+
+} // namespace varnok::platform

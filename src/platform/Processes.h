@@ -1,0 +1,81 @@
+#pragma once
+// Child processes started by path with an argument vector, an environment, a working folder and a
+// standard input: no shell reads the arguments unless the program itself is one. Each child leads
+// its own process group, both outputs are read side by side, and its end is posted to the main
+// thread by the thread that watches it. Real under every backend.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Scheduler.h"
+
+namespace varnok::platform {
+
+struct ProcessRequest {
+    std::filesystem::path program;
+    std::vector<std::string> args;                            // after the program's own name
+    std::optional<std::map<std::string, std::string>> environment;   // none: the program's own
+    std::filesystem::path workingFolder;                      // empty: the program's own
+    std::optional<std::string> input;                         // none: the null device
+};
+
+struct ProcessEnd {
+    bool started = false;
+    std::string startError;     // the system's text when not started
+    bool exited = false;        // ended by exit(); else by signal
+    int status = -1;
+    int signal = 0;
+    std::string output;
+    std::string errorOutput;
+    bool abandoned = false;     // the pipes were left unread once the child had gone
+};
+
+class Processes {
+public:
+    virtual ~Processes() = default;
+    using Id = std::uint64_t;
+    // done runs on the main thread, once.
+    virtual Id start(const ProcessRequest& request, std::function<void(const ProcessEnd&)> done) = 0;
+    // To the whole group; nothing once it has ended.
+    virtual void signal(Id id, int signal) = 0;
+    // Stops reading the pipes: the end is reported as soon as the child itself has gone, even while
+    // a grandchild holds a pipe open.
+    virtual void abandonPipes(Id id) = 0;
+    virtual bool running(Id id) const = 0;
+};
+
+// The one implementation, over posix_spawn. A watcher thread per child reads both pipes and reaps
+// it; its end waits in an inbox that a scheduler timer (every 20 ms while children run) empties on
+// the main thread, so the virtual clock needs no thread of its own.
+class PosixProcesses final : public Processes {
+public:
+    explicit PosixProcesses(Scheduler& scheduler);
+    ~PosixProcesses() override;   // kills what still runs and waits for the watchers
+    Id start(const ProcessRequest& request, std::function<void(const ProcessEnd&)> done) override;
+    void signal(Id id, int signal) override;
+    void abandonPipes(Id id) override;
+    bool running(Id id) const override;
+    std::size_t count() const { return children_.size(); }
+    // Waits up to wallSeconds of real time for a child's end and reports what arrived, without
+    // moving the scheduler's time (tests on the virtual clock). True when something ended.
+    bool waitForEnds(double wallSeconds);
+
+    struct State;
+
+private:
+    Scheduler& scheduler_;
+    std::map<Id, std::shared_ptr<State>> children_;
+    void drain();
+    struct Inbox;
+    std::shared_ptr<Inbox> inbox_;
+    Timer poll_;
+    Id next_ = 1;
+};
+
+} // namespace varnok::platform

@@ -1,0 +1,187 @@
+// The model's macros: undo steps in bursts, the delayed write, the poll that waits for it, the
+// history, the list operations and the program's URLs.
+
+#include "AppModelFixture.h"
+#include "macro/MacroRunLog.h"
+#include "macro/MacrosFile.h"
+#include "support/MacroLinks.h"
+
+namespace varnok::testing {
+namespace {
+
+class MacroModelTest : public ::testing::Test, public MacroLinks, public ModelOverDesktop {
+public:
+    MacroModelTest() : ModelOverDesktop("macro-model", {MacroLinks::feature()}) {}
+    ~MacroModelTest() override { core->dropModel(); }
+
+    AppModel& loaded() {
+        model = &make();
+        model->load();
+        return *model;
+    }
+    fs::path localFile() const { return store->folder(SyncMode::local) / "macros.json"; }
+    std::vector<Macro> onDisk(const fs::path& file) const { return loadMacros(*store, file).value; }
+    void rename(const std::string& name) {
+        model->macros.modify([&](std::vector<Macro>& l) { l.at(0).name = name; });
+    }
+    std::string noticeText() const { return model->notice.get() ? model->notice.get()->text : ""; }
+
+    AppModel* model = nullptr;
+    Macro first = Macro::make("最初", {MacroStep::make(MacroStep::Kind::wait)});
+};
+
+TEST_F(MacroModelTest, EditsInABurstAreOneUndoStepAndOneWrite) {
+    saveMacros(*store, {first}, localFile());
+    AppModel& m = loaded();
+    EXPECT_EQ(m.macroSelection.get(), first.id);
+    const auto dateBefore = fs::last_write_time(localFile());
+    for (const char* name : {"a", "ab", "abc"}) {
+        rename(name);
+        clock.advance(0.4);
+    }
+    EXPECT_EQ(fs::last_write_time(localFile()), dateBefore);   // 0.4 s after the last edit: not yet
+    clock.advance(0.2);
+    EXPECT_EQ(onDisk(localFile()).at(0).name, "abc");
+    EXPECT_EQ(m.undoManager().undoActionName(), "マクロの編集");
+    m.undoManager().undo();
+    EXPECT_EQ(m.macros.get().at(0).name, "最初");
+    EXPECT_FALSE(m.undoManager().canUndo());
+    m.undoManager().redo();
+    EXPECT_EQ(m.macros.get().at(0).name, "abc");
+    EXPECT_EQ(engine.lists.back().at(0).name, "abc");
+
+    // Exactly 1.0 s joins the step; 1.5 s makes a new one.
+    clock.advance(5);
+    rename("x");
+    clock.advance(1.0);
+    rename("y");
+    clock.advance(1.5);
+    rename("z");
+    m.undoManager().undo();
+    EXPECT_EQ(m.macros.get().at(0).name, "y");
+    m.undoManager().undo();
+    EXPECT_EQ(m.macros.get().at(0).name, "abc");
+}
+
+// An edit right after an undo is a step of its own: it is not lost to the step undone, and it
+// clears the redo stack.
+TEST_F(MacroModelTest, AnEditRightAfterAnUndoIsAStepOfItsOwn) {
+    saveMacros(*store, {first}, localFile());
+    AppModel& m = loaded();
+    rename("one");
+    clock.advance(2);
+    rename("two");
+    m.undoManager().undo();
+    EXPECT_EQ(m.macros.get().at(0).name, "one");
+    clock.advance(0.3);
+    rename("three");
+    EXPECT_FALSE(m.undoManager().canRedo());
+    m.undoManager().undo();
+    EXPECT_EQ(m.macros.get().at(0).name, "one");
+    m.undoManager().redo();
+    EXPECT_EQ(m.macros.get().at(0).name, "three");
+}
+
+TEST_F(MacroModelTest, APendingWriteKeepsThePollFromReadingAndTheOwnWriteIsNoChange) {
+    services.defaults.set("syncMode", std::string("dropbox"));
+    const fs::path shared = store->folder(SyncMode::dropbox) / "macros.json";
+    saveMacros(*store, {first}, shared);
+    AppModel& m = loaded();
+    clock.advance(2.8);
+    rename("mine");
+    Macro theirs = first;
+    theirs.name = "theirs";
+    saveMacros(*store, {theirs}, shared);
+    fs::last_write_time(shared, fs::last_write_time(shared) + std::chrono::seconds(10));
+    clock.advance(0.3);   // the poll at 3 s
+    EXPECT_EQ(m.macros.get().at(0).name, "mine");
+    clock.advance(0.4);   // the write: the last writer wins
+    EXPECT_EQ(onDisk(shared).at(0).name, "mine");
+    m.notice.set(std::nullopt);
+    clock.advance(3);
+    EXPECT_EQ(m.macros.get().at(0).name, "mine");
+    EXPECT_EQ(m.notice.get(), std::nullopt);
+}
+
+TEST_F(MacroModelTest, APlaceholderAtStartStopsEveryWriteUntilTheFileArrives) {
+    fs::create_directories(localFile().parent_path());
+    std::ofstream(Store::placeholder(localFile())).close();
+    AppModel& m = loaded();
+    EXPECT_TRUE(m.notice.get() && m.notice.get()->failed);
+    EXPECT_NE(noticeText().find("。それまで、この Mac で変えたマクロは保存しません"), std::string::npos) << noticeText();
+    m.addMacro("new");
+    clock.advance(1);
+    EXPECT_FALSE(fs::exists(localFile()));
+    EXPECT_TRUE(history.calls.empty());
+}
+
+TEST_F(MacroModelTest, HistoryIsSeededOnceAndRecordedAfterEachWrite) {
+    saveMacros(*store, {first}, localFile());
+    AppModel& m = loaded();
+    m.addMacro("two");
+    clock.advance(1);
+    m.addMacro("three");
+    m.persistMacros();
+    EXPECT_EQ(history.calls, (std::vector<std::string>{"seed:1", "record:2", "record:3"}));
+}
+
+TEST_F(MacroModelTest, DuplicateRenewsEveryIdAndAppendsTheCopy) {
+    Macro src = first;
+    src.steps[0].then.push_back(MacroStep::make(MacroStep::Kind::text));
+    src.triggers.push_back(MacroTrigger::make(MacroTrigger::Kind::start, ""));
+    saveMacros(*store, {src, Macro::make("二つ目")}, localFile());
+    AppModel& m = loaded();
+    m.duplicateMacro(Uuid::random());
+    EXPECT_EQ(m.macros.get().size(), 2u);
+    m.duplicateMacro(src.id);
+    const Macro& copy = m.macros.get().back();
+    EXPECT_EQ(copy.name, "最初 のコピー");
+    EXPECT_EQ(m.macroSelection.get(), copy.id);
+    EXPECT_NE(copy.steps[0].then[0].id, src.steps[0].then[0].id);
+    EXPECT_NE(copy.triggers[0].id, src.triggers[0].id);
+    m.moveMacros({2}, 0);
+    EXPECT_EQ(m.macros.get().front().id, copy.id);
+}
+
+TEST_F(MacroModelTest, URLsRunOnlyWhatTheyNameWhole) {
+    Macro test = Macro::make("Test");
+    saveMacros(*store, {first, test, Macro::make("月次の提出")}, localFile());
+    AppModel& m = loaded();
+    m.handle("varnok-app://run?name=test");
+    EXPECT_EQ(engine.runs, (std::vector<std::pair<std::string, std::string>>{{"Test", "URL"}}));
+
+    m.handle("varnok-app://run/月次");   // a fragment names nothing
+    EXPECT_EQ(engine.runs.size(), 1u);
+    EXPECT_EQ(desktop.sound.played, std::vector<std::string>{"beep"});
+    EXPECT_EQ(m.notice.get(), (Notice{"「月次」という名前のマクロが見つかりませんでした", true}));
+    clock.runPending();
+    const auto line = m.runLog().lastEntry("");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->macro, "月次");
+    EXPECT_EQ(line->result, "notfound");
+    EXPECT_EQ(line->trigger, "URL");
+    EXPECT_EQ(line->message, "名前が見つかりません");
+
+    m.feature.set(Feature::launcher);
+    m.handle("varnok-app://show/月次");   // showing takes the only partial match
+    EXPECT_EQ(m.feature.get(), Feature::macro);
+    EXPECT_EQ(m.macroSelection.get(), m.macros.get()[2].id);
+    m.handle("varnok-app://ask?text=%E9%96%8B%E3%81%8F");
+    m.handle("varnok-app://show");
+    m.handle("varnok-app://setting-drafts");
+    EXPECT_EQ(drafts.calls, (std::vector<std::string>{"clearDraftSelection", "ask:開く", "drafts", "settingDrafts"}));
+    m.handle("varnok-app://run");
+    EXPECT_EQ(m.notice.get(), (Notice{"読めない URL です: varnok-app://run", true}));
+}
+
+TEST_F(MacroModelTest, AMoveToAnEmptySharedPlaceTakesTheMacros) {
+    saveMacros(*store, {first}, localFile());
+    AppModel& m = loaded();
+    fs::create_directories(store->iCloudRoot());
+    m.setPlace(SharedPlace::iCloud, std::nullopt);
+    EXPECT_EQ(onDisk(store->iCloudRoot() / "Varnok" / "macros.json"), std::vector<Macro>{first});
+    EXPECT_EQ(m.macros.get(), std::vector<Macro>{first});
+}
+
+} // namespace
+} // namespace varnok::testing

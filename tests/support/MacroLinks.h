@@ -1,0 +1,59 @@
+#pragma once
+// Recording stand-ins for what the model reaches of the macro machinery (the engine, the history,
+// the drafts and the Claude Code request field), and the plug that puts them into a core.
+
+#include "app/FeaturePlug.h"
+#include "app/ModelLinks.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace varnok::testing {
+
+struct FakeMacroEngine final : MacroEngine {
+    std::vector<std::vector<Macro>> lists;
+    std::vector<std::pair<std::string, std::string>> runs;   // name, trigger
+    std::function<void(const std::string&)> onFailure;
+    void setMacros(const std::vector<Macro>& macros) override { lists.push_back(macros); }
+    void run(const Macro& macro, const std::string& trigger) override { runs.emplace_back(macro.name, trigger); }
+    void setOnFailure(std::function<void(const std::string&)> fn) override { onFailure = std::move(fn); }
+};
+
+struct FakeMacroHistory final : MacroHistory {
+    std::vector<std::string> calls;   // "seed:<count>", "record:<count>"
+    void seed(const std::vector<Macro>& macros, std::optional<TimePoint>) override {
+        calls.push_back("seed:" + std::to_string(macros.size()));
+    }
+    void record(const std::vector<Macro>& macros, TimePoint) override { calls.push_back("record:" + std::to_string(macros.size())); }
+};
+
+struct FakeDraftActions final : DraftActions {
+    std::vector<std::string> calls;
+    void clearDraftSelection() override { calls.push_back("clearDraftSelection"); }
+    void ask(const std::string& text) override { calls.push_back("ask:" + text); }
+    void showDrafts() override { calls.push_back("drafts"); }
+    void showSettingDrafts() override { calls.push_back("settingDrafts"); }
+};
+
+struct MacroLinks {
+    FakeMacroEngine engine;
+    FakeMacroHistory history;
+    FakeDraftActions drafts;
+
+    FeatureMaker feature() {
+        FeatureMaker f;
+        f.name = "macro links";
+        f.make = [this](Core&) {
+            FeaturePlug plug;
+            plug.model.macroEngine = &engine;
+            plug.model.macroHistory = &history;
+            plug.model.drafts = &drafts;
+            return plug;
+        };
+        return f;
+    }
+};
+
+} // namespace varnok::testing
