@@ -10,6 +10,7 @@
 #include "app/ModelFiles.h"
 #include "app/ModelLinks.h"
 #include "app/Notice.h"
+#include "app/RecordingClaims.h"
 #include "app/RemapGroup.h"
 #include "base/Published.h"
 #include "base/Scheduler.h"
@@ -123,6 +124,8 @@ public:
     Published<std::string> remapSearch;                        // every assignment, no effect
     Published<bool> karabinerRunning;                          // every assignment, no effect
     Published<SharedPlace> currentPlace;                       // every assignment, no effect
+    // The recording controls' claims, which set recording.
+    RecordingClaims recordingClaims{recording};
 
     // --- derived ------------------------------------------------------------------------------------
 

@@ -16,6 +16,9 @@ public:
     // The name the system shows for it; none when it is not installed.
     virtual std::optional<std::string> displayName(std::string_view bundleID) const = 0;
     bool isInstalled(std::string_view bundleID) const { return applicationPath(bundleID).has_value(); }
+    // Where the open panel for applications starts, and the file name extension of an application.
+    virtual std::filesystem::path applicationsFolder() const { return "/Applications"; }
+    virtual std::string applicationExtension() const { return "app"; }
     // Whether something is at a path, as the program asks before it opens an application there.
     virtual bool exists(const std::filesystem::path& path) const {
         std::error_code ec;

@@ -87,7 +87,7 @@ TEST(QtKeys, PositionsAndModifiers) {
     testing::ensureDrawApplication();
     EXPECT_EQ(QtKeys::keyCodeForXkb(26), 14);   // E's place
     EXPECT_EQ(QtKeys::keyCodeForXkb(24), 12);   // Q's place, whatever the layout types there
-    EXPECT_FALSE(QtKeys::keyCodeForXkb(9));
+    EXPECT_FALSE(QtKeys::keyCodeForXkb(8));    // no key has it
     EXPECT_EQ(QtKeys::keyCode(Qt::Key_Escape), 53);
     EXPECT_EQ(QtKeys::keyCode(Qt::Key_Backspace), 51);
     EXPECT_EQ(QtKeys::keyCode(Qt::Key_Delete), 117);

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
+#include "launcher/views/EditSheet.h"
 #include "launcher/views/EntryList.h"
 #include "launcher/views/KeyboardMap.h"
 #include "look/ActionButton.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnok {
@@ -107,6 +109,8 @@ LauncherPane::LauncherPane(const LauncherServices& services, QWidget* parent) : 
     watches_.push_back(s_.model.paused.observe(again));
     watches_.push_back(s_.model.editing.observe([this] { refreshSheet(); }));
     refreshContent();
+    // The model may already hold an entry (the menu's add command opened the window for it).
+    QTimer::singleShot(0, this, [this] { refreshSheet(); });
 }
 
 LauncherPane::~LauncherPane() {
@@ -145,6 +149,21 @@ void LauncherPane::refreshContent() {
     content_->show();
 }
 
-void LauncherPane::refreshSheet() {}
+void LauncherPane::refreshSheet() {
+    const auto& editing = s_.model.editing.get();
+    if (editing && !sheet_) {
+        auto* sheet = new EditSheet(s_, *editing, window());
+        sheet->setAttribute(Qt::WA_DeleteOnClose, true);
+        connect(sheet, &QDialog::finished, this, [this] {
+            if (s_.model.editing.get()) s_.model.editing.set(std::nullopt);
+        });
+        sheet_ = sheet;
+        sheet->open();
+    } else if (!editing && sheet_) {
+        QDialog* sheet = sheet_;
+        sheet_ = nullptr;
+        if (sheet->isVisible()) sheet->done(QDialog::Rejected);
+    }
+}
 
 } // namespace varnok

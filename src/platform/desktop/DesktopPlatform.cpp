@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <fstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +37,24 @@ std::unique_ptr<QSocketNotifier> quitOnSignals() {
     return notifier;
 }
 
+// The XKB model and layout: the session's own defaults, else the system's keyboard configuration.
+std::pair<std::string, std::string> xkbNames(const Environment& env) {
+    std::string model = env.get("XKB_DEFAULT_MODEL").value_or("");
+    std::string layout = env.get("XKB_DEFAULT_LAYOUT").value_or("");
+    if (!model.empty() || !layout.empty()) return {model, layout};
+    std::ifstream in("/etc/default/keyboard");
+    std::string line;
+    auto value = [](std::string v) {
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        return v;
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("XKBMODEL=", 0) == 0) model = value(line.substr(9));
+        if (line.rfind("XKBLAYOUT=", 0) == 0) layout = value(line.substr(10));
+    }
+    return {model, layout};
+}
+
 } // namespace
 
 DesktopPlatform::DesktopPlatform(Options options)
@@ -47,6 +66,14 @@ DesktopPlatform::DesktopPlatform(Options options)
       quitOnSignals_(quitOnSignals()) {
     desktop_.fill(platform_);
     simulated_.fill(platform_);
+    const auto [model, layout] = xkbNames(desktop_.env);
+    const std::int64_t keyboardType = QtKeyEvents::keyboardTypeForXkb(model, layout);
+    desktop_.keyboardLayout.setLayout(keyboardType == 42 ? VirtualKeyboardLayout::Layout::jis
+                                                         : VirtualKeyboardLayout::Layout::us);
+    simulated_.keyboardType = keyboardType;
+    keyFilter_ = std::make_unique<OwnKeyFilter>([this](Event& e) { return simulated_.ownWindowEvent(e); },
+                                                keyboardType);
+    keyFilter_->install();
     platform_.scheduler = &scheduler_;
     platform_.dialogs = &dialogs_;
     platform_.laterStarts = &laterStarts_;

@@ -16,6 +16,7 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
+#include "platform/desktop/OwnKeyFilter.h"
 #include "platform/desktop/OwnWindowMirror.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/desktop/WakeWatch.h"
@@ -73,6 +74,7 @@ private:
     WakeWatch wake_;
     DesktopSound sound_;
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
+    std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;
     // After the simulated desktop, whose own-window list it fills.
     std::unique_ptr<OwnWindowMirror> mirror_;

@@ -185,6 +185,17 @@ void VirtualDesktop::tellMonitors(const Event& event, bool own) {
         if (globals_.count(id) && (m.first & bit)) m.second(event);
 }
 
+bool VirtualDesktop::ownWindowEvent(Event& event) {
+    const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
+    // A monitor may remove itself or another while it runs.
+    auto monitors = monitors_;
+    for (auto& [id, m] : monitors) {
+        if (!monitors_.count(id) || !(m.first & bit)) continue;
+        if (!m.second(event)) return false;
+    }
+    return true;
+}
+
 // --- posting -------------------------------------------------------------------------------------
 
 std::uint64_t VirtualDesktop::flagsState(SourceState state) const {

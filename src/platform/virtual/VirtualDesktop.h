@@ -72,6 +72,9 @@ public:
     std::size_t globalMonitorCount() const { return globals_.size(); }
     // Refuse new global monitors.
     bool refuseGlobalMonitors = false;
+    // An event that reached one of the program's own windows through the toolkit (a Linux desktop):
+    // the local monitors see it as they would on the Mac. False when one of them consumed it.
+    bool ownWindowEvent(Event& event);
     std::optional<std::vector<std::string>> attachedKeyboards() const override { return keyboards; }
 
     // EventPost

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -15,8 +16,9 @@ QRect qtRect(const platform::Rect& r) {
 }
 } // namespace
 
-CursorOverlayPanel::CursorOverlayPanel(platform::Rect frame, int level, platform::OwnWindows* windows)
-    : QWidget(nullptr), entry_(windows, platform::OwnWindow{kind, frame, level, false, true}) {
+CursorOverlayPanel::CursorOverlayPanel(platform::Rect frame, int level, platform::OwnWindows* windows, bool fullScreen)
+    : QWidget(nullptr), entry_(windows, platform::OwnWindow{kind, frame, level, false, true}), fullScreen_(fullScreen),
+      shaped_(!DrawPanel::desktopComposites()) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -49,9 +51,16 @@ void CursorOverlayPanel::setAlpha(double alpha) {
     if (QGuiApplication::platformName() != "offscreen") setWindowOpacity(alpha);
 }
 
+void CursorOverlayPanel::setShape(const QRegion& region) {
+    if (shaped_) setMask(region);
+}
+
 void CursorOverlayPanel::orderFront() {
     entry_.setVisible(true);
-    if (!isVisible()) show();
+    if (fullScreen_)
+        showFullScreenOn(this, frame());
+    else if (!isVisible())
+        show();
     if (QGuiApplication::platformName() != "offscreen") raise();
 }
 

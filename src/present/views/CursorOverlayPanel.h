@@ -20,7 +20,8 @@ public:
     static constexpr bool canBecomeMain = false;
 
     // frame: global top-left points.
-    CursorOverlayPanel(platform::Rect frame, int level, platform::OwnWindows* windows);
+    // fullScreen: the panel covers its screen (the spotlight).
+    CursorOverlayPanel(platform::Rect frame, int level, platform::OwnWindows* windows, bool fullScreen = false);
     ~CursorOverlayPanel() override;
 
     // Draws the content into the panel's own rectangle (top-left origin).
@@ -39,6 +40,10 @@ public:
     QImage image(double scale = 1) const;
     // Asks for a new picture.
     void redraw() { update(); }
+    // What the panel draws on, in its own coordinates: where the desktop does not compose, the
+    // window is cut to it, since a translucent window would paint over what lies below.
+    void setShape(const QRegion& region);
+    bool shaped() const { return shaped_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -46,6 +51,8 @@ protected:
 private:
     OwnWindowEntry entry_;
     double alpha_ = 0;
+    bool fullScreen_;
+    bool shaped_;
 };
 
 } // namespace varnok

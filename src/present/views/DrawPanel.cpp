@@ -178,21 +178,23 @@ void DrawPanel::setIgnoresMouse(bool ignores) {
     }
 }
 
+void showFullScreenOn(QWidget* panel, const platform::Rect& f) {
+    if (QGuiApplication::platformName() == "offscreen") {
+        panel->show();
+        return;
+    }
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->geometry() == QRect(static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.width),
+                                   static_cast<int>(f.height))) {
+            if (!panel->windowHandle()) static_cast<void>(panel->winId());   // makes the native window
+            panel->windowHandle()->setScreen(s);
+        }
+    panel->showFullScreen();
+}
+
 void DrawPanel::orderFront() {
     entry_.setVisible(true);
-    if (QGuiApplication::platformName() == "offscreen") {
-        show();
-    } else {
-        // Full screen on its own screen: the placement every desktop honours, Wayland's included.
-        const platform::Rect f = frame();
-        for (QScreen* s : QGuiApplication::screens())
-            if (s->geometry() == QRect(static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.width),
-                                       static_cast<int>(f.height))) {
-                if (!windowHandle()) create();
-                windowHandle()->setScreen(s);
-            }
-        showFullScreen();
-    }
+    showFullScreenOn(this, frame());
     raiseWindow(this);
     if (canvas_ && canvas_->shaped() && !ignoresMouse()) canvas_->grabMouse(Qt::CrossCursor);
 }

@@ -6,6 +6,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -98,7 +101,7 @@ void PresentCursor::apply() {
             Spot spot;
             spot.screen = d.frame;
             spot.panel = std::make_unique<CursorOverlayPanel>(d.frame, platform::WindowLevel::cursorSpotlight,
-                                                              services_.windows);
+                                                              services_.windows, true);
             Spot* at = &spots_.emplace_back(std::move(spot));
             const std::size_t index = spots_.size() - 1;
             at->panel->painter = [this, index](QPainter& p, double w, double h) {
@@ -142,6 +145,13 @@ void PresentCursor::apply() {
             }
         };
         panel_->setFrame(frame);
+        const int side = static_cast<int>(std::ceil(d));
+        QRegion shape(0, 0, side, side, QRegion::Ellipse);
+        if (c.style == CursorStyle::ring) {
+            const int w = static_cast<int>(std::floor(G::ringWidth(c.size)));
+            shape = shape.subtracted(QRegion(w, w, side - 2 * w, side - 2 * w, QRegion::Ellipse));
+        }
+        if (panel_->shaped()) panel_->setShape(shape);
         panel_->redraw();
     }
     // Hidden first, then decided again without a fade.
@@ -157,6 +167,11 @@ void PresentCursor::moveTo(platform::Point p) {
     if (c.style == CursorStyle::spotlight) {
         for (Spot& s : spots_) {
             s.hole = G::spotlightHole(p, c.size, s.screen);
+            if (s.panel->shaped())
+                s.panel->setShape(QRegion(0, 0, static_cast<int>(s.screen.width), static_cast<int>(s.screen.height))
+                                  .subtracted(QRegion(static_cast<int>(s.hole.x), static_cast<int>(s.hole.y),
+                                                      static_cast<int>(s.hole.width), static_cast<int>(s.hole.height),
+                                                      QRegion::Ellipse)));
             s.panel->redraw();
         }
     } else if (panel_) {

@@ -289,7 +289,7 @@ void TimerPanel::setFrame(platform::Rect frame) {
 
 void TimerPanel::orderFront() {
     entry_.setVisible(true);
-    if (!isVisible()) show();
+    showFullScreenOn(this, frame());
     if (QGuiApplication::platformName() != "offscreen") raise();
 }
 

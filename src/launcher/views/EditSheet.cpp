@@ -1,0 +1,385 @@
+#include "launcher/views/EditSheet.h"
+
+#include "app/AppModel.h"
+#include "base/L10n.h"
+#include "launcher/EntryEditing.h"
+#include "launcher/views/AfterStepsEditor.h"
+#include "launcher/views/AppIcons.h"
+#include "launcher/views/KeyRecorder.h"
+#include "look/ActionButton.h"
+#include "look/FocusRing.h"
+#include "look/MIcon.h"
+#include "look/SegmentedChoice.h"
+#include "look/Theme.h"
+#include "look/ThemeCheckBox.h"
+#include "look/ThemeLabel.h"
+#include "look/UIType.h"
+#include "platform/AppDirectory.h"
+#include "platform/Dialogs.h"
+#include "platform/FileInfo.h"
+#include "platform/FileSystem.h"
+#include "platform/Platform.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace varnok {
+
+namespace {
+
+class ButtonBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::surface.now());
+    }
+};
+
+ThemeLabel* note(const std::string& text, QWidget* parent) {
+    auto* l = new ThemeLabel(text, UIType::note(), Theme::sub, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+EditSheet::EditSheet(const LauncherServices& services, LaunchEntry entry, QWidget* parent)
+    : QDialog(parent), s_(services), entry_(std::move(entry)) {
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(sheetWidth, sheetHeight);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Theme::ground.now());
+    setPalette(pal);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* head = new QVBoxLayout;
+    head->setContentsMargins(24, 24, 24, 16);
+    title_ = new ThemeLabel(isNew() ? L("アプリを追加") : L("アプリを編集"), UIType::title(), Theme::ink, this);
+    head->addWidget(title_);
+    column->addLayout(head);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* inner = new QWidget;
+    rows_ = new QVBoxLayout(inner);
+    rows_->setContentsMargins(24, 0, 24, 16);
+    rows_->setSpacing(18);
+    scroll->setWidget(inner);
+    column->addWidget(scroll, 1);
+
+    const platform::Platform& p = s_.platform;
+
+    // アプリ
+    auto* app = new QWidget(inner);
+    auto* appRow = new QHBoxLayout(app);
+    appRow->setContentsMargins(0, 0, 0, 0);
+    appRow->setSpacing(10);
+    appIcon_ = new AppIconView(p.fileInfo, {}, 28, app);
+    appRow->addWidget(appIcon_);
+    appName_ = new ThemeLabel("", UIType::body(), Theme::ink, app);
+    appRow->addWidget(appName_, 1);
+    appRow->addWidget(new ActionButton(L("選択…"), ActionKind::sub, [this] { chooseApp(); }, app));
+    rows_->addWidget(field(L("アプリ"), app));
+
+    // 名前
+    name_ = new QLineEdit(inner);
+    name_->setFont(UIType::body());
+    name_->setText(QString::fromStdString(entry_.title));
+    name_->setPlaceholderText(QString::fromStdString(L("一覧に出す名前")));
+    name_->setAccessibleName(QString::fromStdString(L("名前")));
+    {
+        QPalette np = name_->palette();
+        QColor ph = Theme::ink.now();
+        ph.setAlphaF(0.3);
+        np.setColor(QPalette::PlaceholderText, ph);
+        name_->setPalette(np);
+    }
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        entry_.title = t.toStdString();
+        refresh();
+    });
+    rows_->addWidget(field(L("名前"), name_));
+    inputFocusRing(name_);
+
+    // キー
+    auto* key = new QWidget(inner);
+    auto* keyColumn = new QVBoxLayout(key);
+    keyColumn->setContentsMargins(0, 0, 0, 0);
+    keyColumn->setSpacing(8);
+    recorder_ = new KeyRecorder(s_.model, p.eventTaps,
+                                {[this] { return entry_.key; },
+                                 [this](const std::optional<KeyCombo>& k) {
+                                     entry_.key = k;
+                                     refresh();
+                                 }},
+                                true, key);
+    keyColumn->addWidget(recorder_);
+    std::vector<std::pair<TapKind, std::string>> taps;
+    for (const auto& [tap, name] : EnumCases<TapKind>::cases) taps.emplace_back(tap, label(tap));
+    keyColumn->addWidget(new SegmentedChoice<TapKind>(std::move(taps),
+                                                      Binding<TapKind>{[this] { return entry_.tap; },
+                                                                       [this](const TapKind& t) {
+                                                                           entry_.tap = t;
+                                                                           refresh();
+                                                                       }},
+                                                      key),
+                         0, Qt::AlignLeft);
+    warning_ = new QWidget(key);
+    auto* warnRow = new QHBoxLayout(warning_);
+    warnRow->setContentsMargins(0, 0, 0, 0);
+    warnRow->setSpacing(6);
+    auto* warnIcon = new MIcon("warning", 16, true, 400, warning_);
+    warnIcon->setColor(Theme::warn.now());
+    warnRow->addWidget(warnIcon, 0, Qt::AlignTop);
+    warningLabel_ = new ThemeLabel("", UIType::note(), Theme::warn, warning_);
+    warningLabel_->setWordWrap(true);
+    warnRow->addWidget(warningLabel_, 1);
+    keyColumn->addWidget(warning_);
+    rows_->addWidget(field(L("キー"), key));
+
+    // 開くもの
+    auto* open = new QWidget(inner);
+    auto* openColumn = new QVBoxLayout(open);
+    openColumn->setContentsMargins(0, 0, 0, 0);
+    openColumn->setSpacing(6);
+    auto* openRow = new QHBoxLayout;
+    openRow->setSpacing(8);
+    openPath_ = new ThemeLabel("", UIType::body(), Theme::ink, open);
+    openPath_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    openPath_->setWordWrap(true);
+    openRow->addWidget(openPath_, 1);
+    clearOpen_ = new ActionButton(L("消去"), ActionKind::ghost, [this] {
+        entry_.openPath.reset();
+        refresh();
+    }, open);
+    openRow->addWidget(clearOpen_);
+    openRow->addWidget(new ActionButton(L("ファイル・フォルダを選択…"), ActionKind::sub, [this] { chooseOpenPath(); }, open));
+    openColumn->addLayout(openRow);
+    openColumn->addWidget(
+        note(L("選択すると、アプリでそのファイル・フォルダを開きます（Finder で Dropbox のフォルダを開く、など）。"), open));
+    rows_->addWidget(field(L("開くもの"), open));
+
+    // 前に出すとき
+    reopen_ = new ThemeCheckBox(L("ウインドウがなければ開き直す"), inner);
+    reopen_->setChecked(entry_.reopenWindow);
+    connect(reopen_, &QCheckBox::toggled, this, [this](bool on) { entry_.reopenWindow = on; });
+    rows_->addWidget(field(L("前に出すとき"), reopen_));
+
+    // 開いたあと
+    steps_ = new AfterStepsEditor(s_.model, p,
+                                  {[this] { return entry_.afterSteps; },
+                                   [this](const std::vector<AfterStep>& v) { entry_.afterSteps = v; }},
+                                  AfterStepsEditor::defaultNote(), inner);
+    rows_->addWidget(field(L("開いたあと"), steps_));
+
+    // 使わないアプリ
+    auto* excluded = new QWidget(inner);
+    auto* excludedColumn = new QVBoxLayout(excluded);
+    excludedColumn->setContentsMargins(0, 0, 0, 0);
+    excludedColumn->setSpacing(8);
+    excludedColumn->addWidget(note(L("このアプリが前にあるときは、キーをそのアプリへ渡します。"), excluded));
+    excludedRows_ = new QVBoxLayout;
+    excludedRows_->setSpacing(8);
+    excludedColumn->addLayout(excludedRows_);
+    excludedColumn->addWidget(
+        new ActionButton("add_circle", L("アプリを追加…"), ActionKind::sub, [this] { chooseExcluded(); }, excluded), 0,
+        Qt::AlignLeft);
+    rows_->addWidget(field(L("使わないアプリ"), excluded));
+
+    // 状態
+    enabled_ = new ThemeCheckBox(L("有効"), inner);
+    enabled_->setChecked(entry_.enabled);
+    connect(enabled_, &QCheckBox::toggled, this, [this](bool on) { entry_.enabled = on; });
+    rows_->addWidget(field(L("状態"), enabled_));
+    rows_->addStretch(1);
+
+    // The buttons.
+    auto* bar = new ButtonBar(this);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 16, 16, 16);
+    barRow->setSpacing(8);
+    delete_ = new ActionButton(L("削除"), ActionKind::stop, [this] { remove(); }, bar);
+    delete_->setVisible(!isNew());
+    barRow->addWidget(delete_);
+    barRow->addStretch(1);
+    cancel_ = new ActionButton(L("キャンセル"), ActionKind::sub, [this] { reject(); }, bar);
+    barRow->addWidget(cancel_);
+    save_ = new ActionButton(L("保存"), ActionKind::primary, [this] { save(); }, bar);
+    barRow->addWidget(save_);
+    column->addWidget(bar);
+
+    refresh();
+    refreshExcluded();
+}
+
+QWidget* EditSheet::field(const std::string& label, QWidget* content) {
+    auto* row = new QWidget(content->parentWidget());
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(16);
+    auto* l = new ThemeLabel(label, UIType::note(), Theme::sub, row);
+    l->setFixedWidth(96);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setContentsMargins(0, 4, 0, 0);
+    line->addWidget(l, 0, Qt::AlignTop);
+    content->setParent(row);
+    const bool fixed = !(content->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag);
+    line->addWidget(content, fixed ? 0 : 1);
+    if (fixed) line->addStretch(1);
+    return row;
+}
+
+bool EditSheet::isNew() const {
+    for (const LaunchEntry& e : s_.model.entries.get())
+        if (e.id == entry_.id) return false;
+    return true;
+}
+
+bool EditSheet::canSave() const { return EntryEditing::canSave(entry_); }
+
+std::optional<std::string> EditSheet::keyWarning() const {
+    return EntryEditing::keyWarning(entry_, s_.model.entries.get(), s_.model.systemCombos.get());
+}
+
+std::string EditSheet::appText() const { return appName_->text(); }
+std::string EditSheet::openText() const { return openPath_->text(); }
+std::string EditSheet::warningText() const { return warning_->isHidden() ? std::string() : warningLabel_->text(); }
+
+std::vector<std::string> EditSheet::excludedTexts() const {
+    std::vector<std::string> out;
+    for (QWidget* w : excluded_) out.push_back(w->accessibleName().toStdString());
+    return out;
+}
+
+std::optional<std::filesystem::path> EditSheet::pickApp() {
+    const platform::Platform& p = s_.platform;
+    if (!p.dialogs) return std::nullopt;
+    platform::OpenPanel panel;
+    panel.chooseFiles = true;
+    panel.chooseFolders = false;
+    panel.multiple = false;
+    panel.extensions = {p.apps ? p.apps->applicationExtension() : std::string("app")};
+    panel.folder = p.apps ? p.apps->applicationsFolder() : std::filesystem::path("/Applications");
+    const auto chosen = p.dialogs->open(panel);
+    if (!chosen || chosen->empty()) return std::nullopt;
+    return chosen->front();
+}
+
+void EditSheet::chooseApp() {
+    const auto url = pickApp();
+    if (!url || !s_.platform.fileInfo) return;
+    EntryEditing::chooseApp(entry_, *url, *s_.platform.fileInfo);
+    name_->setText(QString::fromStdString(entry_.title));
+    refresh();
+}
+
+void EditSheet::chooseOpenPath() {
+    const platform::Platform& p = s_.platform;
+    if (!p.dialogs) return;
+    platform::OpenPanel panel;
+    panel.chooseFiles = true;
+    panel.chooseFolders = true;
+    panel.multiple = false;
+    const auto chosen = p.dialogs->open(panel);
+    if (!chosen || chosen->empty()) return;
+    entry_.openPath = p.files ? EntryEditing::homeRelative(chosen->front(), p.files->homeFolder()) : chosen->front().string();
+    refresh();
+}
+
+void EditSheet::chooseExcluded() {
+    const auto url = pickApp();
+    if (!url || !s_.platform.fileInfo) return;
+    EntryEditing::chooseExcluded(entry_, *url, *s_.platform.fileInfo);
+    refreshExcluded();
+}
+
+void EditSheet::removeExcluded(const std::string& id) {
+    std::erase(entry_.excludedBundleIDs, id);
+    refreshExcluded();
+}
+
+void EditSheet::save() {
+    if (!canSave()) return;
+    recorder_->stop();
+    s_.model.upsert(entry_);
+    accept();
+}
+
+void EditSheet::remove() {
+    if (isNew()) return;
+    s_.model.deleteEntry(entry_);
+    accept();
+}
+
+void EditSheet::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Escape: reject(); return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: save(); return;
+    default: QDialog::keyPressEvent(event);
+    }
+}
+
+void EditSheet::refresh() {
+    const platform::Platform& p = s_.platform;
+    const bool hasApp = !entry_.appPath.empty();
+    appIcon_->setVisible(hasApp);
+    if (hasApp) appIcon_->setPath(p.apps ? entry_.appURL(*p.apps) : std::filesystem::path(entry_.appPath));
+    appName_->setText(hasApp ? std::filesystem::path(entry_.appPath).filename().string() : L("まだ選択していません"));
+    appName_->setColor(hasApp ? Theme::ink : Theme::sub);
+    const bool hasOpen = entry_.openPath && !entry_.openPath->empty();
+    openPath_->setText(hasOpen ? *entry_.openPath : L("アプリだけを開く"));
+    openPath_->setColor(hasOpen ? Theme::ink : Theme::sub);
+    clearOpen_->setVisible(hasOpen);
+    const auto warning = keyWarning();
+    warning_->setVisible(warning.has_value());
+    warningLabel_->setText(warning.value_or(""));
+    save_->setEnabled(canSave());
+}
+
+void EditSheet::refreshExcluded() {
+    for (QWidget* w : excluded_) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    excluded_.clear();
+    const platform::Platform& p = s_.platform;
+    QWidget* parent = excludedRows_->parentWidget();
+    for (const std::string& id : entry_.excludedBundleIDs) {
+        auto* row = new QWidget(parent);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        const auto path = p.apps ? p.apps->applicationPath(id) : std::nullopt;
+        std::string text = id;
+        if (path) {
+            line->addWidget(new AppIconView(p.fileInfo, *path, 18, row));
+            text = p.fileInfo ? p.fileInfo->displayName(*path) : path->filename().string();
+        }
+        line->addWidget(new ThemeLabel(text, UIType::body(), Theme::ink, row), 1);
+        auto* remove = new ActionButton("delete", "", ActionKind::ghost, [this, id] { removeExcluded(id); }, row);
+        remove->setToolTip(QString::fromStdString(L("この行を削除")));
+        remove->setAccessibleName(QString::fromStdString(L("削除")));
+        line->addWidget(remove);
+        row->setAccessibleName(QString::fromStdString(text));
+        excludedRows_->addWidget(row);
+        excluded_.push_back(row);
+    }
+}
+
+} // namespace varnok
