@@ -47,7 +47,8 @@ TEST_F(PresentChecksTest, TimerChecks) {
     EXPECT_EQ(find(unit, "タイマー: 単位の部品だけが小さく描く印を持つ")->detail, "9 分(単位) 58 秒(単位)");
     EXPECT_EQ(find(unit, "タイマー: 残り1分の知らせは、2分以上で60秒を切ったときだけ")->detail.rfind("30.0/600.0→true ", 0), 0u);
     desktop.sound.names.erase("Purr");
-    const auto* sounds = find(actions().timer().selfTests(), "タイマー: 選べる終わりの音が macOS にある");
+    const auto withoutPurr = actions().timer().selfTests();   // find points into it
+    const auto* sounds = find(withoutPurr, "タイマー: 選べる終わりの音が macOS にある");
     EXPECT_FALSE(sounds->ok);
     EXPECT_EQ(sounds->detail, "Purr");
 
