@@ -1,6 +1,6 @@
 #include "MainWindowTestFixture.h"
 
-#include "app/views/window/KeyRecorderField.h"
+#include "app/views/window/WindowKeyRecorder.h"
 #include "app/views/window/WindowPane.h"
 #include "look/PaneTabs.h"
 #include "look/SegmentedChoice.h"
@@ -222,7 +222,7 @@ TEST_F(WindowPaneTest, TheStandardKeysGoOnlyWhereNoKeyIs) {
 }
 
 TEST_F(WindowPaneTest, RecordingInAKeylessRowMakesOneRule) {
-    KeyRecorderField field(model, {}, [] {
+    WindowKeyRecorder field(model, {}, [] {
         RemapTarget t = RemapTarget::make(RemapTargetKind::window);
         t.window = WindowAction::topHalf;
         RemapRule r = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press, t);

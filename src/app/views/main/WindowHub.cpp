@@ -52,7 +52,7 @@ void WindowHub::exit(int status) {
 
 // --- the main window ---------------------------------------------------------------------------------
 
-ContentView::PaneFactory WindowHub::paneFactory() {
+ContentView::PaneFactory WindowHub::composedPanes() {
     return [this](Feature feature, ContentView& content) -> QWidget* {
         if (panes_)
             if (QWidget* pane = panes_(feature, content)) return pane;
@@ -90,7 +90,7 @@ void WindowHub::makeWindow() {
                                    AppInfo::name(*p.bundle),
                                    [this] { showSettings(); },
                                    clipboardCount(),
-                                   paneFactory(),
+                                   composedPanes(),
                                    watchClipboard()};
     const bool demo = p.env && DemoSample::active(*p.env);
     const std::string subtitle = (demo || !p.host) ? std::string() : AppInfo::machineName(*p.host);
@@ -237,7 +237,7 @@ void WindowHub::runSnapshot() {
         const auto& p = engines_.platform;
         return std::make_unique<ContentView>(ContentView::Services{model, engines_.prefs, engines_.switches,
                                                                    *p.defaults, *p.permissions, *p.workspace,
-                                                                   AppInfo::name(*p.bundle), {}, clipboardCount(), paneFactory(),
+                                                                   AppInfo::name(*p.bundle), {}, clipboardCount(), composedPanes(),
                                                                    watchClipboard()});
     };
     hooks.exit = [this](int status) { exit(status); };

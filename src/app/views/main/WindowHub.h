@@ -76,7 +76,8 @@ public:
     bool dockRegular() const { return dockRegular_; }
 
 private:
-    ContentView::PaneFactory paneFactory();
+    // The features' panes in front of what their plugs offer.
+    ContentView::PaneFactory composedPanes();
     std::function<int()> clipboardCount();
     std::function<Subscription(std::function<void()>)> watchClipboard();
     void setDockRegular(bool regular);

@@ -1,6 +1,6 @@
 // The keys tab of the window pane: one recorder row per window action, and the standard ⌃fn keys.
 
-#include "app/views/window/KeyRecorderField.h"
+#include "app/views/window/WindowKeyRecorder.h"
 #include "app/views/window/WindowPane.h"
 
 #include "base/L10n.h"
@@ -120,7 +120,7 @@ QWidget* WindowPane::keysTab() {
             auto* name = new ThemeLabel(label(action), UIType::body(), Theme::ink, row);
             name->setFixedWidth(150);
             rh->addWidget(name);
-            auto* field = new KeyRecorderField(s_.model, s_.model.windowKeys(action), [action] { return newWindowKey(action); },
+            auto* field = new WindowKeyRecorder(s_.model, s_.model.windowKeys(action), [action] { return newWindowKey(action); },
                                                200, row);
             field->setObjectName("recorder");
             rh->addWidget(field);

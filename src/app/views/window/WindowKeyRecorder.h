@@ -19,11 +19,11 @@ namespace varnok {
 class MIcon;
 class ThemeLabel;
 
-class KeyRecorderField : public QWidget {
+class WindowKeyRecorder : public QWidget {
 public:
-    KeyRecorderField(AppModel& model, std::vector<RemapRule> keys, std::function<RemapRule()> makeNew,
+    WindowKeyRecorder(AppModel& model, std::vector<RemapRule> keys, std::function<RemapRule()> makeNew,
                      double width = 200, QWidget* parent = nullptr);
-    ~KeyRecorderField() override;
+    ~WindowKeyRecorder() override;
 
     bool capturing() const { return capturing_; }
     const std::optional<std::string>& warning() const { return warning_; }

@@ -1,4 +1,4 @@
-#include "app/views/window/KeyRecorderField.h"
+#include "app/views/window/WindowKeyRecorder.h"
 
 #include "base/L10n.h"
 #include "look/ActionButton.h"
@@ -16,7 +16,7 @@
 
 namespace varnok {
 
-KeyRecorderField::KeyRecorderField(AppModel& model, std::vector<RemapRule> keys, std::function<RemapRule()> makeNew,
+WindowKeyRecorder::WindowKeyRecorder(AppModel& model, std::vector<RemapRule> keys, std::function<RemapRule()> makeNew,
                                    double width, QWidget* parent)
     : QWidget(parent), model_(model), keys_(std::move(keys)), makeNew_(std::move(makeNew)) {
     setFocusPolicy(Qt::ClickFocus);
@@ -46,11 +46,11 @@ KeyRecorderField::KeyRecorderField(AppModel& model, std::vector<RemapRule> keys,
     refresh();
 }
 
-KeyRecorderField::~KeyRecorderField() {
+WindowKeyRecorder::~WindowKeyRecorder() {
     if (capturing_) model_.recording.set(false);
 }
 
-std::string KeyRecorderField::shownText() const {
+std::string WindowKeyRecorder::shownText() const {
     if (capturing_) return L("キーを押してください…");
     if (keys_.empty()) return L("押してキーを決める");
     std::string text;
@@ -58,7 +58,7 @@ std::string KeyRecorderField::shownText() const {
     return text;
 }
 
-void KeyRecorderField::refresh() {
+void WindowKeyRecorder::refresh() {
     label_->setText(shownText());
     label_->setColor(capturing_ ? Theme::accent : keys_.empty() ? Theme::sub : Theme::ink);
     removeButton_->setVisible(!keys_.empty() && !capturing_);
@@ -80,7 +80,7 @@ void KeyRecorderField::refresh() {
     update();
 }
 
-void KeyRecorderField::click() {
+void WindowKeyRecorder::click() {
     if (capturing_) return stop();
     warning_.reset();
     capturing_ = true;
@@ -89,14 +89,14 @@ void KeyRecorderField::click() {
     refresh();
 }
 
-void KeyRecorderField::stop() {
+void WindowKeyRecorder::stop() {
     if (!capturing_) return;
     capturing_ = false;
     model_.recording.set(false);
     refresh();
 }
 
-void KeyRecorderField::remove() {
+void WindowKeyRecorder::remove() {
     if (keys_.empty()) return;
     const RemapRule first = keys_.front();
     warning_.reset();
@@ -105,7 +105,7 @@ void KeyRecorderField::remove() {
     refresh();
 }
 
-void KeyRecorderField::captured(std::uint32_t code, std::uint64_t mods, std::optional<std::int64_t> keyboardType) {
+void WindowKeyRecorder::captured(std::uint32_t code, std::uint64_t mods, std::optional<std::int64_t> keyboardType) {
     stop();
     RemapRule rule = keys_.empty() ? makeNew_() : keys_.front();
     rule.fromCode = code;
@@ -119,7 +119,7 @@ void KeyRecorderField::captured(std::uint32_t code, std::uint64_t mods, std::opt
     refresh();
 }
 
-void KeyRecorderField::keyPressEvent(QKeyEvent* event) {
+void WindowKeyRecorder::keyPressEvent(QKeyEvent* event) {
     if (!capturing_) return QWidget::keyPressEvent(event);
     if (event->key() == Qt::Key_Escape) return stop();
     const auto e = QtKeys::event(*event);
@@ -127,29 +127,29 @@ void KeyRecorderField::keyPressEvent(QKeyEvent* event) {
     captured(static_cast<std::uint32_t>(e->keyCode), SideMod::held(e->flags, e->keyCode), e->keyboardType);
 }
 
-void KeyRecorderField::mousePressEvent(QMouseEvent* event) {
+void WindowKeyRecorder::mousePressEvent(QMouseEvent* event) {
     if (field_->geometry().contains(event->position().toPoint())) click();
     QWidget::mousePressEvent(event);
 }
 
-void KeyRecorderField::hideEvent(QHideEvent* event) {
+void WindowKeyRecorder::hideEvent(QHideEvent* event) {
     stop();
     QWidget::hideEvent(event);
 }
 
-void KeyRecorderField::enterEvent(QEnterEvent* event) {
+void WindowKeyRecorder::enterEvent(QEnterEvent* event) {
     hover_ = true;
     update();
     QWidget::enterEvent(event);
 }
 
-void KeyRecorderField::leaveEvent(QEvent* event) {
+void WindowKeyRecorder::leaveEvent(QEvent* event) {
     hover_ = false;
     update();
     QWidget::leaveEvent(event);
 }
 
-void KeyRecorderField::paintEvent(QPaintEvent*) {
+void WindowKeyRecorder::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(field_->geometry()).adjusted(1, 1, -1, -1);
