@@ -1,10 +1,15 @@
 // The tap's decision per event, with 0, 50 and 500 rules on other keys: a key no rule takes, a key
-// that fires a key target, and a simultaneous pair. Run with --benchmark_repetitions to get medians.
+// that fires a key target, a simultaneous pair, and the six scenarios measured beside keyd
+// (BM_Peer, run by ../shared/tools/peer-bench). Run with --benchmark_repetitions to get medians.
 
 #include "base/VirtualClock.h"
 #include "keyboard/KeyTap.h"
+#include "platform/KeyCodes.h"
+#include "platform/desktop/QtScheduler.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
 
 #include <atomic>
 #include <cstdlib>
@@ -142,26 +147,156 @@ void BM_SimultaneousPair(benchmark::State& state) {
     platform::Event secondDown = Bench::key(kSecond, true);
     platform::Event firstUp = Bench::key(kFirst, false);
     platform::Event secondUp = Bench::key(kSecond, false);
-    int turns = 0;
+    // Time never moves: the cancelled timers must leave the clock at once.
+    const long before = gAllocations.load();
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.tap->handle(firstDown));
         benchmark::DoNotOptimize(b.tap->handle(secondDown));
         benchmark::DoNotOptimize(b.tap->handle(firstUp));
         benchmark::DoNotOptimize(b.tap->handle(secondUp));
-        if (++turns == 1000) {
-            // Cancelled timers pile up in the clock until it turns.
-            state.PauseTiming();
-            b.clock.runPending();
-            turns = 0;
-            state.ResumeTiming();
-        }
     }
+    benchmark::DoNotOptimize(b.clock.pendingCount());
+    state.counters["allocs/event"] = static_cast<double>(gAllocations.load() - before) / (state.iterations() * 4.0);
     state.SetItemsProcessed(state.iterations() * 4);
 }
 
-BENCHMARK(BM_UnclaimedKey)->Arg(0)->Arg(50)->Arg(500)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FiredKeyTarget)->Arg(0)->Arg(50)->Arg(500)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SimultaneousPair)->Arg(0)->Arg(50)->Arg(500)->Repetitions(5)->ReportAggregatesOnly(true);
+// The same pair on the program's own scheduler: each decision's timer is cancelled at once.
+void BM_SimultaneousPairOnQt(benchmark::State& state) {
+    static int argc = 1;
+    static char name[] = "bench_keytap";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    benchmark::DoNotOptimize(app);
+    platform::QtScheduler scheduler;
+    Bench b(static_cast<int>(state.range(0)));
+    b.platform.scheduler = &scheduler;
+    b.tap = std::make_unique<KeyTap>(b.platform);
+    RemapTarget target = RemapTarget::make(RemapTargetKind::key);
+    target.key = KeyCombo{11, 0};
+    RemapRule pair = RemapRule::make(true, kFirst, 0, RemapTrigger::simultaneous, target);
+    pair.secondCode = kSecond;
+    auto rules = otherRules(static_cast<int>(state.range(0)));
+    rules.push_back(pair);
+    b.tap->configure({}, {}, rules);
+    platform::Event firstDown = Bench::key(kFirst, true);
+    platform::Event secondDown = Bench::key(kSecond, true);
+    platform::Event firstUp = Bench::key(kFirst, false);
+    platform::Event secondUp = Bench::key(kSecond, false);
+    int turns = 0;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(b.tap->handle(firstDown));
+        benchmark::DoNotOptimize(b.tap->handle(secondDown));
+        benchmark::DoNotOptimize(b.tap->handle(firstUp));
+        benchmark::DoNotOptimize(b.tap->handle(secondUp));
+        // The event loop turns now and then, as between a user's keys.
+        if (++turns == 1000) {
+            QCoreApplication::processEvents();
+            turns = 0;
+        }
+    }
+    state.counters["allocs/event"] = static_cast<double>(gAllocations.load() - before) / (state.iterations() * 4.0);
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+
+BENCHMARK(BM_UnclaimedKey)->Arg(0)->Arg(50)->Arg(500);
+BENCHMARK(BM_FiredKeyTarget)->Arg(0)->Arg(50)->Arg(500);
+BENCHMARK(BM_SimultaneousPair)->Arg(0)->Arg(50)->Arg(500);
+BENCHMARK(BM_SimultaneousPairOnQt)->Arg(0)->Arg(500);
+
+// ---- side by side with keyd (../shared/peer/README.md) -----------------------------------------
+
+enum class Peer { remapPress, remapHold, pass, overloadTap, overloadHold, chord };
+
+constexpr std::int64_t kB = KeyCode::b;
+constexpr std::int64_t kEsc = KeyCode::escape;
+// Caps Lock arrives as F18 with the Caps Lock mapping in force, as in the program.
+constexpr std::int64_t kCapsAsF18 = KeyCode::f18;
+
+RemapTarget keyTarget(std::int64_t code) {
+    RemapTarget t = RemapTarget::make(RemapTargetKind::key);
+    t.key = KeyCombo{static_cast<std::uint32_t>(code), 0};
+    return t;
+}
+
+RemapRule peerRule(Peer scenario) {
+    switch (scenario) {
+    case Peer::remapHold: return RemapRule::make(true, kFired, 0, RemapTrigger::hold, keyTarget(kB));
+    case Peer::overloadTap:
+    case Peer::overloadHold: {
+        RemapRule r = RemapRule::make(true, KeyCode::capsLock, 0, RemapTrigger::tapHold, keyTarget(kEsc));
+        r.holdTarget = RemapTarget::make(RemapTargetKind::modifiers);
+        r.holdTarget.mods = KeyCombo::control;
+        return r;
+    }
+    case Peer::chord: {
+        RemapRule r = RemapRule::make(true, kFirst, 0, RemapTrigger::simultaneous, keyTarget(kB));
+        r.secondCode = kSecond;
+        return r;
+    }
+    case Peer::remapPress:
+    case Peer::pass: break;
+    }
+    return RemapRule::make(true, kFired, 0, RemapTrigger::press, keyTarget(kB));
+}
+
+std::vector<platform::Event> peerCycle(Peer scenario) {
+    switch (scenario) {
+    case Peer::remapPress:
+    case Peer::remapHold: return {Bench::key(kFired, true), Bench::key(kFired, false)};
+    case Peer::pass: return {Bench::key(kFree, true), Bench::key(kFree, false)};
+    case Peer::overloadTap: return {Bench::key(kCapsAsF18, true), Bench::key(kCapsAsF18, false)};
+    case Peer::overloadHold:
+        return {Bench::key(kCapsAsF18, true), Bench::key(kFree, true), Bench::key(kFree, false),
+                Bench::key(kCapsAsF18, false)};
+    case Peer::chord:
+        return {Bench::key(kFirst, true), Bench::key(kSecond, true), Bench::key(kFirst, false),
+                Bench::key(kSecond, false)};
+    }
+    return {};
+}
+
+// One cycle of the scenario per iteration, the clock moved 10 ms before each event, as keyd's driver
+// feeds its core.
+void BM_Peer(benchmark::State& state, Peer scenario) {
+    VirtualClock clock;
+    NullEvents events;
+    platform::Platform platform;
+    platform.scheduler = &clock;
+    platform.eventTaps = &events;
+    platform.eventPost = &events;
+    KeyTapLinks links;
+    links.capsMappingApplied = [] { return true; };
+    KeyTap tap(platform, std::move(links));
+    auto rules = otherRules(static_cast<int>(state.range(0)));
+    rules.push_back(peerRule(scenario));
+    tap.configure({}, {}, rules);
+
+    std::vector<platform::Event> cycle = peerCycle(scenario);
+    std::vector<std::uint64_t> flags;
+    for (const auto& e : cycle) flags.push_back(e.flags);
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < cycle.size(); ++i) {
+            clock.advance(0.010);
+            cycle[i].flags = flags[i];
+            benchmark::DoNotOptimize(tap.handle(cycle[i]));
+        }
+    }
+    benchmark::DoNotOptimize(events.posted);
+    const double perCycle = static_cast<double>(cycle.size());
+    state.counters["events_per_iteration"] = perCycle;
+    state.counters["allocs/event"] =
+        static_cast<double>(gAllocations.load() - before) / (static_cast<double>(state.iterations()) * perCycle);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(cycle.size()));
+}
+
+BENCHMARK_CAPTURE(BM_Peer, remapPress, Peer::remapPress)->Arg(0)->Arg(50)->Arg(500);
+BENCHMARK_CAPTURE(BM_Peer, remapHold, Peer::remapHold)->Arg(0)->Arg(50)->Arg(500);
+BENCHMARK_CAPTURE(BM_Peer, pass, Peer::pass)->Arg(0)->Arg(50)->Arg(500);
+BENCHMARK_CAPTURE(BM_Peer, overloadTap, Peer::overloadTap)->Arg(0)->Arg(50)->Arg(500);
+BENCHMARK_CAPTURE(BM_Peer, overloadHold, Peer::overloadHold)->Arg(0)->Arg(50)->Arg(500);
+BENCHMARK_CAPTURE(BM_Peer, chord, Peer::chord)->Arg(0)->Arg(50)->Arg(500);
 
 } // namespace
 

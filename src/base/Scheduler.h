@@ -2,16 +2,20 @@
 // The one main-thread scheduler every engine and model runs on. Production runs it on the Qt event
 // loop; tests run it on VirtualClock, which only moves when told to.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace varnok {
 
+class TimerQueue;
+
 // Seconds since 1970-01-01 UTC. Wall-clock time in production, virtual time in tests.
 using TimePoint = double;
 
 // A cancellable delayed or repeating job. Copies share one job; dropping every copy does not cancel it.
+// Cancelling removes the job from its scheduler at once.
 class Timer {
 public:
     Timer() = default;
@@ -21,6 +25,10 @@ public:
     struct State {
         bool cancelled = false;
         bool done = false;
+        // The queue that holds the job, told of a cancel so that the job goes at once; where in it.
+        TimerQueue* queue = nullptr;
+        TimePoint at = 0;
+        std::uint64_t seq = 0;
     };
     explicit Timer(std::shared_ptr<State> state) : state_(std::move(state)) {}
     const std::shared_ptr<State>& state() const { return state_; }

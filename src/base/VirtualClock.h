@@ -3,10 +3,8 @@
 // through advance(), due work runs in time order and, at equal times, in posting order.
 
 #include "base/Scheduler.h"
+#include "base/TimerQueue.h"
 
-#include <cstdint>
-#include <map>
-#include <utility>
 
 namespace varnok {
 
@@ -35,17 +33,8 @@ public:
     std::size_t pendingCount() const;
 
 private:
-    struct Job {
-        Fn fn;
-        std::shared_ptr<Timer::State> state;
-        double repeat = 0;      // > 0 for every()
-    };
-    using Key = std::pair<TimePoint, std::uint64_t>;
-    Timer schedule(TimePoint at, double repeat, Fn fn);
-
     TimePoint now_;
-    std::uint64_t seq_ = 0;
-    std::map<Key, Job> jobs_;
+    TimerQueue jobs_;
 };
 
 } // namespace varnok

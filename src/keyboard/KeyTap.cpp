@@ -25,6 +25,10 @@ bool isDown(std::int64_t code, std::uint64_t flags) {
 
 constexpr std::optional<std::string_view> kNoFront;
 
+int score(const RemapRule& r) {
+    return 4 * std::popcount(r.requiredMods) + (r.appScope != AppScope::all ? 2 : 0) + (r.keyboardType ? 1 : 0);
+}
+
 } // namespace
 
 // ---- companions ------------------------------------------------------------------------------
@@ -78,8 +82,7 @@ KeyCombo KeyTap::combo(std::int64_t code, std::uint64_t f) {
     if (f & platform::EventFlags::command) mods |= KeyCombo::command;
     if (f & platform::EventFlags::option) mods |= KeyCombo::option;
     if (f & platform::EventFlags::control) mods |= KeyCombo::control;
-    if ((f & platform::EventFlags::function) && !KeyCombo::implicitFnKeys().contains(static_cast<std::uint32_t>(code)))
-        mods |= KeyCombo::fn;
+    if ((f & platform::EventFlags::function) && !KeyCode::carriesFn(code)) mods |= KeyCombo::fn;
     return KeyCombo{static_cast<std::uint32_t>(code), mods};
 }
 
@@ -107,15 +110,18 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
 
     const bool trusted = !platform_.permissions || platform_.permissions->accessibilityTrusted();
     rules_.clear();
-    byKey_.clear();
+    scores_.clear();
+    for (auto& list : nearKeys_) list.clear();
+    farKeys_.clear();
     layersUsed_ = 0;
     if (trusted) {
         for (const auto& r : rules) {
             if (!r.enabled || !r.isValid()) continue;
             const auto index = static_cast<std::uint32_t>(rules_.size());
             rules_.push_back(std::make_shared<const RemapRule>(r));
-            byKey_[r.fromCode].push_back(index);
-            if (r.trigger == RemapTrigger::simultaneous) byKey_[r.secondCode].push_back(index);
+            scores_.push_back(score(r));
+            keyRules(r.fromCode).push_back(index);
+            if (r.trigger == RemapTrigger::simultaneous) keyRules(r.secondCode).push_back(index);
             layersUsed_ |= r.requiredMods & SideMod::layers;
         }
     }
@@ -318,37 +324,56 @@ bool KeyTap::applies(const RemapRule& r, std::int64_t keyboard) {
     return r.applies(f ? std::optional<std::string_view>(*f) : kNoFront, keyboard);
 }
 
+std::vector<std::uint32_t>& KeyTap::keyRules(std::int64_t code) {
+    if (code >= 0 && code < static_cast<std::int64_t>(kNearKeys)) return nearKeys_[static_cast<std::size_t>(code)];
+    return farKeys_[code];
+}
+
+std::span<const std::uint32_t> KeyTap::rulesFor(std::int64_t code) const {
+    if (code >= 0 && code < static_cast<std::int64_t>(kNearKeys)) return nearKeys_[static_cast<std::size_t>(code)];
+    auto found = farKeys_.find(code);
+    if (found == farKeys_.end()) return {};
+    return found->second;
+}
+
+KeyTap::Candidates KeyTap::candidates(std::int64_t code, std::uint64_t f, std::int64_t keyboard) {
+    Candidates c;
+    for (auto index : rulesFor(code)) {
+        const RulePtr& p = rules_[index];
+        const RemapRule& r = *p;
+        if (r.trigger == RemapTrigger::simultaneous) {
+            if (!c.pair && (r.fromCode == code || r.secondCode == code) && r.modsMatch(f, code) && applies(r, keyboard))
+                c.pair = &p;
+            if (r.fromCode != code) continue;
+        } else if (r.fromCode != code) {
+            continue;
+        }
+        const auto t = static_cast<std::size_t>(r.trigger);
+        if (t >= c.best.size() || !r.modsMatch(f, code) || !applies(r, keyboard)) continue;
+        const int s = scores_[index];
+        if (!(c.found & bit(r.trigger)) || s > c.score[t]) {
+            c.best[t] = &p;
+            c.score[t] = s;
+            c.found |= bit(r.trigger);
+        }
+    }
+    return c;
+}
+
 const KeyTap::RulePtr* KeyTap::rule(std::int64_t code, std::uint64_t f, std::int64_t keyboard, TriggerSet triggers) {
-    auto found = byKey_.find(code);
-    if (found == byKey_.end()) return nullptr;
     const RulePtr* best = nullptr;
     int bestScore = -1;
-    for (auto index : found->second) {
+    for (auto index : rulesFor(code)) {
         const RulePtr& p = rules_[index];
         const RemapRule& r = *p;
         if (r.fromCode != code || !(triggers & bit(r.trigger))) continue;
         if (!r.modsMatch(f, code) || !applies(r, keyboard)) continue;
-        const int score = 4 * std::popcount(r.requiredMods) + (r.appScope != AppScope::all ? 2 : 0) +
-                          (r.keyboardType ? 1 : 0);
-        if (score > bestScore) {
+        if (const int s = scores_[index]; s > bestScore) {
             best = &p;
-            bestScore = score;
+            bestScore = s;
         }
     }
     return best;
-}
-
-const KeyTap::RulePtr* KeyTap::simultaneousRule(std::int64_t code, std::uint64_t f, std::int64_t keyboard) {
-    auto found = byKey_.find(code);
-    if (found == byKey_.end()) return nullptr;
-    for (auto index : found->second) {
-        const RulePtr& p = rules_[index];
-        const RemapRule& r = *p;
-        if (r.trigger != RemapTrigger::simultaneous) continue;
-        if (r.fromCode != code && r.secondCode != code) continue;
-        if (r.modsMatch(f, code) && applies(r, keyboard)) return &p;
-    }
-    return nullptr;
 }
 
 std::uint64_t KeyTap::heldFlags() const {
@@ -370,20 +395,16 @@ const KeyTap::RulePtr* KeyTap::heldRule(std::int64_t code, std::uint64_t f, std:
     if (h & platform::EventFlags::command) sides |= SideMod::lcmd;
     const std::uint64_t a = f | sides | h;
     if (allCombos_.contains(combo(code, a))) return nullptr;
-    auto found = byKey_.find(code);
-    if (found == byKey_.end()) return nullptr;
     const RulePtr* best = nullptr;
     int bestScore = -1;
-    for (auto index : found->second) {
+    for (auto index : rulesFor(code)) {
         const RulePtr& p = rules_[index];
         const RemapRule& r = *p;
         if (r.fromCode != code || r.trigger != RemapTrigger::press || !r.anySide || r.requiredMods == 0) continue;
         if (!r.modsMatch(a, code) || !applies(r, keyboard)) continue;
-        const int score = 4 * std::popcount(r.requiredMods) + (r.appScope != AppScope::all ? 2 : 0) +
-                          (r.keyboardType ? 1 : 0);
-        if (score > bestScore) {
+        if (const int s = scores_[index]; s > bestScore) {
             best = &p;
-            bestScore = score;
+            bestScore = s;
         }
     }
     return best;

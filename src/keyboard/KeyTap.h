@@ -17,13 +17,16 @@
 #include "remap/RemapTarget.h"
 #include "settings/KeyCombo.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -174,6 +177,28 @@ private:
         std::vector<Entry> entries_;
     };
 
+    // The keys whose next up the tap takes: few at once, kept flat so that a key allocates nothing.
+    class KeySet {
+    public:
+        KeySet() { codes_.reserve(16); }
+        bool contains(std::int64_t code) const { return std::find(codes_.begin(), codes_.end(), code) != codes_.end(); }
+        void insert(std::int64_t code) {
+            if (!contains(code)) codes_.push_back(code);
+        }
+        std::size_t erase(std::int64_t code) {
+            auto it = std::find(codes_.begin(), codes_.end(), code);
+            if (it == codes_.end()) return 0;
+            *it = codes_.back();
+            codes_.pop_back();
+            return 1;
+        }
+        bool empty() const { return codes_.empty(); }
+        void clear() { codes_.clear(); }
+
+    private:
+        std::vector<std::int64_t> codes_;
+    };
+
     struct Pending {
         std::int64_t code = 0;
         std::int64_t raw = 0;
@@ -206,7 +231,32 @@ private:
     using TriggerSet = std::uint32_t;
     static constexpr TriggerSet bit(RemapTrigger t) { return TriggerSet{1} << static_cast<unsigned>(t); }
     const RulePtr* rule(std::int64_t code, std::uint64_t flags, std::int64_t keyboard, TriggerSet triggers);
-    const RulePtr* simultaneousRule(std::int64_t code, std::uint64_t flags, std::int64_t keyboard);
+    // The best rule of each trigger for one key and its flags, from one pass over the key's rules.
+    struct Candidates {
+        std::array<const RulePtr*, 8> best{};
+        std::array<int, 8> score{};
+        TriggerSet found = 0;   // the triggers that have a rule
+        // The first simultaneous rule, in list order, that takes the key as either of its two.
+        const RulePtr* pair = nullptr;
+        // The best among the triggers; at equal scores the earlier rule, as rule() chooses.
+        const RulePtr* among(TriggerSet triggers) const {
+            TriggerSet have = found & triggers;
+            if (!have) return nullptr;
+            const RulePtr* out = nullptr;
+            int outScore = -1;
+            for (; have; have &= have - 1) {
+                const auto t = static_cast<std::size_t>(std::countr_zero(have));
+                // The rules sit in one vector in list order: the lower address is the earlier rule.
+                if (score[t] > outScore || (score[t] == outScore && best[t] < out)) {
+                    out = best[t];
+                    outScore = score[t];
+                }
+            }
+            return out;
+        }
+    };
+    Candidates candidates(std::int64_t code, std::uint64_t flags, std::int64_t keyboard);
+    std::span<const std::uint32_t> rulesFor(std::int64_t code) const;
     const RulePtr* heldRule(std::int64_t code, std::uint64_t flags, std::int64_t keyboard);
     std::uint64_t heldFlags() const;
     bool applies(const RemapRule& rule, std::int64_t keyboard);
@@ -231,9 +281,11 @@ private:
     void supersede(std::optional<Pending>& p, std::int64_t code);
     void resolveGone(std::optional<Pending>& p);
     Timer schedule(Slot slot, double seconds, std::int64_t code, std::uint64_t serial);
-    void timerFired(Slot slot, std::int64_t code, std::uint64_t serial);
+    void timerFired(Slot slot, std::uint64_t serial);
     std::optional<Pending>& slot(Slot s);
     void cancel(std::optional<Pending>& p);
+    // The decision, moved out of its slot with its timer cancelled.
+    static Pending take(std::optional<Pending>& p);
     void activate(std::int64_t code, RulePtr rule, bool holdPart, bool passed = false);
     bool holdsState(std::int64_t code) const;
     bool capsApplied() const { return links_.capsMappingApplied && links_.capsMappingApplied(); }
@@ -257,15 +309,22 @@ private:
     std::unordered_set<KeyCombo> fnCombos_;
     std::unordered_set<KeyCombo> allCombos_;
     std::vector<RulePtr> rules_;
+    // Each rule's weight when several match: its modifiers, then an application scope, then a
+    // keyboard type.
+    std::vector<int> scores_;
     // Rule positions by source key, in list order; a simultaneous rule is under both of its keys.
-    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> byKey_;
+    // Codes below kNearKeys are a flat table, the rest a map.
+    static constexpr std::size_t kNearKeys = 512;
+    std::array<std::vector<std::uint32_t>, kNearKeys> nearKeys_;
+    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> farKeys_;
+    std::vector<std::uint32_t>& keyRules(std::int64_t code);
     std::uint64_t layersUsed_ = 0;
     std::unique_ptr<platform::EventTap> tap_;
     bool draining_ = false;   // stopped, but still owed the key ups of keys that were in use
     bool stopWhenSettled_ = false;   // nothing to do, once the decisions still waiting have resolved
 
     ActiveKeys active_;
-    std::unordered_set<std::int64_t> swallowUp_;
+    KeySet swallowUp_;
     std::optional<Moment> aloneDown_;
     bool aloneUsed_ = false;
     std::optional<Moment> lastAloneTap_;

@@ -51,20 +51,29 @@ void KeyTap::cancel(std::optional<Pending>& p) {
     p.reset();
 }
 
-Timer KeyTap::schedule(Slot s, double seconds, std::int64_t code, std::uint64_t serial) {
-    if (!platform_.scheduler) return {};
-    return platform_.scheduler->after(seconds, guard_.wrap([this, s, code, serial] { timerFired(s, code, serial); }));
+KeyTap::Pending KeyTap::take(std::optional<Pending>& p) {
+    p->work.cancel();
+    Pending out = std::move(*p);
+    p.reset();
+    return out;
 }
 
-void KeyTap::timerFired(Slot s, std::int64_t code, std::uint64_t serial) {
+Timer KeyTap::schedule(Slot s, double seconds, std::int64_t, std::uint64_t serial) {
+    if (!platform_.scheduler) return {};
+    // Small enough to sit inside the std::function, so a decision's timer allocates nothing. It needs
+    // no guard: the destructor cancels every decision's timer.
+    const std::uint64_t ticket = serial << 2 | static_cast<std::uint64_t>(s);
+    return platform_.scheduler->after(seconds, [this, ticket] { timerFired(static_cast<Slot>(ticket & 3), ticket >> 2); });
+}
+
+void KeyTap::timerFired(Slot s, std::uint64_t serial) {
     auto& p = slot(s);
-    // A superseded decision is not this timer's to take.
-    if (!p || p->code != code || p->serial != serial) return;
+    // A superseded decision is not this timer's to take; serials are never reused.
+    if (!p || p->serial != serial) return;
     frontRead_ = false;
     switch (s) {
     case Slot::sim: {
-        const Pending pending = *p;
-        p.reset();
+        const Pending pending = take(p);
         replay(pending);
         break;
     }
@@ -82,8 +91,7 @@ void KeyTap::timerFired(Slot s, std::int64_t code, std::uint64_t serial) {
         }
         break;
     case Slot::dbl: {
-        const Pending pending = *p;
-        p.reset();
+        const Pending pending = take(p);
         resolveSingle(pending);
         break;
     }
@@ -137,24 +145,24 @@ void KeyTap::supersede(std::optional<Pending>& p, std::int64_t code) {
 // Another key's down (or a layer key's tap) decides what still waits, in the key-down order.
 void KeyTap::resolveOthers(std::int64_t code) {
     if (pSim_ && pSim_->code != code) {
-        const Pending first = *pSim_;
-        cancel(pSim_);
+        const Pending first = take(pSim_);
         replay(first);
     }
     if (pTapHold_ && pTapHold_->code != code && !pTapHold_->done) {
         pTapHold_->work.cancel();
         pTapHold_->done = true;
-        const Pending p = *pTapHold_;
-        startHold(p);
+        // A hold already in force (modifiers from the down on) has nothing to begin.
+        if (!active_.contains(pTapHold_->code)) {
+            const Pending p = *pTapHold_;
+            startHold(p);
+        }
     }
     if (pDouble_ && pDouble_->code != code) {
-        const Pending p = *pDouble_;
-        cancel(pDouble_);
+        const Pending p = take(pDouble_);
         resolveSingle(p);
     }
     if (pLong_ && pLong_->code != code && !pLong_->done) {
-        const Pending p = *pLong_;
-        cancel(pLong_);
+        const Pending p = take(pLong_);
         resolveSingle(p);
     }
 }
@@ -418,16 +426,14 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
         const RemapRule& r = *pSim_->rule;
         const std::int64_t other = pSim_->code == r.fromCode ? r.secondCode : r.fromCode;
         if (pSim_->code != code && r.trigger == RemapTrigger::simultaneous && code == other) {
-            const Pending first = *pSim_;
-            cancel(pSim_);
+            const Pending first = take(pSim_);
             swallowUp_.insert(code);
             if (!first.released) swallowUp_.insert(first.code);
             fire(first.rule->target);
             return false;
         }
         // Another key (or the same key again after its release) comes first: the waiting key was typed.
-        const Pending first = *pSim_;
-        cancel(pSim_);
+        const Pending first = take(pSim_);
         replay(first);
     }
     // 4., 5. and 7. Another key turns a tap-or-hold key into a hold at once, resolves a waiting
@@ -453,8 +459,10 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
         return p;
     };
 
+    // One pass over the key's rules serves every look-up below.
+    const Candidates found = candidates(code, work, kb);
     // 8. The first key of a possible pair.
-    if (const RulePtr* sim = simultaneousRule(code, work, kb)) {
+    if (const RulePtr* sim = found.pair) {
         cancel(pSim_);
         Pending p = pending(*sim);
         p.work = schedule(Slot::sim, simultaneousWindow, code, p.serial);
@@ -463,11 +471,11 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
     }
     // 9. Several triggers on one key.
     {
-        const RulePtr* press = rule(code, work, kb, bit(RemapTrigger::press));
-        const RulePtr* dbl = rule(code, work, kb, bit(RemapTrigger::double_));
-        const RulePtr* lng = rule(code, work, kb, bit(RemapTrigger::longPress));
+        const RulePtr* press = found.among(bit(RemapTrigger::press));
+        const RulePtr* dbl = found.among(bit(RemapTrigger::double_));
+        const RulePtr* lng = found.among(bit(RemapTrigger::longPress));
         const int count = (press ? 1 : 0) + (dbl ? 1 : 0) + (lng ? 1 : 0);
-        if (count >= 2 && !rule(code, work, kb, bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold))) {
+        if (count >= 2 && !found.among(bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold))) {
             if (lng) {
                 supersede(pLong_, code);
                 Pending p = pending(*lng);
@@ -486,8 +494,8 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
     // 10. The main look-up.
     constexpr TriggerSet mainSet = bit(RemapTrigger::press) | bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold) |
                                    bit(RemapTrigger::double_) | bit(RemapTrigger::longPress);
-    if (const RulePtr* found = rule(code, work, kb, mainSet)) {
-        const RulePtr r = *found;
+    if (const RulePtr* main = found.among(mainSet)) {
+        const RulePtr& r = *main;
         switch (r->trigger) {
         case RemapTrigger::press:
         case RemapTrigger::hold:
@@ -540,11 +548,10 @@ bool KeyTap::keyUp(std::int64_t code, bool capsF18, platform::Event& event) {
         return false;
     }
     if (pTapHold_ && pTapHold_->code == code) {
-        const Pending p = *pTapHold_;
-        cancel(pTapHold_);
+        const Pending p = take(pTapHold_);
         std::optional<Active> removed;
         if (auto it = active_.find(code); it != active_.end()) {
-            removed = it->second;
+            removed = std::move(it->second);
             active_.erase(it);
         }
         if (!p.done) {
@@ -559,8 +566,7 @@ bool KeyTap::keyUp(std::int64_t code, bool capsF18, platform::Event& event) {
         return false;
     }
     if (pLong_ && pLong_->code == code) {
-        Pending p = *pLong_;
-        cancel(pLong_);
+        Pending p = take(pLong_);
         p.released = true;
         if (!p.done) {
             if (!p.dbl) {
@@ -576,7 +582,7 @@ bool KeyTap::keyUp(std::int64_t code, bool capsF18, platform::Event& event) {
         return false;
     }
     if (auto it = active_.find(code); it != active_.end()) {
-        const Active entry = it->second;
+        const Active entry = std::move(it->second);
         active_.erase(it);
         const auto trigger = entry.rule->trigger;
         end(entry.target(), trigger == RemapTrigger::hold || trigger == RemapTrigger::tapHold);

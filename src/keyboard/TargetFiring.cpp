@@ -70,8 +70,16 @@ void KeyTap::postKey(const KeyCombo& c, bool down) {
 }
 
 void KeyTap::sendCombo(const KeyCombo& c) {
-    postKey(c, true);
-    postKey(c, false);
+    if (!platform_.eventPost) return;
+    // One event, posted as the down and then as the up.
+    platform::Event e;
+    e.type = platform::EventType::keyDown;
+    e.keyCode = c.keyCode;
+    e.flags = flags(c.modifiers);
+    e.sourceUserData = mark;
+    platform_.eventPost->post(e, platform::PostLocation::session);
+    e.type = platform::EventType::keyUp;
+    platform_.eventPost->post(e, platform::PostLocation::session);
 }
 
 void KeyTap::postClick(ClickButton button, bool down) {

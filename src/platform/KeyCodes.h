@@ -52,10 +52,16 @@ constexpr bool isFKey(std::int64_t code) {
         if (k == code) return true;
     return false;
 }
+namespace detail {
+// Asked for every key event: a table beats a search.
+inline constexpr std::array<bool, 256> carriesFnTable = [] {
+    std::array<bool, 256> table{};
+    for (auto k : alwaysFn) table[static_cast<std::size_t>(k)] = true;
+    return table;
+}();
+} // namespace detail
 constexpr bool carriesFn(std::int64_t code) {
-    for (auto k : alwaysFn)
-        if (k == code) return true;
-    return false;
+    return code >= 0 && code < 256 && detail::carriesFnTable[static_cast<std::size_t>(code)];
 }
 
 struct Named {

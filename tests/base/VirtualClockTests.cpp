@@ -47,6 +47,34 @@ TEST(VirtualClock, CancelledTimersNeverRun) {
     EXPECT_TRUE(clock.idle());
 }
 
+TEST(VirtualClock, ACancelledJobLeavesAtOnceAndItsRecycledStateNeverRevivesAnOldTimer) {
+    VirtualClock clock;
+    int runs = 0;
+    Timer first = clock.after(5, [&] { ++runs; });
+    for (int i = 0; i < 1000; ++i) clock.after(5, [&] { ++runs; }).cancel();
+    EXPECT_EQ(clock.pendingCount(), 1u);
+    first.cancel();
+    EXPECT_TRUE(clock.idle());
+    // The old timer's state may serve a new job only once nobody holds it: the copy kept here stays
+    // cancelled while the new job runs.
+    Timer next = clock.after(1, [&] { ++runs; });
+    EXPECT_FALSE(first.active());
+    EXPECT_TRUE(next.active());
+    clock.advance(10);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(next.active());
+}
+
+TEST(VirtualClock, ATimerOutlivingItsClockCanStillBeCancelled) {
+    Timer kept;
+    {
+        VirtualClock clock;
+        kept = clock.after(1, [] {});
+    }
+    kept.cancel();
+    EXPECT_FALSE(kept.active());
+}
+
 TEST(VirtualClock, EveryRepeatsUntilCancelled) {
     VirtualClock clock;
     int ticks = 0;

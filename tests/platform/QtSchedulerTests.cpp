@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,6 +54,27 @@ TEST(QtScheduler, PostAndTimersRunInOrderOnTheMainThread) {
     EXPECT_TRUE(log.empty());   // nothing runs inside post()
     ASSERT_TRUE(runLoop());
     EXPECT_EQ(log, (std::vector<std::string>{"post", "nested post", "after"}));
+}
+
+TEST(QtScheduler, ManyTimersShareOneAlarmAndCancelledOnesNeverRun) {
+    app();
+    QtScheduler scheduler;
+    std::vector<int> ran;
+    for (int i = 0; i < 200; ++i) {
+        Timer t = scheduler.after(0.001 * (i % 7), [&ran, i] { ran.push_back(i); });
+        if (i % 2) t.cancel();
+    }
+    // A job that adds itself again waits for the next turn instead of holding the loop.
+    int again = 0;
+    std::function<void()> more = [&] {
+        if (++again < 50) scheduler.after(0, more);
+        else scheduler.after(0.01, [] { QCoreApplication::quit(); });
+    };
+    scheduler.after(0, more);
+    ASSERT_TRUE(runLoop());
+    EXPECT_EQ(ran.size(), 100u);
+    for (int i : ran) EXPECT_EQ(i % 2, 0);
+    EXPECT_EQ(again, 50);
 }
 
 TEST(QtScheduler, EveryRepeatsUntilCancelled) {

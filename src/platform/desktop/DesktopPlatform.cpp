@@ -65,6 +65,7 @@ DesktopPlatform::DesktopPlatform(Options options)
       sound_({desktop_.bundle.resourcesFolder() / "Sounds", DesktopSound::builtFolder()}),
       quitOnSignals_(quitOnSignals()) {
     desktop_.fill(platform_);
+    simulated_.historyLimit = VirtualDesktop::kRunningHistoryLimit;
     simulated_.fill(platform_);
     const auto [model, layout] = xkbNames(desktop_.env);
     const std::int64_t keyboardType = QtKeyEvents::keyboardTypeForXkb(model, layout);

@@ -88,7 +88,12 @@ private:
     std::thread thread_;    // last: starts once everything above exists
 };
 
-QtScheduler::QtScheduler() : context_(std::make_unique<QObject>()) {}
+QtScheduler::QtScheduler() : context_(std::make_unique<QObject>()) {
+    alarm_ = new QTimer(context_.get());
+    alarm_->setSingleShot(true);
+    alarm_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(alarm_, &QTimer::timeout, alarm_, [this] { runDue(); });
+}
 
 QtScheduler::~QtScheduler() {
     // Workers first: none may post back while the context goes away.
@@ -103,42 +108,43 @@ void QtScheduler::post(Fn fn) {
 }
 
 Timer QtScheduler::after(double seconds, Fn fn) {
-    auto state = std::make_shared<Timer::State>();
-    const double deadline = steadyNow() + std::max(0.0, seconds);
-    auto* timer = new QTimer(context_.get());
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, state, deadline, fn = std::move(fn)] {
-        if (state->cancelled) {
-            timer->deleteLater();
-            return;
-        }
-        if (const double left = deadline - steadyNow(); left > 0.002) {
-            timer->start(toMsec(left));
-            return;
-        }
-        state->done = true;
-        timer->deleteLater();
-        fn();
-    });
-    timer->start(toMsec(seconds));
-    return Timer(state);
+    Timer timer = timers_.add(steadyNow() + std::max(0.0, seconds), 0, std::move(fn));
+    arm();
+    return timer;
 }
 
 Timer QtScheduler::every(double seconds, Fn fn) {
-    auto state = std::make_shared<Timer::State>();
-    auto* timer = new QTimer(context_.get());
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, state, fn = std::move(fn)] {
-        if (state->cancelled) {
-            timer->stop();
-            timer->deleteLater();
-            return;
-        }
-        fn();
-    });
-    timer->start(std::max(1, toMsec(seconds)));
-    return Timer(state);
+    const double period = std::max(seconds, 0.001);
+    Timer timer = timers_.add(steadyNow() + period, period, std::move(fn));
+    arm();
+    return timer;
+}
+
+// One timer for every job: armed for the earliest deadline. A cancel leaves it armed; waking early
+// for nothing costs one turn.
+void QtScheduler::arm() {
+    if (running_) return;
+    const auto next = timers_.nextDeadline();
+    if (!next) {
+        alarm_->stop();
+        return;
+    }
+    const int msec = toMsec(*next - steadyNow());
+    if (alarm_->isActive() && alarm_->remainingTime() <= msec) return;
+    alarm_->start(msec);
+}
+
+void QtScheduler::runDue() {
+    running_ = true;
+    // Jobs within 2 ms of their deadline run now: QTimer counts whole milliseconds.
+    const double until = steadyNow() + 0.002;
+    const double now = steadyNow();
+    // What the jobs add waits for the next turn, so that a job adding itself again cannot hold the loop.
+    const std::uint64_t from = timers_.mark();
+    while (timers_.runNext(until, [](TimePoint) {}, now, from)) {
+    }
+    running_ = false;
+    arm();
 }
 
 void QtScheduler::background(const std::string& queue, Fn job, Fn done) {

@@ -3,8 +3,11 @@
 // worker thread per name, serial, started on first use and joined when the scheduler goes.
 
 #include "base/Scheduler.h"
+#include "base/TimerQueue.h"
 
 #include <QObject>
+
+class QTimer;
 
 #include <map>
 #include <memory>
@@ -29,8 +32,14 @@ public:
 
 private:
     class Worker;
+    void arm();
+    void runDue();
+
+    TimerQueue timers_;
     // Timers and queued calls belong to it: destroying it stops them all.
     std::unique_ptr<QObject> context_;
+    QTimer* alarm_ = nullptr;   // the one timer, owned by the context
+    bool running_ = false;
     std::map<std::string, std::unique_ptr<Worker>> workers_;
 };
 

@@ -116,6 +116,9 @@ public:
     // older half goes when one fills up); 0 keeps everything, as tests need. A long-running program
     // sets a limit.
     std::size_t historyLimit = 0;
+    // What the running program keeps: enough to look back over the last moments, flat however long
+    // it runs.
+    static constexpr std::size_t kRunningHistoryLimit = 2000;
 
     std::vector<Happening> journal;
     // Every event posted by the program, with where it was posted.
