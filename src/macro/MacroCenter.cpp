@@ -6,7 +6,6 @@
 #include "keyboard/Accessibility.h"
 #include "keyboard/FeatureSwitch.h"
 #include "keyboard/StepRunner.h"
-#include "macro/MacroCond.h"
 #include "macro/MacroKinds.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
@@ -217,27 +216,7 @@ Task<void> MacroRunner::runOne(const MacroStep& step, MacroRun& run) {
         break;
     }
     case K::ifThen: {
-        MacroCond::Context ctx;
-        if (s_.workspace)
-            if (auto front = s_.workspace->frontmostApplication(); front && !front->bundleID.empty()) ctx.front = front->bundleID;
-        platform::Workspace* ws = s_.workspace;
-        ctx.running = [ws](const std::string& id) {
-            if (!ws) return false;
-            const auto apps = ws->runningApplications();
-            return std::any_of(apps.begin(), apps.end(), [&](const platform::RunningApp& a) { return a.bundleID == id; });
-        };
-        const auto front = ctx.front;
-        auto title = s_.focusedTitle;
-        ctx.windowTitle = [front, title]() -> std::optional<std::string> {
-            if (!front || !title) return std::nullopt;
-            return title(*front);
-        };
-        ctx.exists = [](const std::string& p) { return present(p); };
-        ctx.vars = run.vars;
-        ctx.now = s_.scheduler->now();
-        ctx.around = around();
-        ctx.home = s_.home;
-        co_await this->run(MacroCond::check(step, ctx) ? step.then : step.otherwise, run);
+        co_await this->run(MacroCond::check(step, conditionContext(run)) ? step.then : step.otherwise, run);
         break;
     }
     case K::waitFor: co_await waitFor(step, run); break;
@@ -251,30 +230,35 @@ Task<void> MacroRunner::runOne(const MacroStep& step, MacroRun& run) {
     }
 }
 
+// What a condition looks at, read afresh at each check.
+MacroCond::Context MacroRunner::conditionContext(const MacroRun& run) const {
+    MacroCond::Context ctx;
+    if (s_.workspace)
+        if (auto front = s_.workspace->frontmostApplication(); front && !front->bundleID.empty()) ctx.front = front->bundleID;
+    platform::Workspace* ws = s_.workspace;
+    ctx.running = [ws](const std::string& id) {
+        if (!ws) return false;
+        const auto apps = ws->runningApplications();
+        return std::any_of(apps.begin(), apps.end(), [&](const platform::RunningApp& a) { return a.bundleID == id; });
+    };
+    const auto front = ctx.front;
+    auto title = s_.focusedTitle;
+    ctx.windowTitle = [front, title]() -> std::optional<std::string> {
+        if (!front || !title) return std::nullopt;
+        return title(*front);
+    };
+    ctx.exists = [](const std::string& p) { return present(p); };
+    ctx.vars = run.vars;
+    ctx.now = s_.scheduler->now();
+    ctx.around = around();
+    ctx.home = s_.home;
+    return ctx;
+}
+
 Task<void> MacroRunner::waitFor(const MacroStep& step, MacroRun& run) {
     const double deadline = s_.scheduler->now() + std::max(step.seconds, 0.2);
     for (;;) {
-        MacroCond::Context ctx;
-        if (s_.workspace)
-            if (auto front = s_.workspace->frontmostApplication(); front && !front->bundleID.empty()) ctx.front = front->bundleID;
-        platform::Workspace* ws = s_.workspace;
-        ctx.running = [ws](const std::string& id) {
-            if (!ws) return false;
-            const auto apps = ws->runningApplications();
-            return std::any_of(apps.begin(), apps.end(), [&](const platform::RunningApp& a) { return a.bundleID == id; });
-        };
-        const auto front = ctx.front;
-        auto title = s_.focusedTitle;
-        ctx.windowTitle = [front, title]() -> std::optional<std::string> {
-            if (!front || !title) return std::nullopt;
-            return title(*front);
-        };
-        ctx.exists = [](const std::string& p) { return present(p); };
-        ctx.vars = run.vars;
-        ctx.now = s_.scheduler->now();
-        ctx.around = around();
-        ctx.home = s_.home;
-        if (MacroCond::check(step, ctx)) co_return;
+        if (MacroCond::check(step, conditionContext(run))) co_return;
         if (s_.scheduler->now() >= deadline)
             throw MacroStepError(L("%@ 秒待っても、そろいませんでした（%@）", formatG(step.seconds), MacroCond::summary(step)));
         co_await sleep(*s_.scheduler, 0.2, run.cancel);

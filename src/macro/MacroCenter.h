@@ -11,6 +11,7 @@
 #include "keyboard/Handoffs.h"
 #include "keyboard/Toast.h"
 #include "macro/Macro.h"
+#include "macro/MacroCond.h"
 #include "macro/MacroRunLog.h"
 #include "macro/MacroVars.h"
 
@@ -117,6 +118,7 @@ public:
 
 private:
     MacroVars::Surroundings around() const;
+    MacroCond::Context conditionContext(const MacroRun& run) const;
     Task<void> waitFor(const MacroStep& step, MacroRun& run);
     Task<void> repeat(const MacroStep& step, MacroRun& run);
     Task<void> callMacro(const MacroStep& step, MacroRun& run);
