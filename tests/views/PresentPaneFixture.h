@@ -71,7 +71,7 @@ protected:
     double bodyOpacity() {
         return pane().sectionBody()->opacity();
     }
-    void type(std::initializer_list<std::int64_t> held, std::int64_t key) {
+    void type(const std::vector<std::int64_t>& held, std::int64_t key) {
         for (auto k : held) m.desktop.press(k);
         m.desktop.press(key);
         m.desktop.release(key);

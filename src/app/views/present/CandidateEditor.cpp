@@ -1,6 +1,7 @@
 #include "app/views/present/CandidateEditor.h"
 
 #include "app/views/present/PresentPane.h"
+#include "app/views/present/PresentPaneParts.h"
 #include "base/L10n.h"
 #include "look/ActionButton.h"
 #include "look/Stepper.h"
@@ -116,9 +117,7 @@ void CandidateEditor::fill() {
     // The old rows go after the event: a stepper may be inside its click.
     for (QWidget* old : rows_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         rows_->layout()->removeWidget(old);
-        old->hide();
-        old->setParent(nullptr);
-        old->deleteLater();
+        present_parts::retire(old, graveyard_, this);
     }
     steppers_.clear();
     resetButton_ = nullptr;

@@ -110,11 +110,9 @@ void PresentPane::rebuild() {
     refreshers_.clear();
     const int keep = scroll_->verticalScrollBar()->value();
     if (content_) {
-        // Out of the tree at once, so that nothing finds the old controls; gone after the event.
+        // Out of the shown tree at once, so that nothing finds the old controls; gone after the event.
         scroll_->takeWidget();
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
+        present_parts::retire(content_, graveyard_, this);
     }
     const PresentAction action = shownAction();
     on_ = {[this, action] {
