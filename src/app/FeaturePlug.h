@@ -45,11 +45,11 @@ struct FeatureLinks {
     std::function<void(WindowAction action, std::optional<platform::AXElement> window, bool cycle)> windowAction;
 };
 
-// A feature's page in the main window. The views make it, so its type is theirs; the window that
-// asks takes it.
+// A feature's page in the main window, made over the model of the window that asks. The views make
+// it, so its type is theirs; that window takes it.
 struct FeaturePane {
     Feature feature;
-    std::function<QWidget*()> make;
+    std::function<QWidget*(AppModel& model)> make;
 };
 
 struct FeaturePlug {

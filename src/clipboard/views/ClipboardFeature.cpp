@@ -95,12 +95,12 @@ FeatureMaker maker() {
         plug.model.clipboard = parts->history.get();
         plug.handoffs.clipboard = parts->center.get();
         ClipboardHistory* history = parts->history.get();
-        plug.panes.push_back(FeaturePane{Feature::clipboard, [&core, &engines, history]() -> QWidget* {
+        plug.panes.push_back(FeaturePane{Feature::clipboard, [&core, &engines, history](AppModel& model) -> QWidget* {
                                              const platform::Platform& pl = core.platform();
                                              // Read once a run: the first page to show it may come first.
                                              history->update();
                                              return new ClipboardPane(ClipboardPane::Services{
-                                                 core.model(), *history, engines.switches, engines.notifications,
+                                                 model, *history, engines.switches, engines.notifications,
                                                  pl.apps, pl.dialogs, pl.eventTaps, pl.fileInfo});
                                          }});
         plug.snapshotModes.push_back(picker(core, parts, "clipboardpicker"));

@@ -137,13 +137,6 @@ std::vector<FeatureMaker> features() {
         wired->menus = std::make_unique<WindowMenus>(hub, engines, std::move(checkForUpdates));
 
         hub.setLoginItem(p.loginItem);
-        hub.setPaneFactory([&engines](Feature feature, ContentView& content) -> QWidget* {
-            switch (feature) {
-            case Feature::launcher:
-                return new LauncherPane(LauncherServices{content.model(), engines.prefs, engines.platform});
-            default: return nullptr;
-            }
-        });
 
         // After the hub, which installs an appearance hook of its own.
         followAppearance(engines.prefs);
@@ -163,6 +156,9 @@ std::vector<FeatureMaker> features() {
             hub.attach(delegate);
             menus->attach(delegate);
         };
+        plug.panes.push_back(FeaturePane{Feature::launcher, [&engines](AppModel& model) -> QWidget* {
+                                             return new LauncherPane(LauncherServices{model, engines.prefs, engines.platform});
+                                         }});
         plug.owner = wired;
         return plug;
     };

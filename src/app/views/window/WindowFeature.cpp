@@ -93,12 +93,9 @@ FeatureMaker feature() {
         plug.features.windowAction = [c = centre.get()](WindowAction action, std::optional<platform::AXElement> window,
                                                         bool cycle) { c->actions().perform(action, window, cycle); };
         plug.snapshotModes = WindowSnapshots::modes(core);
-        if (auto* hub = dynamic_cast<WindowHub*>(core.shellLinks().windows)) {
-            hub->setPaneFactory([before = hub->paneFactory(), c = centre.get()](Feature f, ContentView& content) -> QWidget* {
-                if (f == Feature::window) return new WindowPane(c->paneServices(content.model()));
-                return before ? before(f, content) : nullptr;
-            });
-        }
+        plug.panes.push_back(FeaturePane{Feature::window, [c = centre.get()](AppModel& model) -> QWidget* {
+                                             return new WindowPane(c->paneServices(model));
+                                         }});
         plug.owner = centre;
         return plug;
     };
