@@ -276,6 +276,10 @@ private:
     void firstStartModeGuard();
     void noticeDamagedDefaults();
     static std::vector<RemapRule> cachedRules(const platform::Platform& platform);
+    // The rules cache also notes the rules file it was last in step with (its modification date),
+    // so that a start over an unchanged file decodes the rules once, from the cache.
+    void prereadRulesFromCache();
+    void noteRulesInStep(const std::filesystem::path& file, std::optional<TimePoint> modified);
     void setFailed(const std::string& text);
 
     // Place moves.
@@ -298,6 +302,8 @@ private:
     std::optional<PendingPress> pending_;
 
     ModelFiles files_;
+    std::string rulesCacheFingerprint_;   // of the cache this run wrote; empty before
+    std::optional<std::pair<std::filesystem::path, std::optional<TimePoint>>> rulesNoted_;
     ModelFile<std::vector<RemapRule>>* rulesFile_ = nullptr;
     ModelFile<WindowSettings>* windowFile_ = nullptr;
     ModelFile<PresentSettings>* presentFile_ = nullptr;

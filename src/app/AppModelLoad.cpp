@@ -45,6 +45,7 @@ void AppModel::registerFiles() {
         .writeWhenMissing = true,   // the cached rules become the first file
         .editing = [this] { return editingRule.get().has_value(); },
         .afterRead = [this](const std::optional<std::string>&) { checkConflicts(true); },
+        .inStep = [this](const fs::path& file, std::optional<TimePoint> modified) { noteRulesInStep(file, modified); },
     });
 
     registerMacrosFile();
@@ -98,6 +99,7 @@ void AppModel::load() {
     firstStartModeGuard();
     syncMode.set(store_.mode());
     currentPlace.set(store_.currentPlace());
+    prereadRulesFromCache();
     files_.readAll(false);
     if (s_.links.macroEngine)
         s_.links.macroEngine->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
@@ -125,10 +127,16 @@ void AppModel::noticeDamagedDefaults() {
 // entries and this Mac has none of its own.
 void AppModel::firstStartModeGuard() {
     if (store_.modeIsSet()) return;
-    auto shared = store_.load(store_.file(SyncMode::dropbox));
+    const fs::path sharedFile = store_.file(SyncMode::dropbox);
+    const auto sharedModified = store_.modified(sharedFile);
+    auto shared = store_.load(sharedFile);
     if (!shared.isLoaded() || shared.value.empty()) return;
     auto local = store_.load(store_.file(SyncMode::local));
-    if (local.isNone() || (local.isLoaded() && local.value.empty())) store_.setMode(SyncMode::dropbox);
+    if (local.isNone() || (local.isLoaded() && local.value.empty())) {
+        store_.setMode(SyncMode::dropbox);
+        // The launcher's reading, which follows, finds the shared file read already.
+        launcherFile_->preread(sharedFile, sharedModified, std::move(shared));
+    }
 }
 
 void AppModel::loadSample(std::vector<LaunchEntry> sample) {

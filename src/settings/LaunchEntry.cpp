@@ -70,8 +70,8 @@ std::string LaunchEntry::actionText() const {
 
 LaunchEntry JsonTraits<LaunchEntry>::read(const JsonValue& v) {
     v.requireObject();
-    LaunchEntry entry;
-    if (auto id = v.optional<Uuid>("id")) entry.id = *id;
+    const auto id = v.optional<Uuid>("id");
+    LaunchEntry entry{.id = id ? *id : Uuid::random()};
     entry.title = v.get<std::string>("title", "");
     entry.appPath = v.get<std::string>("appPath", "");
     entry.bundleID = v.optional<std::string>("bundleID");

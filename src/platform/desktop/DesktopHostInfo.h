@@ -8,6 +8,8 @@ namespace varnok::platform {
 class DesktopHostInfo final : public HostInfo {
 public:
     std::string machineName() const override;
+    // From /proc: the kernel counts a start in clock ticks (10 ms on most systems).
+    std::optional<double> secondsSinceStart() const override;
 };
 
 } // namespace varnok::platform

@@ -8,6 +8,9 @@ class VirtualHostInfo final : public HostInfo {
 public:
     std::string machineName() const override { return name_; }
     void setMachineName(std::string name) { name_ = std::move(name); }
+    std::optional<double> secondsSinceStart() const override { return sinceStart; }
+
+    std::optional<double> sinceStart;
 
 private:
     std::string name_ = "Mac-Test";
