@@ -95,7 +95,9 @@ std::string toLowerFull(std::string_view s) {
     return utf8(us);
 }
 
-std::string trimWhitespace(std::string_view s) {
+namespace {
+// Invalid UTF-8 stops the walk, so a broken sequence is never cut in half.
+std::string trimWhere(std::string_view s, bool (*drop)(UChar32)) {
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     const auto len = static_cast<int32_t>(s.size());
     int32_t start = 0;
@@ -103,7 +105,7 @@ std::string trimWhitespace(std::string_view s) {
         int32_t i = start;
         UChar32 c;
         U8_NEXT(p, i, len, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        if (c < 0 || !drop(c)) break;
         start = i;
     }
     int32_t end = len;
@@ -111,14 +113,24 @@ std::string trimWhitespace(std::string_view s) {
         int32_t i = end;
         UChar32 c;
         U8_PREV(p, start, i, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        if (c < 0 || !drop(c)) break;
         end = i;
     }
     return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
+} // namespace
 
-int compareLocalizedStandard(std::string_view a, std::string_view b, std::string_view localeId) {
-    // One collator per locale, kept: sorting calls this for every pair.
+std::string trimWhitespace(std::string_view s) {
+    return trimWhere(s, [](UChar32 c) -> bool { return u_isUWhiteSpace(c); });
+}
+
+std::string trimSpaces(std::string_view s) {
+    return trimWhere(s, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; });
+}
+
+namespace {
+// One collator per locale, kept: sorting asks for every pair.
+icu::Collator* standardCollator(std::string_view localeId) {
     thread_local std::string cachedId = "\x01";
     thread_local std::unique_ptr<icu::Collator> collator;
     if (!collator || cachedId != localeId) {
@@ -137,12 +149,41 @@ int compareLocalizedStandard(std::string_view a, std::string_view b, std::string
         }
         cachedId = std::string(localeId);
     }
+    return collator.get();
+}
+} // namespace
+
+int compareLocalizedStandard(std::string_view a, std::string_view b, std::string_view localeId) {
+    icu::Collator* collator = standardCollator(localeId);
     if (!collator) return a.compare(b);
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult r = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
                                                      icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (U_FAILURE(status)) return a.compare(b);
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+std::string localizedSortKey(std::string_view text, std::string_view localeId) {
+    icu::Collator* collator = standardCollator(localeId);
+    if (!collator) return std::string(text);
+    const icu::UnicodeString us = u(text);
+    std::string key(64, '\0');
+    int32_t n = collator->getSortKey(us, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (n > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(n));
+        n = collator->getSortKey(us, reinterpret_cast<uint8_t*>(key.data()), n);
+    }
+    // The key ends with a zero byte, which would only make every key one byte longer.
+    key.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+    return key;
+}
+
+std::string foldedCase(std::string_view utf8) {
+    icu::UnicodeString us = u(utf8);
+    us.foldCase();
+    std::string out;
+    us.toUTF8String(out);
+    return out;
 }
 
 std::vector<std::string> utf16Runs(std::string_view text, std::size_t maxUnits) {
