@@ -99,6 +99,8 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.loginItem = loginItem_.get();
         platform_.linkTypes = linkTypes_.get();
         platform_.clipboard = &clipboard_;
+        platform_.screens = &screens_;
+        platform_.eventPost = &post_;
         platform_.postedKeysReachApps = false;
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);

@@ -1,10 +1,11 @@
 #pragma once
 // The whole Platform of the program on a Linux desktop, assembled in one place: Linux services where
 // the desktop has them (defaults, files, log, host, bundle, the tray, dialogs, the single instance,
-// the start at login, the link registration, wake), the simulated desktop for what Linux lacks
-// (keys, hot keys, workspace, pasteboard, permissions, tools, screens); the sounds are the program's
-// own. The clipboard the user copies to is the real one (the program's own pastes keep to the
-// simulated pasteboard). VARNOK_PLATFORM=virtual also makes the status item, the start at login and the link registration simulated, so that the
+// the start at login, the link registration, wake, the screens and the pointer), the simulated
+// desktop for what Linux lacks (keys, hot keys, workspace, pasteboard, permissions, tools); the
+// sounds are the program's own. The clipboard the user copies to is the real one (the program's own pastes keep to the
+// simulated pasteboard). VARNOK_PLATFORM=virtual also makes the status item, the start at login, the link registration, the
+// screens and the pointer simulated, so that the
 // real desktop is left alone. SIGTERM and SIGINT quit through the event loop.
 //
 // Made after the QApplication and before anything reads the platform.
@@ -16,6 +17,7 @@
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopPasteboard.h"
 #include "platform/desktop/DesktopReduceMotion.h"
+#include "platform/desktop/DesktopScreens.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
@@ -79,6 +81,8 @@ private:
     DesktopSound sound_;
     DesktopImages images_;
     DesktopPasteboard clipboard_;
+    DesktopScreens screens_;
+    DesktopEventPost post_{simulated_};
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;
