@@ -16,6 +16,8 @@ struct RunningApp {
     std::string name;
     std::filesystem::path location;       // the bundle's path; empty when unknown
     std::int32_t pid = 0;
+    // Shown in the Dock (the regular activation policy); false for background agents.
+    bool regular = true;
     bool operator==(const RunningApp&) const = default;
 };
 

@@ -21,7 +21,6 @@
 #include "clipboard/views/ClipboardFeature.h"
 #include "launcher/views/LauncherPane.h"
 #include "remap/views/RemapFeature.h"
-#include "remap/views/RemapPane.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "app/AppInfo.h"
@@ -161,12 +160,6 @@ std::vector<FeatureMaker> features() {
         plug.panes.push_back(FeaturePane{Feature::launcher, [&engines](AppModel& model) -> QWidget* {
                                              return new LauncherPane(LauncherServices{model, engines.prefs, engines.platform});
                                          }});
-        for (Feature feature : {Feature::swap, Feature::remap})
-            plug.panes.push_back(FeaturePane{feature, [&engines, feature](AppModel& model) -> QWidget* {
-                                                 return new RemapPane(
-                                                     RemapServices{model, engines.prefs, engines.platform, &engines.caps},
-                                                     feature == Feature::swap ? RemapSection::swap : RemapSection::shortcut);
-                                             }});
         plug.owner = wired;
         return plug;
     };
