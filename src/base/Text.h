@@ -30,6 +30,11 @@ std::string toLowerFull(std::string_view utf8);
 
 // Removes Unicode white space (including U+3000 and line breaks) from both ends.
 std::string trimWhitespace(std::string_view utf8);
+// Blank: spaces of every width and the tab; line breaks are not blank.
+std::string trimBlanks(std::string_view text);
+// The last path component, as the system names a file ("/a/b/" gives "b", "~/Documents" gives
+// "Documents").
+std::string lastPathComponent(std::string_view path);
 
 // Text order as a file manager sorts names: by the collation of the formatting locale (the
 // default one when empty), numbers inside the text by value, case ignored. Negative, 0 or positive.
