@@ -4,7 +4,7 @@
 
 #include "macro/Macro.h"
 #include "macro/MacroVars.h"
-#include "palette/PalettePaths.h"
+#include "palette/PaletteRunner.h"
 
 #include <array>
 #include <string>

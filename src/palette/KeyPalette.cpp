@@ -2,7 +2,7 @@
 
 #include "base/L10n.h"
 #include "base/Text.h"
-#include "palette/PalettePaths.h"
+#include "palette/PaletteRunner.h"
 #include "remap/RemapTarget.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The palette values and "palettes.json": summaries, validity, the counts, and the file's lenient
 // reading and exact writing.
 
-#include "palette/PalettePaths.h"
+#include "palette/PaletteRunner.h"
 #include "palette/PalettesFile.h"
 #include "remap/RemapTarget.h"
 #include "support/SimulatedDesktop.h"

@@ -2,7 +2,7 @@
 // itself without failing.
 
 #include "RoundTrip.h"
-#include "palette/PalettePaths.h"
+#include "palette/PaletteRunner.h"
 #include "palette/PalettesFile.h"
 
 VARNOK_FUZZ_TARGET(palettes_file) {
