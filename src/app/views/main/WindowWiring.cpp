@@ -19,6 +19,7 @@
 #include "app/views/main/FollowAppearance.h"
 #include "app/views/toast/MacroToast.h"
 #include "clipboard/views/ClipboardFeature.h"
+#include "palette/views/PaletteFeature.h"
 #include "launcher/views/LauncherPane.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
@@ -177,7 +178,7 @@ std::vector<FeatureMaker> features() {
         return plug;
     };
     return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(),
-            ClipboardFeature::maker(), macroFeature(macroAlerts()), MacroSnapshots::feature()};
+            ClipboardFeature::maker(), macroFeature(macroAlerts()), MacroSnapshots::feature(), PaletteFeature::maker()};
 }
 
 } // namespace WindowWiring
