@@ -30,8 +30,8 @@ std::string toLowerFull(std::string_view utf8);
 
 // Removes Unicode white space (including U+3000 and line breaks) from both ends.
 std::string trimWhitespace(std::string_view utf8);
-// Blank: spaces of every width and the tab; line breaks are not blank.
-std::string trimBlanks(std::string_view text);
+// Removes tabs and spaces of every width (U+3000 included) from both ends; line breaks stay.
+std::string trimSpaces(std::string_view utf8);
 // The last path component, as the system names a file ("/a/b/" gives "b", "~/Documents" gives
 // "Documents").
 std::string lastPathComponent(std::string_view path);

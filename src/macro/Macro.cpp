@@ -16,7 +16,7 @@ namespace varnok {
 
 // --- text helpers ---------------------------------------------------------------------------------
 
-bool filled(std::string_view text) { return !trimBlanks(text).empty(); }
+bool filled(std::string_view text) { return !trimSpaces(text).empty(); }
 
 std::string shortForm(std::string_view text) {
     std::string s(text);

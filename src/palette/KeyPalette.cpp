@@ -103,7 +103,7 @@ bool PaletteItem::isValid() const {
     case Kind::text: return !text.empty();
     case Kind::open:
         return !targets.empty() &&
-               std::none_of(targets.begin(), targets.end(), [](const std::string& t) { return trimBlanks(t).empty(); });
+               std::none_of(targets.begin(), targets.end(), [](const std::string& t) { return trimSpaces(t).empty(); });
     case Kind::macro: return macro.has_value();
     case Kind::header: return true;
     }

@@ -16,12 +16,12 @@
 namespace varnok {
 
 bool PaletteRunner::isURL(std::string_view text) {
-    const std::string lowered = toLowerFull(trimBlanks(text));
+    const std::string lowered = toLowerFull(trimSpaces(text));
     return lowered.starts_with("https://") || lowered.starts_with("http://");
 }
 
 std::string PaletteRunner::expand(std::string_view path, const std::string& home, const HomeOf& homeOf) {
-    std::string p = trimBlanks(path);
+    std::string p = trimSpaces(path);
     if (p.empty() || p.front() != '~') return p;
     const auto slash = p.find('/');
     const std::string user = p.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
@@ -58,7 +58,7 @@ std::vector<std::string> PaletteRunner::run(const PaletteItem& item) {
     for (const std::string& target : item.targets) {
         if (isURL(target)) {
             // A text that forms no URL is left out without a word.
-            std::string url = trimBlanks(target);
+            std::string url = trimSpaces(target);
             if (formsURL(url)) urls.push_back(std::move(url));
         } else if (s_.files.exists(expand(target))) {
             existing.push_back(target);
