@@ -17,6 +17,7 @@
 #include "support/ModelOverDesktop.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -362,6 +363,19 @@ TEST_F(PaletteCenterTest, WhereKeysReachNoApplicationATextPickStaysOnTheClipboar
     EXPECT_EQ(m.desktop.pasteboard.string(), std::optional<std::string>("こんにちは " + formatDate(picked, "yyyy", "en_US_POSIX")));
     EXPECT_EQ(m.toast.shown.back(), (std::pair<std::string, std::string>{"コピーしました", "挨拶"}));
     EXPECT_EQ(firstKeyDown(), nullptr);
+}
+
+TEST_F(PaletteCenterTest, TheSnapshotDrawsTheSamplePaletteWithItsSecondItemSelected) {
+    const auto path = m.root / "palettedetail.png";
+    m.services.env.set("VARNOK_SNAPSHOT", path.string());
+    const SnapshotMode* mode = m.core->snapshotMode("palettedetail");
+    ASSERT_TRUE(mode);
+    int status = -1;
+    mode->draw("palettedetail", [&](int s) { status = s; });
+    EXPECT_EQ(status, 0);
+    const QImage image(QString::fromStdString(path.string()));
+    EXPECT_EQ(image.width(), 641 + 24);
+    EXPECT_EQ(image.height(), 340 + 24);
 }
 
 } // namespace

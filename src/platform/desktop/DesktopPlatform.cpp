@@ -95,6 +95,7 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.loginItem = loginItem_.get();
         platform_.linkTypes = linkTypes_.get();
         platform_.clipboard = &clipboard_;
+        platform_.workspace = &workspace_;
         platform_.postedKeysReachApps = false;
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);

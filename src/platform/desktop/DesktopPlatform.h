@@ -15,6 +15,7 @@
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopPasteboard.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopSound.h"
@@ -79,6 +80,7 @@ private:
     DesktopSound sound_;
     DesktopImages images_;
     DesktopPasteboard clipboard_;
+    DesktopWorkspace workspace_{simulated_.workspace};
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;
