@@ -7,6 +7,8 @@
 #include "store/Store.h"
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +28,9 @@ struct DecodedPalettes {
 // Throws JsonError.
 DecodedPalettes decodePalettes(std::string_view text);
 Json encodePalettes(const std::vector<KeyPalette>& palettes);
+// The file's bytes, as the store writes encodePalettes (pretty, sorted keys, "/" escaped), written
+// straight from the values; none when a text is not UTF-8, which only the JSON library reports.
+std::optional<std::string> palettesText(const std::vector<KeyPalette>& palettes);
 
 // inventedIds, when given, tells whether the palettes read needed new ids.
 PalettesLoad loadPalettes(const Store& store, const std::filesystem::path& file, bool* inventedIds = nullptr);

@@ -184,6 +184,25 @@ TEST_F(PalettesFileTest, ItemsReadLenientlyAndWriteEveryKey) {
     EXPECT_EQ(loadPalettes(store, file()).value, loaded.value);
 }
 
+TEST(PalettesText, TheDirectWriterGivesTheStoresBytes) {
+    PaletteItem odd = PaletteItem::make(Kind::open, "\"引用\" a\\b/c", "\b\f\n\r\t\x01\x1f\x7f é 🙂", {"https://a.jp/x", ""});
+    odd.kmMacroUID = "K/1";
+    odd.macro = Uuid::random();
+    odd.newWindow = true;
+    PaletteItem plain = PaletteItem::make(Kind::header);
+    KeyPalette full = KeyPalette::make("名前", {odd, plain});
+    full.detail = false;
+    full.kmGroupUID = "G";
+    const std::vector<std::vector<KeyPalette>> cases{{}, {KeyPalette::make("")}, {full, KeyPalette::make("b")}};
+    for (const auto& list : cases) {
+        const auto text = palettesText(list);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, Store::encode(encodePalettes(list)));
+    }
+    // Text that is not UTF-8 is left to the JSON library, which refuses it.
+    EXPECT_FALSE(palettesText({KeyPalette::make("\xff")}));
+}
+
 TEST_F(PalettesFileTest, APresentValueOfTheWrongKindFailsTheWholeFile) {
     for (const char* bad : {
              R"([{"items": [{"kind": "paste"}]}])",

@@ -61,8 +61,8 @@ TEST_F(PaletteListViewTest, WidthsAndHintsFollowTheDetailColumn) {
         EXPECT_EQ(view.hint(), c.hint);
         EXPECT_EQ(bool(view.detailView()), c.width == 641);
     }
-    EXPECT_EQ(PaletteListView::width(true), 641);
-    EXPECT_EQ(PaletteListView::width(false), 340);
+    EXPECT_EQ(PaletteListView::widthFor(true), 641);
+    EXPECT_EQ(PaletteListView::widthFor(false), 340);
 }
 
 TEST_F(PaletteListViewTest, HeadersAreCaptionsOrLinesAndNeverPicked) {

@@ -93,7 +93,7 @@ void PaletteCenter::show(const KeyPalette& palette) {
     auto* view = new PaletteListView(*state_, std::move(options));
     const PalettePlaces::Screens shown = screens();
     const int height = int(PalettePlaces::height(view->naturalHeight(), view->showsDetail(), shown.main));
-    const int width = PaletteListView::width(view->showsDetail());
+    const int width = PaletteListView::widthFor(view->showsDetail());
     view->setPaletteHeight(height);
 
     panel_ = std::make_unique<PalettePanel>(s_.windows);

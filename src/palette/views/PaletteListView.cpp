@@ -235,7 +235,7 @@ PaletteListView::PaletteListView(PaletteState& state, Options options, QWidget* 
     : QWidget(parent), state_(state), options_(std::move(options)) {
     setAttribute(Qt::WA_TranslucentBackground);
     showsDetail_ = options_.detail.value_or(state_.palette.showsDetail());
-    setFixedWidth(width(showsDetail_));
+    setFixedWidth(widthFor(showsDetail_));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -38,7 +38,7 @@ public:
     static constexpr int listWidth = 340;
     static constexpr int detailWidth = 300;
     static constexpr int cornerRadius = 10;
-    static int width(bool detail) { return detail ? listWidth + 1 + detailWidth : listWidth; }
+    static int widthFor(bool detail) { return detail ? listWidth + 1 + detailWidth : listWidth; }
 
     struct Options {
         std::function<void(const PaletteItem&)> pick;

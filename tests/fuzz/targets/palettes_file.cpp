@@ -13,6 +13,7 @@ VARNOK_FUZZ_TARGET(palettes_file) {
     auto palettes = fuzz::readAndRoundTrip<std::vector<KeyPalette>>(
         input, [](std::string_view text) { return decodePalettes(text).palettes; });
     if (!palettes) return;
+    if (const auto text = palettesText(*palettes)) FUZZ_CHECK(*text == Store::encode(encodePalettes(*palettes)));
     for (const KeyPalette& p : *palettes) {
         (void)p.count();
         (void)p.showsDetail();
