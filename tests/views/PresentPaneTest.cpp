@@ -1,7 +1,13 @@
 #include "PresentPaneFixture.h"
 
+#include "app/views/present/CandidateEditor.h"
 #include "app/views/present/PresentKeyField.h"
+#include "app/views/present/PresentPaneShots.h"
 #include "base/Files.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include "app/views/present/ToolKeyEditor.h"
 #include "look/KeyRecorderField.h"
 #include "platform/KeyCodes.h"
@@ -155,6 +161,25 @@ TEST_F(PresentPaneTest, TheKeyFieldAndTheToolKeyEditorNeverListenTogether) {
     field().click();
     pane_.reset();
     EXPECT_FALSE(model.recording.get());
+}
+
+TEST_F(PresentPaneTest, ThePicturesOfThePage) {
+    const PresentPane::Services services{model, *m.platform.defaults, m.platform.eventTaps, &m.desktop.sound};
+    const PresentPaneShots::Screen full = PresentPaneShots::full(services);
+    QApplication::processEvents();   // the mode's wait
+    const QImage page = full.picture();
+    EXPECT_EQ(page.size(), QSize(1680, 4600));
+    for (QScrollBar* bar : full.frame->findChildren<QScrollBar*>()) EXPECT_FALSE(bar->isVisible()) << "it all fits";
+    EXPECT_EQ(page.pixelColor(page.width() - 4, page.height() - 40), Theme::ground.now()) << "on the ground";
+
+    const PresentPaneShots::Screen open = PresentPaneShots::candidates(services);
+    EXPECT_FALSE(open.picture().isNull());
+    auto* editor = open.frame->findChild<CandidateEditor*>("widthEditor");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isOpen());
+    EXPECT_EQ(editor->shownValues(), (std::vector<std::string>{"2", "4", "7", "10"}));
+    EXPECT_NE(editor->resetButton(), nullptr);
+    editor->popup()->hide();
 }
 
 } // namespace

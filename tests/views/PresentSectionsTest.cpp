@@ -275,6 +275,10 @@ TEST_F(PresentSectionsTest, TheSoundChoice) {
     box("sound")->click();
     EXPECT_FALSE(now().timer.sound);
     EXPECT_FALSE(find("soundName")->isEnabled());
+    const std::size_t played = m.desktop.sound.played.size();
+    clickSegment("soundName", "ヒーロー");
+    EXPECT_EQ(now().timer.soundName, "Ping") << "inert";
+    EXPECT_EQ(m.desktop.sound.played.size(), played);
     EXPECT_TRUE(box("warnOneMinute")->isEnabled());
     box("warnOneMinute")->click();
     EXPECT_TRUE(now().timer.warnOneMinute);

@@ -21,6 +21,8 @@
 #include "clipboard/views/ClipboardFeature.h"
 #include "palette/views/PaletteFeature.h"
 #include "launcher/views/LauncherPane.h"
+#include "remap/views/RemapFeature.h"
+#include "remap/views/RemapPane.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "app/AppInfo.h"
@@ -142,6 +144,10 @@ std::vector<FeatureMaker> features() {
             switch (feature) {
             case Feature::launcher:
                 return new LauncherPane(LauncherServices{content.model(), engines.prefs, engines.platform});
+            case Feature::swap:
+            case Feature::remap:
+                return new RemapPane(RemapServices{content.model(), engines.prefs, engines.platform, &engines.caps},
+                                     feature == Feature::swap ? RemapSection::swap : RemapSection::shortcut);
             default: return nullptr;
             }
         });
@@ -178,7 +184,8 @@ std::vector<FeatureMaker> features() {
         return plug;
     };
     return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(),
-            ClipboardFeature::maker(), macroFeature(macroAlerts()), MacroSnapshots::feature(), PaletteFeature::maker()};
+            ClipboardFeature::maker(), macroFeature(macroAlerts()), MacroSnapshots::feature(), RemapFeature::maker(),
+            PaletteFeature::maker()};
 }
 
 } // namespace WindowWiring

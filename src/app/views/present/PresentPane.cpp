@@ -85,6 +85,8 @@ PresentPane::PresentPane(Services services, QWidget* parent) : QWidget(parent), 
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The page's ground shows through, whatever the application palette says.
+    scroll_->viewport()->setAutoFillBackground(false);
     v->addWidget(scroll_, 1);
 
     watches_.push_back(s_.model.presentSettings.observe([this] { refresh(); }));
@@ -139,6 +141,7 @@ void PresentPane::rebuild() {
     hh->addStretch(0);
     content_ = holder;
     scroll_->setWidget(holder);
+    holder->setAutoFillBackground(false);   // the scroll area turns it on
     scroll_->verticalScrollBar()->setValue(keep);
     refresh();
 }

@@ -8,6 +8,8 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QString>
 #include <QVBoxLayout>
@@ -61,6 +63,8 @@ SnapshotMode mode(const char* name, Core& core, Screen (*open)(const PresentPane
 
 QImage Screen::picture() const {
     if (!frame) return {};
+    // The layouts asked for since the frame was shown are done first (the event loop may not have run).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (settled) settled();
     QImage image(frame->size() * kScale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(kScale);

@@ -143,6 +143,25 @@ private:
     ColorPair ink_;
 };
 
+// A text field whose prompt is the ink at 30%, in whichever look is shown.
+class PromptField final : public QLineEdit {
+public:
+    PromptField() {
+        prompt();
+        themed_ = Theme::onChange([this] { prompt(); });
+    }
+
+private:
+    void prompt() {
+        QPalette p = palette();
+        QColor ink = Theme::ink.now();
+        ink.setAlphaF(0.3f);
+        p.setColor(QPalette::PlaceholderText, ink);
+        setPalette(p);
+    }
+    Subscription themed_;
+};
+
 } // namespace
 
 // --- 画面に描く ------------------------------------------------------------------------------------------
@@ -345,20 +364,13 @@ QWidget* PresentPane::timerSection() {
 
     auto* message = column(4);
     auto* entry = line(8);
-    auto* field = new QLineEdit;
+    auto* field = new PromptField;
     field->setObjectName("message");
     field->setFont(UIType::body());
     field->setText(QString::fromStdString(t().message));
     field->setPlaceholderText(QString::fromStdString(L("休憩中です。{再開}に再開します")));
     field->setAccessibleName(QString::fromStdString(L("休憩タイマーの文")));
     field->setMinimumWidth(300);
-    {
-        QPalette p = field->palette();
-        QColor prompt = Theme::ink.now();
-        prompt.setAlphaF(0.3f);
-        p.setColor(QPalette::PlaceholderText, prompt);
-        field->setPalette(p);
-    }
     // Every keystroke is one write, so the add button and the chips follow the typing.
     connect(field, &QLineEdit::textEdited, this, [this](const QString& text) {
         const std::string now = text.toStdString();

@@ -59,13 +59,17 @@ protected:
             p.drawPath(shape);
         }
         const QRectF inner = QRectF(rect()).adjusted(style.sidePadding(), 0, -style.sidePadding(), 0);
-        p.setFont(UIType::note());
-        p.setPen(Theme::sub.now());
-        p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, text());
+        // The letter or the prompt keeps its room; the tool's name gives way in a narrow column.
         const QString right = QString::fromStdString(editor_.faceText(tool_));
-        p.setFont(listening ? UIType::note() : UIType::key());
+        const QFont rightFont = listening ? UIType::note() : UIType::key();
+        const double rightWidth = QFontMetricsF(rightFont).horizontalAdvance(right);
+        p.setFont(rightFont);
         p.setPen((listening ? Theme::accent : Theme::ink).now());
         p.drawText(inner, Qt::AlignVCenter | Qt::AlignRight, right);
+        p.setFont(UIType::note());
+        p.setPen(Theme::sub.now());
+        const int room = int(std::max(0.0, inner.width() - rightWidth - 4));
+        p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(UIType::note()).elidedText(text(), Qt::ElideRight, room));
     }
 
 private:
