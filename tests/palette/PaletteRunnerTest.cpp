@@ -3,6 +3,7 @@
 
 #include "keyboard/Handoffs.h"
 #include "keyboard/StepRunner.h"
+#include "palette/PaletteArranging.h"
 #include "palette/PaletteRunner.h"
 #include "platform/virtual/VirtualAppDirectory.h"
 #include "platform/virtual/VirtualEditor.h"
@@ -182,6 +183,30 @@ TEST_F(PaletteRunnerTest, OtherUsersHomes) {
     EXPECT_TRUE(runner.run(open({"~hana/共有"})).empty());
     EXPECT_EQ(runner.run(open({"~taro/x"})), std::vector<std::string>{"~taro/x"});
     EXPECT_EQ(runner.expand("~hana"), (root / "hana").string());
+}
+
+// The window arranger itself over the simulated desktop, whose Finder focuses a window named after
+// each folder it opens.
+TEST_F(PaletteRunnerTest, ArrangedFoldersCascadeFromTheVisibleTopLeft) {
+    std::vector<std::string> actions;
+    WindowArranger windows(desktop.axWindows, desktop.workspace, desktop.screens, clock,
+                           [&](WindowAction a, std::optional<platform::AXElement>, bool) { actions.push_back(std::string(caseName(a))); });
+    PaletteArranging arranging(windows);
+    PaletteRunner::Services s = services_();
+    s.arranger = &arranging;
+    PaletteRunner real(s);
+    real.run(open({"~/資料", "~/経理"}, false, true));
+    clock.advance(6);
+    std::vector<platform::Rect> frames;
+    for (const char* name : {"資料", "経理"})
+        for (const auto& w : desktop.axWindows.frameWrites())
+            if (auto v = desktop.axWindows.window(w.window); v && v->title == name) frames.push_back(*desktop.axWindows.frame(w.window));
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames.front().x, 0);
+    EXPECT_EQ(frames.front().y, 25);
+    EXPECT_EQ(frames.back().x, 100);
+    EXPECT_EQ(frames.back().y, 125);
+    EXPECT_TRUE(actions.empty());
 }
 
 } // namespace

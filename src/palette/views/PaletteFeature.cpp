@@ -3,12 +3,14 @@
 #include "app/Core.h"
 #include "base/L10n.h"
 #include "look/Theme.h"
+#include "palette/PaletteArranging.h"
 #include "palette/PaletteRunner.h"
 #include "palette/PaletteState.h"
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteListView.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
+#include "window/WindowArranger.h"
 
 #include <QImage>
 #include <QPainter>
@@ -25,12 +27,16 @@ namespace {
 constexpr const char* kSnapshotKey = "VARNOK_SNAPSHOT";
 
 struct Parts {
+    std::unique_ptr<WindowArranger> arranger;
+    std::unique_ptr<PaletteArranging> arranging;
     std::unique_ptr<PaletteRunner> runner;
     std::unique_ptr<PaletteCenter> center;
     ~Parts() {
-        // The centre hands picks to the runner.
+        // The centre hands picks to the runner, which arranges through the arranger.
         center.reset();
         runner.reset();
+        arranging.reset();
+        arranger.reset();
     }
 };
 
@@ -93,10 +99,19 @@ FeatureMaker maker() {
         Engines& engines = core.engines();
         const platform::Platform& p = core.platform();
         auto parts = std::make_shared<Parts>();
+        if (p.axWindows && p.screens) {
+            parts->arranger = std::make_unique<WindowArranger>(
+                *p.axWindows, *p.workspace, *p.screens, *p.scheduler,
+                [&core](WindowAction action, std::optional<platform::AXElement> window, bool cycle) {
+                    if (const auto& perform = core.featureLinks().windowAction) perform(action, window, cycle);
+                });
+            parts->arranging = std::make_unique<PaletteArranging>(*parts->arranger);
+        }
         PaletteRunner::Services rs{*p.scheduler, engines.steps, *p.workspace, *p.apps, *p.files};
         rs.fileInfo = p.fileInfo;
         rs.log = p.log;
         rs.macros = [&core] { return core.handoffs().macros; };
+        rs.arranger = parts->arranging.get();
         parts->runner = std::make_unique<PaletteRunner>(std::move(rs));
         PaletteCenter::Services cs{*p.scheduler, engines.switches, *p.defaults, *parts->runner};
         cs.screens = p.screens;
