@@ -2,6 +2,7 @@
 
 #include "app/Core.h"
 #include "base/L10n.h"
+#include "look/SnapshotPicture.h"
 #include "look/Theme.h"
 #include "palette/PaletteArranging.h"
 #include "palette/PaletteRunner.h"
@@ -17,14 +18,11 @@
 #include <QString>
 #include <QVBoxLayout>
 
-#include <cstdio>
 #include <memory>
 
 namespace varnok::PaletteFeature {
 
 namespace {
-
-constexpr const char* kSnapshotKey = "VARNOK_SNAPSHOT";
 
 struct Parts {
     std::unique_ptr<WindowArranger> arranger;
@@ -78,14 +76,7 @@ SnapshotMode detailShot(Core& core) {
         PaletteState state(samplePalette(), {});
         state.selected.set(state.palette.items[1].id);
         SnapshotFrame frame(state);
-        const QImage image = frame.grab().toImage();
-        const auto path = core.platform().env ? core.platform().env->get(kSnapshotKey) : std::nullopt;
-        if (!path || path->empty() || !image.save(QString::fromStdString(*path), "PNG")) {
-            std::fprintf(stderr, "varnok: cannot write the snapshot to %s\n", path.value_or("").c_str());
-            finish(3);
-            return;
-        }
-        finish(0);
+        finish(writeSnapshotPicture(frame.grab().toImage(), core.platform().env));
     };
     return mode;
 }

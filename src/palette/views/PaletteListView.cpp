@@ -3,6 +3,7 @@
 #include "base/L10n.h"
 #include "look/MIcon.h"
 #include "look/Theme.h"
+#include "look/ThemeRule.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "remap/RemapTarget.h"
@@ -26,17 +27,6 @@ constexpr int kRowGap = 1;
 constexpr int kListSide = 6;
 constexpr int kListBottom = 8;
 constexpr int kControl = 26;
-
-class Rule : public QWidget {
-public:
-    Rule(bool vertical, QWidget* parent) : QWidget(parent) {
-        if (vertical) setFixedWidth(1);
-        else setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::line.now()); }
-};
 
 // A plain icon button whose whole 26-point square takes the click.
 class IconButton : public QWidget {
@@ -289,12 +279,12 @@ PaletteListView::PaletteListView(PaletteState& state, Options options, QWidget* 
     scroll_->setWidget(rows_);
     bodyRow->addWidget(scroll_);
     if (showsDetail_) {
-        bodyRow->addWidget(new Rule(true, body));
+        bodyRow->addWidget(new ThemeRule(Qt::Vertical, body));
         detail_ = new PaletteDetailView(state_, body);
         bodyRow->addWidget(detail_);
     }
     column->addWidget(body, 1);
-    column->addWidget(new Rule(false, this));
+    column->addWidget(new ThemeRule(Qt::Horizontal, this));
 
     hintLine_ = new Strip(options_.dragsWindow, this);
     auto* hintRow = new QHBoxLayout(hintLine_);
