@@ -14,6 +14,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -68,6 +69,26 @@ private:
 };
 
 int lineHeight(const QFont& font) { return QFontMetrics(font).height(); }
+
+QPainterPath outline(const QRect& r) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), PaletteListView::cornerRadius, PaletteListView::cornerRadius);
+    return path;
+}
+
+// The border, drawn over the content so that no row or column covers it.
+class Border : public QWidget {
+public:
+    explicit Border(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Theme::line.now(), 1));
+        p.drawPath(outline(rect()));
+    }
+};
 
 } // namespace
 
@@ -307,6 +328,7 @@ PaletteListView::PaletteListView(PaletteState& state, Options options, QWidget* 
         update();
     }));
     handle->setColor(Theme::sub.now());
+    border_ = new Border(this);
     setPaletteHeight(options_.height);
     refresh();
 }
@@ -375,12 +397,13 @@ void PaletteListView::hoverAt(QPoint at, platform::Point global) {
 void PaletteListView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    path.addRoundedRect(r, cornerRadius, cornerRadius);
-    p.fillPath(path, Theme::ground.now());
-    p.setPen(QPen(Theme::line.now(), 1));
-    p.drawPath(path);
+    p.fillPath(outline(rect()), Theme::ground.now());
+}
+
+void PaletteListView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    border_->setGeometry(rect());
+    border_->raise();
 }
 
 } // namespace varnok

@@ -77,6 +77,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -94,6 +95,7 @@ private:
     PaletteDetailView* detail_ = nullptr;
     QWidget* hintLine_ = nullptr;
     ThemeLabel* hint_ = nullptr;
+    QWidget* border_ = nullptr;
     std::vector<Subscription> watches_;
 };
 
