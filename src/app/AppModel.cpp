@@ -99,6 +99,7 @@ AppModel::AppModel(Services services)
                [this](const std::vector<KeyPalette>&, const std::vector<KeyPalette>& now) { palettesChanged(now); }),
       paletteSelection(std::nullopt),
       editingPaletteItem(std::nullopt),
+      runningStep(std::nullopt),
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),

@@ -138,6 +138,8 @@ public:
     Published<std::optional<Uuid>> paletteSelection;           // every assignment, no effect
     // While set the palette pane shows the item editor, and the poll leaves the palettes file unread.
     Published<std::optional<PaletteEdit>> editingPaletteItem;  // every assignment, no effect
+    // The step the macro engine runs now, none between runs; every assignment, no effect.
+    Published<std::optional<Uuid>> runningStep;
     // The recording controls' claims, which set recording.
     RecordingClaims recordingClaims{recording};
 

@@ -68,6 +68,14 @@ public:
     // Brings a running application to the front; false when the system refuses.
     virtual bool activate(std::int32_t pid, ActivateOption option) = 0;
 
+    // The program itself, hidden as its application menu hides it (every window out of the way),
+    // shown again without coming to the front, and brought to the front ignoring other
+    // applications. Backends without the notion keep it shown.
+    virtual bool ownHidden() const { return false; }
+    virtual void hideOwn() {}
+    virtual void unhideOwnWithoutActivation() {}
+    virtual void activateOwn() {}
+
     // Called on the main thread after another application came to the front.
     virtual ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) = 0;
     virtual void removeObserver(ObserverID id) = 0;
