@@ -48,6 +48,7 @@ void AppModel::registerFiles() {
         .inStep = [this](const fs::path& file, std::optional<TimePoint> modified) { noteRulesInStep(file, modified); },
     });
 
+    registerPalettesFile();
     registerMacrosFile();
 
     windowFile_ = &files_.add(ModelFileKind<WindowSettings>{
@@ -107,6 +108,12 @@ void AppModel::load() {
     }
     if (!dryRun_) MacroDrafts::installGuide(MacroDrafts::folder(store_.folder()));
     if (!macroSelection.get() && !macros.get().empty()) macroSelection.set(macros.get().front().id);
+    if (s_.links.palettes) {
+        // An unchanged list ran no change effect: the centre gets the list read here.
+        s_.links.palettes->setPalettes(palettes.get());
+        s_.links.palettes->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
+    }
+    if (!paletteSelection.get() && !palettes.get().empty()) paletteSelection.set(palettes.get().front().id);
     // An unchanged value runs no change effect: the machinery gets the settings read here.
     applyWindowSettings();
     if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
@@ -144,6 +151,9 @@ void AppModel::firstStartModeGuard() {
 void AppModel::loadSample(std::vector<LaunchEntry> sample) {
     dryRun_ = true;
     entries.set(std::move(sample));
+    // Screens that show macro and palette names find them.
+    if (s_.links.macroEngine) s_.links.macroEngine->setMacros(macros.get());
+    if (s_.links.palettes) s_.links.palettes->setPalettes(palettes.get());
     systemCombos.set(systemShortcuts(platform_));
 }
 

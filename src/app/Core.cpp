@@ -34,6 +34,7 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
     over(m.toast, plug.model.toast);
     over(m.appChooser, plug.model.appChooser);
     over(m.macroEngine, plug.model.macroEngine);
+    over(m.palettes, plug.model.palettes);
     over(m.macroHistory, plug.model.macroHistory);
     over(m.drafts, plug.model.drafts);
 

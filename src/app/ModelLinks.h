@@ -8,6 +8,7 @@
 #include "base/Scheduler.h"
 #include "keyboard/Toast.h"
 #include "macro/Macro.h"
+#include "palette/KeyPalette.h"
 #include "present/PresentSettings.h"
 #include "window/WindowSettings.h"
 
@@ -99,6 +100,14 @@ public:
     virtual void showSettingDrafts() = 0;
 };
 
+// The palette centre: it takes every new list and passes on the failures of picks.
+class PaletteLink {
+public:
+    virtual ~PaletteLink() = default;
+    virtual void setPalettes(const std::vector<KeyPalette>& palettes) = 0;
+    virtual void setOnFailure(std::function<void(const std::string& message)> fn) = 0;
+};
+
 struct ModelLinks {
     WindowDragControl* windowDrag = nullptr;
     PresentControl* present = nullptr;
@@ -107,6 +116,7 @@ struct ModelLinks {
     Toast* toast = nullptr;
     AppChooser* appChooser = nullptr;
     MacroEngine* macroEngine = nullptr;
+    PaletteLink* palettes = nullptr;
     MacroHistory* macroHistory = nullptr;
     DraftActions* drafts = nullptr;
 };

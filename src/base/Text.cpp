@@ -342,4 +342,13 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     return utf8(out);
 }
 
+// --- paths ---------------------------------------------------------------------------------------
+
+std::string lastPathComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path == "/") return "/";
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 } // namespace varnok

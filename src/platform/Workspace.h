@@ -24,6 +24,11 @@ struct RunningApp {
 struct OpenOptions {
     bool activate = true;
     bool addToRecents = false;
+    // A further instance of an application that already runs, so that it sees the arguments.
+    bool newInstance = false;
+    // Handed to the application as it starts.
+    std::vector<std::string> arguments;
+    bool operator==(const OpenOptions&) const = default;
 };
 
 // Called once, on the main thread, when the workspace has answered: the application that was

@@ -1,6 +1,7 @@
 #include "settings/LaunchEntry.h"
 
 #include "base/L10n.h"
+#include "base/Text.h"
 #include "platform/AppDirectory.h"
 
 #include <system_error>
@@ -38,18 +39,6 @@ LaunchEntry LaunchEntry::make(std::string title, std::string appPath, std::optio
     entry.bundleID = std::move(bundleID);
     return entry;
 }
-
-namespace {
-
-// The last component as a file URL names it: trailing slashes do not count.
-std::string lastPathComponent(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path == "/") return path;
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
 
 std::filesystem::path LaunchEntry::appURL(const platform::AppDirectory& apps) const {
     std::filesystem::path here(appPath);

@@ -101,6 +101,7 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.clipboard = &clipboard_;
         platform_.screens = &screens_;
         platform_.eventPost = &post_;
+        platform_.workspace = &workspace_;
         platform_.postedKeysReachApps = false;
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);

@@ -16,6 +16,7 @@
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopPasteboard.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/DesktopScreens.h"
 #include "platform/desktop/DesktopServices.h"
@@ -83,6 +84,7 @@ private:
     DesktopPasteboard clipboard_;
     DesktopScreens screens_;
     DesktopEventPost post_{simulated_};
+    DesktopWorkspace workspace_{simulated_.workspace};
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;

@@ -6,6 +6,9 @@
 #include "platform/virtual/KeyCharacters.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
 
 namespace varnok::platform {
 
@@ -85,6 +88,43 @@ VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
         std::string t = "tool:" + run.tool;
         for (const auto& a : run.args) t += "," + a;
         note(t);
+    };
+    scriptOpenings();
+}
+
+void VirtualDesktop::scriptOpenings() {
+    const auto focusWindow = [this](std::string bundleID, std::string title) {
+        scheduler.after(openedWindowSeconds, [this, bundleID, title] {
+            VirtualApp* app = workspace.app(bundleID);
+            if (!app || !app->running) return;
+            VirtualWindow w;
+            w.bundleID = bundleID;
+            w.title = title;
+            w.frame = {120, 80, 900, 640};
+            axWindows.addWindow(w);
+        });
+    };
+    workspace.onOpened = [focusWindow](const VirtualApp& app, const std::vector<std::string>& urls) {
+        if (app.info.bundleID == "com.google.Chrome" && !urls.empty()) focusWindow(app.info.bundleID, urls.back());
+    };
+    workspace.onOpenedURL = [focusWindow](const std::string& url) {
+        static constexpr std::string_view file = "file://";
+        if (!url.starts_with(file)) return;
+        std::string path;
+        for (std::size_t i = file.size(); i < url.size(); ++i) {
+            if (url[i] == '%' && i + 2 < url.size() && std::isxdigit(static_cast<unsigned char>(url[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(url[i + 2]))) {
+                path += char(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                path += url[i];
+            }
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_directory(path, ec)) return;
+        std::filesystem::path folder(path);
+        while (folder.has_parent_path() && folder.filename().empty()) folder = folder.parent_path();
+        focusWindow("com.apple.finder", folder.filename().string());
     };
 }
 

@@ -121,6 +121,10 @@ public:
     // it runs.
     static constexpr std::size_t kRunningHistoryLimit = 2000;
 
+    // A scripted browser ("com.google.Chrome") focuses a window titled with the page it opened, and the
+    // Finder one titled with the folder's name, this long after the opening.
+    static constexpr double openedWindowSeconds = 0.2;
+
     std::vector<Happening> journal;
     // Every event posted by the program, with where it was posted.
     std::vector<std::pair<Event, PostLocation>> posted;
@@ -147,6 +151,7 @@ public:
     struct Registry;
 
 private:
+    void scriptOpenings();
     void enter(Event event);
     void deliverTo(VirtualApp* app, Event& event, AXElement window);
     void note(std::string text);

@@ -148,8 +148,13 @@ void VirtualWorkspace::launchThen(VirtualApp* a, const std::filesystem::path& pa
                 note("launched:" + app->info.bundleID);
             }
             for (const auto& u : urls) app->openedFiles.push_back(u);
+            app->openings.push_back(options);
             if (options.activate) makeFront(*app);
             r.app = app->info;
+            std::vector<std::string> opened = urls;
+            for (const auto& a : options.arguments)
+                if (!a.starts_with("-")) opened.push_back(a);
+            if (onOpened) onOpened(*app, opened);
         }
         if (completion) completion(r);
     });
@@ -168,6 +173,7 @@ void VirtualWorkspace::open(const std::vector<std::string>& urls, const std::fil
 bool VirtualWorkspace::openURL(const std::string& url) {
     openedURLs.push_back(url);
     note("url:" + url);
+    if (onOpenedURL) onOpenedURL(url);
     return true;
 }
 

@@ -36,6 +36,7 @@ struct VirtualApp {
     std::vector<InputRecord> input;
     std::shared_ptr<VirtualEditor> editor;           // set for text-editing applications
     std::vector<std::string> openedFiles;
+    std::vector<OpenOptions> openings;               // each opening's options, in order
     bool hidden = false;
 };
 
@@ -75,6 +76,10 @@ public:
     bool dockPresent = true;
     std::vector<std::string> dockNotifications;
     std::vector<std::string> openedURLs;
+    // After an application opened something (urls: the files or addresses, or the launch
+    // arguments that are not options) and after a default opening of an address.
+    std::function<void(const VirtualApp& app, const std::vector<std::string>& urls)> onOpened;
+    std::function<void(const std::string& url)> onOpenedURL;
     // Every notable happening ("front com.apple.finder", "launch …", "dock …"), for the desktop's journal.
     std::function<void(const std::string&)> onNote;
 

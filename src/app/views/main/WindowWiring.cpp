@@ -19,6 +19,7 @@
 #include "app/views/main/FollowAppearance.h"
 #include "app/views/toast/MacroToast.h"
 #include "clipboard/views/ClipboardFeature.h"
+#include "palette/views/PaletteFeature.h"
 #include "launcher/views/LauncherPane.h"
 #include "remap/views/RemapFeature.h"
 #include "platform/Environment.h"
@@ -174,7 +175,8 @@ std::vector<FeatureMaker> features() {
         return plug;
     };
     return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(),
-            ClipboardFeature::maker(), macroFeature(macroAlerts()), MacroSnapshots::feature(), RemapFeature::maker()};
+            ClipboardFeature::maker(), macroFeature(macroAlerts()), MacroSnapshots::feature(), RemapFeature::maker(),
+            PaletteFeature::maker()};
 }
 
 } // namespace WindowWiring
