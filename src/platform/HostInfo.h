@@ -10,6 +10,8 @@ public:
     virtual ~HostInfo() = default;
     // The user-visible name of this computer; "" when the system gives none.
     virtual std::string machineName() const = 0;
+    // When the machine last booted, in whole seconds since 1970; 0 when unknown.
+    virtual double bootTime() const { return 0; }
 };
 
 } // namespace varnok::platform

@@ -8,6 +8,9 @@ namespace varnok::platform {
 class DesktopHostInfo final : public HostInfo {
 public:
     std::string machineName() const override;
+    // The "btime" line of /proc/stat.
+    double bootTime() const override;
+    static double bootTimeIn(const std::string& procStat);
 };
 
 } // namespace varnok::platform

@@ -11,6 +11,7 @@
 
 #include "platform/Platform.h"
 #include "platform/desktop/DesktopDialogs.h"
+#include "platform/desktop/DesktopFileWatch.h"
 #include "platform/desktop/DesktopImages.h"
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
@@ -75,6 +76,7 @@ private:
     std::unique_ptr<DesktopLinkTypes> linkTypes_;
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
+    DesktopFileWatch fileWatch_;
     DesktopReduceMotion reduceMotion_;
     DesktopSound sound_;
     DesktopImages images_;
