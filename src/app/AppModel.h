@@ -12,6 +12,7 @@
 #include "app/Notice.h"
 #include "app/RecordingClaims.h"
 #include "app/RemapGroup.h"
+#include "base/EncodedList.h"
 #include "base/Published.h"
 #include "base/Scheduler.h"
 #include "base/Subscription.h"
@@ -308,6 +309,9 @@ private:
     bool macrosDirty_ = false;
     bool historySeeded_ = false;
     Timer macrosSaveWork_;
+    // The "macros" cache is written on every keystroke in the editor: only the changed macro is
+    // encoded again.
+    EncodedList<Macro> macrosCache_;
     std::unique_ptr<MacroRunLog> runLog_;
 
     std::optional<std::string> pendingAppGroup_;

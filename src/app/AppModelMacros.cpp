@@ -62,7 +62,7 @@ void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Ma
     if (!fromFile && !dryRun_) registerMacroUndo(old);
     if (!dryRun_) {
         try {
-            platform_.defaults->setData(kMacrosCacheKey, writeJson(now).dump());
+            platform_.defaults->setData(kMacrosCacheKey, macrosCache_.encode(now));
         } catch (const std::exception&) {
             // Not cached this time; the file still is.
         }

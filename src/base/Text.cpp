@@ -102,7 +102,9 @@ std::string toLowerFull(std::string_view s) {
     return utf8(us);
 }
 
-std::string trimWhitespace(std::string_view s) {
+namespace {
+// Invalid UTF-8 stops the walk, so a broken sequence is never cut in half.
+std::string trimWhere(std::string_view s, bool (*drop)(UChar32)) {
     const auto* p = reinterpret_cast<const uint8_t*>(s.data());
     const auto len = static_cast<int32_t>(s.size());
     int32_t start = 0;
@@ -110,7 +112,7 @@ std::string trimWhitespace(std::string_view s) {
         int32_t i = start;
         UChar32 c;
         U8_NEXT(p, i, len, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        if (c < 0 || !drop(c)) break;
         start = i;
     }
     int32_t end = len;
@@ -118,10 +120,19 @@ std::string trimWhitespace(std::string_view s) {
         int32_t i = end;
         UChar32 c;
         U8_PREV(p, start, i, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        if (c < 0 || !drop(c)) break;
         end = i;
     }
     return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+} // namespace
+
+std::string trimWhitespace(std::string_view s) {
+    return trimWhere(s, [](UChar32 c) -> bool { return u_isUWhiteSpace(c); });
+}
+
+std::string trimSpaces(std::string_view s) {
+    return trimWhere(s, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; });
 }
 
 int compareLocalizedStandard(std::string_view a, std::string_view b, std::string_view localeId) {

@@ -32,6 +32,8 @@ std::string toLowerFull(std::string_view utf8);
 
 // Removes Unicode white space (including U+3000 and line breaks) from both ends.
 std::string trimWhitespace(std::string_view utf8);
+// Removes tabs and spaces of every width (U+3000 included) from both ends; line breaks stay.
+std::string trimSpaces(std::string_view utf8);
 
 // Text order as a file manager sorts names: by the collation of the formatting locale (the
 // default one when empty), numbers inside the text by value, case ignored. Negative, 0 or positive.

@@ -1,6 +1,7 @@
 #include "clipboard/ClipItem.h"
 
 #include "base/L10n.h"
+#include "base/Text.h"
 
 #include <openssl/evp.h>
 #include <unicode/normalizer2.h>
@@ -16,30 +17,6 @@ namespace {
 // The line breaks that end a title's line: LF, VT, FF, CR, NEL, LINE and PARAGRAPH SEPARATOR.
 bool isBreak(UChar32 c) {
     return (c >= 0x0a && c <= 0x0d) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
-bool isSpaceOrTab(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-
-std::string trimSpaces(std::string_view s) {
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    const auto n = static_cast<int32_t>(s.size());
-    int32_t begin = 0;
-    while (begin < n) {
-        int32_t next = begin;
-        UChar32 c;
-        U8_NEXT(p, next, n, c);
-        if (!isSpaceOrTab(c)) break;
-        begin = next;
-    }
-    int32_t end = n;
-    while (end > begin) {
-        int32_t prev = end;
-        UChar32 c;
-        U8_PREV(p, begin, prev, c);
-        if (!isSpaceOrTab(c)) break;
-        end = prev;
-    }
-    return std::string(s.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
 
 const icu::Normalizer2* nfc() {

@@ -11,32 +11,6 @@
 
 namespace varnok::EntryEditing {
 
-namespace {
-bool isSpace(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-} // namespace
-
-std::string trimSpaces(std::string_view s) {
-    const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-    const auto len = static_cast<int32_t>(s.size());
-    int32_t start = 0;
-    while (start < len) {
-        int32_t i = start;
-        UChar32 c;
-        U8_NEXT(p, i, len, c);
-        if (c < 0 || !isSpace(c)) break;
-        start = i;
-    }
-    int32_t end = len;
-    while (end > start) {
-        int32_t i = end;
-        UChar32 c;
-        U8_PREV(p, start, i, c);
-        if (c < 0 || !isSpace(c)) break;
-        end = i;
-    }
-    return std::string(s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
-}
-
 bool canSave(const LaunchEntry& e) { return !e.appPath.empty() && e.key && !trimSpaces(e.title).empty(); }
 
 std::optional<std::string> keyWarning(const LaunchEntry& e, const std::vector<LaunchEntry>& saved,

@@ -17,8 +17,6 @@ namespace platform { class FileInfo; }
 
 namespace EntryEditing {
 
-// Spaces of every width and tabs trimmed from both ends; line breaks stay.
-std::string trimSpaces(std::string_view text);
 bool canSave(const LaunchEntry& entry);
 // Against the entries as saved: another enabled one with the same key and press count, else a key
 // the system uses.

@@ -143,6 +143,19 @@ TEST_F(MacroModelTest, DuplicateRenewsEveryIdAndAppendsTheCopy) {
     EXPECT_EQ(m.macros.get().front().id, copy.id);
 }
 
+// The cache keeps each macro's text and encodes only what changed: after edits, a move and a
+// copy, a model made afresh starts from exactly the list the last one had.
+TEST_F(MacroModelTest, TheCacheFollowsEveryChange) {
+    saveMacros(*store, {first, Macro::make("二つ目")}, localFile());
+    AppModel& m = loaded();
+    m.duplicateMacro(first.id);
+    rename("改");
+    m.moveMacros({2}, 0);
+    m.macros.modify([](std::vector<Macro>& l) { l.at(1).steps.push_back(MacroStep::make(MacroStep::Kind::key)); });
+    const std::vector<Macro> last = m.macros.get();
+    EXPECT_EQ(make().macros.get(), last);
+}
+
 TEST_F(MacroModelTest, URLsRunOnlyWhatTheyNameWhole) {
     Macro test = Macro::make("Test");
     saveMacros(*store, {first, test, Macro::make("月次の提出")}, localFile());

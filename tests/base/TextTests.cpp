@@ -50,6 +50,12 @@ TEST(Text, TrimsUnicodeWhiteSpace) {
     EXPECT_EQ(trimWhitespace("\u200Ba\u200B"), "\u200Ba\u200B");   // zero width space is not white space
 }
 
+TEST(Text, TrimsSpacesButKeepsLineBreaks) {
+    EXPECT_EQ(trimSpaces(" \t\u3000日本 語\u00A0 "), "日本 語");
+    EXPECT_EQ(trimSpaces("\n a \n"), "\n a \n");
+    EXPECT_EQ(trimSpaces(" \xff "), "\xff");   // a broken sequence stops the walk, never cut in half
+}
+
 struct RunCase {
     const char* name;
     std::string text;

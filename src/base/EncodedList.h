@@ -1,0 +1,84 @@
+#pragma once
+// The compact JSON text of a list that changes one element at a time (an editor's keystroke in a
+// large list): each element keeps its own text beside a copy of its value, and a new list encodes
+// only the elements that no earlier element equals, found at the same place or else by id.
+
+#include "base/Json.h"
+
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace varnok {
+
+template <class T>
+concept EncodableById = std::equality_comparable<T> && requires(const T& t) {
+    { std::hash<std::remove_cvref_t<decltype(t.id)>>{}(t.id) } -> std::convertible_to<std::size_t>;
+    JsonTraits<T>::write(t);
+};
+
+template <EncodableById T>
+class EncodedList {
+public:
+    // The same text as writeJson(list).dump().
+    const std::string& encode(const std::vector<T>& list) {
+        std::vector<Piece> next;
+        next.reserve(list.size());
+        std::vector<bool> taken(pieces_.size(), false);
+        std::unordered_map<IdType, std::size_t> byId;
+        bool indexed = false;
+        encodedLast_ = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const T& value = list[i];
+            std::size_t at = pieces_.size();
+            if (i < pieces_.size() && pieces_[i].value == value) {
+                at = i;
+            } else {
+                if (!indexed) {
+                    for (std::size_t j = 0; j < pieces_.size(); ++j) byId.emplace(pieces_[j].value.id, j);
+                    indexed = true;
+                }
+                auto it = byId.find(value.id);
+                if (it != byId.end() && !taken[it->second] && pieces_[it->second].value == value) at = it->second;
+            }
+            if (at < pieces_.size() && !taken[at]) {
+                taken[at] = true;
+                next.push_back(std::move(pieces_[at]));
+            } else {
+                next.push_back(Piece{value, JsonTraits<T>::write(value).dump()});
+                ++encodedLast_;
+            }
+        }
+        pieces_ = std::move(next);
+        std::size_t size = 2 + (pieces_.empty() ? 0 : pieces_.size() - 1);
+        for (const Piece& p : pieces_) size += p.text.size();
+        text_.clear();
+        text_.reserve(size);
+        text_ += '[';
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            if (i) text_ += ',';
+            text_ += pieces_[i].text;
+        }
+        text_ += ']';
+        return text_;
+    }
+
+    // How many elements the last encode() had to encode afresh.
+    std::size_t encodedLast() const { return encodedLast_; }
+
+private:
+    using IdType = std::remove_cvref_t<decltype(std::declval<const T&>().id)>;
+    struct Piece {
+        T value;
+        std::string text;
+    };
+    std::vector<Piece> pieces_;
+    std::string text_;
+    std::size_t encodedLast_ = 0;
+};
+
+} // namespace varnok
