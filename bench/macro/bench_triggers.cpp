@@ -51,3 +51,4 @@ void BM_Filter1000(benchmark::State& state) {
 BENCHMARK(BM_Filter1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();

@@ -91,11 +91,11 @@ TriggerRow::TriggerRow(Binding<MacroTrigger> t, std::optional<std::string> notic
     auto* header = new QWidget(this);
     auto* h = row(header, 8);
     auto* icon = new MIcon(std::string(varnok::icon(now.kind)), 18, false, 400, header);
-    icon->setColor(Theme::accent.now());
+    tint(icon, Theme::accent);
     h->addWidget(icon);
     h->addWidget(new ThemeLabel(label(now.kind), UIType::bodyBold(), Theme::ink, header));
     auto* warn = new MIcon("warning", 16, true, 400, header);
-    warn->setColor(Theme::warn.now());
+    tint(warn, Theme::warn);
     warn->setToolTip(QString::fromStdString(L("中身が足りません")));
     warning_ = warn;
     h->addWidget(warn);
@@ -133,8 +133,16 @@ TriggerRow::TriggerRow(Binding<MacroTrigger> t, std::optional<std::string> notic
     m->addWidget(choice, 0, Qt::AlignLeft);
     column_->addWidget(macs);
 
-    themed_ = Theme::onChange([this] { update(); });
+    themed_ = Theme::onChange([this] {
+        for (auto& [icon, color] : icons_) icon->setColor(color.now());
+        update();
+    });
     refresh(notice_);
+}
+
+void TriggerRow::tint(MIcon* icon, ColorPair color) {
+    icon->setColor(color.now());
+    icons_.emplace_back(icon, color);
 }
 
 void TriggerRow::paintEvent(QPaintEvent*) {
@@ -274,7 +282,7 @@ void TriggerRow::buildFields(const MacroTrigger& now) {
         noticeRow_ = new QWidget(fields_);
         auto* r = row(noticeRow_, 6);
         auto* mark = new MIcon("warning", 16, true, 400, noticeRow_);
-        mark->setColor(Theme::warn.now());
+        tint(mark, Theme::warn);
         r->addWidget(mark, 0, Qt::AlignTop);
         noticeText_ = new ThemeLabel("", UIType::note(), Theme::ink, noticeRow_);
         noticeText_->setWordWrap(true);

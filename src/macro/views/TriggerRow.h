@@ -6,6 +6,7 @@
 
 #include "base/Subscription.h"
 #include "look/Binding.h"
+#include "look/Theme.h"
 #include "macro/MacroTrigger.h"
 
 #include <QWidget>
@@ -109,6 +110,9 @@ private:
     ThemeLabel* noticeText_ = nullptr;
     ThemeLabel* note_ = nullptr;
     bool filling_ = false;
+    // The icons with the colour each is drawn in, coloured again when the look changes.
+    std::vector<std::pair<MIcon*, ColorPair>> icons_;
+    void tint(MIcon* icon, ColorPair color);
     Subscription themed_;
 };
 

@@ -8,6 +8,7 @@
 #include "macro/MacroCenter.h"
 #include "macro/views/MacroFinder.h"
 #include "macro/views/MacroTriggerList.h"
+#include "platform/Dialogs.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/HostInfo.h"
@@ -125,11 +126,8 @@ SnapshotMode cardsMode(const char* name, Core& core) {
             })};
         Macro second = Macro::make("週次のまとめ");
         second.triggers = {make(MacroTrigger::Kind::abbr, [](auto& t) { t.abbr = ";mon"; })};
-        TriggerListServices s;
-        s.machine = here;
+        TriggerListServices s = listServices(core);
         s.knownMacs = {here, "スタジオの Mac"};
-        s.home = p.files ? p.files->homeFolder().string() : std::string();
-        s.files = p.fileInfo;
         QWidget frame;
         frame.setAttribute(Qt::WA_StyledBackground);
         QPalette palette = frame.palette();
@@ -152,6 +150,33 @@ SnapshotMode cardsMode(const char* name, Core& core) {
 }
 
 } // namespace
+
+TriggerListServices listServices(Core& core) {
+    const platform::Platform& p = core.platform();
+    TriggerListServices s;
+    s.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
+    if (const auto& gate = core.featureLinks().macroGate; gate && gate()) s.knownMacs = gate()->knownMacs();
+    s.home = p.files ? p.files->homeFolder().string() : std::string();
+    s.files = p.fileInfo;
+    s.chooseApp = [&core]() -> std::optional<TriggerApp> {
+        AppChooser* chooser = core.modelLinks().appChooser;
+        if (!chooser) return std::nullopt;
+        const auto chosen = chooser->chooseApplication(L("選択"));
+        if (!chosen) return std::nullopt;
+        return TriggerApp{chosen->path, chosen->bundleID, chosen->name};
+    };
+    s.chooseFolder = [dialogs = p.dialogs]() -> std::optional<std::filesystem::path> {
+        if (!dialogs) return std::nullopt;
+        platform::OpenPanel panel;
+        panel.chooseFiles = false;
+        panel.chooseFolders = true;
+        panel.multiple = false;
+        const auto chosen = dialogs->open(panel);
+        if (!chosen || chosen->empty()) return std::nullopt;
+        return chosen->front();
+    };
+    return s;
+}
 
 FeatureMaker feature() {
     FeatureMaker f;
