@@ -1,6 +1,9 @@
 #include "app/Engines.h"
 
 #include "keyboard/KeyTapLinks.h"
+#include "platform/AXWindows.h"
+#include "platform/BundleInfo.h"
+#include "platform/Workspace.h"
 
 namespace varnok {
 
@@ -15,6 +18,8 @@ Engines::Engines(const platform::Platform& p)
       steps(p),
       heading(steps),
       launcher(p),
+      menus(*p.axWindows, *p.workspace, *p.scheduler, p.sound, p.log,
+            p.workspace->ownBundleID.empty() ? std::string(platform::kOwnBundleID) : p.workspace->ownBundleID),
       keyTap(p) {
     keyTap.links() = tapLinks({});
 }

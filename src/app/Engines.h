@@ -16,6 +16,7 @@
 #include "keyboard/StepRunner.h"
 #include "platform/Platform.h"
 #include "store/Store.h"
+#include "window/MenuSelect.h"
 
 #include <memory>
 
@@ -50,6 +51,8 @@ public:
     StepRunner steps;
     HeadingToggle heading;
     Launcher launcher;
+    // Other applications' menus: the rules' menu targets, the macro menu step, the menu-path editor.
+    MenuSelect menus;
     KeyTap keyTap;
 
 private:

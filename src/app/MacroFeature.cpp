@@ -11,6 +11,7 @@
 #include "platform/Platform.h"
 #include "platform/Processes.h"
 #include "platform/ScriptHost.h"
+#include "window/WindowArranger.h"
 
 #include <memory>
 
@@ -44,8 +45,16 @@ private:
     MacroCenter& center_;
 };
 
+WindowArranger arrangerOf(Core& core) {
+    const platform::Platform& p = core.platform();
+    return WindowArranger(*p.axWindows, *p.workspace, *p.screens, *p.scheduler,
+                          [&core](WindowAction action, std::optional<platform::AXElement> window, bool cycle) {
+                              if (const auto& perform = core.featureLinks().windowAction) perform(action, window, cycle);
+                          });
+}
+
 MacroServices servicesOf(Core& core, MacroRunLog& log, platform::Processes& processes, platform::ScriptHost& scripts,
-                         platform::Alerts& alerts) {
+                         platform::Alerts& alerts, const WindowArranger& arranger) {
     const platform::Platform& p = core.platform();
     Engines& e = core.engines();
     MacroServices s;
@@ -66,22 +75,27 @@ MacroServices servicesOf(Core& core, MacroRunLog& log, platform::Processes& proc
     s.home = p.files ? p.files->homeFolder().string() : std::string();
     s.ownBundleID = std::string(platform::kOwnBundleID);
     s.selfTest = p.env && p.env->get("VARNOK_SELFTEST").has_value();
+    s.focusedTitle = [&arranger](const std::string& bundleID) { return arranger.focusedTitle(bundleID); };
     return s;
 }
 
 struct MacroParts {
     MacroParts(Core& core, platform::Alerts* own)
         : urls(core),
+          arranger(arrangerOf(core)),
+          menus(core.engines().menus),
           log(core.engines().store, *core.platform().scheduler,
               core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string(),
               [&switches = core.engines().switches] { return switches.runLogDays(); }),
           processes(*core.platform().scheduler),
           scripts([s = core.platform().scheduler](std::function<void()> fn) { s->post(std::move(fn)); }),
           modal(*core.platform().dialogs),
-          center(servicesOf(core, log, processes, scripts, own ? *own : static_cast<platform::Alerts&>(modal))),
+          center(servicesOf(core, log, processes, scripts, own ? *own : static_cast<platform::Alerts&>(modal), arranger)),
           engine(center) {}
     ~MacroParts() { center.cancelAll(); }
     MacroUrls urls;
+    WindowArranger arranger;
+    handoff::FrontMenuPress menus;
     MacroRunLog log;
     // Real processes under every backend; AppleScript only where a Mac runs it.
     platform::PosixProcesses processes;
@@ -103,6 +117,7 @@ FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
         plug.model.macroEngine = &parts->engine;
         plug.handoffs.macros = &parts->center;
         plug.features.macroGate = [center = &parts->center] { return center; };
+        plug.handoffs.menus = &parts->menus;
         plug.owner = parts;
         return plug;
     };

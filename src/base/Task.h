@@ -375,6 +375,56 @@ private:
     std::shared_ptr<Wake> wake_;
 };
 
+// Waits for a callback-style answer: start is handed a reply function to call once, on the main
+// thread, with the value. A reply after the wait ended (time-out, cancel, dropped task) is dropped.
+template <class T>
+class CompletionAwaiter {
+public:
+    using Reply = std::function<void(T)>;
+    using Start = std::function<void(Reply)>;
+    CompletionAwaiter(Scheduler& s, Start start, double timeout, CancelToken token)
+        : s_(&s), start_(std::move(start)), timeout_(timeout), token_(std::move(token)) {}
+    CompletionAwaiter(CompletionAwaiter&&) = default;
+    CompletionAwaiter& operator=(CompletionAwaiter&&) = delete;
+    ~CompletionAwaiter() {
+        if (wake_) wake_->abandon();
+    }
+
+    bool await_ready() const { return token_.cancelled(); }
+    void await_suspend(std::coroutine_handle<> h) {
+        wake_ = std::make_shared<Wake>();
+        wake_->handle = h;
+        value_ = std::make_shared<std::optional<T>>();
+        std::weak_ptr<Wake> weak = wake_;
+        if (timeout_ >= 0)
+            wake_->timer = s_->after(timeout_, [weak] {
+                if (auto w = weak.lock()) w->wake(false);
+            });
+        wake_->registration = wakeOnCancel(*s_, token_, wake_);
+        // The reply wakes on a later turn: start may answer before this call has returned.
+        start_([s = s_, weak, value = value_](T v) {
+            if (auto w = weak.lock(); !w || w->woken || *value) return;
+            *value = std::move(v);
+            s->post([weak] {
+                if (auto w = weak.lock()) w->wake(false);
+            });
+        });
+    }
+    // None when the time ran out first.
+    std::optional<T> await_resume() {
+        if (!wake_ || wake_->cancelled) throw Cancelled{};
+        return std::move(*value_);
+    }
+
+private:
+    Scheduler* s_;
+    Start start_;
+    double timeout_;
+    CancelToken token_;
+    std::shared_ptr<Wake> wake_;
+    std::shared_ptr<std::optional<T>> value_;
+};
+
 template <class T>
 struct QueueResult {
     std::optional<T> value;
@@ -453,6 +503,14 @@ inline detail::NextTurnAwaiter nextTurn(Scheduler& s) { return detail::NextTurnA
 // Throws Cancelled when the token is cancelled.
 Task<bool> waitUntil(Scheduler& s, std::function<bool()> cond, double timeout, double interval,
                      CancelToken cancel = {});
+
+// The value that start's reply gives; none when timeout seconds pass first (a negative timeout
+// waits as long as it takes). Throws Cancelled when the token is cancelled.
+template <class T>
+Task<std::optional<T>> completion(Scheduler& s, typename detail::CompletionAwaiter<T>::Start start, double timeout = -1,
+                                  CancelToken cancel = {}) {
+    co_return co_await detail::CompletionAwaiter<T>(s, std::move(start), timeout, std::move(cancel));
+}
 
 // Runs job on the named serial background queue and resumes on the main thread with its value or
 // its exception. On cancel the wait ends at once with Cancelled; the job still runs to its end and

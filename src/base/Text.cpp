@@ -135,8 +135,9 @@ std::string trimSpaces(std::string_view s) {
     return trimWhere(s, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; });
 }
 
-int compareLocalizedStandard(std::string_view a, std::string_view b, std::string_view localeId) {
-    // One collator per locale, kept: sorting calls this for every pair.
+namespace {
+// One collator per locale, kept: sorting asks for every pair.
+icu::Collator* standardCollator(std::string_view localeId) {
     thread_local std::string cachedId = "\x01";
     thread_local std::unique_ptr<icu::Collator> collator;
     if (!collator || cachedId != localeId) {
@@ -155,12 +156,41 @@ int compareLocalizedStandard(std::string_view a, std::string_view b, std::string
         }
         cachedId = std::string(localeId);
     }
+    return collator.get();
+}
+} // namespace
+
+int compareLocalizedStandard(std::string_view a, std::string_view b, std::string_view localeId) {
+    icu::Collator* collator = standardCollator(localeId);
     if (!collator) return a.compare(b);
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult r = collator->compareUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
                                                      icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
     if (U_FAILURE(status)) return a.compare(b);
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+std::string localizedSortKey(std::string_view text, std::string_view localeId) {
+    icu::Collator* collator = standardCollator(localeId);
+    if (!collator) return std::string(text);
+    const icu::UnicodeString us = u(text);
+    std::string key(64, '\0');
+    int32_t n = collator->getSortKey(us, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (n > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<std::size_t>(n));
+        n = collator->getSortKey(us, reinterpret_cast<uint8_t*>(key.data()), n);
+    }
+    // The key ends with a zero byte, which would only make every key one byte longer.
+    key.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
+    return key;
+}
+
+std::string foldedCase(std::string_view utf8) {
+    icu::UnicodeString us = u(utf8);
+    us.foldCase();
+    std::string out;
+    us.toUTF8String(out);
+    return out;
 }
 
 std::vector<std::string> utf16Runs(std::string_view text, std::size_t maxUnits) {

@@ -38,6 +38,13 @@ std::string trimSpaces(std::string_view utf8);
 // Text order as a file manager sorts names: by the collation of the formatting locale (the
 // default one when empty), numbers inside the text by value, case ignored. Negative, 0 or positive.
 int compareLocalizedStandard(std::string_view a, std::string_view b, std::string_view localeId = {});
+// The same order as bytes: two keys compare as their texts do under compareLocalizedStandard, so a
+// list sorted often makes each text's key once.
+std::string localizedSortKey(std::string_view text, std::string_view localeId = {});
+
+// Unicode case folding, for comparisons that ignore case: a folded text contains a folded part
+// exactly when the texts contain each other case aside.
+std::string foldedCase(std::string_view utf8);
 
 // Cuts text into runs of at most maxUnits UTF-16 code units, each filled as far as it goes and cut
 // at grapheme boundaries; a single cluster longer than maxUnits is cut between code points. A

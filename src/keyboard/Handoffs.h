@@ -4,6 +4,7 @@
 // tap callback has returned (the menu press excepted: it moves its work to its own queue).
 
 #include "present/PresentAction.h"
+#include "window/MenuSelect.h"
 #include "window/WindowAction.h"
 #include "base/Uuid.h"
 #include "keyboard/Toast.h"
@@ -62,6 +63,16 @@ class MenuSelect {
 public:
     virtual ~MenuSelect() = default;
     virtual void pressInFront(const std::vector<std::string>& path) = 0;
+};
+
+// The menu target over the menus of other applications.
+class FrontMenuPress final : public MenuSelect {
+public:
+    explicit FrontMenuPress(varnok::MenuSelect& menus) : menus_(menus) {}
+    void pressInFront(const std::vector<std::string>& path) override { menus_.pressInFront(path); }
+
+private:
+    varnok::MenuSelect& menus_;
 };
 
 // Every hand-off is optional: a missing one makes its targets do nothing.

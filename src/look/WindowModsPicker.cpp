@@ -7,17 +7,12 @@
 
 namespace varnok {
 
-const std::vector<std::pair<std::uint32_t, std::string>>& WindowModsPicker::items() {
-    static const std::vector<std::pair<std::uint32_t, std::string>> list{
-        {0x1000, "⌃ control"}, {0x200, "⇧ shift"}, {0x100, "⌘ command"}};
-    return list;
-}
-
-WindowModsPicker::WindowModsPicker(Binding<std::uint32_t> mods, QWidget* parent) : QWidget(parent), mods_(std::move(mods)) {
+ModifierBoxes::ModifierBoxes(const Items& items, int spacing, Binding<std::uint32_t> mods, QWidget* parent)
+    : QWidget(parent), mods_(std::move(mods)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    for (const auto& [bit, label] : items()) {
+    row->setSpacing(spacing);
+    for (const auto& [bit, label] : items) {
         auto* b = new ThemeCheckBox(label, this);
         b->setFont(UIType::body());
         b->setObjectName(QString::number(bit, 16));
@@ -33,15 +28,31 @@ WindowModsPicker::WindowModsPicker(Binding<std::uint32_t> mods, QWidget* parent)
     refresh();
 }
 
-void WindowModsPicker::refresh() {
+void ModifierBoxes::refresh() {
     const std::uint32_t now = mods_.get();
     for (auto& [bit, b] : boxes_) b->setChecked((now & bit) != 0);
 }
 
-ThemeCheckBox* WindowModsPicker::box(std::uint32_t bit) const {
+ThemeCheckBox* ModifierBoxes::box(std::uint32_t bit) const {
     for (const auto& [b, box] : boxes_)
         if (b == bit) return box;
     return nullptr;
 }
+
+const ModifierBoxes::Items& ModifierPicker::items() {
+    static const Items list{{0x1000, "⌃ control"}, {0x800, "⌥ option"}, {0x200, "⇧ shift"}, {0x100, "⌘ command"}};
+    return list;
+}
+
+ModifierPicker::ModifierPicker(Binding<std::uint32_t> mods, QWidget* parent)
+    : ModifierBoxes(items(), 8, std::move(mods), parent) {}
+
+const ModifierBoxes::Items& WindowModsPicker::items() {
+    static const Items list{{0x1000, "⌃ control"}, {0x200, "⇧ shift"}, {0x100, "⌘ command"}};
+    return list;
+}
+
+WindowModsPicker::WindowModsPicker(Binding<std::uint32_t> mods, QWidget* parent)
+    : ModifierBoxes(items(), 12, std::move(mods), parent) {}
 
 } // namespace varnok

@@ -5,12 +5,14 @@
 // element exactly when they are equal.
 //
 // Frame reads and writes ("AXPosition", "AXSize"), pid() and runningProcesses() may be called from a
-// background queue; everything else belongs to the main thread.
+// background queue; everything else belongs to the main thread, or to a job handed to offMain(),
+// which runs where the backend reads other applications without holding up the main thread.
 
 #include "platform/Screens.h"
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,16 +48,32 @@ inline constexpr std::string_view focusedWindow = "AXFocusedWindow";
 inline constexpr std::string_view fullScreen = "AXFullScreen";
 inline constexpr std::string_view minimized = "AXMinimized";
 inline constexpr std::string_view closeButton = "AXCloseButton";
+inline constexpr std::string_view menuBar = "AXMenuBar";
+inline constexpr std::string_view children = "AXChildren";
+inline constexpr std::string_view enabled = "AXEnabled";
 // Roles and subroles.
 inline constexpr std::string_view windowRole = "AXWindow";
 inline constexpr std::string_view applicationRole = "AXApplication";
 inline constexpr std::string_view buttonRole = "AXButton";
 inline constexpr std::string_view groupRole = "AXGroup";
 inline constexpr std::string_view standardWindow = "AXStandardWindow";
+inline constexpr std::string_view menuBarRole = "AXMenuBar";
+inline constexpr std::string_view menuBarItemRole = "AXMenuBarItem";
+inline constexpr std::string_view menuRole = "AXMenu";
+inline constexpr std::string_view menuItemRole = "AXMenuItem";
 // Actions.
 inline constexpr std::string_view raise = "AXRaise";
 inline constexpr std::string_view press = "AXPress";
 } // namespace AXName
+
+// The interface's result codes, as its callers report them.
+namespace AXResult {
+inline constexpr std::int32_t success = 0;
+inline constexpr std::int32_t failure = -25200;
+inline constexpr std::int32_t invalidElement = -25202;
+inline constexpr std::int32_t cannotComplete = -25204;   // the application did not answer in time
+inline constexpr std::int32_t actionUnsupported = -25206;
+} // namespace AXResult
 
 class AXWindows {
 public:
@@ -78,10 +96,18 @@ public:
     // None when the question fails.
     virtual std::optional<bool> isSettable(AXElement element, std::string_view name) = 0;
     virtual bool perform(AXElement element, std::string_view action) = 0;
+    // As perform, with the interface's result code (AXResult).
+    virtual std::int32_t performCode(AXElement element, std::string_view action) {
+        return perform(element, action) ? AXResult::success : AXResult::failure;
+    }
     // The process that owns the element; 0 when it cannot be read.
     virtual std::int32_t pid(AXElement element) = 0;
     // The process ids of the running applications.
     virtual std::vector<std::int32_t> runningProcesses() = 0;
+
+    // Runs job on the backend's serial queue of that name, where it may make any request above and
+    // block on a slow application, then done on the main thread. Jobs of one queue run in order.
+    virtual void offMain(const std::string& queue, std::function<void()> job, std::function<void()> done) = 0;
 
     template <class T>
     std::optional<T> get(AXElement element, std::string_view name) {

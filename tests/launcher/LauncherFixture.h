@@ -8,24 +8,11 @@
 #include "look/MaterialSymbols.h"
 #include "look/UIType.h"
 #include "support/ModelOverDesktop.h"
-
-#include <QApplication>
+#include "support/OffscreenApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace varnok::testing {
-
-inline void ensureApplication() {
-    if (QApplication::instance()) return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "launcher_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);   // never destroyed: at exit the font cache it would clear is gone
-    UIType::installApplicationFont();
-}
 
 inline LaunchEntry entry(const std::string& title, std::optional<KeyCombo> key, TapKind tap = TapKind::single,
                          bool enabled = true, const std::string& app = "/Applications/Safari.app") {

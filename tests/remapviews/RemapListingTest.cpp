@@ -1,30 +1,12 @@
 #include "app/AppModel.h"
 #include "remap/views/RemapListing.h"
 
-#include "support/ModelOverDesktop.h"
+#include "RemapViewsFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace varnok::testing {
 namespace {
-
-RemapRule keyRule(std::uint32_t from, std::uint64_t mods = 0, std::vector<std::string> apps = {},
-                  AppScope scope = AppScope::only) {
-    RemapRule r = RemapRule::make(true, from, mods, RemapTrigger::press, RemapTarget::make(RemapTargetKind::key));
-    if (!apps.empty()) {
-        r.appScope = scope;
-        r.apps = std::move(apps);
-    }
-    return r;
-}
-
-RemapRule heading(std::uint32_t code, std::int64_t level) {
-    RemapTarget t = RemapTarget::make(RemapTargetKind::heading);
-    t.amount = level;
-    RemapRule r = RemapRule::make(true, code, SideMod::lopt | SideMod::lcmd, RemapTrigger::press, t);
-    r.anySide = true;
-    return r;
-}
 
 class ListingTest : public ::testing::Test, public ModelOverDesktop {
 protected:
@@ -56,7 +38,7 @@ TEST_F(ListingTest, OrderPartsTextsAndChanges) {
     // A run of six as one row, switched and deleted in one assignment each.
     std::vector<RemapRule> six;
     const std::uint32_t codes[] = {18, 19, 20, 21, 23, 22};
-    for (int i = 0; i < 6; ++i) six.push_back(heading(codes[i], i + 1));
+    for (int i = 0; i < 6; ++i) six.push_back(headingRule(codes[i], i + 1));
     six[3].enabled = false;
     model.rules.set(six);
     const auto rows = RemapRow::rows(RemapListing::flat(model, RemapGroup::all(), RemapSection::shortcut));

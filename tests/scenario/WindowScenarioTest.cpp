@@ -30,5 +30,24 @@ TEST(WindowScenarioTest, TheDesktopDocumentNamesItsBadValue) {
     EXPECT_EQ(DesktopFile::read(d.write()), d);
 }
 
+TEST(WindowScenarioTest, AMenuTargetPressesTheItemOfTheFrontApplication) {
+    ScenarioOptions options;
+    options.desktop = DesktopFile::read(R"({"menus": {"jp.varnok.sim.Editor": [
+        {"title": "ファイル", "items": ["新規", "", {"title": "保存", "enabled": false}]}]}})");
+    const std::string out = ScenarioRunner::play("f1: press menu \"ファイル>新規\"\nf2: press menu \"ファイル>保存\"", "p:f1 p:f2", options);
+    // The disabled item is not pressed: it beeps instead.
+    EXPECT_EQ(out, "menu:\"jp.varnok.sim.Editor:ファイル > 新規\" sound:beep");
+}
+
+TEST(WindowScenarioTest, MenusRoundTripThroughTheDesktopDocument) {
+    const auto d = DesktopFile::read(R"({"menus": {"a": [{"title": "File", "items": ["New", "", {"title": "Save", "enabled": false},
+        {"title": "Recent", "items": ["Notes"]}]}]}})");
+    ASSERT_EQ(d.menus.at("a").at(0).items.size(), 4u);
+    EXPECT_FALSE(d.menus.at("a")[0].items[2].enabled);
+    EXPECT_EQ(DesktopFile::read(d.write()), d);
+    EXPECT_THROW(DesktopFile::read(R"({"menus": {"a": [{"enabled": true}]}})"), JsonError);
+    EXPECT_THROW(DesktopFile::read(R"({"menus": {"a": [3]}})"), JsonError);
+}
+
 } // namespace
 } // namespace varnok::scenario

@@ -1,5 +1,6 @@
 #include "MainWindowTestFixture.h"
 
+#include "app/views/present/PresentPane.h"
 #include "app/views/present/PresentWiring.h"
 #include "support/ModelOverDesktop.h"
 
@@ -33,8 +34,17 @@ TEST_F(PresentWiringTest, TheCentreTakesTheKeysTheSettingsAndTheWindowDragsQuest
 }
 
 TEST_F(PresentWiringTest, SnapshotModesOfTheDrawing) {
-    for (const char* mode : {"drawing", "whiteboard", "whiteboard:dark"}) EXPECT_NE(core.snapshotMode(mode), nullptr) << mode;
+    for (const char* mode : {"drawing", "whiteboard", "whiteboard:dark", "presentfull", "presentcandidates"})
+        EXPECT_NE(core.snapshotMode(mode), nullptr) << mode;
     EXPECT_EQ(core.snapshotMode("whiteboard:x"), nullptr);
+}
+
+TEST_F(PresentWiringTest, ThePresentationPageComesFromTheFeature) {
+    m.make();
+    std::unique_ptr<QWidget> page;
+    for (const FeaturePane& pane : core.panes())
+        if (pane.feature == Feature::present) page.reset(pane.make());
+    EXPECT_NE(dynamic_cast<PresentPane*>(page.get()), nullptr);
 }
 
 TEST(CoreFeatureLinks, NoDrawingSuppressesNothing) {

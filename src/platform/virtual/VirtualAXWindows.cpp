@@ -14,10 +14,16 @@ bool isApp(AXElement e) { return (e.id & kApp) != 0; }
 std::int32_t appPid(AXElement e) { return static_cast<std::int32_t>(e.id & 0xFFFFFFFF); }
 
 std::string ownTitle(const OwnWindow& w) { return w.titled ? w.kind : std::string(); }
+
+std::string joined(const std::vector<std::string>& parts, std::string_view between) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) (out += i ? between : "") += parts[i];
+    return out;
+}
 } // namespace
 
-VirtualAXWindows::VirtualAXWindows(VirtualWorkspace& workspace, VirtualOwnWindows& own)
-    : workspace_(workspace), own_(own) {
+VirtualAXWindows::VirtualAXWindows(VirtualWorkspace& workspace, VirtualOwnWindows& own, Scheduler& scheduler)
+    : workspace_(workspace), own_(own), scheduler_(scheduler) {
     if (VirtualApp* me = workspace_.app(workspace_.ownBundleID)) ownPid_ = me->info.pid;
 }
 
@@ -42,7 +48,10 @@ bool VirtualAXWindows::answers(const std::string& bundleID, AXElement asked) con
     auto slow = answerSeconds_.find(bundleID);
     if (slow == answerSeconds_.end()) return true;
     auto t = timeouts_.find(asked);
-    return slow->second <= (t != timeouts_.end() ? t->second : systemTimeout_);
+    const double timeout = t != timeouts_.end() ? t->second : systemTimeout_;
+    if (slow->second <= timeout) return true;
+    spent_ += timeout;
+    return false;
 }
 
 void VirtualAXWindows::setAnswerSeconds(const std::string& bundleID, double seconds) {
@@ -160,6 +169,7 @@ std::optional<AXValue> VirtualAXWindows::attribute(AXElement e, std::string_view
         for (AXElement w : order_)
             if (windows_.at(w).pid == pid) list.push_back(w);
         if (name == AXName::windows) return list;
+        if (name == AXName::menuBar) return menuBar(app->bundleID);
         if (name == AXName::focusedWindow) {
             for (AXElement w : list)
                 if (!windows_.at(w).w.minimized) return w;
@@ -167,6 +177,7 @@ std::optional<AXValue> VirtualAXWindows::attribute(AXElement e, std::string_view
         return std::nullopt;
     }
     std::lock_guard g(lock_);
+    if (auto m = menus_.find(e); m != menus_.end()) return menuAttribute(m->second, e, name);
     if (auto c = controls_.find(e); c != controls_.end()) {
         const Control& control = c->second;
         const Entry& entry = windows_.at(control.window);
@@ -280,6 +291,10 @@ std::int32_t VirtualAXWindows::pid(AXElement e) {
     if (ownWindow(e)) return ownPid_;
     if (isApp(e)) return appPid(e);
     std::lock_guard g(lock_);
+    if (auto m = menus_.find(e); m != menus_.end()) {
+        const VirtualApp* app = workspace_.app(m->second.bundleID);
+        return app && app->running ? app->info.pid : 0;
+    }
     if (auto c = controls_.find(e); c != controls_.end()) return windows_.at(c->second.window).pid;
     auto it = windows_.find(e);
     return it == windows_.end() ? 0 : it->second.pid;
@@ -289,6 +304,116 @@ std::vector<std::int32_t> VirtualAXWindows::runningProcesses() {
     std::vector<std::int32_t> out;
     for (const auto& a : workspace_.runningApplications()) out.push_back(a.pid);
     return out;
+}
+
+const VirtualMenuItem& VirtualAXWindows::sharedMenu() {
+    static const VirtualMenuItem apple{"Apple", true, {{"この Mac について", true, {}}, {"", true, {}}, {"システム設定…", true, {}},
+                                                       {"", true, {}}, {"スリープ", true, {}}}};
+    return apple;
+}
+
+void VirtualAXWindows::setMenus(const std::string& bundleID, const std::vector<VirtualMenuItem>& menus) {
+    std::lock_guard g(lock_);
+    std::erase_if(menus_, [&](const auto& m) { return m.second.bundleID == bundleID; });
+    menuBars_.erase(bundleID);
+    menuSpecs_[bundleID] = menus;
+}
+
+AXElement VirtualAXWindows::menuBar(const std::string& bundleID) {
+    if (auto it = menuBars_.find(bundleID); it != menuBars_.end()) return it->second;
+    const AXElement bar{next_++};
+    menus_[bar] = MenuNode{bundleID, std::string(AXName::menuBarRole), {}, true, {}, {}};
+    menuBars_[bundleID] = bar;
+    addMenuNodes(bar, bundleID, sharedMenu(), {}, true);
+    for (const VirtualMenuItem& menu : menuSpecs_[bundleID]) addMenuNodes(bar, bundleID, menu, {}, true);
+    return bar;
+}
+
+void VirtualAXWindows::addMenuNodes(AXElement parent, const std::string& bundleID, const VirtualMenuItem& item,
+                                    std::vector<std::string> path, bool inBar) {
+    path.push_back(item.title);
+    const AXElement e{next_++};
+    menus_[e] = MenuNode{bundleID, std::string(inBar ? AXName::menuBarItemRole : AXName::menuItemRole), item.title,
+                         item.enabled, {}, path};
+    menus_[parent].children.push_back(e);
+    if (item.items.empty()) return;
+    const AXElement menu{next_++};
+    menus_[menu] = MenuNode{bundleID, std::string(AXName::menuRole), {}, true, {}, path};
+    menus_[e].children.push_back(menu);
+    for (const VirtualMenuItem& child : item.items) addMenuNodes(menu, bundleID, child, path, false);
+}
+
+std::optional<AXValue> VirtualAXWindows::menuAttribute(const MenuNode& node, AXElement, std::string_view name) const {
+    const VirtualApp* app = workspace_.app(node.bundleID);
+    if (!app || !app->running) return std::nullopt;
+    if (!answers(node.bundleID, AXElement{kApp | static_cast<std::uint32_t>(app->info.pid)})) return std::nullopt;
+    if (name == AXName::role) return node.role;
+    if (name == AXName::children) return node.children;
+    if (node.role == AXName::menuBarItemRole || node.role == AXName::menuItemRole) {
+        if (name == AXName::title) return node.title;
+        if (name == AXName::enabled) return node.enabled;
+    }
+    return std::nullopt;
+}
+
+std::int32_t VirtualAXWindows::performCode(AXElement e, std::string_view action) {
+    std::string noted;
+    {
+        std::lock_guard g(lock_);
+        auto m = menus_.find(e);
+        if (m != menus_.end()) {
+            const MenuNode& node = m->second;
+            const VirtualApp* app = workspace_.app(node.bundleID);
+            if (!app || !app->running) return AXResult::invalidElement;
+            if (!answers(node.bundleID, application(app->info.pid))) return AXResult::cannotComplete;
+            if (action != AXName::press || (node.role != AXName::menuItemRole && node.role != AXName::menuBarItemRole))
+                return AXResult::actionUnsupported;
+            menuPresses_.push_back({node.bundleID, node.path});
+            noted = "menu:" + node.bundleID + ":" + joined(node.path, " > ");
+        }
+    }
+    if (noted.empty()) return perform(e, action) ? AXResult::success : AXResult::failure;
+    note(noted);
+    return AXResult::success;
+}
+
+std::vector<VirtualAXWindows::MenuPress> VirtualAXWindows::menuPresses() const {
+    std::lock_guard g(lock_);
+    return menuPresses_;
+}
+
+void VirtualAXWindows::offMain(const std::string& queue, std::function<void()> job, std::function<void()> done) {
+    lanes_->byName[queue].jobs.emplace_back(std::move(job), std::move(done));
+    pump(queue);
+}
+
+void VirtualAXWindows::pump(const std::string& queue) {
+    Lane& lane = lanes_->byName[queue];
+    if (lane.busy || lane.jobs.empty()) return;
+    lane.busy = true;
+    auto [job, done] = std::move(lane.jobs.front());
+    lane.jobs.pop_front();
+    std::weak_ptr<Lanes> alive = lanes_;
+    scheduler_.post([this, alive, queue, job = std::move(job), done = std::move(done)]() mutable {
+        if (alive.expired()) return;
+        {
+            std::lock_guard g(lock_);
+            spent_ = 0;
+        }
+        if (job) job();
+        double spent = 0;
+        {
+            std::lock_guard g(lock_);
+            spent = spent_;
+        }
+        scheduler_.after(spent, [this, alive, queue, done = std::move(done)] {
+            auto lanes = alive.lock();
+            if (!lanes) return;
+            lanes->byName[queue].busy = false;
+            if (done) done();
+            if (!alive.expired()) pump(queue);
+        });
+    });
 }
 
 std::vector<VirtualAXWindows::FrameWrite> VirtualAXWindows::frameWrites() const {

@@ -7,6 +7,11 @@
 // it takes to answer, every request fails at once. Where nothing stands the desktop answers, with no
 // window above it.
 //
+// Each application has a menu bar: the first menu every application shares, then its own menus,
+// whose items may be disabled or hold submenus; presses are recorded. A request that an application
+// leaves unanswered costs its time-out: jobs handed to offMain run on the main thread a turn later,
+// one queue's in order, and each ends (done runs) after the time its unanswered requests cost.
+//
 // Frame reads and writes and pid() take a lock of their own, held only inside a call, so that a
 // background queue may use them; everything else is main-thread.
 
@@ -14,8 +19,12 @@
 #include "platform/virtual/VirtualOwnWindows.h"
 #include "platform/virtual/VirtualWorkspace.h"
 
+#include "base/Scheduler.h"
+
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace varnok::platform {
@@ -34,9 +43,17 @@ struct VirtualWindow {
     bool frameReadable = true;           // false: position and size read as nothing
 };
 
+// One entry of a menu: an empty title is a separator.
+struct VirtualMenuItem {
+    std::string title;
+    bool enabled = true;
+    std::vector<VirtualMenuItem> items;   // its submenu
+    bool operator==(const VirtualMenuItem&) const = default;
+};
+
 class VirtualAXWindows final : public AXWindows {
 public:
-    VirtualAXWindows(VirtualWorkspace& workspace, VirtualOwnWindows& own);
+    VirtualAXWindows(VirtualWorkspace& workspace, VirtualOwnWindows& own, Scheduler& scheduler);
 
     AXElement application(std::int32_t pid) override;
     std::optional<AXElement> elementAt(Point p) override;
@@ -47,6 +64,8 @@ public:
     bool perform(AXElement element, std::string_view action) override;
     std::int32_t pid(AXElement element) override;
     std::vector<std::int32_t> runningProcesses() override;
+    std::int32_t performCode(AXElement element, std::string_view action) override;
+    void offMain(const std::string& queue, std::function<void()> job, std::function<void()> done) override;
 
     // A window of an installed application, in front of the others and its application's focused
     // window. The application should be running for the window to be seen.
@@ -70,6 +89,16 @@ public:
 
     // How long the application takes to answer a request.
     void setAnswerSeconds(const std::string& bundleID, double seconds);
+
+    // The application's menus after the shared first one; an application never given any has the
+    // shared menu alone.
+    void setMenus(const std::string& bundleID, const std::vector<VirtualMenuItem>& menus);
+    static const VirtualMenuItem& sharedMenu();
+    struct MenuPress {
+        std::string bundleID;
+        std::vector<std::string> path;   // menu-bar title first
+    };
+    std::vector<MenuPress> menuPresses() const;
 
     // Every frame write that a window took, in order.
     struct FrameWrite {
@@ -95,7 +124,27 @@ private:
         std::int32_t pid = 0;
         AXElement closeButton;
     };
+    struct MenuNode {
+        std::string bundleID;
+        std::string role;
+        std::string title;
+        bool enabled = true;
+        std::vector<AXElement> children;
+        std::vector<std::string> path;
+    };
+    struct Lane {
+        std::deque<std::pair<std::function<void()>, std::function<void()>>> jobs;
+        bool busy = false;
+    };
+    struct Lanes {
+        std::map<std::string, Lane> byName;
+    };
     bool answers(const std::string& bundleID, AXElement asked) const;   // under the lock
+    AXElement menuBar(const std::string& bundleID);                    // under the lock
+    void addMenuNodes(AXElement parent, const std::string& bundleID, const VirtualMenuItem& item,
+                      std::vector<std::string> path, bool inBar);       // under the lock
+    std::optional<AXValue> menuAttribute(const MenuNode& node, AXElement e, std::string_view name) const;
+    void pump(const std::string& queue);
     bool runningPid(std::int32_t pid) const;
     void note(const std::string& s) {
         if (onNote) onNote(s);
@@ -113,6 +162,13 @@ private:
     double systemTimeout_ = 6.0;
     std::uint64_t next_ = 1000;
     std::vector<FrameWrite> writes_;
+    Scheduler& scheduler_;
+    std::map<AXElement, MenuNode> menus_;
+    std::map<std::string, AXElement> menuBars_;
+    std::map<std::string, std::vector<VirtualMenuItem>> menuSpecs_;
+    std::vector<MenuPress> menuPresses_;
+    mutable double spent_ = 0;                    // what unanswered requests cost the running job
+    std::shared_ptr<Lanes> lanes_ = std::make_shared<Lanes>();
 };
 
 class VirtualReduceMotion final : public ReduceMotion {

@@ -76,7 +76,7 @@ private:
 } // namespace
 
 VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
-    : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)), axWindows(workspace, ownWindows),
+    : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)), axWindows(workspace, ownWindows, s),
       registry_(std::make_shared<Registry>()) {
     workspace.onNote = [this](const std::string& t) { note(t); };
     axWindows.onNote = [this](const std::string& t) { note(t); };

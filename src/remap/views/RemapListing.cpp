@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "base/L10n.h"
 #include "base/Text.h"
+#include "remap/views/RuleTexts.h"
 
 #include <algorithm>
 #include <set>
@@ -11,18 +12,16 @@ namespace varnok::RemapListing {
 
 namespace {
 
-std::vector<RemapRule> matchingSorted(const AppModel& model, std::vector<RemapRule> rules) {
-    std::erase_if(rules, [&model](const RemapRule& r) { return !model.matchesSearch(r); });
-    std::vector<std::pair<std::string, RemapRule>> keyed;
+std::vector<RemapRule> matchingSorted(const RuleTexts& texts, std::vector<RemapRule> rules) {
+    const std::string query = texts.query();
+    std::vector<std::pair<const std::string*, RemapRule*>> keyed;
     keyed.reserve(rules.size());
-    for (RemapRule& r : rules) keyed.emplace_back(r.fromText(), std::move(r));
-    const std::string& locale = Localization::current().locale;
-    std::stable_sort(keyed.begin(), keyed.end(), [&locale](const auto& a, const auto& b) {
-        return compareLocalizedStandard(a.first, b.first, locale) < 0;
-    });
+    for (RemapRule& r : rules)
+        if (texts.matches(r, query)) keyed.emplace_back(&texts.sortKey(r), &r);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
     std::vector<RemapRule> out;
     out.reserve(keyed.size());
-    for (auto& [text, r] : keyed) out.push_back(std::move(r));
+    for (auto& [key, r] : keyed) out.push_back(std::move(*r));
     return out;
 }
 
@@ -32,22 +31,43 @@ std::string levels(const RemapRow& row) {
 
 } // namespace
 
-std::vector<RemapRule> flat(const AppModel& model, const RemapGroup& group, std::optional<RemapSection> section) {
-    return matchingSorted(model, model.rulesIn(group, section));
+std::vector<RemapRule> flat(const RuleTexts& texts, const RemapGroup& group, std::optional<RemapSection> section) {
+    return matchingSorted(texts, texts.model().rulesIn(group, section));
 }
 
-std::vector<Part> parts(const AppModel& model, const RemapGroup& group, std::optional<RemapSection> section) {
+std::vector<Part> parts(const RuleTexts& texts, const RemapGroup& group, std::optional<RemapSection> section) {
     if (group.kind != RemapGroup::Kind::all) return {};
     std::vector<Part> out;
-    for (const RemapGroup& g : model.remapGroups(section)) {
+    for (const RemapGroup& g : texts.model().remapGroups(section)) {
         if (g.kind == RemapGroup::Kind::all) continue;
-        auto rules = matchingSorted(model, model.rulesIn(g, section));
+        auto rules = matchingSorted(texts, texts.model().rulesIn(g, section));
         if (rules.empty()) continue;
         const std::size_t n = rules.size();
         out.push_back({g, RemapRow::rows(rules), n});
     }
     if (out.size() < 2) out.clear();
     return out;
+}
+
+std::vector<RemapRule> flat(const AppModel& model, const RemapGroup& group, std::optional<RemapSection> section) {
+    return flat(RuleTexts(model), group, section);
+}
+
+std::vector<Part> parts(const AppModel& model, const RemapGroup& group, std::optional<RemapSection> section) {
+    return parts(RuleTexts(model), group, section);
+}
+
+RemapGroup shownGroup(const AppModel& model, std::optional<RemapSection> section) {
+    const RemapGroup chosen = model.remapGroup.get();
+    const auto groups = model.remapGroups(section);
+    return std::find(groups.begin(), groups.end(), chosen) != groups.end() ? chosen : RemapGroup::all();
+}
+
+bool showsGroups(const AppModel& model, RemapSection section) {
+    if (section == RemapSection::shortcut) return true;
+    for (const RemapGroup& g : model.remapGroups(section))
+        if (g.kind == RemapGroup::Kind::app || g.kind == RemapGroup::Kind::other) return true;
+    return false;
 }
 
 std::string fromText(const RemapRow& row) {

@@ -14,6 +14,7 @@
 namespace varnok {
 
 class AppModel;
+class RuleTexts;
 
 namespace RemapListing {
 
@@ -23,8 +24,17 @@ struct Part {
     std::size_t count = 0;   // the rules that matched, not the rows
 };
 
+std::vector<RemapRule> flat(const RuleTexts& texts, const RemapGroup& group, std::optional<RemapSection> section);
+std::vector<Part> parts(const RuleTexts& texts, const RemapGroup& group, std::optional<RemapSection> section);
+// The same over texts made for this one call.
 std::vector<RemapRule> flat(const AppModel& model, const RemapGroup& group, std::optional<RemapSection> section);
 std::vector<Part> parts(const AppModel& model, const RemapGroup& group, std::optional<RemapSection> section);
+
+// The group a page shows: the model's when the section offers it, else all rules.
+RemapGroup shownGroup(const AppModel& model, std::optional<RemapSection> section);
+// Whether a page lists the application groups: always for the remap page; on the swap page only
+// when some rule is limited to or excludes applications.
+bool showsGroups(const AppModel& model, RemapSection section);
 
 // "⌥⌘1〜6" and "Markdown の見出し（1〜6）" for a heading run; a rule's own texts otherwise.
 std::string fromText(const RemapRow& row);

@@ -19,6 +19,36 @@ platform::Rect rect(const JsonValue& v, bool sized) {
 
 Json rectJson(const platform::Rect& r) { return Json::array({r.x, r.y, r.width, r.height}); }
 
+platform::VirtualMenuItem menuItem(const JsonValue& v, int depth) {
+    if (depth > 8) v.fail("menus nest at most 8 deep");
+    platform::VirtualMenuItem item;
+    if (v.json().is_string()) {
+        item.title = v.as<std::string>();
+    } else {
+        v.requireObject();
+        item.title = v.required<std::string>("title");
+        item.enabled = v.get<bool>("enabled", true);
+        if (auto items = v.member("items")) {
+            items->requireArray();
+            for (std::size_t i = 0; i < items->json().size(); ++i)
+                item.items.push_back(menuItem(JsonValue(items->json()[i], items->path() + "[" + std::to_string(i) + "]"), depth + 1));
+        }
+    }
+    if (!isValidUtf8(item.title)) v.fail("text that is not UTF-8");
+    return item;
+}
+
+Json menuJson(const platform::VirtualMenuItem& item) {
+    if (item.enabled && item.items.empty()) return item.title;
+    Json out = {{"title", item.title}, {"enabled", item.enabled}};
+    if (!item.items.empty()) {
+        Json items = Json::array();
+        for (const auto& i : item.items) items.push_back(menuJson(i));
+        out["items"] = items;
+    }
+    return out;
+}
+
 } // namespace
 
 DesktopFile DesktopFile::read(std::string_view text) {
@@ -62,6 +92,16 @@ DesktopFile DesktopFile::read(std::string_view text) {
             out.windows.push_back(window);
         }
     }
+    if (auto menus = root.member("menus")) {
+        menus->requireObject();
+        for (const auto& [app, list] : menus->json().items()) {
+            const JsonValue l(list, menus->childPath(app));
+            l.requireArray();
+            auto& into = out.menus[app];
+            for (std::size_t i = 0; i < list.size(); ++i)
+                into.push_back(menuItem(JsonValue(list[i], l.path() + "[" + std::to_string(i) + "]"), 0));
+        }
+    }
     out.front = root.optional<std::string>("front");
     return out;
 }
@@ -81,6 +121,15 @@ std::string DesktopFile::write() const {
                                {"fullScreen", w.fullScreen}});
     if (!screens.empty()) root["screens"] = screensJson;
     if (!windows.empty()) root["windows"] = windowsJson;
+    if (!menus.empty()) {
+        Json menusJson = Json::object();
+        for (const auto& [app, list] : menus) {
+            Json l = Json::array();
+            for (const auto& m : list) l.push_back(menuJson(m));
+            menusJson[app] = l;
+        }
+        root["menus"] = menusJson;
+    }
     if (front) root["front"] = *front;
     return prettyJson(root);
 }
@@ -111,6 +160,7 @@ void DesktopFile::apply(platform::VirtualDesktop& desktop) const {
         w.fullScreen = it->fullScreen;
         desktop.axWindows.addWindow(w);
     }
+    for (const auto& [app, list] : menus) desktop.axWindows.setMenus(app, list);
     if (front) {
         if (!desktop.workspace.app(*front)) desktop.workspace.install(*front, *front, "/Applications/" + *front + ".app");
         desktop.workspace.launchNow(*front, true);

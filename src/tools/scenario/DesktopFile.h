@@ -5,14 +5,19 @@
 //    "windows": [{"app": "com.example.Notes", "name": "Notes", "title": "Todo",
 //                 "frame": [300, 300, 600, 400], "minSize": [200, 100], "fixed": false,
 //                 "fullScreen": false}, …],
+//    "menus": {"com.example.Notes": [{"title": "ファイル", "items": ["新規", "",
+//               {"title": "保存", "enabled": false}, {"title": "最近", "items": ["メモ"]}]}]},
 //    "front": "com.example.Notes"}
 //
+// A menu's entry is its title, or an object with the title, "enabled" (true) and its submenu's
+// "items"; an empty title is a separator. The menus follow the first menu every application shares.
 // Rectangles are [x, y, width, height], top-left origin. Every key may be left out: no screens keeps
 // the one built-in display; "name" defaults to the app; the first window stands in front. Windows of
 // an application that is not installed install and start it.
 
 #include "platform/virtual/VirtualDesktop.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +43,7 @@ struct DesktopFile {
     };
     std::vector<Screen> screens;
     std::vector<Window> windows;
+    std::map<std::string, std::vector<platform::VirtualMenuItem>> menus;
     std::optional<std::string> front;
     bool operator==(const DesktopFile&) const = default;
 

@@ -136,9 +136,15 @@ ScenarioRunner::ScenarioRunner(std::vector<RemapRule> rules, std::vector<LaunchE
     handoffs_.drawing = options_.drawing;
     handoffs_.sink = [this](const std::string& call) { note("ho:" + call); };
     Core::Options wiring;
-    wiring.features.push_back({"recorded hand-offs", nullptr, [this](Core&) {
+    wiring.features.push_back({"recorded hand-offs", nullptr, [this](Core& core) {
                                    FeaturePlug plug;
                                    plug.handoffs = handoffs_.all();
+                                   // Applications with menus take the menu targets' presses.
+                                   if (options_.desktop && !options_.desktop->menus.empty()) {
+                                       auto menus = std::make_shared<handoff::FrontMenuPress>(core.engines().menus);
+                                       plug.handoffs.menus = menus.get();
+                                       plug.owner = menus;
+                                   }
                                    return plug;
                                }});
     core_ = std::make_unique<Core>(virtual_.platform, std::move(wiring));

@@ -22,6 +22,8 @@
 #include "app/views/toast/MacroToast.h"
 #include "clipboard/views/ClipboardFeature.h"
 #include "launcher/views/LauncherPane.h"
+#include "remap/views/RemapFeature.h"
+#include "remap/views/RemapPane.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "app/AppInfo.h"
@@ -143,6 +145,10 @@ std::vector<FeatureMaker> features() {
             switch (feature) {
             case Feature::launcher:
                 return new LauncherPane(LauncherServices{content.model(), engines.prefs, engines.platform});
+            case Feature::swap:
+            case Feature::remap:
+                return new RemapPane(RemapServices{content.model(), engines.prefs, engines.platform, &engines.caps},
+                                     feature == Feature::swap ? RemapSection::swap : RemapSection::shortcut);
             default: return nullptr;
             }
         });
@@ -179,7 +185,8 @@ std::vector<FeatureMaker> features() {
         return plug;
     };
     return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(),
-            ClipboardFeature::maker(), macroFeature(macroAlerts()), triggerFeature(), TriggerViews::feature(), MacroSnapshots::feature()};
+            ClipboardFeature::maker(), macroFeature(macroAlerts()), triggerFeature(), TriggerViews::feature(),
+            MacroSnapshots::feature(), RemapFeature::maker()};
 }
 
 } // namespace WindowWiring

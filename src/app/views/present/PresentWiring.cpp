@@ -1,6 +1,8 @@
 #include "app/views/present/PresentWiring.h"
 
 #include "app/Core.h"
+#include "app/views/present/PresentPane.h"
+#include "app/views/present/PresentPaneShots.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "keyboard/FeatureSwitch.h"
 #include "keyboard/KeyTap.h"
@@ -226,6 +228,11 @@ FeatureMaker feature() {
         for (const char* name : {"breaktimer", "breaktimer:finished"})
             plug.snapshotModes.push_back(timerPicture(name, core, centre->actions()));
         plug.snapshotModes.push_back(cursorPicture(core, centre->actions()));
+        for (SnapshotMode& mode : PresentPaneShots::modes(core)) plug.snapshotModes.push_back(std::move(mode));
+        plug.panes.push_back(FeaturePane{Feature::present, [&core]() -> QWidget* {
+                                             const platform::Platform& p = core.platform();
+                                             return new PresentPane({core.model(), *p.defaults, p.eventTaps, p.sound});
+                                         }});
         plug.owner = centre;
         return plug;
     };

@@ -1,0 +1,75 @@
+// One keystroke in the break timer's message: the settings assigned to the model, which compares
+// them, hands them to the presentation tools (idle) and writes "present-settings.json". Run with
+// --benchmark_repetitions to get the median.
+
+#include "app/AppModel.h"
+#include "app/Core.h"
+#include "app/views/present/PresentWiring.h"
+#include "base/VirtualClock.h"
+#include "platform/virtual/VirtualPlatform.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using namespace varnok;
+namespace fs = std::filesystem;
+
+fs::path makeRoot() {
+    std::string pattern = (fs::temp_directory_path() / "varnok-bench-present-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// The production core with the presentation tools over the simulated desktop.
+struct Desk {
+    VirtualClock clock;
+    fs::path root = makeRoot();
+    platform::VirtualPlatform simulated{clock, root};
+    std::unique_ptr<Core> core;
+
+    Desk() {
+        Core::Options options;
+        options.features.push_back(PresentWiring::feature());
+        core = std::make_unique<Core>(simulated.platform, std::move(options));
+    }
+    ~Desk() {
+        core.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
+void BM_MessageKeystroke(benchmark::State& state) {
+    Desk desk;
+    AppModel& model = desk.core->model();
+    model.load();
+    PresentSettings settings = model.presentSettings.get();
+    settings.timer.savedMessages = {"発表の準備中です", "質疑応答の前に休憩します"};
+    model.presentSettings.set(settings);
+    std::size_t n = 0;
+    for (auto _ : state) {
+        settings.timer.message = (n++ % 2 ? "休憩中です。{再開}に再開します" : "休憩中です。{再開}に再開しま");
+        model.presentSettings.set(settings);
+        benchmark::DoNotOptimize(model.presentSettings.get().timer.message.size());
+    }
+}
+BENCHMARK(BM_MessageKeystroke)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

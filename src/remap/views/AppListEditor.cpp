@@ -1,0 +1,105 @@
+#include "remap/views/AppListEditor.h"
+
+#include "base/L10n.h"
+#include "launcher/views/AppIcons.h"
+#include "look/ActionButton.h"
+#include "look/ThemeLabel.h"
+#include "look/UIType.h"
+#include "platform/AppDirectory.h"
+#include "platform/Dialogs.h"
+#include "platform/FileInfo.h"
+#include "platform/Platform.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace varnok {
+
+AppListEditor::AppListEditor(const RemapServices& s, Binding<std::vector<std::string>> apps, QWidget* parent)
+    : QWidget(parent), s_(s), apps_(std::move(apps)) {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    rowsLayout_ = new QVBoxLayout;
+    rowsLayout_->setSpacing(6);
+    col->addLayout(rowsLayout_);
+    add_ = new ActionButton("add_circle", L("アプリを追加…"), ActionKind::sub, [this] { choose(); }, this);
+    col->addWidget(add_, 0, Qt::AlignLeft);
+    note_ = new ThemeLabel(L("アプリを追加するまでは、すべてのアプリで効きます。"), UIType::note(), Theme::sub, this);
+    note_->setWordWrap(true);
+    col->addWidget(note_);
+    rebuild();
+}
+
+void AppListEditor::choose() {
+    const platform::Platform& p = s_.platform;
+    if (!p.dialogs) return;
+    platform::OpenPanel panel;
+    panel.chooseFiles = true;
+    panel.chooseFolders = false;
+    panel.multiple = true;
+    panel.extensions = {p.apps ? p.apps->applicationExtension() : std::string("app")};
+    panel.folder = p.apps ? p.apps->applicationsFolder() : std::filesystem::path("/Applications");
+    const auto chosen = p.dialogs->open(panel);
+    if (!chosen || !p.fileInfo) return;
+    std::vector<std::string> list = apps_.get();
+    for (const auto& path : *chosen) {
+        const auto id = p.fileInfo->bundleIdentifier(path);
+        if (!id || std::find(list.begin(), list.end(), *id) != list.end()) continue;
+        list.push_back(*id);
+    }
+    apps_.set(list);
+    rebuild();
+}
+
+void AppListEditor::remove(const std::string& bundleID) {
+    std::vector<std::string> list = apps_.get();
+    std::erase(list, bundleID);
+    apps_.set(list);
+    rebuild();
+}
+
+std::vector<std::string> AppListEditor::rowTexts() const {
+    std::vector<std::string> out;
+    for (QWidget* w : rows_) out.push_back(w->accessibleName().toStdString());
+    return out;
+}
+
+bool AppListEditor::showsNote() const { return !note_->isHidden(); }
+
+void AppListEditor::rebuild() {
+    for (QWidget* w : rows_) {
+        rowsLayout_->removeWidget(w);
+        w->hide();
+        w->deleteLater();
+    }
+    rows_.clear();
+    const platform::Platform& p = s_.platform;
+    const auto apps = apps_.get();
+    for (const std::string& id : apps) {
+        // A list edited by hand may name an application twice; it gets one row per entry.
+        auto* row = new QWidget(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        const auto path = p.apps ? p.apps->applicationPath(id) : std::nullopt;
+        std::string text = id;
+        if (path) {
+            line->addWidget(new AppIconView(p.fileInfo, *path, 18, row));
+            text = p.fileInfo ? p.fileInfo->displayName(*path) : path->filename().string();
+        }
+        line->addWidget(new ThemeLabel(text, UIType::body(), Theme::ink, row), 1);
+        auto* remove = new ActionButton("delete", "", ActionKind::ghost, [this, id] { this->remove(id); }, row);
+        remove->setToolTip(QString::fromStdString(L("この行を削除")));
+        remove->setAccessibleName(QString::fromStdString(L("削除")));
+        line->addWidget(remove);
+        row->setAccessibleName(QString::fromStdString(text));
+        rowsLayout_->addWidget(row);
+        rows_.push_back(row);
+    }
+    note_->setVisible(apps.empty());
+}
+
+} // namespace varnok

@@ -1,0 +1,60 @@
+#pragma once
+// A menu item of another application as its path of titles, menu-bar title first: picked from the
+// menus of a running application, or typed with "/" between the titles.
+
+#include "base/Subscription.h"
+#include "look/Binding.h"
+#include "remap/views/RemapServices.h"
+
+#include <QWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace varnok {
+
+class ActionButton;
+class ThemeLabel;
+
+class MenuPathEditor : public QWidget {
+public:
+    MenuPathEditor(const RemapServices& services, Binding<std::vector<std::string>> path, std::vector<std::string> apps,
+                   QWidget* parent = nullptr);
+
+    // "「A」の「B」"; "まだ選択していません" for no path.
+    static std::string display(const std::vector<std::string>& path);
+    // The titles between the slashes, trimmed, empty ones dropped; none with fewer than two.
+    static std::optional<std::vector<std::string>> parseTyped(const std::string& typed);
+
+    // The applications offered as sources: (bundle identifier, name), the rule's applications first.
+    std::vector<std::pair<std::string, std::string>> running() const;
+    const std::string& source() const { return source_; }
+    void setSource(const std::string& bundleID);
+    void applyTyped();
+    void setTyped(const std::string& text);
+    std::string typed() const;
+    bool showsHint() const;
+    std::string displayText() const;
+    QComboBox* sourcePicker() const { return picker_; }
+    ActionButton* applyButton() const { return apply_; }
+
+private:
+    void refreshPath();
+
+    RemapServices s_;
+    Binding<std::vector<std::string>> path_;
+    std::vector<std::string> apps_;
+    std::string source_;
+    ThemeLabel* display_;
+    QComboBox* picker_;
+    ThemeLabel* hint_;
+    QLineEdit* typed_;
+    ActionButton* apply_;
+};
+
+} // namespace varnok

@@ -1,0 +1,52 @@
+#include "remap/views/RemapFeature.h"
+
+#include "app/Core.h"
+#include "launcher/EntryEditing.h"
+#include "platform/AppDirectory.h"
+#include "platform/Dialogs.h"
+#include "platform/FileInfo.h"
+#include "platform/Platform.h"
+
+#include <memory>
+
+namespace varnok {
+
+std::optional<ChosenApp> PanelAppChooser::chooseApplication(const std::string& prompt) {
+    if (!platform_.dialogs) return std::nullopt;
+    platform::OpenPanel panel;
+    panel.prompt = prompt;
+    panel.chooseFiles = true;
+    panel.chooseFolders = false;
+    panel.multiple = false;
+    panel.extensions = {platform_.apps ? platform_.apps->applicationExtension() : std::string("app")};
+    panel.folder = platform_.apps ? platform_.apps->applicationsFolder() : std::filesystem::path("/Applications");
+    const auto chosen = platform_.dialogs->open(panel);
+    if (!chosen || chosen->empty()) return std::nullopt;
+    const std::filesystem::path& path = chosen->front();
+    ChosenApp app;
+    if (platform_.fileInfo) {
+        app.bundleID = platform_.fileInfo->bundleIdentifier(path).value_or("");
+        app.name = EntryEditing::withoutAppSuffix(platform_.fileInfo->displayName(path));
+    }
+    if (app.name.empty()) app.name = EntryEditing::withoutAppSuffix(path.filename().string());
+    return app;
+}
+
+namespace RemapFeature {
+
+FeatureMaker maker() {
+    FeatureMaker m;
+    m.name = "remap";
+    m.make = [](Core& core) {
+        auto chooser = std::make_shared<PanelAppChooser>(core.platform());
+        FeaturePlug plug;
+        plug.model.appChooser = chooser.get();
+        plug.owner = chooser;
+        return plug;
+    };
+    return m;
+}
+
+} // namespace RemapFeature
+
+} // namespace varnok

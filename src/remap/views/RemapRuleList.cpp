@@ -1,0 +1,333 @@
+#include "remap/views/RemapRuleList.h"
+
+#include "app/AppModel.h"
+#include "base/L10n.h"
+#include "base/L10nDate.h"
+#include "base/Text.h"
+#include "look/ActionButton.h"
+#include "look/MIcon.h"
+#include "look/ThemeCheckBox.h"
+#include "look/ThemeLabel.h"
+#include "look/UIType.h"
+#include "platform/Dialogs.h"
+#include "platform/Platform.h"
+#include "remap/views/RemapGroupList.h"
+#include "remap/views/RuleTexts.h"
+#include "store/Store.h"
+
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace varnok {
+
+namespace {
+
+class Separator : public QWidget {
+public:
+    explicit Separator(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::line.now());
+    }
+};
+
+class PartHeader : public QAbstractButton {
+public:
+    PartHeader(const RemapServices& s, const RemapGroup& group, const std::string& title, std::size_t count, bool first,
+               QWidget* parent)
+        : QAbstractButton(parent) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, first ? 4 : 22, 0, 8);
+        row->setSpacing(8);
+        auto* icon = new RemapGroupIcon(s, group, this);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(icon);
+        auto* name = new ThemeLabel(title, UIType::bodyBold(), Theme::ink, this);
+        name->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(name);
+        auto* n = new ThemeLabel(L("%@件", std::to_string(count)), UIType::monoDigits(UIType::note()), Theme::sub, this);
+        n->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(n);
+        row->addStretch(1);
+        setToolTip(QString::fromStdString(L("「%@」だけを表示", title)));
+        setAccessibleName(QString::fromStdString(L("%@、%@件", title, std::to_string(count))));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
+// A cell that passes right clicks to its row's menu.
+void menuOnRightClick(QWidget* cell, std::function<void(QPoint)> show) {
+    cell->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(cell, &QWidget::customContextMenuRequested, cell,
+                     [cell, show = std::move(show)](const QPoint& at) { show(cell->mapToGlobal(at)); });
+}
+
+} // namespace
+
+RemapRuleList::RemapRuleList(const RemapServices& s, const RuleTexts& texts, std::optional<RemapSection> section,
+                             QWidget* parent)
+    : QWidget(parent), s_(s), texts_(texts), section_(section) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 16, 20, 16);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    title_ = new ThemeLabel("", UIType::bodyBold(), Theme::ink, this);
+    header->addWidget(title_, 0, Qt::AlignBaseline);
+    count_ = new ThemeLabel("", UIType::note(), Theme::sub, this);
+    header->addWidget(count_, 0, Qt::AlignBaseline);
+    header->addStretch(1);
+    bulk_ = new ThemeCheckBox(L("まとめてオン"), this);
+    bulk_->setFont(UIType::note());
+    connect(bulk_, &QAbstractButton::clicked, this, [this](bool on) {
+        RemapListing::setEnabled(s_.model, s_.model.rulesIn(group_, section_), on);
+    });
+    header->addWidget(bulk_);
+    column->addLayout(header);
+
+    empty_ = new ThemeLabel("", UIType::note(), Theme::sub, this);
+    empty_->setAlignment(Qt::AlignHCenter);
+    empty_->setWordWrap(true);
+    empty_->setContentsMargins(0, 32, 0, 32);
+    column->addWidget(empty_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setAutoFillBackground(false);
+    scroll_->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll_, 1);
+
+    column->addStretch(0);
+    note_ = new ThemeLabel("", UIType::note(), Theme::sub, this);
+    note_->setWordWrap(true);
+    column->addWidget(note_);
+
+    auto again = [this] { refresh(); };
+    watches_.push_back(s_.model.rules.observe(again));
+    watches_.push_back(s_.model.remapGroup.observe(again));
+    watches_.push_back(s_.model.remapSearch.observe(again));
+    refresh();
+}
+
+std::string RemapRuleList::title() const { return title_->text(); }
+std::string RemapRuleList::countText() const { return count_->text(); }
+QCheckBox* RemapRuleList::bulkSwitch() const { return bulk_->isHidden() ? nullptr : bulk_; }
+std::string RemapRuleList::emptyMessage() const { return empty_->isHidden() ? std::string() : empty_->text(); }
+std::string RemapRuleList::noteText() const { return note_->text(); }
+
+void RemapRuleList::refresh() {
+    AppModel& m = s_.model;
+    group_ = RemapListing::shownGroup(m, section_);
+    const auto all = m.rulesIn(group_, section_);
+    title_->setText(m.groupName(group_, section_));
+    count_->setText(L("%@件", std::to_string(all.size())));
+    bulk_->setVisible(group_.kind != RemapGroup::Kind::all);
+    bulk_->setChecked(!all.empty() && std::all_of(all.begin(), all.end(), [](const RemapRule& r) { return r.enabled; }));
+    bulk_->setToolTip(QString::fromStdString(L("%@の割り当てを、まとめてオン・オフします", m.groupName(group_))));
+
+    const std::vector<RemapRule> list = RemapListing::flat(texts_, group_, section_);
+    parts_ = RemapListing::parts(texts_, group_, section_);
+    partHeaders_.clear();
+    rows_.clear();
+
+    auto* inner = new QWidget;
+    inner->setAutoFillBackground(false);
+    auto* grid = new QGridLayout(inner);
+    grid->setContentsMargins(0, 0, 8, 0);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(0);
+    grid->setColumnMinimumWidth(1, 130);
+    grid->setColumnMinimumWidth(2, 70);
+    grid->setColumnStretch(4, 1);
+    int at = 0;
+    if (!parts_.empty()) {
+        for (std::size_t i = 0; i < parts_.size(); ++i) {
+            const RemapListing::Part& part = parts_[i];
+            auto* header = new PartHeader(s_, part.group, m.groupName(part.group, section_), part.count, i == 0, inner);
+            connect(header, &QAbstractButton::clicked, this, [this, g = part.group] { s_.model.remapGroup.set(g); });
+            grid->addWidget(header, at++, 0, 1, 7);
+            partHeaders_.push_back(header);
+            for (const RemapRow& row : part.rows) addRow(grid, at, row, part.group.kind == RemapGroup::Kind::other);
+        }
+    } else {
+        for (const RemapRow& row : RemapRow::rows(list)) addRow(grid, at, row, group_.kind != RemapGroup::Kind::app);
+    }
+    grid->setRowStretch(at, 1);
+    // The old rows may hold the control whose click brought this change.
+    if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+    scroll_->setWidget(inner);
+
+    const bool none = list.empty();
+    empty_->setVisible(none);
+    scroll_->setVisible(!none);
+    if (none) empty_->setText(RemapListing::emptyMessage(m.remapSearch.get(), section_));
+
+    std::vector<std::string> lines;
+    const std::string caps = foldedCase("caps lock");
+    if (std::any_of(list.begin(), list.end(), [&](const RemapRule& r) {
+            return foldedCase(texts_.of(r).from).find(caps) != std::string::npos;
+        }))
+        lines.push_back(L("caps lock の割り当ては、このアプリを開いているあいだだけ効きます。終了すると元に戻ります。"));
+    lines.push_back(L("パスワードの入力欄では、どの割り当ても効きません。"));
+    std::string note;
+    for (const std::string& line : lines) note += (note.empty() || L10nDate::isJapanese() ? "" : " ") + line;
+    note_->setText(note);
+}
+
+void RemapRuleList::addSeparator(QGridLayout* grid, int& at) {
+    grid->addWidget(new Separator(grid->parentWidget()), at++, 0, 1, 7);
+}
+
+void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool conditions) {
+    QWidget* inner = grid->parentWidget();
+    const std::size_t index = rows_.size();
+    RowView v;
+    v.row = row;
+    const auto& rules = row.rules;
+    const bool on = std::all_of(rules.begin(), rules.end(), [](const RemapRule& r) { return r.enabled; });
+    const std::string fromText =
+        row.kind == RemapRow::Kind::one ? texts_.of(rules.front()).from : RemapListing::fromText(row);
+    const std::string toText = row.kind == RemapRow::Kind::one ? texts_.of(rules.front()).to : RemapListing::toText(row);
+    for (const RemapRule& r : rules)
+        if ((v.warning = s_.model.remapWarning(r))) break;
+    auto show = [this, index](QPoint global) {
+        QMenu menu(this);
+        fillMenu(menu, index);
+        menu.exec(global);
+    };
+    const int r = at++;
+    const auto cellMargins = QMargins(0, 10, 0, 10);
+
+    v.check = new ThemeCheckBox("", inner);
+    v.check->setChecked(on);
+    v.check->setAccessibleName(QString::fromStdString(L("%@ を %@ に", fromText, toText)));
+    connect(v.check, &QAbstractButton::clicked, this, [this, rules](bool value) {
+        RemapListing::setEnabled(s_.model, rules, value);
+    });
+    auto* checkCell = new QWidget(inner);
+    auto* checkBox = new QHBoxLayout(checkCell);
+    checkBox->setContentsMargins(cellMargins);
+    checkBox->addWidget(v.check);
+    grid->addWidget(checkCell, r, 0, Qt::AlignTop);
+
+    v.from = new ThemeLabel(fromText, UIType::body(), Theme::ink, inner);
+    v.from->setContentsMargins(cellMargins);
+    v.from->setMinimumWidth(130);
+    grid->addWidget(v.from, r, 1, Qt::AlignTop | Qt::AlignLeft);
+    menuOnRightClick(v.from, show);
+
+    v.trigger = new ThemeLabel(texts_.of(rules.front()).trigger, UIType::note(), Theme::sub, inner);
+    v.trigger->setContentsMargins(0, 12, 0, 10);
+    v.trigger->setMinimumWidth(70);
+    grid->addWidget(v.trigger, r, 2, Qt::AlignTop | Qt::AlignLeft);
+    menuOnRightClick(v.trigger, show);
+
+    auto* arrowCell = new QWidget(inner);
+    auto* arrowBox = new QHBoxLayout(arrowCell);
+    arrowBox->setContentsMargins(0, 12, 0, 10);
+    auto* arrow = new MIcon("arrow_forward", 16, false, 400, arrowCell);
+    arrow->setColor(Theme::sub.now());
+    arrowBox->addWidget(arrow);
+    grid->addWidget(arrowCell, r, 3, Qt::AlignTop);
+
+    auto* toCell = new QWidget(inner);
+    auto* toBox = new QHBoxLayout(toCell);
+    toBox->setContentsMargins(cellMargins);
+    toBox->setSpacing(10);
+    v.to = new ThemeLabel(toText, UIType::body(), on ? Theme::ink : Theme::sub, toCell);
+    v.to->setWordWrap(true);
+    toBox->addWidget(v.to, 1, Qt::AlignBaseline);
+    if (conditions)
+        if (auto c = texts_.of(rules.front()).condition) {
+            v.condition = new ThemeLabel(*c, UIType::note(), Theme::sub, toCell);
+            v.condition->setWordWrap(true);
+            toBox->addWidget(v.condition, 0, Qt::AlignBaseline);
+        }
+    grid->addWidget(toCell, r, 4);
+    menuOnRightClick(toCell, show);
+
+    auto* warnCell = new QWidget(inner);
+    warnCell->setFixedWidth(16);
+    auto* warnBox = new QHBoxLayout(warnCell);
+    warnBox->setContentsMargins(0, 12, 0, 10);
+    if (v.warning) {
+        auto* icon = new MIcon("warning", 16, false, 400, warnCell);
+        icon->setColor(Theme::warn.now());
+        icon->setToolTip(QString::fromStdString(*v.warning));
+        icon->setAccessibleName(QString::fromStdString(*v.warning));
+        warnBox->addWidget(icon);
+    }
+    grid->addWidget(warnCell, r, 5, Qt::AlignTop);
+
+    auto* editCell = new QWidget(inner);
+    auto* editBox = new QHBoxLayout(editCell);
+    editBox->setContentsMargins(0, 6, 0, 6);
+    if (row.kind == RemapRow::Kind::one) {
+        v.edit = new ActionButton(L("編集"), ActionKind::small,
+                                  [this, rule = rules.front()] { s_.model.editingRule.set(rule); }, editCell);
+    } else {
+        auto* menuButton = new ActionButton(L("編集"), ActionKind::small, {}, editCell);
+        menuButton->setToolTip(QString::fromStdString(L("どのキーを編集するかを選択します")));
+        menuButton->setAction([this, menuButton, index] {
+            QMenu menu(this);
+            fillMenu(menu, index);
+            menu.exec(menuButton->mapToGlobal(QPoint(0, menuButton->height())));
+        });
+        v.edit = menuButton;
+    }
+    editBox->addWidget(v.edit);
+    grid->addWidget(editCell, r, 6, Qt::AlignTop);
+
+    rows_.push_back(std::move(v));
+    addSeparator(grid, at);
+}
+
+void RemapRuleList::fillMenu(QMenu& menu, std::size_t index) {
+    if (index >= rows_.size()) return;
+    const RemapRow row = rows_[index].row;
+    if (row.kind == RemapRow::Kind::one) {
+        connect(menu.addAction(QString::fromStdString(L("編集…"))), &QAction::triggered, this,
+                [this, rule = row.rules.front()] { s_.model.editingRule.set(rule); });
+        connect(menu.addAction(QString::fromStdString(L("削除…"))), &QAction::triggered, this,
+                [this, rule = row.rules.front()] { confirmDelete({rule}); });
+        return;
+    }
+    for (const RemapRule& r : row.rules)
+        connect(menu.addAction(QString::fromStdString(L("%@ を編集…", texts_.of(r).from))), &QAction::triggered, this,
+                [this, r] { s_.model.editingRule.set(r); });
+    menu.addSeparator();
+    connect(menu.addAction(QString::fromStdString(L("%@件をまとめて削除…", std::to_string(row.rules.size())))),
+            &QAction::triggered, this, [this, rules = row.rules] { confirmDelete(rules); });
+}
+
+void RemapRuleList::confirmDelete(const std::vector<RemapRule>& rules) {
+    if (rules.empty() || !s_.platform.dialogs) return;
+    platform::Alert alert;
+    alert.style = platform::Alert::Style::warning;
+    alert.title = RemapListing::deleteTitle(rules.size());
+    alert.text = L("この操作は取り消せません。%@置いているときは、ほかの Mac からも削除されます。", Store::sharedIn());
+    alert.buttons = {L("削除"), L("キャンセル")};
+    if (s_.platform.dialogs->alert(alert) == 0) RemapListing::remove(s_.model, rules);
+}
+
+} // namespace varnok

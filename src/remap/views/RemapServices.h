@@ -1,0 +1,40 @@
+#pragma once
+// What the remap pages' views reach: the launcher page's services (the model, the shared
+// preferences, the platform) and the Caps Lock mapping, whose state the source-key capture reads.
+
+#include "base/Uuid.h"
+#include "launcher/views/LauncherServices.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace varnok {
+
+class CapsMapping;
+
+// The palettes and macros a target can open or run: ids and names in the model's order. The
+// palettes stay empty until the model holds palettes.
+struct TargetItems {
+    struct Item {
+        Uuid id;
+        std::string name;
+        bool operator==(const Item&) const = default;
+    };
+    std::function<std::vector<Item>()> palettes;
+    std::function<std::vector<Item>()> macros;
+
+    static TargetItems of(const AppModel& model);
+};
+
+struct RemapServices {
+    AppModel& model;
+    Prefs& prefs;
+    const platform::Platform& platform;
+    const CapsMapping* caps = nullptr;
+    TargetItems items = TargetItems::of(model);
+
+    LauncherServices launcher() const { return {model, prefs, platform}; }
+};
+
+} // namespace varnok

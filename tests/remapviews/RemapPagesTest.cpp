@@ -1,0 +1,287 @@
+#include "look/ActionButton.h"
+#include "look/AddSettingButton.h"
+#include "look/ThemeLabel.h"
+#include "platform/UserDefaults.h"
+#include "remap/views/RemapGroupList.h"
+#include "remap/views/RemapPane.h"
+#include "remap/views/RemapRuleList.h"
+#include "remap/views/RuleTexts.h"
+
+#include "RemapViewsFixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace varnok::testing {
+namespace {
+
+using RemapPagesTest = RemapViewsFixture;
+
+std::vector<RemapGroup> groupsOf(const RemapGroupList& list) {
+    std::vector<RemapGroup> out;
+    for (const RemapGroupRow* r : list.rows()) out.push_back(r->group());
+    return out;
+}
+
+TEST_F(RemapPagesTest, GroupsTitlesCountsAndTheRemoval) {
+    RemapRule outside = textRule(1, {"com.apple.Terminal"}, AppScope::except);
+    RemapRule gone = textRule(2, {"com.x"});
+    gone.appNames["com.x"] = "Xcode";
+    model.rules.set({textRule(0), gone, textRule(3, {"com.x", "com.apple.Safari"}), outside, textRule(4, {}, AppScope::only)});
+    RemapGroupList list(views(), RemapSection::shortcut);
+    // An "only" rule without applications counts as everywhere and makes no group.
+    EXPECT_EQ(groupsOf(list), (std::vector<RemapGroup>{RemapGroup::all(), RemapGroup::everywhere(),
+                                                        RemapGroup::app("com.apple.Safari"), RemapGroup::app("com.x"),
+                                                        RemapGroup::other()}));
+    std::vector<std::string> titles, counts;
+    for (const RemapGroupRow* r : list.rows()) {
+        titles.push_back(r->title());
+        counts.push_back(r->countText());
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"すべての割り当て", "すべてのアプリで効く", "Safari", "Xcode", "指定したアプリ以外"}));
+    EXPECT_EQ(counts, (std::vector<std::string>{"5", "2", "1", "2", "1"}));
+    const RemapGroupRow* x = list.rows()[3];
+    EXPECT_TRUE(x->missing());
+    EXPECT_EQ(x->accessibleName().toStdString(), "Xcode、2件、この Mac にありません");
+    EXPECT_TRUE(list.rows()[0]->selected());
+
+    // A search changes the counts, not the labels; the clear button shows from the first character.
+    EXPECT_TRUE(list.clearButton()->isHidden());
+    QTest::keyClicks(list.searchField(), "Xc");
+    EXPECT_EQ(model.remapSearch.get(), "Xc");
+    EXPECT_FALSE(list.clearButton()->isHidden());
+    EXPECT_EQ(list.rows()[0]->countText(), "1");
+    EXPECT_EQ(list.rows()[0]->accessibleName().toStdString(), "すべての割り当て、5件");
+    list.clearButton()->click();
+    EXPECT_EQ(model.remapSearch.get(), "");
+    EXPECT_EQ(list.searchField()->text().toStdString(), "");
+
+    // Clicking selects; a group whose rules are all off reads in the secondary colour even then.
+    list.rows()[3]->click();
+    EXPECT_EQ(model.remapGroup.get(), RemapGroup::app("com.x"));
+    model.rules.modify([](auto& rules) { rules[1].enabled = rules[2].enabled = false; });
+    const RemapGroupRow* off = list.rows()[3];
+    EXPECT_TRUE(off->selected());
+    EXPECT_EQ(off->titleColor(), Theme::sub);
+
+    // Only an application's group has the removal; the alert counts the rules of both pages.
+    QMenu none, menu;
+    list.rows()[4]->fillMenu(none);
+    EXPECT_TRUE(none.isEmpty());
+    model.rules.modify([](auto& rules) { rules.push_back(keyRule(5, 0, {"com.x"})); });
+    EXPECT_EQ(list.removeTitle("com.x"), "「Xcode」の割り当てをすべて削除しますか？");
+    EXPECT_EQ(list.removeMessage("com.x"),
+              "3件の割り当てから、このアプリを外します。ほかのアプリにも効く割り当ては、このアプリだけを外して残します。この操作は取り消せません。");
+    dialogs.buttonAnswers = {1};
+    list.confirmRemove("com.x");
+    EXPECT_EQ(model.rules.get().size(), 6u);
+    list.rows()[3]->fillMenu(menu);
+    ASSERT_EQ(menu.actions().size(), 1);
+    EXPECT_EQ(menu.actions()[0]->text().toStdString(), "このアプリの割り当てをすべて削除…");
+    menu.actions()[0]->trigger();   // answered with the default button, 削除
+    ASSERT_EQ(dialogs.alerts.size(), 2u);
+    EXPECT_EQ(dialogs.alerts[1].buttons, (std::vector<std::string>{"削除", "キャンセル"}));
+    // The two-application rule keeps Safari; the excluding rule stays; the group falls back to all.
+    EXPECT_EQ(model.rules.get().size(), 4u);
+    EXPECT_EQ(model.remapGroup.get(), RemapGroup::all());
+    EXPECT_EQ(groupsOf(list).size(), 4u);
+}
+
+TEST_F(RemapPagesTest, TheAddButtonAndItsOpenPanel) {
+    model.rules.set({keyRule(0, 0, {"com.apple.mail"})});
+    RemapGroupList list(views(), RemapSection::shortcut);
+    dialogs.openAnswers = {std::vector<std::filesystem::path>{"/Applications/Safari.app"},
+                           std::vector<std::filesystem::path>{"/System/Applications/Mail.app"}};
+    list.addButton()->click();
+    ASSERT_EQ(dialogs.panels.size(), 1u);
+    EXPECT_EQ(dialogs.panels[0].prompt, "選択");
+    EXPECT_EQ(dialogs.panels[0].folder, "/Applications");
+    EXPECT_EQ(dialogs.panels[0].extensions, std::vector<std::string>{"app"});
+    EXPECT_FALSE(dialogs.panels[0].chooseFolders);
+    ASSERT_TRUE(model.editingRule.get());
+    EXPECT_EQ(model.editingRule.get()->apps, std::vector<std::string>{"com.apple.Safari"});
+    EXPECT_EQ(model.editingRule.get()->appNames.at("com.apple.Safari"), "Safari");
+    model.editingRule.set(std::nullopt);
+    // Mail has rules only on the swap page: the model selects it, the remap page keeps all.
+    list.addButton()->click();
+    EXPECT_FALSE(model.editingRule.get());
+    EXPECT_EQ(model.remapGroup.get(), RemapGroup::app("com.apple.mail"));
+    EXPECT_TRUE(list.rows()[0]->selected());
+}
+
+std::vector<std::string> fromTexts(const RemapRuleList& list) {
+    std::vector<std::string> out;
+    for (const auto& r : list.rows()) out.push_back(r.from->text());
+    return out;
+}
+
+TEST_F(RemapPagesTest, TheRuleListPartsRowsAndChanges) {
+    RuleTexts texts(model);
+    std::vector<RemapRule> rules{textRule(0), textRule(1, {"com.apple.Safari"}), textRule(2, {"com.apple.mail"}),
+                                 textRule(3, {"com.apple.Terminal"}, AppScope::except)};
+    const std::uint32_t digits[] = {18, 19, 20, 21, 23, 22};
+    for (int i = 0; i < 6; ++i) rules.push_back(headingRule(digits[i], i + 1));
+    rules.back().enabled = false;
+    model.rules.set(rules);
+    RemapRuleList list(views(), texts, RemapSection::shortcut);
+    EXPECT_EQ(list.title(), "すべての割り当て");
+    EXPECT_EQ(list.countText(), "10件");
+    EXPECT_EQ(list.bulkSwitch(), nullptr);
+    // everywhere, the two applications by name (Safari, メール), other.
+    ASSERT_EQ(list.parts().size(), 4u);
+    EXPECT_EQ(list.parts()[0].group, RemapGroup::everywhere());
+    EXPECT_EQ(list.parts()[1].group, RemapGroup::app("com.apple.Safari"));
+    EXPECT_EQ(list.parts()[3].group, RemapGroup::other());
+    EXPECT_EQ(list.parts()[0].count, 7u);
+    EXPECT_EQ(list.partHeaders()[0]->accessibleName().toStdString(), "すべてのアプリで効く、7件");
+    // The run is one row, drawn off; its checkbox turns all six on in one assignment.
+    std::size_t runAt = 0;
+    while (runAt < list.rows().size() && list.rows()[runAt].row.kind != RemapRow::Kind::headings) ++runAt;
+    ASSERT_LT(runAt, list.rows().size());
+    const auto& run = list.rows()[runAt];
+    EXPECT_EQ(run.from->text(), "⌥⌘1〜6");
+    EXPECT_EQ(run.to->text(), "Markdown の見出し（1〜6）");
+    EXPECT_FALSE(run.check->isChecked());
+    EXPECT_EQ(run.to->color(), Theme::sub);
+    // Only the part of "other" draws conditions.
+    EXPECT_EQ(list.rows()[2].row.rules.front().apps, std::vector<std::string>{"com.apple.Safari"});
+    EXPECT_EQ(list.rows()[2].condition, nullptr);
+    ASSERT_NE(list.rows()[4].condition, nullptr);
+    EXPECT_EQ(list.rows()[4].condition->text(), "ターミナル 以外");
+    int sets = 0;
+    auto counted = model.rules.observe([&sets] { ++sets; });
+    list.rows()[runAt].check->click();
+    EXPECT_EQ(sets, 1);
+    EXPECT_TRUE(model.rules.get().back().enabled);
+
+    // The run's menu edits each digit and deletes all six after the question.
+    QMenu menu;
+    list.fillMenu(menu, runAt);
+    ASSERT_EQ(menu.actions().size(), 8);
+    EXPECT_EQ(menu.actions()[0]->text().toStdString(), "⌥⌘1 を編集…");
+    EXPECT_EQ(menu.actions()[7]->text().toStdString(), "6件をまとめて削除…");
+    dialogs.buttonAnswers = {1};
+    menu.actions()[7]->trigger();
+    EXPECT_EQ(dialogs.alerts.back().title, "6件の割り当てを削除しますか？");
+    EXPECT_EQ(model.rules.get().size(), 10u);
+    menu.actions()[7]->trigger();
+    EXPECT_EQ(dialogs.alerts.back().text, "この操作は取り消せません。共有フォルダに置いているときは、ほかの Mac からも削除されます。");
+    EXPECT_EQ(model.rules.get().size(), 4u);
+    EXPECT_EQ(sets, 2);
+
+    // A search that matches one application's rules only falls back to the flat list.
+    model.remapSearch.set("Safari");
+    EXPECT_TRUE(list.parts().empty());
+    EXPECT_EQ(list.rows().size(), 1u);
+    model.remapSearch.set("zzz");
+    EXPECT_EQ(list.emptyMessage(), "「zzz」に当たる割り当てはありません");
+    model.remapSearch.set("");
+
+    // A part header selects its group, which gets the bulk switch and no conditions.
+    list.partHeaders()[1]->click();
+    EXPECT_EQ(model.remapGroup.get(), RemapGroup::app("com.apple.Safari"));
+    EXPECT_EQ(list.title(), "Safari");
+    ASSERT_NE(list.bulkSwitch(), nullptr);
+    EXPECT_TRUE(list.bulkSwitch()->isChecked());
+    list.bulkSwitch()->click();
+    EXPECT_FALSE(model.rules.get()[1].enabled);
+    EXPECT_FALSE(list.bulkSwitch()->isChecked());
+
+    // Single rules: edit, and delete asked with the one-rule title.
+    QMenu one;
+    list.fillMenu(one, 0);
+    ASSERT_EQ(one.actions().size(), 2);
+    one.actions()[0]->trigger();
+    ASSERT_TRUE(model.editingRule.get());
+    EXPECT_EQ(model.editingRule.get()->id, model.rules.get()[1].id);
+    one.actions()[1]->trigger();
+    EXPECT_EQ(dialogs.alerts.back().title, "この割り当てを削除しますか？");
+    // Its group went with its last rule: the list shows all rules again, the model unchanged.
+    EXPECT_EQ(model.remapGroup.get(), RemapGroup::app("com.apple.Safari"));
+    EXPECT_EQ(list.title(), "すべての割り当て");
+    EXPECT_EQ(list.rows().size(), 3u);
+}
+
+TEST_F(RemapPagesTest, TheListsNoteAndOrder) {
+    RuleTexts texts(model);
+    model.rules.set({keyRule(109), keyRule(120)});   // F10, F2
+    RemapRuleList list(views(), texts, RemapSection::swap);
+    EXPECT_EQ(list.title(), "すべての入れ替え");
+    EXPECT_EQ(fromTexts(list), (std::vector<std::string>{"F2", "F10"}));
+    EXPECT_EQ(list.noteText(), "パスワードの入力欄では、どの割り当ても効きません。");
+    model.rules.modify([](auto& rules) { rules.push_back(keyRule(57)); });
+    EXPECT_EQ(list.noteText(), "caps lock の割り当ては、このアプリを開いているあいだだけ効きます。終了すると元に戻ります。"
+                               "パスワードの入力欄では、どの割り当ても効きません。");
+    model.rules.set({});
+    EXPECT_EQ(list.emptyMessage(), "このアプリの入れ替えはありません");
+}
+
+TEST_F(RemapPagesTest, ThePaneItsStatesAndNewRules) {
+    RemapPane swap(views(), RemapSection::swap);
+    ASSERT_NE(swap.emptyState(), nullptr);
+    EXPECT_EQ(swap.groupList(), nullptr);
+    EXPECT_EQ(swap.addButton()->title(), "入れ替えを追加");
+    EXPECT_TRUE(swap.karabinerWarning()->isHidden());
+    model.karabinerRunning.set(true);
+    EXPECT_FALSE(swap.karabinerWarning()->isHidden());
+
+    // Adding the first rule replaces the empty state; everything acting everywhere has no groups,
+    // and showing the page clears what the other page left.
+    model.rules.set({keyRule(0)});
+    EXPECT_EQ(swap.emptyState(), nullptr);
+    EXPECT_EQ(swap.groupList(), nullptr);
+    ASSERT_NE(dynamic_cast<RemapRuleList*>(swap.ruleView()), nullptr);
+    model.remapSearch.set("a");
+    model.remapGroup.set(RemapGroup::app("com.apple.Safari"));
+    swap.show();
+    EXPECT_EQ(model.remapSearch.get(), "");
+    EXPECT_EQ(model.remapGroup.get(), RemapGroup::all());
+    model.rules.modify([](auto& rules) { rules.push_back(keyRule(1, 0, {"com.apple.Safari"})); });
+    ASSERT_NE(swap.groupList(), nullptr);
+    EXPECT_EQ(groupsOf(*swap.groupList()).back(), RemapGroup::app("com.apple.Safari"));
+
+    // New rules: a single key on the swap page, a sequence on the remap page; the shown application.
+    RemapRule plain = RemapPane::newRule(model, RemapSection::swap);
+    EXPECT_EQ(plain.fromCode, RemapRule::unsetCode);
+    EXPECT_EQ(plain.target.kind, RemapTargetKind::key);
+    EXPECT_EQ(plain.target.key.keyCode, RemapRule::unsetCode);
+    EXPECT_EQ(plain.appScope, AppScope::all);
+    model.remapGroup.set(RemapGroup::app("com.apple.Safari"));
+    RemapRule scoped = RemapPane::newRule(model, RemapSection::swap);
+    EXPECT_EQ(scoped.appScope, AppScope::only);
+    EXPECT_EQ(scoped.apps, std::vector<std::string>{"com.apple.Safari"});
+    RemapRule sequence = RemapPane::newRule(model, RemapSection::shortcut);
+    EXPECT_EQ(sequence.target.kind, RemapTargetKind::sequence);
+    EXPECT_TRUE(sequence.target.keys.empty());
+    EXPECT_EQ(sequence.appScope, AppScope::all);   // the remap page has no Safari group
+    model.remapGroup.set(RemapGroup::other());
+    EXPECT_EQ(RemapPane::newRule(model, RemapSection::swap).appScope, AppScope::all);
+    swap.addRule();
+    ASSERT_TRUE(model.editingRule.get());
+    EXPECT_EQ(model.rules.get().size(), 2u);
+}
+
+TEST_F(RemapPagesTest, TheSharedKeyboardChoiceAndTheSnapshotMode) {
+    model.rules.set({keyRule(0), textRule(1)});
+    {
+        RemapPane remap(views(), RemapSection::shortcut);
+        EXPECT_FALSE(remap.keyboardView());
+        remap.setKeyboardView(true);
+    }
+    EXPECT_EQ(platform.defaults->boolValue(RemapPane::keyboardViewKey), true);
+    RemapPane swap(views(), RemapSection::swap);
+    EXPECT_TRUE(swap.keyboardView());
+    platform.defaults->set(RemapPane::keyboardViewKey, false);
+
+    services.env.set("VARNOK_MODE", "remapkeyboard");
+    RemapPane shot(views(), RemapSection::shortcut);
+    EXPECT_TRUE(shot.keyboardView());
+    shot.setKeyboardView(false);
+    EXPECT_FALSE(shot.keyboardView());
+    EXPECT_EQ(platform.defaults->boolValue(RemapPane::keyboardViewKey), false);
+}
+
+} // namespace
+} // namespace varnok::testing
