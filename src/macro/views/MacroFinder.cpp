@@ -112,6 +112,9 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), Theme::ground.now());
+        // A frameless panel has no shadow here: a hairline keeps it apart from what lies behind.
+        p.setPen(Theme::line.now());
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
     void changeEvent(QEvent* event) override {
         QWidget::changeEvent(event);
@@ -254,9 +257,16 @@ MacroFinder::View::View(std::shared_ptr<MacroFinder::Model> model, std::function
 }
 
 void MacroFinder::View::rebuild() {
-    for (QWidget* w : rowWidgets_) w->deleteLater();
+    // Gone from sight at once; deleted once the event that typed has returned.
+    for (QWidget* w : rowWidgets_) {
+        w->hide();
+        w->deleteLater();
+    }
     rowWidgets_.clear();
-    if (empty_) empty_->deleteLater();
+    if (empty_) {
+        empty_->hide();
+        empty_->deleteLater();
+    }
     empty_ = nullptr;
     while (QLayoutItem* item = rowsLayout_->takeAt(0)) delete item;
 

@@ -141,6 +141,8 @@ SnapshotMode cardsMode(const char* name, Core& core) {
         layout->addStretch(1);
         frame.setFixedWidth(640);
         frame.show();
+        // The cards' texts are filled after they are made: their heights settle first.
+        QApplication::processEvents();
         frame.adjustSize();
         QApplication::processEvents();
         const QImage image = frame.grab().toImage();
