@@ -4,8 +4,6 @@
 #include "app/Core.h"
 #include "macro/MacroRunLog.h"
 #include "macro/MacroTriggerCenter.h"
-#include "platform/Dialogs.h"
-#include "platform/FileInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/HostInfo.h"
 #include "platform/Platform.h"
@@ -14,34 +12,6 @@
 #include <stdexcept>
 
 namespace varnok {
-
-std::string PanelAppChooser::appName(std::string displayName) {
-    if (displayName.size() > 4 && displayName.ends_with(".app")) displayName.resize(displayName.size() - 4);
-    return displayName;
-}
-
-std::optional<ChosenApp> PanelAppChooser::chooseApplication(const std::string& prompt) {
-    platform::OpenPanel panel;
-    panel.prompt = prompt;
-    panel.chooseFiles = true;
-    panel.chooseFolders = false;
-    panel.multiple = false;
-    panel.extensions = {"app"};
-    panel.folder = "/Applications";
-    if (!dialogs_) return std::nullopt;
-    const auto chosen = dialogs_->open(panel);
-    if (!chosen || chosen->empty()) return std::nullopt;
-    const std::filesystem::path& path = chosen->front();
-    ChosenApp app;
-    app.path = path.string();
-    if (files_) {
-        app.bundleID = files_->bundleIdentifier(path).value_or("");
-        app.name = appName(files_->displayName(path));
-    } else {
-        app.name = appName(path.filename().string());
-    }
-    return app;
-}
 
 namespace {
 
@@ -103,8 +73,7 @@ struct TriggerParts {
               [&switches = core.engines().switches] { return switches.runLogDays(); }),
           centre(servicesOf(core, gate, log)),
           menu(core, centre),
-          pause(centre),
-          chooser(core.platform().dialogs, core.platform().fileInfo) {
+          pause(centre) {
         center.triggers = &centre;
     }
     ~TriggerParts() {
@@ -116,7 +85,6 @@ struct TriggerParts {
     MacroTriggerCenter centre;
     MenuLink menu;
     PauseLink pause;
-    PanelAppChooser chooser;
 };
 
 } // namespace
@@ -131,7 +99,6 @@ FeatureMaker triggerFeature() {
         FeaturePlug plug;
         plug.shell.macros = &parts->menu;
         plug.model.triggerPause = &parts->pause;
-        if (core.platform().dialogs) plug.model.appChooser = &parts->chooser;
         plug.owner = parts;
         return plug;
     };

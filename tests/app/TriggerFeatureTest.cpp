@@ -58,29 +58,5 @@ TEST_F(TriggerFeatureTest, AWakeRunsThroughTheGateUnlessPaused) {
     EXPECT_NE(runLogText(root).find("\"trigger\":\"スリープから戻ったとき\""), std::string::npos);
 }
 
-TEST(PanelAppChooser, TheNameLosesOnlyATrailingApp) {
-    struct Case {
-        const char* shown;
-        const char* name;
-    } cases[] = {{"My.appliance.app", "My.appliance"}, {"Example.app", "Example"}, {"Example", "Example"},
-                 {".app", ".app"}, {"app.apps", "app.apps"}};
-    for (const Case& c : cases) EXPECT_EQ(PanelAppChooser::appName(c.shown), c.name) << c.shown;
-}
-
-TEST_F(TriggerFeatureTest, TheOpenPanelChoosesOneApplication) {
-    AppChooser* chooser = core->modelLinks().appChooser;
-    ASSERT_NE(chooser, nullptr);
-    dialogs.openAnswers.push_back(std::vector<std::filesystem::path>{"/Applications/My.appliance.app"});
-    const auto chosen = chooser->chooseApplication("選択");
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ(chosen->path, "/Applications/My.appliance.app");
-    EXPECT_EQ(chosen->name, "My.appliance");
-    ASSERT_EQ(dialogs.panels.size(), 1u);
-    EXPECT_EQ(dialogs.panels[0].folder, "/Applications");
-    EXPECT_EQ(dialogs.panels[0].extensions, (std::vector<std::string>{"app"}));
-    EXPECT_FALSE(dialogs.panels[0].multiple);
-    EXPECT_FALSE(chooser->chooseApplication("選択"));   // cancelled
-}
-
 } // namespace
 } // namespace varnok::testing

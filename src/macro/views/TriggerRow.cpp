@@ -1,6 +1,7 @@
 #include "macro/views/TriggerRow.h"
 
 #include "base/L10n.h"
+#include "launcher/EntryEditing.h"
 #include "launcher/views/AppIcons.h"
 #include "look/ActionButton.h"
 #include "look/FocusRing.h"
@@ -163,17 +164,7 @@ void TriggerRow::write(const std::function<void(MacroTrigger&)>& change) {
 int TriggerRow::shownMinutes(const std::string& time) { return MacroCond::minutes(time).value_or(540); }
 
 std::string TriggerRow::storedFolder(const std::filesystem::path& chosen, const std::filesystem::path& home) {
-    if (home.empty()) return chosen.string();
-    const std::filesystem::path c = chosen.lexically_normal();
-    std::filesystem::path h = home.lexically_normal();
-    if (!h.has_filename() && h.has_relative_path()) h = h.parent_path();   // "/home/a/" is "/home/a"
-    auto ci = c.begin(), hi = h.begin();
-    for (; hi != h.end(); ++hi, ++ci)
-        if (ci == c.end() || *ci != *hi) return chosen.string();
-    std::string rest;
-    for (; ci != c.end(); ++ci)
-        if (!ci->empty()) rest += "/" + ci->string();
-    return "~" + rest;
+    return EntryEditing::homeRelative(chosen, home);
 }
 
 std::string TriggerRow::noteText() const { return note_ ? note_->text() : std::string(); }
