@@ -270,14 +270,14 @@ void TriggerRow::buildFields(const MacroTrigger& now) {
         });
         column->addWidget(field_);
         inputFocusRing(field_);
-        noticeRow_ = new QWidget(fields_);
-        auto* r = row(noticeRow_, 6);
-        auto* mark = new MIcon("warning", 16, true, 400, noticeRow_);
-        tint(mark, Theme::warn);
-        r->addWidget(mark, 0, Qt::AlignTop);
-        noticeText_ = new ThemeLabel("", UIType::note(), Theme::ink, noticeRow_);
+        // The mark sits in the label's left margin, so the wrapped text alone sets the height.
+        noticeText_ = new ThemeLabel("", UIType::note(), Theme::ink, fields_);
         noticeText_->setWordWrap(true);
-        r->addWidget(noticeText_, 1);
+        noticeText_->setContentsMargins(22, 0, 0, 0);
+        auto* mark = new MIcon("warning", 16, true, 400, noticeText_);
+        mark->move(0, 1);
+        tint(mark, Theme::warn);
+        noticeRow_ = noticeText_;
         column->addWidget(noticeRow_);
         break;
     }

@@ -143,7 +143,8 @@ SnapshotMode cardsMode(const char* name, Core& core) {
         frame.show();
         // The cards' texts are filled after they are made: their heights settle first.
         QApplication::processEvents();
-        frame.adjustSize();
+        // Wrapped notes need the height for this width, which a size hint does not give.
+        frame.setFixedHeight(frame.hasHeightForWidth() ? frame.heightForWidth(640) : frame.sizeHint().height());
         QApplication::processEvents();
         const QImage image = frame.grab().toImage();
         finish(MacroSnapshots::save(core, image));
