@@ -59,6 +59,8 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
 
     over(into.features.suppressWindowDrag, std::move(plug.features.suppressWindowDrag));
     over(into.features.windowAction, std::move(plug.features.windowAction));
+    over(into.features.macroGate, std::move(plug.features.macroGate));
+    over(into.features.showMacroFinder, std::move(plug.features.showMacroFinder));
 
     for (SnapshotMode& mode : plug.snapshotModes) into.snapshotModes.push_back(std::move(mode));
     for (FeaturePane& pane : plug.panes) into.panes.push_back(std::move(pane));
@@ -104,6 +106,10 @@ AppModel& Core::model() {
 AppModel& Core::remakeModel() {
     model_.reset();
     return model();
+}
+
+Task<void> Core::restoreFront() {
+    if (frontRestore_) co_await frontRestore_();
 }
 
 const SnapshotMode* Core::snapshotMode(const std::string& mode) const {

@@ -57,7 +57,8 @@ public:
 // The open panel that picks an installed application.
 struct ChosenApp {
     std::string bundleID;   // empty when the bundle has none
-    std::string name;       // the display name without ".app"
+    std::string name;       // the display name without a trailing ".app"
+    std::string path;       // where the application lies
 };
 class AppChooser {
 public:

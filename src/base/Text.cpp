@@ -83,6 +83,13 @@ std::string graphemePrefix(std::string_view s, std::size_t n) {
     return utf8(us.tempSubString(0, bounds[n]));
 }
 
+std::string graphemeSuffix(std::string_view s, std::size_t n) {
+    icu::UnicodeString us = u(s);
+    auto bounds = graphemeBoundaries(us);
+    if (n + 1 >= bounds.size()) return utf8(us);
+    return utf8(us.tempSubString(bounds[bounds.size() - 1 - n]));
+}
+
 std::string toUpperFull(std::string_view s) {
     icu::UnicodeString us = u(s);
     us.toUpper(icu::Locale::getRoot());

@@ -23,6 +23,8 @@ std::string toUtf8(std::u16string_view utf16);
 std::size_t graphemeCount(std::string_view utf8);
 // The first n grapheme clusters (the whole text when it has fewer).
 std::string graphemePrefix(std::string_view utf8, std::size_t n);
+// The last n grapheme clusters (the whole text when it has fewer).
+std::string graphemeSuffix(std::string_view utf8, std::size_t n);
 
 // Full Unicode upper-casing in the root locale: "ß" becomes "SS".
 std::string toUpperFull(std::string_view utf8);

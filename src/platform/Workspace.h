@@ -80,6 +80,9 @@ public:
 
     // Called on the main thread after another application came to the front.
     virtual ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) = 0;
+    // Called on the main thread after an application finished launching; 0 where the system tells
+    // nobody of launches.
+    virtual ObserverID observeLaunch(std::function<void(const RunningApp&)> /*observer*/) { return 0; }
     virtual void removeObserver(ObserverID id) = 0;
 
     // The Dock's private notification function ("com.apple.showdesktop.awake", …).

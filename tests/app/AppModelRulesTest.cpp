@@ -167,12 +167,12 @@ TEST_F(RulesTest, SearchTrimsAndIgnoresCase) {
 TEST_F(RulesTest, EditorOperationsMoveTheSelection) {
     AppModel& m = make();
     m.rules.set({scoped(keyRule(0, 11), AppScope::only, {"com.example.A"})});
-    chooser.answer = ChosenApp{"com.example.A", "Alpha"};
+    chooser.answer = ChosenApp{"com.example.A", "Alpha", ""};
     m.addAppForRemap();
     EXPECT_EQ(m.remapGroup.get(), RemapGroup::app("com.example.A"));
     EXPECT_EQ(m.editingRule.get(), std::nullopt);
 
-    chooser.answer = ChosenApp{"com.example.B", "Beta"};
+    chooser.answer = ChosenApp{"com.example.B", "Beta", ""};
     m.addAppForRemap();
     ASSERT_TRUE(m.editingRule.get());
     RemapRule created = *m.editingRule.get();
@@ -197,7 +197,7 @@ TEST_F(RulesTest, EditorOperationsMoveTheSelection) {
 TEST_F(RulesTest, EditsTakeReferencesIntoTheModelsOwnState) {
     AppModel& m = make();
     m.rules.set({scoped(keyRule(0, 11), AppScope::only, {"com.example.A"})});
-    chooser.answer = ChosenApp{"com.example.B", "Beta"};
+    chooser.answer = ChosenApp{"com.example.B", "Beta", ""};
     m.addAppForRemap();
     ASSERT_TRUE(m.editingRule.get());
     m.saveRule(*m.editingRule.get());

@@ -83,6 +83,7 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.dialogs = &dialogs_;
     platform_.laterStarts = &laterStarts_;
     platform_.wake = &wake_;
+    platform_.fileWatch = &fileWatch_;
     platform_.images = &images_;
     if (!simulatedOnly_) platform_.reduceMotion = &reduceMotion_;
     if (simulatedOnly_) {

@@ -12,6 +12,7 @@
 
 #include "platform/Platform.h"
 #include "platform/desktop/DesktopDialogs.h"
+#include "platform/desktop/DesktopFileWatch.h"
 #include "platform/desktop/DesktopImages.h"
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<DesktopLinkTypes> linkTypes_;
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
+    DesktopFileWatch fileWatch_;
     DesktopReduceMotion reduceMotion_;
     DesktopSound sound_;
     DesktopImages images_;

@@ -297,6 +297,9 @@ void VirtualDesktop::enter(Event event) {
         if (std::find(registry_->taps.begin(), registry_->taps.end(), tap) == registry_->taps.end()) continue;
         if (tap->listenOnly) {
             Event copy = event;
+            // A listening tap reads what the key types, as the system's event text gives it.
+            if (copy.type == EventType::keyDown && copy.unicodeText.empty())
+                copy.unicodeText = KeyCharacters::forKey(copy.keyCode, copy.flags & EventFlags::shift);
             tap->callback(copy);
             continue;
         }

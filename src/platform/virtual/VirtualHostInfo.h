@@ -11,6 +11,8 @@ public:
     std::optional<double> secondsSinceStart() const override { return sinceStart; }
 
     std::optional<double> sinceStart;
+    double bootTime() const override { return boot; }
+    double boot = 0;
 
 private:
     std::string name_ = "Mac-Test";

@@ -97,8 +97,18 @@ void VirtualWorkspace::launchNow(const std::string& bundleID, bool bringFront) {
     if (!a->running) {
         a->running = true;
         a->info.pid = ++nextPid_;
+        launched(*a);
     }
     if (bringFront) makeFront(*a);
+}
+
+void VirtualWorkspace::launched(VirtualApp& a) {
+    RunningApp info = a.info;
+    scheduler_.post([this, info] {
+        auto copy = launchObservers_;
+        for (auto& [id, fn] : copy)
+            if (launchObservers_.count(id)) fn(info);
+    });
 }
 
 void VirtualWorkspace::quit(const std::string& bundleID) {
@@ -146,6 +156,7 @@ void VirtualWorkspace::launchThen(VirtualApp* a, const std::filesystem::path& pa
                 app->running = true;
                 app->info.pid = ++nextPid_;
                 note("launched:" + app->info.bundleID);
+                launched(*app);
             }
             for (const auto& u : urls) app->openedFiles.push_back(u);
             app->openings.push_back(options);
@@ -196,7 +207,16 @@ ObserverID VirtualWorkspace::observeFrontApplication(std::function<void(const Ru
     return id;
 }
 
-void VirtualWorkspace::removeObserver(ObserverID id) { observers_.erase(id); }
+ObserverID VirtualWorkspace::observeLaunch(std::function<void(const RunningApp&)> observer) {
+    const ObserverID id = nextObserver_++;
+    launchObservers_[id] = std::move(observer);
+    return id;
+}
+
+void VirtualWorkspace::removeObserver(ObserverID id) {
+    observers_.erase(id);
+    launchObservers_.erase(id);
+}
 
 void VirtualWorkspace::sendDockNotification(const std::string& name) {
     if (!dockPresent) return;

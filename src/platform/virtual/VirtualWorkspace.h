@@ -57,6 +57,7 @@ public:
     void unhideOwnWithoutActivation() override;
     void activateOwn() override;
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
+    ObserverID observeLaunch(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return dockPresent; }
     void sendDockNotification(const std::string& name) override;
@@ -85,6 +86,7 @@ public:
 
 private:
     void makeFront(VirtualApp& a);
+    void launched(VirtualApp& a);
     void note(const std::string& s) {
         if (onNote) onNote(s);
     }
@@ -96,6 +98,7 @@ private:
     std::string front_;
     std::int32_t nextPid_ = 400;
     std::map<ObserverID, std::function<void(const RunningApp&)>> observers_;
+    std::map<ObserverID, std::function<void(const RunningApp&)>> launchObservers_;
     ObserverID nextObserver_ = 1;
 };
 

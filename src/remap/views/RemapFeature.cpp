@@ -28,6 +28,7 @@ std::optional<ChosenApp> PanelAppChooser::chooseApplication(const std::string& p
     if (!chosen || chosen->empty()) return std::nullopt;
     const std::filesystem::path& path = chosen->front();
     ChosenApp app;
+    app.path = path.string();
     if (platform_.fileInfo) {
         app.bundleID = platform_.fileInfo->bundleIdentifier(path).value_or("");
         app.name = EntryEditing::withoutAppSuffix(platform_.fileInfo->displayName(path));

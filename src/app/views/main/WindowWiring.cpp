@@ -3,6 +3,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/Core.h"
 #include "app/MacroFeature.h"
+#include "app/TriggerFeature.h"
 #include "app/views/macro/MacroSnapshots.h"
 #include "app/views/macro/QtAlerts.h"
 #include "platform/Environment.h"
@@ -11,6 +12,7 @@
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
 #include "app/views/present/PresentWiring.h"
+#include "app/views/macro/TriggerViews.h"
 #include "app/views/window/WindowFeature.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "app/views/snapshot/SnapshotApps.h"
@@ -175,8 +177,8 @@ std::vector<FeatureMaker> features() {
         return plug;
     };
     return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(),
-            ClipboardFeature::maker(), macroFeature(macroAlerts()), MacroSnapshots::feature(), RemapFeature::maker(),
-            PaletteFeature::maker()};
+            ClipboardFeature::maker(), macroFeature(macroAlerts()), triggerFeature(), TriggerViews::feature(),
+            MacroSnapshots::feature(), RemapFeature::maker(), PaletteFeature::maker()};
 }
 
 } // namespace WindowWiring
