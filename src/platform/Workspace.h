@@ -16,6 +16,8 @@ struct RunningApp {
     std::string name;
     std::filesystem::path location;       // the bundle's path; empty when unknown
     std::int32_t pid = 0;
+    // Shown in the Dock (the regular activation policy); false for background agents.
+    bool regular = true;
     bool operator==(const RunningApp&) const = default;
 };
 
@@ -62,6 +64,14 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     // Brings a running application to the front; false when the system refuses.
     virtual bool activate(std::int32_t pid, ActivateOption option) = 0;
+
+    // The program itself, hidden as its application menu hides it (every window out of the way),
+    // shown again without coming to the front, and brought to the front ignoring other
+    // applications. Backends without the notion keep it shown.
+    virtual bool ownHidden() const { return false; }
+    virtual void hideOwn() {}
+    virtual void unhideOwnWithoutActivation() {}
+    virtual void activateOwn() {}
 
     // Called on the main thread after another application came to the front.
     virtual ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) = 0;

@@ -36,6 +36,7 @@ struct VirtualApp {
     std::vector<InputRecord> input;
     std::shared_ptr<VirtualEditor> editor;           // set for text-editing applications
     std::vector<std::string> openedFiles;
+    bool hidden = false;
 };
 
 class VirtualWorkspace final : public Workspace {
@@ -50,6 +51,10 @@ public:
               OpenCompletion completion) override;
     bool openURL(const std::string& url) override;
     bool activate(std::int32_t pid, ActivateOption option) override;
+    bool ownHidden() const override;
+    void hideOwn() override;
+    void unhideOwnWithoutActivation() override;
+    void activateOwn() override;
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return dockPresent; }

@@ -1,6 +1,9 @@
 #include "remap/views/RemapFeature.h"
 
 #include "app/Core.h"
+#include "app/Engines.h"
+#include "remap/views/RemapPane.h"
+#include "remap/views/RemapServices.h"
 #include "launcher/EntryEditing.h"
 #include "platform/AppDirectory.h"
 #include "platform/Dialogs.h"
@@ -8,6 +11,7 @@
 #include "platform/Platform.h"
 
 #include <memory>
+#include <utility>
 
 namespace varnok {
 
@@ -32,6 +36,12 @@ std::optional<ChosenApp> PanelAppChooser::chooseApplication(const std::string& p
     return app;
 }
 
+RemapServices RemapServices::of(AppModel& model, Engines& engines) {
+    RemapServices s{model, engines.prefs, engines.platform, &engines.caps};
+    s.menus = &engines.menus;
+    return s;
+}
+
 namespace RemapFeature {
 
 FeatureMaker maker() {
@@ -41,6 +51,12 @@ FeatureMaker maker() {
         auto chooser = std::make_shared<PanelAppChooser>(core.platform());
         FeaturePlug plug;
         plug.model.appChooser = chooser.get();
+        for (const auto& [feature, section] : {std::pair{Feature::swap, RemapSection::swap},
+                                              std::pair{Feature::remap, RemapSection::shortcut}})
+            plug.panes.push_back(FeaturePane{feature, [&core, section]() -> QWidget* {
+                                                 return new RemapPane(RemapServices::of(core.model(), core.engines()),
+                                                                      section);
+                                             }});
         plug.owner = chooser;
         return plug;
     };

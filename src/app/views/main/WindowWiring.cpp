@@ -21,7 +21,6 @@
 #include "clipboard/views/ClipboardFeature.h"
 #include "launcher/views/LauncherPane.h"
 #include "remap/views/RemapFeature.h"
-#include "remap/views/RemapPane.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "app/AppInfo.h"
@@ -143,10 +142,6 @@ std::vector<FeatureMaker> features() {
             switch (feature) {
             case Feature::launcher:
                 return new LauncherPane(LauncherServices{content.model(), engines.prefs, engines.platform});
-            case Feature::swap:
-            case Feature::remap:
-                return new RemapPane(RemapServices{content.model(), engines.prefs, engines.platform, &engines.caps},
-                                     feature == Feature::swap ? RemapSection::swap : RemapSection::shortcut);
             default: return nullptr;
             }
         });
