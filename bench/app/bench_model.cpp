@@ -1,6 +1,7 @@
 // The model started headless on a large configuration (1,000 launcher entries and 1,000 rules in
 // the shared folder): the time from creation to loaded, and one poll tick when nothing changed.
 
+#include "support/BenchFolder.h"
 #include "LargeConfig.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
@@ -20,16 +21,11 @@ namespace {
 using namespace varnok;
 namespace fs = std::filesystem;
 
-fs::path makeRoot() {
-    std::string pattern = (fs::temp_directory_path() / "varnok-bench-model-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 // The production core over the simulated desktop.
 struct Desk {
     VirtualClock clock;
-    fs::path root = makeRoot();
+    fs::path root = bench::freshFolder("varnok-bench-model");
     platform::VirtualPlatform simulated{clock, root};
     std::unique_ptr<Core> core;
 
