@@ -550,6 +550,7 @@ void DrawSession::close() {
     cancelText();
     if (toolbar_) {
         toolbar_->orderOut();
+        toolbar_->release();
         // The toolbar may be inside one of its own buttons' clicks.
         toolbar_->deleteLater();
         toolbar_ = nullptr;
@@ -558,6 +559,7 @@ void DrawSession::close() {
         p->orderOut();
         p->onKey = nullptr;
         if (p->canvas()) p->canvas()->session.reset();
+        p->release();
         p->deleteLater();
     }
     panels_.clear();
