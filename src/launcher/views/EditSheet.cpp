@@ -7,6 +7,7 @@
 #include "launcher/views/AppIcons.h"
 #include "launcher/views/KeyRecorder.h"
 #include "look/ActionButton.h"
+#include "look/DiscardLater.h"
 #include "look/FocusRing.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
@@ -352,11 +353,7 @@ void EditSheet::refresh() {
 }
 
 void EditSheet::refreshExcluded() {
-    for (QWidget* w : excluded_) {
-        w->hide();
-        w->setParent(nullptr);
-        w->deleteLater();
-    }
+    for (QWidget* w : excluded_) discardLater(w, this);
     excluded_.clear();
     const platform::Platform& p = s_.platform;
     QWidget* parent = excludedRows_->parentWidget();

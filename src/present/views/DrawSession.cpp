@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/L10n.h"
+#include "look/DiscardLater.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
 #include "platform/OwnWindows.h"
@@ -404,10 +405,8 @@ void DrawSession::cancelText() {
     DrawTextField* field = std::exchange(textField_, nullptr);
     field->onReturn = nullptr;
     field->onEscape = nullptr;
-    field->hide();
     // Off the canvas at once; deleted later, as it may be in the middle of its own key handling.
-    field->setParent(nullptr);
-    field->deleteLater();
+    discardLater(field, textCanvas_);
     if (textCanvas_) textCanvas_->setFocus(Qt::OtherFocusReason);
 }
 
