@@ -76,7 +76,9 @@ void Launcher::launch(const LaunchEntry& entry, Completion completion) {
         return;
     }
     const std::filesystem::path appURL = entry.appURL(apps_);
-    const platform::OpenOptions options{.activate = true, .addToRecents = false};
+    platform::OpenOptions options;
+    options.activate = true;
+    options.addToRecents = false;
     const std::string title = entry.title;
 
     if (entry.openPath && !entry.openPath->empty()) {

@@ -22,6 +22,9 @@ struct RunningApp {
 struct OpenOptions {
     bool activate = true;
     bool addToRecents = false;
+    // Another instance even when one runs, and what it starts with (opening an application).
+    bool newInstance = false;
+    std::vector<std::string> arguments;
 };
 
 // Called once, on the main thread, when the workspace has answered: the application that was
@@ -62,6 +65,9 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     // Brings a running application to the front; false when the system refuses.
     virtual bool activate(std::int32_t pid, ActivateOption option) = 0;
+    // Hides a running application with all its windows, and shows it again; false when refused.
+    virtual bool hide(std::int32_t /*pid*/) { return false; }
+    virtual void unhide(std::int32_t /*pid*/) {}
 
     // Called on the main thread after another application came to the front.
     virtual ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) = 0;

@@ -96,6 +96,10 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.linkTypes = linkTypes_.get();
         platform_.clipboard = &clipboard_;
         platform_.postedKeysReachApps = false;
+        // Pages, files and folders open for real; the browser cannot be driven here.
+        workspace_ = std::make_unique<DesktopWorkspace>(simulated_.workspace);
+        platform_.workspace = workspace_.get();
+        platform_.browser = &noBrowser_;
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
 }

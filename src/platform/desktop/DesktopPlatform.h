@@ -19,6 +19,8 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
+#include "platform/desktop/DesktopWorkspace.h"
+#include "platform/Browser.h"
 #include "platform/desktop/OwnKeyFilter.h"
 #include "platform/desktop/OwnWindowMirror.h"
 #include "platform/desktop/QtScheduler.h"
@@ -73,6 +75,8 @@ private:
     DesktopLaterStarts laterStarts_;
     std::unique_ptr<DesktopLoginItem> loginItem_;
     std::unique_ptr<DesktopLinkTypes> linkTypes_;
+    std::unique_ptr<DesktopWorkspace> workspace_;
+    UnavailableBrowser noBrowser_;
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
     DesktopReduceMotion reduceMotion_;

@@ -77,10 +77,24 @@ private:
 
 VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
     : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)), axWindows(workspace, ownWindows, s),
+      browser(s, workspace, axWindows),
+      capture(screens, axWindows, ownWindows, permissions, workspace.own().info.pid),
       registry_(std::make_shared<Registry>()) {
     workspace.onNote = [this](const std::string& t) { note(t); };
     axWindows.onNote = [this](const std::string& t) { note(t); };
     sound.onNote = [this](const std::string& t) { note(t); };
+    workspace.onOpened = [this](VirtualApp& app, const std::vector<std::string>& urls, const OpenOptions& options) {
+        if (auto it = atLaunch_.find(app.info.bundleID); it != atLaunch_.end()) {
+            auto list = std::move(it->second);
+            atLaunch_.erase(it);
+            for (const VirtualWindow& w : list) axWindows.addWindow(w);
+        }
+        if (app.info.bundleID == VirtualBrowser::bundleID) browser.opened(urls, options);
+    };
+    workspace.onOpenURL = [this](const std::string& url) { openedInFinder(url); };
+    tools.setHandler("/usr/sbin/screencapture", [this](const std::vector<std::string>& args, const std::string&) {
+        return capture.regionTool(args);
+    });
     tools.onRun = [this](const VirtualSystemTools::Invocation& run) {
         std::string t = "tool:" + run.tool;
         for (const auto& a : run.args) t += "," + a;
@@ -106,6 +120,25 @@ void VirtualDesktop::fill(Platform& p) {
     p.ownWindows = &ownWindows;
     p.axWindows = &axWindows;
     p.reduceMotion = &reduceMotion;
+    p.browser = &browser;
+    p.screenCapture = &capture;
+}
+
+void VirtualDesktop::openedInFinder(const std::string& url) {
+    std::error_code ec;
+    if (url.empty() || url.front() != '/' || !std::filesystem::is_directory(url, ec)) return;
+    if (!workspace.app(kFinderBundleID)) workspace.install(kFinderBundleID, "Finder", "/System/Library/CoreServices/Finder.app");
+    if (!workspace.app(kFinderBundleID)->running) workspace.launchNow(kFinderBundleID, true);
+    else workspace.bringToFront(kFinderBundleID);
+    std::filesystem::path p(url);
+    std::string name = p.filename().string();
+    if (name.empty()) name = p.parent_path().filename().string();
+    if (name.empty()) name = "/";
+    VirtualWindow w;
+    w.bundleID = kFinderBundleID;
+    w.title = name;
+    w.frame = {200, 120, 920, 560};
+    axWindows.addWindow(w);
 }
 
 void VirtualDesktop::note(std::string text) {

@@ -15,6 +15,8 @@
 #include "platform/BundleInfo.h"
 #include "platform/Events.h"
 #include "platform/virtual/VirtualAXWindows.h"
+#include "platform/virtual/VirtualBrowser.h"
+#include "platform/virtual/VirtualScreenCapture.h"
 #include "platform/virtual/VirtualEditor.h"
 #include "platform/virtual/VirtualHotKeys.h"
 #include "platform/virtual/VirtualImages.h"
@@ -142,6 +144,14 @@ public:
     // application.
     VirtualAXWindows axWindows;
     VirtualReduceMotion reduceMotion;
+    // Google Chrome's tabs, and the screen picture with its region tool.
+    VirtualBrowser browser;
+    VirtualScreenCapture capture;
+    // The file manager, "com.apple.finder": a folder opened with its default application becomes the
+    // title of its focused window.
+    static constexpr const char* kFinderBundleID = "com.apple.finder";
+    // A window its application shows once the program has opened it.
+    void addWindowAtLaunch(const VirtualWindow& window) { atLaunch_[window.bundleID].push_back(window); }
 
     struct TapState;
     struct Registry;
@@ -150,6 +160,7 @@ private:
     void enter(Event event);
     void deliverTo(VirtualApp* app, Event& event, AXElement window);
     void note(std::string text);
+    void openedInFinder(const std::string& url);
     template <class T>
     void trim(std::vector<T>& list) {
         if (historyLimit && list.size() > historyLimit)
@@ -169,6 +180,7 @@ private:
     std::set<MouseButton> buttons_;
     bool appMouseHeld_ = false;
     std::optional<std::pair<AXElement, std::string>> mouseWindow_;
+    std::map<std::string, std::vector<VirtualWindow>> atLaunch_;
     int depth_ = 0;
     std::map<std::uint64_t, std::pair<std::uint64_t, LocalMonitor>> monitors_;
     std::map<std::uint64_t, std::pair<std::uint64_t, GlobalMonitor>> globals_;

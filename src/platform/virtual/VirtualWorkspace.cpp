@@ -126,8 +126,14 @@ void VirtualWorkspace::launchThen(VirtualApp* a, const std::filesystem::path& pa
                 note("launched:" + app->info.bundleID);
             }
             for (const auto& u : urls) app->openedFiles.push_back(u);
+            if (!options.arguments.empty()) {
+                std::string t = "arguments:" + app->info.bundleID + (options.newInstance ? ":new" : "");
+                for (const auto& a : options.arguments) t += " " + a;
+                note(t);
+            }
             if (options.activate) makeFront(*app);
             r.app = app->info;
+            if (onOpened) onOpened(*app, urls, options);
         }
         if (completion) completion(r);
     });
@@ -146,7 +152,26 @@ void VirtualWorkspace::open(const std::vector<std::string>& urls, const std::fil
 bool VirtualWorkspace::openURL(const std::string& url) {
     openedURLs.push_back(url);
     note("url:" + url);
+    if (onOpenURL) onOpenURL(url);
     return true;
+}
+
+bool VirtualWorkspace::hide(std::int32_t pid) {
+    for (auto& a : apps_)
+        if (a->running && a->info.pid == pid) {
+            a->hidden = true;
+            note("hide:" + a->info.bundleID);
+            return true;
+        }
+    return false;
+}
+
+void VirtualWorkspace::unhide(std::int32_t pid) {
+    for (auto& a : apps_)
+        if (a->running && a->info.pid == pid && a->hidden) {
+            a->hidden = false;
+            note("unhide:" + a->info.bundleID);
+        }
 }
 
 bool VirtualWorkspace::activate(std::int32_t pid, ActivateOption) {

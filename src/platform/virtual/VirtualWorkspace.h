@@ -36,6 +36,7 @@ struct VirtualApp {
     std::vector<InputRecord> input;
     std::shared_ptr<VirtualEditor> editor;           // set for text-editing applications
     std::vector<std::string> openedFiles;
+    bool hidden = false;
 };
 
 class VirtualWorkspace final : public Workspace {
@@ -50,6 +51,8 @@ public:
               OpenCompletion completion) override;
     bool openURL(const std::string& url) override;
     bool activate(std::int32_t pid, ActivateOption option) override;
+    bool hide(std::int32_t pid) override;
+    void unhide(std::int32_t pid) override;
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return dockPresent; }
@@ -70,6 +73,10 @@ public:
     bool dockPresent = true;
     std::vector<std::string> dockNotifications;
     std::vector<std::string> openedURLs;
+    // After an application opened (started or already running) with these addresses and options.
+    std::function<void(VirtualApp& app, const std::vector<std::string>& urls, const OpenOptions& options)> onOpened;
+    // After a file, folder or web address opened with its default application.
+    std::function<void(const std::string& url)> onOpenURL;
     // Every notable happening ("front com.apple.finder", "launch …", "dock …"), for the desktop's journal.
     std::function<void(const std::string&)> onNote;
 

@@ -1,0 +1,27 @@
+#include "platform/desktop/DesktopWorkspace.h"
+
+#include <QDesktopServices>
+
+namespace varnok::platform {
+
+DesktopWorkspace::DesktopWorkspace(VirtualWorkspace& simulated, std::function<bool(const QUrl&)> open)
+    : simulated_(simulated), open_(std::move(open)) {
+    ownBundleID = simulated.ownBundleID;
+    if (!open_) open_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+QUrl DesktopWorkspace::urlOf(const std::string& text) {
+    const QString s = QString::fromStdString(text);
+    if (!text.empty() && text.front() == '/') return QUrl::fromLocalFile(s);
+    QUrl url(s);
+    if (!url.isValid() || url.scheme().isEmpty()) return {};
+    return url;
+}
+
+bool DesktopWorkspace::openURL(const std::string& text) {
+    simulated_.openURL(text);
+    const QUrl url = urlOf(text);
+    return url.isValid() && open_(url);
+}
+
+} // namespace varnok::platform

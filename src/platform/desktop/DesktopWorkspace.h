@@ -1,0 +1,48 @@
+#pragma once
+// The workspace on a Linux desktop: the applications are the simulated desktop's, but pages, files
+// and folders open for real with the desktop's default applications. The simulated workspace still
+// hears of every opening, so its journal and its file manager follow.
+
+#include "platform/Workspace.h"
+#include "platform/virtual/VirtualWorkspace.h"
+
+#include <QUrl>
+
+#include <functional>
+
+namespace varnok::platform {
+
+class DesktopWorkspace final : public Workspace {
+public:
+    // open: the desktop's opening of a URL (QDesktopServices::openUrl unless given).
+    explicit DesktopWorkspace(VirtualWorkspace& simulated, std::function<bool(const QUrl&)> open = {});
+
+    // An absolute path becomes a file URL; anything else must read as a URL with a scheme.
+    static QUrl urlOf(const std::string& text);
+
+    std::vector<RunningApp> runningApplications() const override { return simulated_.runningApplications(); }
+    std::optional<RunningApp> frontmostApplication() const override { return simulated_.frontmostApplication(); }
+    void openApplication(const std::filesystem::path& app, const OpenOptions& options, OpenCompletion completion) override {
+        simulated_.openApplication(app, options, std::move(completion));
+    }
+    void open(const std::vector<std::string>& urls, const std::filesystem::path& app, const OpenOptions& options,
+              OpenCompletion completion) override {
+        simulated_.open(urls, app, options, std::move(completion));
+    }
+    bool openURL(const std::string& url) override;
+    bool activate(std::int32_t pid, ActivateOption option) override { return simulated_.activate(pid, option); }
+    bool hide(std::int32_t pid) override { return simulated_.hide(pid); }
+    void unhide(std::int32_t pid) override { simulated_.unhide(pid); }
+    ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override {
+        return simulated_.observeFrontApplication(std::move(observer));
+    }
+    void removeObserver(ObserverID id) override { simulated_.removeObserver(id); }
+    bool dockAvailable() const override { return simulated_.dockAvailable(); }
+    void sendDockNotification(const std::string& name) override { simulated_.sendDockNotification(name); }
+
+private:
+    VirtualWorkspace& simulated_;
+    std::function<bool(const QUrl&)> open_;
+};
+
+} // namespace varnok::platform

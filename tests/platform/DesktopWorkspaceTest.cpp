@@ -1,0 +1,28 @@
+#include "base/VirtualClock.h"
+#include "platform/desktop/DesktopWorkspace.h"
+
+#include <gtest/gtest.h>
+
+namespace varnok::platform {
+namespace {
+
+TEST(DesktopWorkspace, PagesFilesAndFoldersOpenWithTheDesktopsDefaults) {
+    VirtualClock clock;
+    VirtualWorkspace simulated(clock, "app.varnok.Varnok");
+    std::vector<std::string> opened;
+    DesktopWorkspace ws(simulated, [&](const QUrl& url) {
+        opened.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+        return true;
+    });
+    EXPECT_TRUE(ws.openURL("https://example.com/a b?q=1"));
+    EXPECT_TRUE(ws.openURL("/home/u/書類/メモ.txt"));
+    EXPECT_FALSE(ws.openURL("example.com")) << "no scheme: nothing opens";
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/a%20b?q=1",
+                                                "file:///home/u/%E6%9B%B8%E9%A1%9E/%E3%83%A1%E3%83%A2.txt"}));
+    EXPECT_EQ(simulated.openedURLs.size(), 3u) << "the simulated desktop hears of each";
+    EXPECT_EQ(ws.ownBundleID, "app.varnok.Varnok");
+    EXPECT_EQ(ws.frontmostBundleID(), simulated.frontmostBundleID());
+}
+
+} // namespace
+} // namespace varnok::platform
