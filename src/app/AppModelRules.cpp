@@ -47,13 +47,6 @@ bool containsIgnoringCase(const std::string& text, const std::string& part) {
     return t.indexOf(p) >= 0;
 }
 
-std::string trimSpacesAndTabs(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
-
 bool sharesApp(const RemapRule& a, const RemapRule& b) {
     for (const auto& x : a.apps)
         if (std::find(b.apps.begin(), b.apps.end(), x) != b.apps.end()) return true;
@@ -156,7 +149,7 @@ std::string AppModel::groupName(const RemapGroup& group) const {
 }
 
 bool AppModel::matchesSearch(const RemapRule& rule) const {
-    const std::string query = trimSpacesAndTabs(remapSearch.get());
+    const std::string query = trimWhitespace(remapSearch.get());
     if (query.empty()) return true;
     const std::string text =
         rule.fromText() + " " + rule.toText() + " " + rule.triggerText() + " " + rule.conditionText().value_or("");

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <utility>
+
 namespace varnok {
 
 namespace {
@@ -175,6 +177,17 @@ void KeyRecorderField::start() {
     stop();
     listening_ = true;
     pendingModifier_.reset();
+    if (links_.capture) {
+        refresh();
+        links_.capture->start([this](std::uint32_t code, std::uint64_t mods,
+                                     std::optional<std::int64_t> keyboard) { record(code, mods, keyboard); },
+                              [this] {
+                                  if (!listening_) return;
+                                  listening_ = false;
+                                  refresh();
+                              });
+        return;
+    }
     if (links_.setRecording) links_.setRecording(true);
     if (links_.taps) {
         using platform::EventType;
@@ -187,6 +200,14 @@ void KeyRecorderField::start() {
 }
 
 void KeyRecorderField::stop() {
+    if (links_.capture) {
+        const bool was = std::exchange(listening_, false);
+        if (was) {
+            links_.capture->stop();
+            refresh();
+        }
+        return;
+    }
     if (monitor_ && links_.taps) links_.taps->removeLocalMonitor(*monitor_);
     monitor_.reset();
     const bool was = listening_;
@@ -196,8 +217,9 @@ void KeyRecorderField::stop() {
     if (was) refresh();
 }
 
-bool KeyRecorderField::capture(const platform::Event& e) {
+bool KeyRecorderField::capture(platform::Event e) {
     if (!listening_) return false;
+    if (links_.capture) return links_.capture->feed ? links_.capture->feed(e) : false;
     using platform::EventType;
     const auto code = static_cast<std::uint32_t>(e.keyCode);
     const bool modifierKey = SideMod::bitForCode(code).has_value() || e.keyCode == KeyCode::capsLock ||
@@ -266,7 +288,8 @@ void KeyRecorderField::leaveEvent(QEvent* event) {
 }
 
 void KeyRecorderField::keyPressEvent(QKeyEvent* event) {
-    if (listening_)
+    // A capture of its own takes the keys through its monitor, before any widget sees them.
+    if (listening_ && !links_.capture)
         if (auto e = QtKeys::event(*event)) {
             capture(*e);
             return;
@@ -275,7 +298,7 @@ void KeyRecorderField::keyPressEvent(QKeyEvent* event) {
 }
 
 void KeyRecorderField::keyReleaseEvent(QKeyEvent* event) {
-    if (listening_)
+    if (listening_ && !links_.capture)
         if (auto e = QtKeys::event(*event)) {
             capture(*e);
             return;

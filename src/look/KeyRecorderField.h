@@ -4,9 +4,10 @@
 // (or a new one from makeNew) and the remove button deletes, so a recorded key works at once. The
 // window, clipboard and presentation panes put one in each of their key rows.
 //
-// While listening it takes the keys: a key with the modifiers held, a modifier key pressed and let
-// go alone, each with the keyboard type it came from; esc alone stops without recording. Keys come
-// from Qt while the field has the focus and from the simulated desktop through a local monitor.
+// The keys are recorded by the capture its links give (the rule screens' source-key capture, see
+// ruleFieldLinks). Without one it listens itself: a key with the modifiers held, a modifier key
+// pressed and let go alone, each with the keyboard type it came from; esc alone stops without
+// recording. Keys come from Qt while the field has the focus and through a local monitor.
 
 #include "base/Subscription.h"
 #include "platform/Events.h"
@@ -31,6 +32,15 @@ public:
     static constexpr double defaultWidth = 200;
     static constexpr int fieldHeight = 30;
 
+    // What records the key: start gives the key to done, or calls ended when it stops without one.
+    struct Capture {
+        using Done = std::function<void(std::uint32_t code, std::uint64_t mods, std::optional<std::int64_t> keyboard)>;
+        std::function<void(Done done, std::function<void()> ended)> start;
+        std::function<void()> stop;
+        // One event as the capture's monitor would take it; true when it was taken.
+        std::function<bool(platform::Event&)> feed;
+    };
+
     // What the field reads and changes of the model.
     struct Links {
         std::function<std::vector<RemapRule>()> keys;
@@ -38,8 +48,9 @@ public:
         std::function<void(const RemapRule&)> saveRule;
         std::function<void(const RemapRule&)> deleteRule;
         std::function<std::optional<std::string>(const RemapRule&)> remapWarning;
-        // Holds the program's keys back while a key is recorded.
+        // Holds the program's keys back while the field listens itself.
         std::function<void(bool)> setRecording;
+        std::optional<Capture> capture;
         // Calls back whenever the rules may have changed.
         std::function<Subscription(std::function<void()>)> watchRules;
         platform::EventTaps* taps = nullptr;
@@ -55,7 +66,7 @@ public:
     void removeKey();
     bool offersRemove() const;
     // One key event while listening; true when it was taken.
-    bool capture(const platform::Event& event);
+    bool capture(platform::Event event);
     void stop();
 
     // What the field shows: the prompt or the key texts, its tooltip and accessible name.

@@ -35,4 +35,31 @@ bool onMap(const RemapRule& rule, const std::set<std::uint32_t>& drawn) {
     return carbon(rule.requiredMods).has_value() && drawn.contains(rule.fromCode);
 }
 
+Contents contents(const std::vector<RemapRule>& list, const std::set<std::uint32_t>& drawn,
+                  std::optional<std::uint32_t> chosen) {
+    Contents c;
+    std::vector<std::optional<std::uint32_t>> masks;
+    masks.reserve(list.size());
+    for (const RemapRule& r : list) {
+        const auto mask = carbon(r.requiredMods);
+        masks.push_back(mask);
+        if (mask && drawn.contains(r.fromCode)) ++c.counts[*mask];
+        else c.offMap.push_back(r);
+    }
+    if (chosen) {
+        c.shown = *chosen;
+    } else if (!c.counts.empty()) {
+        // The largest count; on a tie the smaller mask, which the map's order gives first.
+        int best = -1;
+        for (const auto& [mask, n] : c.counts)
+            if (n > best) {
+                best = n;
+                c.shown = mask;
+            }
+    }
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (masks[i] == c.shown) c.byKey[list[i].fromCode].push_back(list[i]);
+    return c;
+}
+
 } // namespace varnok::RemapKeyboardMath

@@ -2,6 +2,7 @@
 #include "platform/virtual/VirtualServices.h"
 #include "support/TempFolder.h"
 #include "base/Files.h"
+#include "base/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,70 @@ TEST(UserDefaults, suitesAreSeparateAndTheOwnDomainIsNoSuite) {
     v.bundle.setIdentifier("app.varnok.dev");
     EXPECT_NE(v.defaults.suite(std::string(kOwnBundleID)), nullptr);
     EXPECT_EQ(v.defaults.suite("app.varnok.dev"), nullptr);
+}
+
+TEST(UserDefaults, theOwnDomainByNameIsTheStandardOne) {
+    TempFolder tmp;
+    VirtualServices v(tmp.path());
+    v.defaults.domain(std::string(kOwnBundleID))->set("x", 1);
+    EXPECT_EQ(v.defaults.integer("x"), 1);
+}
+
+TEST(DesktopUserDefaults, everyHandleOnOneFileSharesItsValues) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    {
+        DesktopUserDefaults own(tmp / "d", "own", "own", log);
+        DesktopUserDefaults second(tmp / "d", "own", "own", log);
+        auto suite = own.suite("app.other");
+        auto again = second.suite("app.other");
+        own.set("a", 1);
+        second.set("b", 2);
+        suite->set("c", 3);
+        again->set("d", 4);
+        EXPECT_EQ(second.integer("a"), 1);
+        EXPECT_EQ(own.integer("b"), 2);
+        EXPECT_EQ(again->integer("c"), 3);
+        EXPECT_EQ(suite->integer("d"), 4);
+    }
+    // Neither handle's write undid the other's.
+    DesktopUserDefaults own(tmp / "d", "own", "own", log);
+    EXPECT_EQ(own.keys(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(own.suite("app.other")->keys(), (std::vector<std::string>{"c", "d"}));
+}
+
+TEST(DesktopUserDefaults, theChangesOfOneTurnAreOneCompactWrite) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    VirtualClock clock;
+    const auto file = tmp / "d" / "own.json";
+    const auto other = tmp / "d" / "app.other.json";
+    {
+        DesktopUserDefaults d(tmp / "d", "own", "own", log);
+        d.coalesceOn(clock);
+        auto suite = d.suite("app.other");
+        for (int i = 1; i <= 6; ++i) d.set("n", i);
+        d.set("s", "x");
+        d.remove("s");
+        suite->set("t", true);
+        EXPECT_EQ(d.integer("n"), 6);   // a read sees the latest value at once
+        EXPECT_FALSE(std::filesystem::exists(file));
+        EXPECT_FALSE(std::filesystem::exists(other));
+        clock.runPending();
+        EXPECT_EQ(readFile(file), R"({"n":6})");
+        EXPECT_EQ(readFile(other), R"({"t":true})");
+
+        // Quitting writes what the turn has not yet.
+        d.set("n", 7);
+        DesktopUserDefaults::flushAll();
+        EXPECT_EQ(readFile(file), R"({"n":7})");
+        // The last handle on a file going writes it too.
+        d.set("n", 8);
+    }
+    EXPECT_EQ(readFile(file), R"({"n":8})");
+    clock.runPending();   // the turn's write, after its file went, does nothing
+    EXPECT_EQ(readFile(file), R"({"n":8})");
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(DesktopUserDefaults, suiteNamesThatAreNoFileNamesAreRefused) {

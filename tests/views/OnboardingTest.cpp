@@ -7,7 +7,9 @@
 #include "keyboard/HyperKey.h"
 #include "look/ActionButton.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,27 @@ TEST_F(OnboardingTest, ARefusedRequestShowsTheHintUntilGranted) {
     desktop.permissions.set(platform::Permission::accessibility, true);
     s->recheck();
     EXPECT_EQ(s->tick(), before + 1);
+}
+
+TEST_F(OnboardingTest, APollRebuildsThePermissionsOnlyWhenTheyChanged) {
+    desktop.permissions.set(platform::Permission::accessibility, false);
+    auto s = sheet();
+    auto askButton = [&]() -> QPointer<ActionButton> {
+        for (auto* b : s->findChildren<ActionButton*>())
+            if (b->text() == QString::fromStdString(L("許可する"))) return b;
+        return nullptr;
+    };
+    const QPointer<ActionButton> shown = askButton();
+    ASSERT_TRUE(shown);
+    for (int i = 0; i < 3; ++i) s->recheck();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown);
+
+    desktop.permissions.set(platform::Permission::accessibility, true);
+    s->recheck();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(askButton());
 }
 
 } // namespace

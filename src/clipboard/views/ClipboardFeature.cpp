@@ -101,7 +101,7 @@ FeatureMaker maker() {
                                              history->update();
                                              return new ClipboardPane(ClipboardPane::Services{
                                                  core.model(), *history, engines.switches, engines.notifications,
-                                                 pl.apps, pl.dialogs, pl.eventTaps, pl.fileInfo});
+                                                 pl.apps, pl.dialogs, pl.eventTaps, pl.fileInfo, &engines.caps});
                                          }});
         plug.snapshotModes.push_back(picker(core, parts, "clipboardpicker"));
         plug.snapshotModes.push_back(picker(core, parts, "clipboardpicker:"));

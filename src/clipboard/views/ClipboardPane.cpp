@@ -10,6 +10,7 @@
 #include "look/Binding.h"
 #include "look/KeyRecorderField.h"
 #include "look/MIcon.h"
+#include "remap/views/RuleKeyField.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
@@ -151,21 +152,14 @@ std::string ClipboardPane::appName(const std::string& displayName) {
     return displayName;
 }
 
-KeyRecorderField* makeClipboardKeyRow(AppModel& model, platform::EventTaps* taps, QWidget* parent) {
-    KeyRecorderField::Links links;
-    links.keys = [&model] { return model.clipboardKeys(); };
-    links.makeNew = [] {
+KeyRecorderField* makeClipboardKeyRow(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps,
+                                      QWidget* parent) {
+    auto links = ruleFieldLinks(model, taps, caps, [&model] { return model.clipboardKeys(); }, [] {
         RemapRule rule = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press,
                                          RemapTarget::make(RemapTargetKind::clipboard));
         rule.anySide = true;
         return rule;
-    };
-    links.saveRule = [&model](const RemapRule& r) { model.saveRule(r); };
-    links.deleteRule = [&model](const RemapRule& r) { model.deleteRule(r); };
-    links.remapWarning = [&model](const RemapRule& r) { return model.remapWarning(r); };
-    links.setRecording = [&model](bool on) { model.recording.set(on); };
-    links.watchRules = [&model](std::function<void()> fn) { return model.rules.observe(std::move(fn)); };
-    links.taps = taps;
+    });
     return new KeyRecorderField(std::move(links), KeyRecorderField::defaultWidth, parent);
 }
 
@@ -209,7 +203,7 @@ ClipboardPane::ClipboardPane(Services services, QWidget* parent) : QWidget(paren
     keys->addWidget(noteLabel(L("キーで履歴の小窓を出します。打って絞り込み、return で貼る、⌘C でコピー、esc で閉じます。"), content));
     auto* keyRow = new QHBoxLayout;
     keyRow->setSpacing(8);
-    keyField_ = makeClipboardKeyRow(s_.model, s_.taps, content);
+    keyField_ = makeClipboardKeyRow(s_.model, s_.taps, s_.caps, content);
     keyRow->addWidget(keyField_);
     keyRow->addStretch(1);
     keys->addLayout(keyRow);

@@ -20,6 +20,8 @@ class QVBoxLayout;
 
 namespace varnok {
 
+class CapsMapping;
+
 class ActionButton;
 class AppModel;
 class ClipboardHistory;
@@ -47,6 +49,8 @@ public:
         platform::Dialogs* dialogs = nullptr;
         platform::EventTaps* taps = nullptr;
         platform::FileInfo* files = nullptr;
+        // Caps Lock arrives as F18 while its mapping is in force; the key row records it as Caps Lock.
+        const CapsMapping* caps = nullptr;
     };
 
     explicit ClipboardPane(Services services, QWidget* parent = nullptr);
@@ -99,6 +103,7 @@ private:
 };
 
 // The picker's key: a key recorder over the model's clipboard rules.
-KeyRecorderField* makeClipboardKeyRow(AppModel& model, platform::EventTaps* taps, QWidget* parent);
+KeyRecorderField* makeClipboardKeyRow(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps,
+                                      QWidget* parent);
 
 } // namespace varnok

@@ -406,11 +406,77 @@ KeyboardMap::KeyboardMap(const LauncherServices& services, QWidget* parent) : QW
     rebuild();
 }
 
-const std::vector<KeyRow>& KeyboardMap::rows() const {
-    if (!s_.platform.keyboardLayout)
-        return s_.prefs.keyboardKind.get() == KeyboardKind::jis ? KeyboardLayout::jisRows() : KeyboardLayout::usRows();
-    return KeyboardLayout::rows(s_.prefs.keyboardKind.get(), *s_.platform.keyboardLayout);
+const std::vector<KeyRow>& drawnRows(const LauncherServices& s) {
+    if (!s.platform.keyboardLayout)
+        return s.prefs.keyboardKind.get() == KeyboardKind::jis ? KeyboardLayout::jisRows() : KeyboardLayout::usRows();
+    return KeyboardLayout::rows(s.prefs.keyboardKind.get(), *s.platform.keyboardLayout);
 }
+
+bool drawsLReturn(const LauncherServices& s) {
+    return s.platform.keyboardLayout ? KeyboardLayout::returnIsL(s.prefs.keyboardKind.get(), *s.platform.keyboardLayout)
+                                     : s.prefs.keyboardKind.get() == KeyboardKind::jis;
+}
+
+double layOutBoard(QWidget* board, const std::vector<KeyRow>& table, const std::vector<double>& rowUnit,
+                   const std::function<double(std::size_t row)>& rowHeight, double gap, bool lReturn, std::uint32_t mods,
+                   const std::function<QWidget*(const BoardKey& key)>& makeKey) {
+    double y = 0;
+    std::vector<QWidget*> raised;
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const KeyRow& row = table[r];
+        const double h = rowHeight(r);
+        const double ru = rowUnit[r];
+        double x = 0;
+        for (const KeySpec& k : row) {
+            const double w = k.width * ru;
+            const QRectF slot(x, y, w, h);
+            switch (k.kind.is) {
+            case Case::assignable: {
+                BoardKey key{k.kind.code, k.label, k.icon, r == 0, std::nullopt, false};
+                double capH = h;
+                if (k.kind.code == 36 && lReturn && r + 1 < table.size()) {
+                    const KeyRow& next = table[r + 1];
+                    const double tail = next.empty() ? 1 : next.back().width;
+                    key.lShape = KeyCap::LShape{h, std::max(0.0, w - rowUnit[r + 1] * tail)};
+                    capH = 2 * h + gap;
+                }
+                QWidget* cap = makeKey(key);
+                cap->setGeometry(QRect(int(std::round(slot.x())), int(std::round(slot.y())), int(std::round(w)),
+                                       int(std::round(capH))));
+                if (key.lShape) raised.push_back(cap);
+                break;
+            }
+            case Case::modifier: {
+                auto* cap = new ModifierCap(k, k.kind.code != 0 && (k.kind.code & mods) != 0, board);
+                cap->setGeometry(slot.toRect());
+                break;
+            }
+            case Case::stacked: {
+                const double half = (h - 3) / 2;
+                QWidget* up = makeKey({k.kind.code, std::string(), std::string("arrow_upward"), true, std::nullopt, true});
+                QWidget* down = makeKey({k.kind.lower, std::string(), std::string("arrow_downward"), true, std::nullopt, true});
+                up->setGeometry(QRectF(slot.x(), slot.y(), w, half).toRect());
+                down->setGeometry(QRectF(slot.x(), slot.y() + half + 3, w, half).toRect());
+                break;
+            }
+            case Case::touchID: {
+                auto* cap = new TouchIDCap(board);
+                cap->setGeometry(slot.toRect());
+                break;
+            }
+            case Case::returnTail: break;
+            }
+            x += w + gap;
+        }
+        y += h + gap;
+    }
+    for (QWidget* w : raised) w->raise();
+    for (QObject* child : board->children())
+        if (auto* w = qobject_cast<QWidget*>(child)) w->show();
+    return std::max(0.0, y - gap);
+}
+
+const std::vector<KeyRow>& KeyboardMap::rows() const { return drawnRows(s_); }
 
 ModifierComboPicker::Counts KeyboardMap::counts() const {
     ModifierComboPicker::Counts c;
@@ -472,68 +538,14 @@ void KeyboardMap::rebuild() {
             w->deleteLater();
         }
     const std::uint32_t mods = s_.model.keyboardModifiers.get();
-    const double gap = MapSizing::gap;
-    const bool lReturn = s_.platform.keyboardLayout
-                             ? KeyboardLayout::returnIsL(s_.prefs.keyboardKind.get(), *s_.platform.keyboardLayout)
-                             : s_.prefs.keyboardKind.get() == KeyboardKind::jis;
-    double y = 0;
-    std::vector<QWidget*> raised;
-    for (std::size_t r = 0; r < table.size(); ++r) {
-        const KeyRow& row = table[r];
-        const double h = sizing_.rowHeight(r);
-        const double ru = sizing_.rowUnit[r];
-        double x = 0;
-        for (const KeySpec& k : row) {
-            const double w = k.width * ru;
-            const QRectF slot(x, y, w, h);
-            switch (k.kind.is) {
-            case Case::assignable: {
-                std::optional<KeyCap::LShape> shape;
-                double capH = h;
-                if (k.kind.code == 36 && lReturn && r + 1 < table.size()) {
-                    const KeyRow& next = table[r + 1];
-                    const double tail = next.empty() ? 1 : next.back().width;
-                    shape = KeyCap::LShape{h, std::max(0.0, w - sizing_.rowUnit[r + 1] * tail)};
-                    capH = 2 * h + gap;
-                }
-                auto* cap = new KeyCap(s_, KeyCombo{k.kind.code, mods}, k.label, k.icon, r == 0, sizing_.showNames,
-                                       shape, board_);
-                cap->setGeometry(QRect(int(std::round(slot.x())), int(std::round(slot.y())), int(std::round(w)),
-                                       int(std::round(capH))));
-                if (shape) raised.push_back(cap);
-                break;
-            }
-            case Case::modifier: {
-                auto* cap = new ModifierCap(k, k.kind.code != 0 && (k.kind.code & mods) != 0, board_);
-                cap->setGeometry(slot.toRect());
-                break;
-            }
-            case Case::stacked: {
-                const double half = (h - 3) / 2;
-                auto* up = new KeyCap(s_, KeyCombo{k.kind.code, mods}, std::string(), std::string("arrow_upward"),
-                                      true, false, std::nullopt, board_);
-                auto* down = new KeyCap(s_, KeyCombo{k.kind.lower, mods}, std::string(),
-                                        std::string("arrow_downward"), true, false, std::nullopt, board_);
-                up->setGeometry(QRectF(slot.x(), slot.y(), w, half).toRect());
-                down->setGeometry(QRectF(slot.x(), slot.y() + half + 3, w, half).toRect());
-                break;
-            }
-            case Case::touchID: {
-                auto* cap = new TouchIDCap(board_);
-                cap->setGeometry(slot.toRect());
-                break;
-            }
-            case Case::returnTail: break;
-            }
-            x += w + gap;
-        }
-        y += h + gap;
-    }
-    for (QWidget* w : raised) w->raise();
-    const double total = sizing_.unit * sizing_.maxUnits + (sizing_.maxUnits - 1) * gap;
-    board_->setFixedSize(int(std::ceil(total)), int(std::ceil(std::max(0.0, y - gap))));
-    for (QObject* child : board_->children())
-        if (auto* w = qobject_cast<QWidget*>(child)) w->show();
+    const double height =
+        layOutBoard(board_, table, sizing_.rowUnit, [this](std::size_t r) { return sizing_.rowHeight(r); }, MapSizing::gap,
+                    drawsLReturn(s_), mods, [this, mods](const BoardKey& k) -> QWidget* {
+                        return new KeyCap(s_, KeyCombo{k.code, mods}, k.label, k.icon, k.compact,
+                                          !k.half && sizing_.showNames, k.lShape, board_);
+                    });
+    const double total = sizing_.unit * sizing_.maxUnits + (sizing_.maxUnits - 1) * MapSizing::gap;
+    board_->setFixedSize(int(std::ceil(total)), int(std::ceil(height)));
 
     while (offRow_->count() > 0) delete offRow_->takeAt(0);
     for (QAbstractButton* b : offButtons_) {

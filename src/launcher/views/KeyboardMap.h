@@ -15,6 +15,7 @@
 #include <QPainterPath>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -113,6 +114,28 @@ private:
     std::optional<LShape> lShape_;
     bool hovering_ = false;
 };
+
+// The drawn table and its Return key's shape, as the preferences and the system say.
+const std::vector<KeyRow>& drawnRows(const LauncherServices& services);
+bool drawsLReturn(const LauncherServices& services);
+
+// One key of a table as a board places it: what its view needs.
+struct BoardKey {
+    std::uint32_t code = 0;
+    std::string label;                   // empty for the arrows
+    std::optional<std::string> icon;
+    bool compact = false;                // the function row and the half-height arrows
+    std::optional<KeyCap::LShape> lShape;
+    bool half = false;                   // one of the two stacked arrows
+};
+
+// Places the table's keys on the board from its top left, rows and keys gap apart, each row's keys
+// rowUnit[r] points a unit wide: the views of keys that hold something come from makeKey, modifier
+// keys are lit when they are in mods. The L-shaped Return key reaches into the row below. Returns
+// the height used.
+double layOutBoard(QWidget* board, const std::vector<KeyRow>& table, const std::vector<double>& rowUnit,
+                   const std::function<double(std::size_t row)>& rowHeight, double gap, bool lReturn, std::uint32_t mods,
+                   const std::function<QWidget*(const BoardKey& key)>& makeKey);
 
 class KeyboardMap : public QWidget {
 public:

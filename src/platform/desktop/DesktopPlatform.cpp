@@ -65,6 +65,10 @@ DesktopPlatform::DesktopPlatform(Options options)
       sound_({desktop_.bundle.resourcesFolder() / "Sounds", DesktopSound::builtFolder()}),
       quitOnSignals_(quitOnSignals()) {
     desktop_.fill(platform_);
+    // One write of the defaults per turn of the event loop, and none left behind on quit.
+    desktop_.defaults.coalesceOn(scheduler_);
+    if (auto* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, [] { DesktopUserDefaults::flushAll(); });
     simulated_.historyLimit = VirtualDesktop::kRunningHistoryLimit;
     simulated_.fill(platform_);
     const auto [model, layout] = xkbNames(desktop_.env);
@@ -104,6 +108,6 @@ DesktopPlatform::DesktopPlatform(Options options)
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
 }
 
-DesktopPlatform::~DesktopPlatform() = default;
+DesktopPlatform::~DesktopPlatform() { DesktopUserDefaults::flushAll(); }
 
 } // namespace varnok::platform

@@ -1,18 +1,145 @@
 #include "platform/desktop/DesktopUserDefaults.h"
 
 #include "base/Files.h"
+#include "base/Scheduler.h"
 #include "platform/SystemLog.h"
 
+#include <map>
 #include <system_error>
 
 namespace varnok::platform {
 
 namespace fs = std::filesystem;
 
+class DefaultsFile : public std::enable_shared_from_this<DefaultsFile> {
+public:
+    DefaultsFile(fs::path folder, fs::path file, SystemLog& log) : folder(std::move(folder)), file(std::move(file)), log(&log) {}
+    DefaultsFile(const DefaultsFile&) = delete;
+    DefaultsFile& operator=(const DefaultsFile&) = delete;
+    ~DefaultsFile() { write(); }
+
+    void open();
+    void changed();
+    void write();
+
+    fs::path folder;
+    fs::path file;
+    SystemLog* log;
+    Scheduler* scheduler = nullptr;
+    bool writable = true;
+    bool warnedReadOnly = false;
+    bool dirty = false;
+    bool writePosted = false;
+    std::optional<fs::path> damagedCopy;
+    std::map<std::string, Json, std::less<>> values;
+};
+
+namespace {
+
+// The open domain files of the process, by path; a file's entry lives as long as a handle on it.
+std::map<fs::path, std::weak_ptr<DefaultsFile>>& openFiles() {
+    static std::map<fs::path, std::weak_ptr<DefaultsFile>> files;
+    return files;
+}
+
+fs::path fileKey(const fs::path& file) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(file, ec);
+    return (ec ? file : absolute).lexically_normal();
+}
+
+} // namespace
+
+void DefaultsFile::open() {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) return;
+    std::string text;
+    try {
+        if (!fs::is_regular_file(file, ec)) throw FileError(file.string() + ": not a file");
+        text = readFile(file);
+    } catch (const FileError& e) {
+        writable = false;
+        log->write(std::string("Varnok: 設定ファイルを読めないため、変更は保存しません: ") + e.what());
+        return;
+    }
+    try {
+        Json doc = parseJson(text);
+        if (!doc.is_object()) throw JsonError({}, "expected an object");
+        for (auto& [key, value] : doc.items()) values.emplace(key, std::move(value));
+        return;
+    } catch (const JsonError& e) {
+        // Keep the damaged file for the user; start afresh beside it.
+        fs::path aside = file;
+        aside += ".damaged";
+        for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+            aside = file;
+            aside += ".damaged-" + std::to_string(n);
+        }
+        fs::rename(file, aside, ec);
+        if (ec) {
+            writable = false;
+            log->write("Varnok: 壊れた設定ファイルを退避できませんでした: " + file.string() + ": " + ec.message());
+        } else {
+            damagedCopy = aside;
+            log->write("Varnok: 壊れた設定ファイルを " + aside.string() + " に退避しました (" + e.what() + ")");
+        }
+    }
+}
+
+void DefaultsFile::changed() {
+    dirty = true;
+    if (!scheduler) return write();
+    if (writePosted) return;
+    writePosted = true;
+    scheduler->post([weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            self->writePosted = false;
+            self->write();
+        }
+    });
+}
+
+void DefaultsFile::write() {
+    if (!dirty) return;
+    dirty = false;
+    if (!writable) {
+        if (!warnedReadOnly) log->write("Varnok: 設定ファイルを読めなかったため、変更を保存しません: " + file.string());
+        warnedReadOnly = true;
+        return;
+    }
+    Json doc = Json::object();
+    for (const auto& [k, v] : values) doc[k] = v;
+    try {
+        std::error_code ec;
+        if (!fs::exists(folder, ec)) {
+            fs::create_directories(folder, ec);
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+        }
+        // Compact: the rules cache alone is most of the file, and nobody reads it by eye.
+        writeFileAtomically(file, doc.dump());
+    } catch (const std::exception& e) {
+        log->write(std::string("Varnok: 設定を保存できませんでした: ") + e.what());
+    }
+}
+
 DesktopUserDefaults::DesktopUserDefaults(fs::path folder, std::string domain, std::string ownDomain, SystemLog& log)
     : folder_(std::move(folder)), ownDomain_(std::move(ownDomain)), log_(&log) {
-    file_ = folder_ / (domain + ".json");
-    open();
+    const fs::path file = folder_ / (domain + ".json");
+    auto& files = openFiles();
+    const fs::path key = fileKey(file);
+    if (auto it = files.find(key); it != files.end()) domain_ = it->second.lock();
+    if (!domain_) {
+        domain_ = std::make_shared<DefaultsFile>(folder_, file, log);
+        domain_->open();
+        files[key] = domain_;
+    }
+}
+
+DesktopUserDefaults::~DesktopUserDefaults() {
+    const fs::path key = fileKey(domain_->file);
+    domain_.reset();
+    auto& files = openFiles();
+    if (auto it = files.find(key); it != files.end() && it->second.expired()) files.erase(it);
 }
 
 bool DesktopUserDefaults::isDomainName(const std::string& name) {
@@ -24,83 +151,47 @@ bool DesktopUserDefaults::isDomainName(const std::string& name) {
 
 std::unique_ptr<UserDefaults> DesktopUserDefaults::suite(const std::string& name) const {
     if (name == ownDomain_ || !isDomainName(name)) return nullptr;
-    return std::make_unique<DesktopUserDefaults>(folder_, name, ownDomain_, *log_);
+    auto other = std::make_unique<DesktopUserDefaults>(folder_, name, ownDomain_, *log_);
+    if (scheduler_) other->coalesceOn(*scheduler_);
+    return other;
 }
 
-void DesktopUserDefaults::open() {
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(file_, ec))) return;
-    std::string text;
-    try {
-        if (!fs::is_regular_file(file_, ec)) throw FileError(file_.string() + ": not a file");
-        text = readFile(file_);
-    } catch (const FileError& e) {
-        writable_ = false;
-        log_->write(std::string("Varnok: 設定ファイルを読めないため、変更は保存しません: ") + e.what());
-        return;
-    }
-    try {
-        Json doc = parseJson(text);
-        if (!doc.is_object()) throw JsonError({}, "expected an object");
-        for (auto& [key, value] : doc.items()) values_[key] = value;
-        return;
-    } catch (const JsonError& e) {
-        // Keep the damaged file for the user; start afresh beside it.
-        fs::path aside = file_;
-        aside += ".damaged";
-        for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-            aside = file_;
-            aside += ".damaged-" + std::to_string(n);
-        }
-        fs::rename(file_, aside, ec);
-        if (ec) {
-            writable_ = false;
-            log_->write("Varnok: 壊れた設定ファイルを退避できませんでした: " + file_.string() + ": " + ec.message());
-        } else {
-            damagedCopy_ = aside;
-            log_->write("Varnok: 壊れた設定ファイルを " + aside.string() + " に退避しました (" + e.what() + ")");
-        }
-    }
+std::optional<fs::path> DesktopUserDefaults::damagedCopy() const { return domain_->damagedCopy; }
+
+void DesktopUserDefaults::coalesceOn(Scheduler& scheduler) {
+    scheduler_ = &scheduler;
+    domain_->scheduler = &scheduler;
 }
 
-void DesktopUserDefaults::persist() {
-    if (!writable_) {
-        if (!warnedReadOnly_) log_->write("Varnok: 設定ファイルを読めなかったため、変更を保存しません: " + file_.string());
-        warnedReadOnly_ = true;
-        return;
-    }
-    Json doc = Json::object();
-    for (const auto& [k, v] : values_) doc[k] = v;
-    try {
-        std::error_code ec;
-        if (!fs::exists(folder_, ec)) {
-            fs::create_directories(folder_, ec);
-            fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, ec);
-        }
-        writeFileAtomically(file_, prettyJson(doc));
-    } catch (const std::exception& e) {
-        log_->write(std::string("Varnok: 設定を保存できませんでした: ") + e.what());
-    }
+void DesktopUserDefaults::flush() { domain_->write(); }
+
+void DesktopUserDefaults::flushAll() {
+    for (auto& [key, weak] : openFiles())
+        if (auto file = weak.lock()) file->write();
 }
+
+const fs::path& DesktopUserDefaults::file() const { return domain_->file; }
+
+bool DesktopUserDefaults::writable() const { return domain_->writable; }
 
 const Json* DesktopUserDefaults::find(std::string_view key) const {
-    auto it = values_.find(key);
-    return it == values_.end() ? nullptr : &it->second;
+    auto it = domain_->values.find(key);
+    return it == domain_->values.end() ? nullptr : &it->second;
 }
 
 void DesktopUserDefaults::store(const std::string& key, Json value) {
-    values_[key] = std::move(value);
-    persist();
+    domain_->values[key] = std::move(value);
+    domain_->changed();
 }
 
 void DesktopUserDefaults::erase(const std::string& key) {
-    if (values_.erase(key) == 0) return;
-    persist();
+    if (domain_->values.erase(key) == 0) return;
+    domain_->changed();
 }
 
 std::vector<std::string> DesktopUserDefaults::storedKeys() const {
     std::vector<std::string> out;
-    for (const auto& [k, _] : values_) out.push_back(k);
+    for (const auto& [k, _] : domain_->values) out.push_back(k);
     return out;
 }
 

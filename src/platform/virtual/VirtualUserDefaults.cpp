@@ -23,7 +23,8 @@ std::unique_ptr<VirtualUserDefaults> VirtualUserDefaults::domain(const std::stri
 void VirtualUserDefaults::clear() { values().clear(); }
 
 VirtualUserDefaults::Values& VirtualUserDefaults::values() const {
-    if (!name_) return db_->standard;
+    // The program's own domain by name is the standard one, not a second copy of it.
+    if (!name_ || *name_ == bundle_->identifier()) return db_->standard;
     return db_->suites[*name_];
 }
 

@@ -1,6 +1,7 @@
 #include "remap/views/MenuPathEditor.h"
 
 #include "base/L10n.h"
+#include "base/Text.h"
 #include "look/ActionButton.h"
 #include "look/FocusRing.h"
 #include "look/ThemeLabel.h"
@@ -20,27 +21,6 @@
 namespace varnok {
 
 namespace {
-
-// Spaces of any width and tabs, not line breaks.
-std::string trimSpaces(const std::string& s) {
-    static const std::vector<std::string> spaces{" ", "\t", "\u3000", "\u00A0", "\u2002", "\u2003", "\u2009"};
-    std::string out = s;
-    bool moved = true;
-    while (moved) {
-        moved = false;
-        for (const std::string& sp : spaces) {
-            if (out.size() >= sp.size() && out.compare(0, sp.size(), sp) == 0) {
-                out.erase(0, sp.size());
-                moved = true;
-            }
-            if (out.size() >= sp.size() && out.compare(out.size() - sp.size(), sp.size(), sp) == 0) {
-                out.erase(out.size() - sp.size());
-                moved = true;
-            }
-        }
-    }
-    return out;
-}
 
 std::string joined(const std::vector<std::string>& path) {
     std::string out;

@@ -17,7 +17,7 @@ std::vector<RemapRule> matchingSorted(const RuleTexts& texts, std::vector<RemapR
     std::vector<std::pair<const std::string*, RemapRule*>> keyed;
     keyed.reserve(rules.size());
     for (RemapRule& r : rules)
-        if (texts.matches(r, query)) keyed.emplace_back(&texts.of(r).sortKey, &r);
+        if (texts.matches(r, query)) keyed.emplace_back(&texts.sortKey(r), &r);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
     std::vector<RemapRule> out;
     out.reserve(keyed.size());

@@ -13,6 +13,7 @@
 #include "platform/UserDefaults.h"
 #include "remap/views/RemapEditSheet.h"
 #include "remap/views/RemapGroupList.h"
+#include "remap/views/RemapKeyboard.h"
 #include "remap/views/RemapListing.h"
 #include "remap/views/RemapRuleList.h"
 #include "settings/Feature.h"
@@ -200,7 +201,8 @@ void RemapPane::refreshContent() {
             row->addWidget(groups_);
             row->addWidget(new Rule(Qt::Vertical, content_));
         }
-        rules_ = new RemapRuleList(s_, texts_, section_, content_);
+        if (want == Shows::keyboard) rules_ = new RemapKeyboard(s_, texts_, section_, content_);
+        else rules_ = new RemapRuleList(s_, texts_, section_, content_);
         row->addWidget(rules_, 1);
         stack->addLayout(row, 1);
     }

@@ -1,8 +1,8 @@
 #pragma once
-// The texts of every rule of the model, made once per change of the rules: the remap pages redraw
-// their lists and keyboard on every change and every search keystroke, and a rule's texts (names of
-// keys and applications, the sentence parts) cost far more than the filtering and sorting around
-// them.
+// The texts of every rule of the model, made once per change of the rules, and then only for the
+// rules that changed: the remap pages redraw their lists and keyboard on every change and every
+// search keystroke, and a rule's texts (names of keys and applications, the sentence parts) cost far
+// more than the filtering and sorting around them.
 
 #include "base/Subscription.h"
 #include "base/Uuid.h"
@@ -24,7 +24,6 @@ public:
         std::string to;
         std::string trigger;
         std::optional<std::string> condition;
-        std::string sortKey;    // of `from`, in the order of names in a file manager
         std::string searched;   // the four texts joined with spaces, case folded
     };
 
@@ -35,6 +34,8 @@ public:
     // The texts of a rule of the model, found by its id; a rule the model does not hold gets texts
     // made now and kept only until the next such call.
     const Texts& of(const RemapRule& rule) const;
+    // The order of `from` as a file manager orders names; made at the first sort after a change.
+    const std::string& sortKey(const RemapRule& rule) const;
     // The search text trimmed and folded; empty when every rule matches.
     std::string query() const;
     bool matches(const RemapRule& rule, const std::string& query) const;
@@ -47,8 +48,14 @@ private:
 
     const AppModel& model_;
     mutable bool stale_ = true;
-    mutable std::map<Uuid, Texts> texts_;
+    struct Made {
+        RemapRule rule;   // as the texts were made from it
+        Texts texts;
+        std::optional<std::string> sortKey;
+    };
+    mutable std::map<Uuid, Made> made_;
     mutable Texts scratch_;
+    mutable std::string scratchKey_;
     Subscription watch_;
 };
 

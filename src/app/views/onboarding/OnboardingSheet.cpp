@@ -244,7 +244,15 @@ std::vector<Onboarding::PermissionRequest> OnboardingSheet::requests() const {
     return Onboarding::permissions(choice_.selected, choice_.hyper);
 }
 
+OnboardingSheet::PermissionView OnboardingSheet::permissionView() const {
+    PermissionView view{choice_, {}, askNote_};
+    // A state that cannot be read counts as not granted.
+    for (const auto& request : requests()) view.granted.push_back(varnok::granted(request.item, s_.permissions).value_or(false));
+    return view;
+}
+
 void OnboardingSheet::rebuildPermissions() {
+    shownPermissions_ = permissionView();
     clear(permissionBox_);
     emptyBox_ = nullptr;
     launcherLine_ = nullptr;
@@ -260,9 +268,9 @@ void OnboardingSheet::rebuildPermissions() {
         boxRow->addWidget(emptyBox_);
         permissionBox_->addWidget(box);
     }
-    for (const auto& request : list) {
-        // A state that cannot be read counts as not granted.
-        const bool granted = varnok::granted(request.item, s_.permissions).value_or(false);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& request = list[i];
+        const bool granted = shownPermissions_.granted[i];
         auto* panel = new Panel(Theme::surface, this);
         auto* rows = new QVBoxLayout(panel);
         rows->setContentsMargins(12, 12, 12, 12);
@@ -342,7 +350,7 @@ void OnboardingSheet::ask(PermissionItem item) {
 
 void OnboardingSheet::recheck() {
     ++tick_;
-    rebuildPermissions();
+    if (permissionView() != shownPermissions_) rebuildPermissions();
 }
 
 std::optional<std::string> OnboardingSheet::askNote(PermissionItem item) const {

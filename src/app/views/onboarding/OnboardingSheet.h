@@ -83,6 +83,14 @@ protected:
 private:
     void rebuildHyper();
     void rebuildFeatures();
+    // What the permission column shows; the poll rebuilds it only when this changes.
+    struct PermissionView {
+        Onboarding::Choice choice;
+        std::vector<bool> granted;   // per request
+        std::map<PermissionItem, std::string> notes;
+        bool operator==(const PermissionView&) const = default;
+    };
+    PermissionView permissionView() const;
     void rebuildPermissions();
     void refreshFooter();
     void finish();
@@ -93,6 +101,7 @@ private:
     std::optional<std::string> otherName_;
     int tick_ = 0;
     std::map<PermissionItem, std::string> askNote_;
+    PermissionView shownPermissions_;
     bool finished_ = false;
     bool quitting_ = false;
 
