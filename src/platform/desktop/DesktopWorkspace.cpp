@@ -14,7 +14,9 @@ QUrl DesktopWorkspace::urlOf(const std::string& text) {
     const QString s = QString::fromStdString(text);
     if (!text.empty() && text.front() == '/') return QUrl::fromLocalFile(s);
     QUrl url(s);
-    if (!url.isValid() || url.scheme().isEmpty()) return {};
+    // Pages and files only: the Mac's own schemes (its settings panes …) have no handler here.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https" && scheme != "file")) return {};
     return url;
 }
 

@@ -17,7 +17,7 @@ public:
     // open: the desktop's opening of a URL (QDesktopServices::openUrl unless given).
     explicit DesktopWorkspace(VirtualWorkspace& simulated, std::function<bool(const QUrl&)> open = {});
 
-    // An absolute path becomes a file URL; anything else must read as a URL with a scheme.
+    // An absolute path becomes a file URL; anything else must read as a web or file URL.
     static QUrl urlOf(const std::string& text);
 
     std::vector<RunningApp> runningApplications() const override { return simulated_.runningApplications(); }

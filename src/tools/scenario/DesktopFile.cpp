@@ -132,6 +132,7 @@ DesktopFile DesktopFile::read(std::string_view text) {
         menus->requireObject();
         for (const auto& [app, list] : menus->json().items()) {
             const JsonValue l(list, menus->childPath(app));
+            requireUtf8(l, app);
             l.requireArray();
             auto& into = out.menus[app];
             for (std::size_t i = 0; i < list.size(); ++i)
