@@ -95,6 +95,7 @@ AppModel::AppModel(Services services)
       macros(cachedMacros(*services.platform), Notify::everyAssignment,
              [this](const std::vector<Macro>& old, const std::vector<Macro>& now) { macrosChanged(old, now); }),
       macroSelection(std::nullopt),
+      runningStep(std::nullopt),
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),

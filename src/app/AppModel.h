@@ -131,6 +131,8 @@ public:
     // to the macro engine, written to its file 0.6 s after the last change.
     Published<std::vector<Macro>> macros;
     Published<std::optional<Uuid>> macroSelection;             // every assignment, no effect
+    // The step the macro engine runs now, none between runs; every assignment, no effect.
+    Published<std::optional<Uuid>> runningStep;
     // The recording controls' claims, which set recording.
     RecordingClaims recordingClaims{recording};
 

@@ -99,8 +99,10 @@ void AppModel::load() {
     syncMode.set(store_.mode());
     currentPlace.set(store_.currentPlace());
     files_.readAll(false);
-    if (s_.links.macroEngine)
+    if (s_.links.macroEngine) {
         s_.links.macroEngine->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
+        s_.links.macroEngine->setOnStep(guard_.wrap([this](const std::optional<Uuid>& step) { runningStep.set(step); }));
+    }
     if (!dryRun_) MacroDrafts::installGuide(MacroDrafts::folder(store_.folder()));
     if (!macroSelection.get() && !macros.get().empty()) macroSelection.set(macros.get().front().id);
     // An unchanged value runs no change effect: the machinery gets the settings read here.

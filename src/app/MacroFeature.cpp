@@ -41,6 +41,7 @@ public:
     void setMacros(const std::vector<Macro>& macros) override { center_.setMacros(macros); }
     void run(const Macro& macro, const std::string& trigger) override { center_.run(macro, trigger); }
     void setOnFailure(std::function<void(const std::string&)> fn) override { center_.onFailure = std::move(fn); }
+    void setOnStep(std::function<void(const std::optional<Uuid>&)> fn) override { center_.runner().onStep = std::move(fn); }
 
 private:
     MacroCenter& center_;
@@ -65,6 +66,7 @@ MacroServices servicesOf(Core& core, MacroRunLog& log, platform::Processes& proc
     s.sound = p.sound;
     s.pasteboard = p.pasteboard;
     s.workspace = p.workspace;
+    s.ownWindows = p.ownWindows;
     s.files = p.files;
     s.processes = &processes;
     s.scripts = &scripts;

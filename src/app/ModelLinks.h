@@ -73,6 +73,8 @@ public:
     virtual void setMacros(const std::vector<Macro>& macros) = 0;
     virtual void run(const Macro& macro, const std::string& trigger) = 0;
     virtual void setOnFailure(std::function<void(const std::string& message)> fn) = 0;
+    // Called with each step as it begins, and with none when a run ends.
+    virtual void setOnStep(std::function<void(const std::optional<Uuid>& step)> fn) = 0;
 };
 
 // This Mac's history of the macro list.

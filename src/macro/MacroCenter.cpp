@@ -9,6 +9,7 @@
 #include "macro/MacroKinds.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"
+#include "platform/OwnWindows.h"
 #include "platform/Pasteboard.h"
 #include "platform/Processes.h"
 #include "platform/ScriptHost.h"
@@ -388,8 +389,20 @@ Task<std::string> MacroRunner::appleScript(std::string source, double timeout, C
 
 Task<int> MacroRunner::dialog(std::string message, std::string informative, std::vector<std::string> buttons, bool field,
                               std::string* text, CancelToken cancel) {
+    if (!s_.alerts) throw MacroStepError(L("たずねる画面を出せませんでした"));
     platform::Workspace* ws = s_.workspace;
+    platform::OwnWindows* own = s_.ownWindows;
     std::optional<platform::RunningApp> front = ws ? ws->frontmostApplication() : std::nullopt;
+    // A hidden program shows the question alone: shown without coming forward, its windows out of
+    // the way until the answer, then hidden again.
+    const bool wasHidden = ws && ws->ownHidden();
+    std::vector<platform::OwnWindows::Id> orderedOut;
+    if (wasHidden) {
+        ws->unhideOwnWithoutActivation();
+        if (own) orderedOut = own->visibleTitledWindows();
+        for (auto id : orderedOut) own->setShown(id, false);
+    }
+    if (ws) ws->activateOwn();
     platform::AlertRequest request;
     request.message = message;
     request.informative = std::move(informative);
@@ -397,10 +410,13 @@ Task<int> MacroRunner::dialog(std::string message, std::string informative, std:
     request.textField = field;
     request.fieldLabel = message;
     Completion<platform::AlertReply> replied;
-    if (!s_.alerts) throw MacroStepError(L("たずねる画面を出せませんでした"));
     s_.alerts->ask(request, replied.resolver());
     const auto onCancel = cancel.onCancel([resolve = replied.resolver()] { resolve(platform::AlertReply{}); });
     platform::AlertReply reply = co_await replied;
+    if (wasHidden) {
+        for (auto it = orderedOut.rbegin(); it != orderedOut.rend(); ++it) own->setShown(*it, true);
+        ws->hideOwn();
+    }
     // The application in front before is in front again.
     if (ws && front && front->bundleID != s_.ownBundleID) ws->activate(front->pid, platform::ActivateOption::none);
     cancel.throwIfCancelled();

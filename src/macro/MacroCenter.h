@@ -30,6 +30,7 @@ class StepRunner;
 namespace platform {
 class Alerts;
 class FileSystem;
+class OwnWindows;
 class Pasteboard;
 class Permissions;
 class Processes;
@@ -74,6 +75,7 @@ struct MacroServices {
     platform::Sound* sound = nullptr;                // may be null: no beep
     platform::Pasteboard* pasteboard = nullptr;
     platform::Workspace* workspace = nullptr;
+    platform::OwnWindows* ownWindows = nullptr;      // may be null: a hidden program's windows stay
     platform::FileSystem* files = nullptr;
     platform::Processes* processes = nullptr;
     platform::ScriptHost* scripts = nullptr;         // may be null: no AppleScript here

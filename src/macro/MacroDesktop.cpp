@@ -299,7 +299,7 @@ Task<std::optional<std::string>> MacroDesktop::captureRegion(CancelToken cancel)
     std::error_code ec;
     std::filesystem::create_directories(folder(), ec);
     const std::filesystem::path target = folder() / (toUpperFull(Uuid::random().string()).substr(0, 8) + ".png");
-    s_.workspace->hide(s_.ownPid);
+    s_.workspace->hideOwn();
     try {
         co_await sleep(*s_.scheduler, 0.4, cancel);
     } catch (const Cancelled&) {
@@ -311,8 +311,7 @@ Task<std::optional<std::string>> MacroDesktop::captureRegion(CancelToken cancel)
                      [reply](const platform::ToolResult& r) { reply(r); });
     };
     const auto result = co_await completion<platform::ToolResult>(*s_.scheduler, std::move(start));
-    s_.workspace->unhide(s_.ownPid);
-    s_.workspace->activate(s_.ownPid, platform::ActivateOption::allWindows);
+    s_.workspace->activateOwn();
     if (!result || !result->started || !std::filesystem::exists(target, ec)) co_return std::nullopt;
     const std::string full = target.string();
     const std::string home = s_.home;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varnok::platform {
 
@@ -65,6 +66,13 @@ public:
     virtual void setFrameHandler(Id id, std::function<void(const Rect& frame)> moved) = 0;
     // Orders a visible window in front of its level, and makes it the key window when it takes keys.
     virtual void bringFront(Id id) = 0;
+
+    // Someone else orders a window out or back in (a question that must stand alone): the owner
+    // hears it through its shown handler and keeps its window in step.
+    virtual void setShown(Id, bool) {}
+    virtual void setShownHandler(Id, std::function<void(bool shown)>) {}
+    // The visible windows that are not panels (titled ones), front to back.
+    virtual std::vector<Id> visibleTitledWindows() const { return {}; }
 };
 
 } // namespace varnok::platform

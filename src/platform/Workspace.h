@@ -69,6 +69,14 @@ public:
     virtual bool hide(std::int32_t /*pid*/) { return false; }
     virtual void unhide(std::int32_t /*pid*/) {}
 
+    // The program itself, hidden as its application menu hides it (every window out of the way),
+    // shown again without coming to the front, and brought to the front ignoring other
+    // applications. Backends without the notion keep it shown.
+    virtual bool ownHidden() const { return false; }
+    virtual void hideOwn() {}
+    virtual void unhideOwnWithoutActivation() {}
+    virtual void activateOwn() {}
+
     // Called on the main thread after another application came to the front.
     virtual ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) = 0;
     virtual void removeObserver(ObserverID id) = 0;

@@ -2,6 +2,7 @@
 // history, the list operations and the program's URLs.
 
 #include "AppModelFixture.h"
+#include "app/MacroFeature.h"
 #include "macro/MacroRunLog.h"
 #include "macro/MacrosFile.h"
 #include "support/MacroLinks.h"
@@ -154,6 +155,32 @@ TEST_F(MacroModelTest, TheCacheFollowsEveryChange) {
     m.macros.modify([](std::vector<Macro>& l) { l.at(1).steps.push_back(MacroStep::make(MacroStep::Kind::key)); });
     const std::vector<Macro> last = m.macros.get();
     EXPECT_EQ(make().macros.get(), last);
+}
+
+TEST_F(MacroModelTest, TheRunningStepIsWhatTheEngineSays) {
+    AppModel& m = loaded();
+    ASSERT_TRUE(engine.onStep);
+    const Uuid step = Uuid::random();
+    engine.onStep(step);
+    EXPECT_EQ(m.runningStep.get(), step);
+    engine.onStep(std::nullopt);
+    EXPECT_EQ(m.runningStep.get(), std::nullopt);
+}
+
+// The real engine marks each step while it runs and clears the mark when the run ends.
+TEST(MacroFeatureTest, TheEngineMarksTheRunningStep) {
+    ModelOverDesktop d("macro-feature", {macroFeature()});
+    MacroStep wait = MacroStep::make(MacroStep::Kind::wait);
+    wait.seconds = 1;
+    const Macro macro = Macro::make("wait", {wait});
+    saveMacros(*d.store, {macro}, d.store->folder(SyncMode::local) / "macros.json");
+    AppModel& m = d.make();
+    m.load();
+    m.handle("varnok-app://run?name=wait");
+    d.clock.advance(0.5);
+    EXPECT_EQ(m.runningStep.get(), wait.id);
+    d.clock.advance(1);
+    EXPECT_EQ(m.runningStep.get(), std::nullopt);
 }
 
 TEST_F(MacroModelTest, URLsRunOnlyWhatTheyNameWhole) {

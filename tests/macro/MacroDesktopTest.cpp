@@ -492,7 +492,8 @@ TEST_F(DesktopTest, RegionsAreCutIntoTheImageFolder) {
     EXPECT_TRUE(got->value().starts_with("~/data/マクロの画像/")) << **got;
     EXPECT_TRUE(got->value().ends_with(".png"));
     EXPECT_EQ(notes("hide:"), std::vector<std::string>{"hide:" + std::string(platform::kOwnBundleID)});
-    EXPECT_EQ(notes("unhide:").size(), 1u);
+    EXPECT_FALSE(desktop.workspace.ownHidden()) << "shown again";
+    EXPECT_EQ(desktop.workspace.frontmostBundleID(), platform::kOwnBundleID);
     const auto& inv = desktop.tools.invocations.back();
     EXPECT_EQ(inv.tool, "/usr/sbin/screencapture");
     EXPECT_EQ(std::vector<std::string>(inv.args.begin(), inv.args.begin() + 3), (std::vector<std::string>{"-i", "-x", "-r"}));

@@ -3,6 +3,7 @@
 
 #include "base/Files.h"
 #include "keyboard/FeatureSwitch.h"
+#include "keyboard/StepRunner.h"
 #include "macro/MacroCenter.h"
 #include "platform/Processes.h"
 #include "platform/ScriptHost.h"
@@ -67,6 +68,7 @@ public:
         s.sound = platform.sound;
         s.pasteboard = platform.pasteboard;
         s.workspace = platform.workspace;
+        s.ownWindows = platform.ownWindows;
         s.files = platform.files;
         s.processes = &processes;
         s.scripts = &scripts;
@@ -250,6 +252,82 @@ TEST_F(RunTest, ConfirmAndAskFromTheQueue) {
 
     dialogs.replies = {platform::AlertReply{1, "typed"}};
     EXPECT_EQ(run(m).result, "cancelled");
+}
+
+// The question stands alone while the program is hidden: shown without coming forward, its
+// windows out of the way (panels aside) until the answer, then all back and hidden again; the
+// application in front before is in front again.
+TEST_F(RunTest, AQuestionOfAHiddenProgramStandsAlone) {
+    auto& ws = desktop.workspace;
+    auto& own = desktop.ownWindows;
+    ws.install("com.example.Editor", "Editor", "/Applications/Editor.app");
+    ws.launchNow("com.example.Editor", true);
+    platform::OwnWindow main{"MainWindow", {100, 100, 800, 600}, 0, true, false, true};
+    platform::OwnWindow settings{"SettingsWindow", {200, 200, 500, 400}, 0, true, false, true};
+    platform::OwnWindow panel{"DrawToolbar", {0, 0, 300, 40}, platform::WindowLevel::drawingToolbar, true};
+    const auto mainID = own.add(main, {}, {});
+    const auto settingsID = own.add(settings, {}, {});
+    const auto panelID = own.add(panel, {}, {});
+    const Macro m = add(Macro::make("月次の提出", {step(K::ask, [](MacroStep& s) { s.varName = "name"; })}));
+    alerts.hold = true;
+    for (const bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden" : "shown");
+        if (hidden) ws.hideOwn();
+        alerts.held.clear();
+        bool ended = false;
+        center.run(m, "キー", [&](const std::string&, const std::optional<std::string>&) { ended = true; });
+        clock.runPending();
+        ASSERT_EQ(alerts.held.size(), 1u);
+        EXPECT_FALSE(ws.ownHidden());
+        EXPECT_EQ(ws.frontmostBundleID(), ws.ownBundleID);
+        EXPECT_EQ(own.info(mainID)->visible, !hidden);
+        EXPECT_EQ(own.info(settingsID)->visible, !hidden);
+        EXPECT_TRUE(own.info(panelID)->visible);
+        alerts.held[0](platform::AlertReply{0, "report.txt"});
+        clock.runPending();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(ws.ownHidden(), hidden);
+        EXPECT_TRUE(own.info(mainID)->visible);
+        EXPECT_TRUE(own.info(settingsID)->visible);
+        if (hidden) {
+            EXPECT_EQ(own.visibleTitledWindows(), (std::vector<platform::OwnWindows::Id>{settingsID, mainID}))
+                << "back in their order";
+        }
+        EXPECT_EQ(ws.frontmostBundleID(), "com.example.Editor");
+        ws.unhideOwnWithoutActivation();
+    }
+}
+
+// A run begins once the user has let go of the modifier keys, or after 2 s of holding them.
+TEST_F(RunTest, ARunWaitsForTheModifiersToBeLetGo) {
+    StepRunner steps(platform);
+    MacroServices s = servicesFor();
+    s.steps = &steps;
+    MacroCenter gate(s);
+    const Macro m = Macro::make("知らせる", {step(K::notify, [](MacroStep& st) { st.text = "x"; })});
+    gate.setMacros({m});
+    constexpr std::int64_t kCommand = 55, kCapsLock = 57;
+    struct Case {
+        std::int64_t key;
+        double releaseAfter;   // negative: held throughout
+        double firstStepAt;
+    };
+    const Case cases[] = {{kCommand, 0.3, 0.3}, {kCommand, -1, StepRunner::releaseLimit}, {kCapsLock, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.releaseAfter);
+        desktop.press(c.key);
+        if (c.releaseAfter >= 0) clock.after(c.releaseAfter, [&] { desktop.release(c.key); });
+        const TimePoint start = clock.now();
+        std::optional<double> at;
+        gate.runner().onStep = [&](const std::optional<Uuid>& id) {
+            if (id && !at) at = clock.now() - start;
+        };
+        gate.run(m, "キー");
+        clock.advance(3);
+        ASSERT_TRUE(at);
+        EXPECT_NEAR(*at, c.firstStepAt, StepRunner::releasePoll + 1e-6);
+        desktop.release(c.key);
+    }
 }
 
 TEST_F(RunTest, FilesNeverReplaceAnything) {

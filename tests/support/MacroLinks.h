@@ -19,6 +19,8 @@ struct FakeMacroEngine final : MacroEngine {
     void setMacros(const std::vector<Macro>& macros) override { lists.push_back(macros); }
     void run(const Macro& macro, const std::string& trigger) override { runs.emplace_back(macro.name, trigger); }
     void setOnFailure(std::function<void(const std::string&)> fn) override { onFailure = std::move(fn); }
+    void setOnStep(std::function<void(const std::optional<Uuid>&)> fn) override { onStep = std::move(fn); }
+    std::function<void(const std::optional<Uuid>&)> onStep;
 };
 
 struct FakeMacroHistory final : MacroHistory {

@@ -33,6 +33,10 @@ public:
     bool activate(std::int32_t pid, ActivateOption option) override { return simulated_.activate(pid, option); }
     bool hide(std::int32_t pid) override { return simulated_.hide(pid); }
     void unhide(std::int32_t pid) override { simulated_.unhide(pid); }
+    bool ownHidden() const override { return simulated_.ownHidden(); }
+    void hideOwn() override { simulated_.hideOwn(); }
+    void unhideOwnWithoutActivation() override { simulated_.unhideOwnWithoutActivation(); }
+    void activateOwn() override { simulated_.activateOwn(); }
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override {
         return simulated_.observeFrontApplication(std::move(observer));
     }

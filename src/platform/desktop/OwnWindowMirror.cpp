@@ -59,6 +59,9 @@ void OwnWindowMirror::sync(QWidget* w) {
             guarded->move(int(r.x), int(r.y));
             guarded->resize(int(r.width) - decoration.width(), int(r.height) - decoration.height());
         });
+        windows_.setShownHandler(id, [guarded](bool shown) {
+            if (guarded) guarded->setVisible(shown);
+        });
         windows_.update(id, info);
         return;
     }

@@ -102,6 +102,27 @@ void VirtualOwnWindows::bringFront(Id id) {
     key_ = id;
 }
 
+void VirtualOwnWindows::setShown(Id id, bool shown) {
+    auto it = windows_.find(id);
+    if (it == windows_.end() || it->second.window.visible == shown) return;
+    it->second.window.visible = shown;
+    if (shown) it->second.order = ++order_;
+    else if (key_ == id) key_.reset();
+    // The owner may update the window from its handler: keep the function alive through the call.
+    if (auto handler = it->second.shown) handler(shown);
+}
+
+void VirtualOwnWindows::setShownHandler(Id id, std::function<void(bool shown)> handler) {
+    if (auto it = windows_.find(id); it != windows_.end()) it->second.shown = std::move(handler);
+}
+
+std::vector<OwnWindows::Id> VirtualOwnWindows::visibleTitledWindows() const {
+    std::vector<Id> out;
+    for (Id id : visibleWindows())
+        if (windows_.at(id).window.titled) out.push_back(id);
+    return out;
+}
+
 const OwnWindow* VirtualOwnWindows::window(Id id) const {
     auto it = windows_.find(id);
     return it == windows_.end() ? nullptr : &it->second.window;

@@ -22,6 +22,9 @@ public:
     void setFrame(Id id, const Rect& frame) override;
     void setFrameHandler(Id id, std::function<void(const Rect& frame)> moved) override;
     void bringFront(Id id) override;
+    void setShown(Id id, bool shown) override;
+    void setShownHandler(Id id, std::function<void(bool shown)> handler) override;
+    std::vector<Id> visibleTitledWindows() const override;
 
     // Hands the event to the window it reaches; false when it reaches none of them.
     bool deliver(const Event& event);
@@ -39,6 +42,7 @@ private:
         std::function<void(const Rect&)> moved;
         std::uint64_t order = 0;   // later is in front within a level
         std::function<void()> resigned = {};
+        std::function<void(bool)> shown = {};
     };
     void loseKey();
     std::map<Id, Entry> windows_;

@@ -50,6 +50,28 @@ std::optional<RunningApp> VirtualWorkspace::frontmostApplication() const {
     return std::nullopt;
 }
 
+bool VirtualWorkspace::ownHidden() const {
+    for (const auto& a : apps_)
+        if (a->info.bundleID == ownBundleID) return a->hidden;
+    return false;
+}
+
+void VirtualWorkspace::hideOwn() {
+    own().hidden = true;
+    note("hide:" + ownBundleID);
+}
+
+void VirtualWorkspace::unhideOwnWithoutActivation() {
+    own().hidden = false;
+    note("unhide:" + ownBundleID);
+}
+
+void VirtualWorkspace::activateOwn() {
+    // Coming to the front shows a hidden program, as on the Mac.
+    own().hidden = false;
+    makeFront(own());
+}
+
 VirtualApp* VirtualWorkspace::front() {
     for (auto& a : apps_)
         if (a->running && a->info.bundleID == front_) return a.get();

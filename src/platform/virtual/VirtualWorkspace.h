@@ -53,6 +53,10 @@ public:
     bool activate(std::int32_t pid, ActivateOption option) override;
     bool hide(std::int32_t pid) override;
     void unhide(std::int32_t pid) override;
+    bool ownHidden() const override;
+    void hideOwn() override;
+    void unhideOwnWithoutActivation() override;
+    void activateOwn() override;
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return dockPresent; }

@@ -1,19 +1,18 @@
 #include "app/views/macro/MacroSnapshots.h"
 
 #include "app/Core.h"
+#include "app/views/macro/QuestionBox.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "app/views/toast/MacroToast.h"
 #include "base/L10n.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QImage>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace varnok::MacroSnapshots {
 
@@ -31,22 +30,16 @@ int save(Core& core, const QImage& image) {
     return Snapshot::drawn;
 }
 
-// The question as the run shows it, built the way the desktop's alerts are.
+// The question as the run shows it.
 QImage question(bool ask) {
-    QMessageBox box;
-    box.setIcon(QMessageBox::Question);
-    box.setText(QString::fromStdString(ask ? std::string("ファイル名を入れてください") : L("続けますか？")));
-    box.setInformativeText(QString::fromStdString(L("マクロ「%@」", sampleMacro)));
-    QAbstractButton* first = box.addButton(ask ? QString("OK") : QString::fromStdString(L("続ける")), QMessageBox::AcceptRole);
-    box.addButton(QString::fromStdString(ask ? L("キャンセル") : L("やめる")), QMessageBox::AcceptRole);
-    box.setDefaultButton(static_cast<QPushButton*>(first));
-    if (ask) {
-        auto* field = new QLineEdit(&box);
-        field->setFixedSize(300, 24);
-        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) grid->addWidget(field, grid->rowCount(), 0, 1, grid->columnCount());
-    }
+    platform::AlertRequest request;
+    request.message = ask ? std::string("ファイル名を入れてください") : L("続けますか？");
+    request.informative = L("マクロ「%@」", sampleMacro);
+    request.buttons = ask ? std::vector<std::string>{"OK", L("キャンセル")} : std::vector<std::string>{L("続ける"), L("やめる")};
+    request.textField = ask;
+    request.fieldLabel = request.message;
+    QuestionBox box(request);
     box.show();
-    box.adjustSize();
     QApplication::processEvents();
     const QImage image = box.grab().toImage();
     box.hide();
