@@ -1,11 +1,12 @@
 // The model started headless on a large configuration (1,000 launcher entries and 1,000 rules in
 // the shared folder): the time from creation to loaded, and one poll tick when nothing changed.
 
+#include "support/BenchFolder.h"
+#include "LargeConfig.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/VirtualClock.h"
 #include "platform/virtual/VirtualPlatform.h"
-#include "remap/RulesFile.h"
 #include "store/Store.h"
 
 #include <benchmark/benchmark.h>
@@ -20,16 +21,11 @@ namespace {
 using namespace varnok;
 namespace fs = std::filesystem;
 
-fs::path makeRoot() {
-    std::string pattern = (fs::temp_directory_path() / "varnok-bench-model-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 // The production core over the simulated desktop.
 struct Desk {
     VirtualClock clock;
-    fs::path root = makeRoot();
+    fs::path root = bench::freshFolder("varnok-bench-model");
     platform::VirtualPlatform simulated{clock, root};
     std::unique_ptr<Core> core;
 
@@ -37,20 +33,7 @@ struct Desk {
         simulated.services.defaults.set("syncMode", std::string("dropbox"));
         core = std::make_unique<Core>(simulated.platform);
         Store& store = core->engines().store;
-        std::vector<LaunchEntry> entries;
-        std::vector<RemapRule> rules;
-        for (int i = 0; i < count; ++i) {
-            LaunchEntry e = LaunchEntry::make("App " + std::to_string(i), "/Applications/App.app", "com.example.app");
-            e.key = KeyCombo{static_cast<std::uint32_t>(i % 50), static_cast<std::uint32_t>(0x100 + (i / 50) * 0x200)};
-            entries.push_back(std::move(e));
-            RemapRule r = RemapRule::make(true, static_cast<std::uint32_t>(i % 120), static_cast<std::uint64_t>(i / 120),
-                                          RemapTrigger::press);
-            r.target.key = KeyCombo{53, 0};
-            rules.push_back(std::move(r));
-        }
-        const fs::path shared = store.folder(SyncMode::dropbox);
-        store.save(entries, shared / "entries.json");
-        saveRules(store, rules, shared / "remap-rules.json");
+        bench::writeLargeConfig(store, store.folder(SyncMode::dropbox), count);
     }
     ~Desk() {
         core.reset();

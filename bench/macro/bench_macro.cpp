@@ -2,6 +2,7 @@
 // field through the model's whole change handling, an append to a 5,000-line run log, and the
 // interpreter's own cost over 1,000 repeat passes on the virtual clock.
 
+#include "support/BenchFolder.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/Files.h"
@@ -26,11 +27,6 @@ using namespace varnok;
 namespace fs = std::filesystem;
 using K = MacroStep::Kind;
 
-fs::path makeRoot() {
-    std::string pattern = (fs::temp_directory_path() / "varnok-bench-macro-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 std::vector<Macro> sample(int count) {
     std::vector<Macro> list;
@@ -49,7 +45,7 @@ std::vector<Macro> sample(int count) {
 
 struct Desk {
     VirtualClock clock;
-    fs::path root = makeRoot();
+    fs::path root = bench::freshFolder("varnok-bench-macro");
     platform::VirtualPlatform simulated{clock, root};
     std::unique_ptr<Core> core = std::make_unique<Core>(simulated.platform);
     ~Desk() {

@@ -2,6 +2,7 @@
 // a thousand key presses and after a million, with the history limit the Linux platform sets on
 // its simulated desktop. The growth between the two stays within a few megabytes.
 
+#include "support/BenchFolder.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/VirtualClock.h"
@@ -29,14 +30,9 @@ double residentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-fs::path makeRoot() {
-    std::string pattern = (fs::temp_directory_path() / "varnok-bench-memory-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 void BM_MemoryOverAMillionKeyEvents(benchmark::State& state) {
-    const fs::path root = makeRoot();
+    const fs::path root = bench::freshFolder("varnok-bench-memory");
     double afterThousand = 0;
     double afterMillion = 0;
     for (auto _ : state) {

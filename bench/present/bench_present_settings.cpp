@@ -2,6 +2,7 @@
 // them, hands them to the presentation tools (idle) and writes "present-settings.json". Run with
 // --benchmark_repetitions to get the median.
 
+#include "support/BenchFolder.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "app/views/present/PresentWiring.h"
@@ -22,16 +23,11 @@ namespace {
 using namespace varnok;
 namespace fs = std::filesystem;
 
-fs::path makeRoot() {
-    std::string pattern = (fs::temp_directory_path() / "varnok-bench-present-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 // The production core with the presentation tools over the simulated desktop.
 struct Desk {
     VirtualClock clock;
-    fs::path root = makeRoot();
+    fs::path root = bench::freshFolder("varnok-bench-present");
     platform::VirtualPlatform simulated{clock, root};
     std::unique_ptr<Core> core;
 

@@ -4,6 +4,7 @@
 // after one rule changed, after every rule changed (the bulk switch: every text made again) and per
 // keystroke.
 
+#include "support/BenchFolder.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/VirtualClock.h"
@@ -25,11 +26,6 @@ namespace {
 using namespace varnok;
 namespace fs = std::filesystem;
 
-fs::path makeRoot() {
-    std::string pattern = (fs::temp_directory_path() / "varnok-bench-remap-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
 
 std::vector<RemapRule> sample(int count) {
     std::vector<RemapRule> rules;
@@ -53,7 +49,7 @@ std::vector<RemapRule> sample(int count) {
 
 struct Desk {
     VirtualClock clock;
-    fs::path root = makeRoot();
+    fs::path root = bench::freshFolder("varnok-bench-remap");
     platform::VirtualPlatform simulated{clock, root};
     std::unique_ptr<Core> core;
     AppModel* model = nullptr;

@@ -1,5 +1,6 @@
 // Loading and saving the launcher and rules files at a size far beyond a real user's.
 
+#include "support/BenchFolder.h"
 #include "platform/virtual/VirtualServices.h"
 #include "remap/RulesFile.h"
 #include "store/Store.h"
@@ -23,12 +24,7 @@ struct Fixture {
     platform::Platform platform;
     Store store;
 
-    static fs::path makeRoot() {
-        std::string pattern = (fs::temp_directory_path() / "varnok-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        return pattern;
-    }
-    Fixture() : root(makeRoot()), services(root), platform(services.platform()), store(platform) {
+    Fixture() : root(bench::freshFolder("varnok-bench")), services(root), platform(services.platform()), store(platform) {
         services.env.set("VARNOK_CONFIG_DIR", (root / "cfg").string());
     }
     ~Fixture() {

@@ -20,6 +20,7 @@
 #include "base/WeakGuard.h"
 #include "keyboard/FeatureSwitch.h"
 #include "macro/Macro.h"
+#include "palette/KeyPalette.h"
 #include "present/PresentAction.h"
 #include "present/PresentSettings.h"
 #include "remap/RemapRule.h"
@@ -131,6 +132,12 @@ public:
     // to the macro engine, written to its file 0.6 s after the last change.
     Published<std::vector<Macro>> macros;
     Published<std::optional<Uuid>> macroSelection;             // every assignment, no effect
+    // Every assignment, an equal list too: cached, handed to the palette centre, written to its file
+    // at once when it may be. No undo.
+    Published<std::vector<KeyPalette>> palettes;
+    Published<std::optional<Uuid>> paletteSelection;           // every assignment, no effect
+    // While set the palette pane shows the item editor, and the poll leaves the palettes file unread.
+    Published<std::optional<PaletteEdit>> editingPaletteItem;  // every assignment, no effect
     // The step the macro engine runs now, none between runs; every assignment, no effect.
     Published<std::optional<Uuid>> runningStep;
     // The recording controls' claims, which set recording.
@@ -230,6 +237,23 @@ public:
     // While set, changes of the list register no undo step (the trash's own steps).
     void setSuppressMacroUndo(bool on) { suppressMacroUndo_ = on; }
 
+    // --- key palettes -------------------------------------------------------------------------------
+
+    bool palettesFileReady() const { return palettesFile_->ready(); }
+    // The remap rules whose target opens the palette (hold targets are not looked at).
+    std::vector<RemapRule> paletteKeys(const Uuid& palette) const;
+    // Replaces the item of the same id or appends it, then closes the item editor; nothing (and the
+    // editor stays) when no palette has the id.
+    void savePaletteItem(const PaletteItem& item, const Uuid& palette);
+    void deletePaletteItems(const std::unordered_set<Uuid>& items, const Uuid& palette);
+    // Moves the items at the offsets in front of the one at `to`, as a list view does.
+    void movePaletteItems(const std::vector<std::size_t>& from, std::size_t to, const Uuid& palette);
+    void addPalette(const std::string& name);
+    void renamePalette(const Uuid& palette, const std::string& name);
+    void setPaletteDetail(const Uuid& palette, bool detail);
+    // Removes the palette and the rules whose target opens it; the selection goes to the first left.
+    void deletePalette(const Uuid& palette);
+
     // --- window and presentation settings -----------------------------------------------------------
 
     void applyWindowSettings();
@@ -270,6 +294,9 @@ private:
     void registerMacrosFile();
     void makeRunLog();
     static std::vector<Macro> cachedMacros(const platform::Platform& platform);
+    void palettesChanged(const std::vector<KeyPalette>& now);
+    void registerPalettesFile();
+    static std::vector<KeyPalette> cachedPalettes(const platform::Platform& platform);
 
     // Reading and writing.
     void registerFiles();
@@ -278,6 +305,10 @@ private:
     void firstStartModeGuard();
     void noticeDamagedDefaults();
     static std::vector<RemapRule> cachedRules(const platform::Platform& platform);
+    // The rules cache also notes the rules file it was last in step with (its modification date),
+    // so that a start over an unchanged file decodes the rules once, from the cache.
+    void prereadRulesFromCache();
+    void noteRulesInStep(const std::filesystem::path& file, std::optional<TimePoint> modified);
     void setFailed(const std::string& text);
 
     // Place moves.
@@ -300,11 +331,16 @@ private:
     std::optional<PendingPress> pending_;
 
     ModelFiles files_;
+    std::string rulesCacheFingerprint_;   // of the cache this run wrote; empty before
+    std::optional<std::pair<std::filesystem::path, std::optional<TimePoint>>> rulesNoted_;
     ModelFile<std::vector<RemapRule>>* rulesFile_ = nullptr;
     ModelFile<WindowSettings>* windowFile_ = nullptr;
     ModelFile<PresentSettings>* presentFile_ = nullptr;
     ModelFile<std::vector<LaunchEntry>>* launcherFile_ = nullptr;
     ModelFile<std::vector<Macro>>* macrosFile_ = nullptr;
+    ModelFile<std::vector<KeyPalette>>* palettesFile_ = nullptr;
+    // The last reading of the palettes file gave some palette or item a new id.
+    bool paletteIdsInvented_ = false;
 
     TimePoint macroUndoAt_ = -1e300;
     bool suppressMacroUndo_ = false;

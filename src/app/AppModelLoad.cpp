@@ -45,8 +45,10 @@ void AppModel::registerFiles() {
         .writeWhenMissing = true,   // the cached rules become the first file
         .editing = [this] { return editingRule.get().has_value(); },
         .afterRead = [this](const std::optional<std::string>&) { checkConflicts(true); },
+        .inStep = [this](const fs::path& file, std::optional<TimePoint> modified) { noteRulesInStep(file, modified); },
     });
 
+    registerPalettesFile();
     registerMacrosFile();
 
     windowFile_ = &files_.add(ModelFileKind<WindowSettings>{
@@ -98,6 +100,7 @@ void AppModel::load() {
     firstStartModeGuard();
     syncMode.set(store_.mode());
     currentPlace.set(store_.currentPlace());
+    prereadRulesFromCache();
     files_.readAll(false);
     if (s_.links.macroEngine) {
         s_.links.macroEngine->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
@@ -105,6 +108,12 @@ void AppModel::load() {
     }
     if (!dryRun_) MacroDrafts::installGuide(MacroDrafts::folder(store_.folder()));
     if (!macroSelection.get() && !macros.get().empty()) macroSelection.set(macros.get().front().id);
+    if (s_.links.palettes) {
+        // An unchanged list ran no change effect: the centre gets the list read here.
+        s_.links.palettes->setPalettes(palettes.get());
+        s_.links.palettes->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
+    }
+    if (!paletteSelection.get() && !palettes.get().empty()) paletteSelection.set(palettes.get().front().id);
     // An unchanged value runs no change effect: the machinery gets the settings read here.
     applyWindowSettings();
     if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
@@ -127,15 +136,24 @@ void AppModel::noticeDamagedDefaults() {
 // entries and this Mac has none of its own.
 void AppModel::firstStartModeGuard() {
     if (store_.modeIsSet()) return;
-    auto shared = store_.load(store_.file(SyncMode::dropbox));
+    const fs::path sharedFile = store_.file(SyncMode::dropbox);
+    const auto sharedModified = store_.modified(sharedFile);
+    auto shared = store_.load(sharedFile);
     if (!shared.isLoaded() || shared.value.empty()) return;
     auto local = store_.load(store_.file(SyncMode::local));
-    if (local.isNone() || (local.isLoaded() && local.value.empty())) store_.setMode(SyncMode::dropbox);
+    if (local.isNone() || (local.isLoaded() && local.value.empty())) {
+        store_.setMode(SyncMode::dropbox);
+        // The launcher's reading, which follows, finds the shared file read already.
+        launcherFile_->preread(sharedFile, sharedModified, std::move(shared));
+    }
 }
 
 void AppModel::loadSample(std::vector<LaunchEntry> sample) {
     dryRun_ = true;
     entries.set(std::move(sample));
+    // Screens that show macro and palette names find them.
+    if (s_.links.macroEngine) s_.links.macroEngine->setMacros(macros.get());
+    if (s_.links.palettes) s_.links.palettes->setPalettes(palettes.get());
     systemCombos.set(systemShortcuts(platform_));
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Sound.h"
 
 #include "base/L10n.h"
+#include "base/ListMove.h"
 #include "keyboard/DemoSample.h"
 #include "macro/MacrosFile.h"
 #include "platform/Environment.h"
@@ -131,23 +132,8 @@ void AppModel::duplicateMacro(const Uuid& id) {
 
 void AppModel::moveMacros(const std::vector<std::size_t>& from, std::size_t to) {
     std::vector<Macro> list = macros.get();
-    std::vector<std::size_t> offsets = from;
-    std::sort(offsets.begin(), offsets.end());
-    offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
-    std::vector<Macro> moving, rest;
-    std::size_t before = 0;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (std::binary_search(offsets.begin(), offsets.end(), i)) {
-            moving.push_back(std::move(list[i]));
-            if (i < to) ++before;
-        } else {
-            rest.push_back(std::move(list[i]));
-        }
-    }
-    const std::size_t at = std::min(rest.size(), to - std::min(to, before));
-    rest.insert(rest.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(moving.begin()),
-                std::make_move_iterator(moving.end()));
-    macros.set(std::move(rest));
+    moveOffsets(list, from, to);
+    macros.set(std::move(list));
 }
 
 void AppModel::makeRunLog() {

@@ -34,6 +34,7 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
     over(m.toast, plug.model.toast);
     over(m.appChooser, plug.model.appChooser);
     over(m.macroEngine, plug.model.macroEngine);
+    over(m.palettes, plug.model.palettes);
     over(m.macroHistory, plug.model.macroHistory);
     over(m.drafts, plug.model.drafts);
 
@@ -58,6 +59,8 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
 
     over(into.features.suppressWindowDrag, std::move(plug.features.suppressWindowDrag));
     over(into.features.windowAction, std::move(plug.features.windowAction));
+    over(into.features.macroGate, std::move(plug.features.macroGate));
+    over(into.features.showMacroFinder, std::move(plug.features.showMacroFinder));
 
     for (SnapshotMode& mode : plug.snapshotModes) into.snapshotModes.push_back(std::move(mode));
     for (FeaturePane& pane : plug.panes) into.panes.push_back(std::move(pane));
@@ -103,6 +106,10 @@ AppModel& Core::model() {
 AppModel& Core::remakeModel() {
     model_.reset();
     return model();
+}
+
+Task<void> Core::restoreFront() {
+    if (frontRestore_) co_await frontRestore_();
 }
 
 const SnapshotMode* Core::snapshotMode(const std::string& mode) const {

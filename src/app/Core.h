@@ -10,6 +10,7 @@
 #include "app/AppModel.h"
 #include "app/Engines.h"
 #include "app/FeaturePlug.h"
+#include "base/Task.h"
 #include "platform/Platform.h"
 
 #include <memory>
@@ -60,6 +61,11 @@ public:
     // The first mode that draws `mode`; null when none does.
     const SnapshotMode* snapshotMode(const std::string& mode) const;
 
+    // Gives the focus back to the application that was in front before this program, as the shell
+    // remembers it (FrontApp); returns at once until the shell installs it.
+    Task<void> restoreFront();
+    void setFrontRestore(std::function<Task<void>()> restore) { frontRestore_ = std::move(restore); }
+
 private:
     platform::Platform platform_;
     std::vector<std::shared_ptr<void>> prepared_;
@@ -67,6 +73,7 @@ private:
     FeaturePlug plugged_;
     std::vector<std::shared_ptr<void>> owners_;
     std::unique_ptr<AppModel> model_;
+    std::function<Task<void>()> frontRestore_;
 };
 
 } // namespace varnok

@@ -21,6 +21,7 @@ class QWidget;
 namespace varnok {
 
 class Core;
+class MacroCenter;
 namespace platform { struct Platform; }
 
 struct SnapshotMode {
@@ -43,13 +44,17 @@ struct FeatureLinks {
     // Places a window (none: the front application's focused one) as a window key does; cycle steps
     // a repeated half through its widths. Main thread.
     std::function<void(WindowAction action, std::optional<platform::AXElement> window, bool cycle)> windowAction;
+    // The run gate, which the triggers join.
+    std::function<MacroCenter*()> macroGate;
+    // Opens the run-by-name panel afresh.
+    std::function<void()> showMacroFinder;
 };
 
-// A feature's page in the main window. The views make it, so its type is theirs; the window that
-// asks takes it.
+// A feature's page in the main window, made over the model of the window that asks. The views make
+// it, so its type is theirs; that window takes it.
 struct FeaturePane {
     Feature feature;
-    std::function<QWidget*()> make;
+    std::function<QWidget*(AppModel& model)> make;
 };
 
 struct FeaturePlug {

@@ -138,6 +138,7 @@ FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
         plug.shell.urls = &parts->urls;
         plug.model.macroEngine = &parts->engine;
         plug.handoffs.macros = &parts->center;
+        plug.features.macroGate = [center = &parts->center] { return center; };
         plug.handoffs.menus = &parts->menus;
         plug.owner = parts;
         return plug;

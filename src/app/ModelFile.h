@@ -65,6 +65,9 @@ struct ModelFileKind {
     std::function<bool()> editing{};
     // After every reading, with the failure's message when it failed.
     std::function<void(const std::optional<std::string>& failure)> afterRead{};
+    // Whenever the value is known to be the file's content as of `modified`: after a reading that
+    // loaded it and after a write.
+    std::function<void(const std::filesystem::path& file, std::optional<TimePoint> modified)> inStep{};
 };
 
 // The face that ModelFiles loops over, whatever the kind.
@@ -104,6 +107,12 @@ public:
     // A value read from the file is being assigned: its change effect must not write it back.
     bool applying() const { return applying_; }
 
+    // A reading of path made elsewhere (or a value known to be its content): the next read() takes it
+    // instead of loading the file again, unless the file changed since `modified`.
+    void preread(std::filesystem::path path, std::optional<TimePoint> modified, Loaded<T> result) {
+        preread_ = Preread{std::move(path), modified, std::move(result)};
+    }
+
     // The value's change effect: writes it unless it came from the file.
     void changed() {
         if (!applying_) save();
@@ -127,12 +136,15 @@ public:
             c_.notice.set(Notice{L(k_.saveFailed, std::string(e.what())), true});
         }
         lastModified_ = c_.store.modified(path);
+        if (written && k_.inStep) k_.inStep(path, lastModified_);
         return written;
     }
 
     void read(bool announce) override {
         const auto path = file();
-        Loaded<T> result = k_.load(c_.store, path);
+        std::optional<Loaded<T>> pre = takePreread(path);
+        Loaded<T> result = pre ? std::move(*pre) : k_.load(c_.store, path);
+        const bool loaded = result.isLoaded();
         std::optional<std::string> failure;
         if (result.isFailed()) {
             ready_ = false;
@@ -154,6 +166,7 @@ public:
             }
         }
         lastModified_ = c_.store.modified(path);
+        if (loaded && k_.inStep) k_.inStep(path, lastModified_);
         if (k_.afterRead) k_.afterRead(failure);
     }
 
@@ -189,7 +202,20 @@ public:
     }
 
 private:
+    struct Preread {
+        std::filesystem::path path;
+        std::optional<TimePoint> modified;
+        Loaded<T> result;
+    };
+
     bool isEmpty(const T& v) const { return k_.empty && k_.empty(v); }
+
+    // The reading made elsewhere, once, while it still holds for path.
+    std::optional<Loaded<T>> takePreread(const std::filesystem::path& path) {
+        std::optional<Preread> pre = std::exchange(preread_, std::nullopt);
+        if (!pre || pre->path != path || c_.store.modified(path) != pre->modified) return std::nullopt;
+        return std::move(pre->result);
+    }
 
     std::string failedNotice() const {
         const std::string message = failure_.value_or(std::string{});
@@ -218,6 +244,7 @@ private:
     // The file whose content the value last came from or went to; a reading that finds it missing
     // keeps the value.
     std::optional<std::filesystem::path> heldAt_;
+    std::optional<Preread> preread_;
 };
 
 } // namespace varnok

@@ -8,6 +8,7 @@
 #include "base/Scheduler.h"
 #include "keyboard/Toast.h"
 #include "macro/Macro.h"
+#include "palette/KeyPalette.h"
 #include "present/PresentSettings.h"
 #include "window/WindowSettings.h"
 
@@ -56,7 +57,8 @@ public:
 // The open panel that picks an installed application.
 struct ChosenApp {
     std::string bundleID;   // empty when the bundle has none
-    std::string name;       // the display name without ".app"
+    std::string name;       // the display name without a trailing ".app"
+    std::string path;       // where the application lies
 };
 class AppChooser {
 public:
@@ -99,6 +101,14 @@ public:
     virtual void showSettingDrafts() = 0;
 };
 
+// The palette centre: it takes every new list and passes on the failures of picks.
+class PaletteLink {
+public:
+    virtual ~PaletteLink() = default;
+    virtual void setPalettes(const std::vector<KeyPalette>& palettes) = 0;
+    virtual void setOnFailure(std::function<void(const std::string& message)> fn) = 0;
+};
+
 struct ModelLinks {
     WindowDragControl* windowDrag = nullptr;
     PresentControl* present = nullptr;
@@ -107,6 +117,7 @@ struct ModelLinks {
     Toast* toast = nullptr;
     AppChooser* appChooser = nullptr;
     MacroEngine* macroEngine = nullptr;
+    PaletteLink* palettes = nullptr;
     MacroHistory* macroHistory = nullptr;
     DraftActions* drafts = nullptr;
 };

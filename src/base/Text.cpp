@@ -83,6 +83,13 @@ std::string graphemePrefix(std::string_view s, std::size_t n) {
     return utf8(us.tempSubString(0, bounds[n]));
 }
 
+std::string graphemeSuffix(std::string_view s, std::size_t n) {
+    icu::UnicodeString us = u(s);
+    auto bounds = graphemeBoundaries(us);
+    if (n + 1 >= bounds.size()) return utf8(us);
+    return utf8(us.tempSubString(bounds[bounds.size() - 1 - n]));
+}
+
 std::string toUpperFull(std::string_view s) {
     icu::UnicodeString us = u(s);
     us.toUpper(icu::Locale::getRoot());
@@ -340,6 +347,15 @@ std::string Regex::replaceAll(std::string_view text, std::string_view replacemen
     // A replacement naming a group the pattern lacks changes nothing rather than half the text.
     if (U_FAILURE(status)) return std::string(text);
     return utf8(out);
+}
+
+// --- paths ---------------------------------------------------------------------------------------
+
+std::string lastPathComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    if (path == "/") return "/";
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 } // namespace varnok

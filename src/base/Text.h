@@ -23,6 +23,8 @@ std::string toUtf8(std::u16string_view utf16);
 std::size_t graphemeCount(std::string_view utf8);
 // The first n grapheme clusters (the whole text when it has fewer).
 std::string graphemePrefix(std::string_view utf8, std::size_t n);
+// The last n grapheme clusters (the whole text when it has fewer).
+std::string graphemeSuffix(std::string_view utf8, std::size_t n);
 
 // Full Unicode upper-casing in the root locale: "ß" becomes "SS".
 std::string toUpperFull(std::string_view utf8);
@@ -32,6 +34,9 @@ std::string toLowerFull(std::string_view utf8);
 std::string trimWhitespace(std::string_view utf8);
 // Removes tabs and spaces of every width (U+3000 included) from both ends; line breaks stay.
 std::string trimSpaces(std::string_view utf8);
+// The last path component, as the system names a file ("/a/b/" gives "b", "~/Documents" gives
+// "Documents").
+std::string lastPathComponent(std::string_view path);
 
 // Text order as a file manager sorts names: by the collation of the formatting locale (the
 // default one when empty), numbers inside the text by value, case ignored. Negative, 0 or positive.

@@ -76,9 +76,7 @@ void Launcher::launch(const LaunchEntry& entry, Completion completion) {
         return;
     }
     const std::filesystem::path appURL = entry.appURL(apps_);
-    platform::OpenOptions options;
-    options.activate = true;
-    options.addToRecents = false;
+    const platform::OpenOptions options{.activate = true, .addToRecents = false, .newInstance = false, .arguments = {}};
     const std::string title = entry.title;
 
     if (entry.openPath && !entry.openPath->empty()) {

@@ -123,6 +123,14 @@ void ActionButton::paintEvent(QPaintEvent*) {
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
     if (auto fill = currentFill()) p.fillPath(shape, *fill);
+    if (style_.kind == ActionKind::raised || style_.kind == ActionKind::raisedSmall) {
+        // A raised button stands on the ground colour itself: its outline is its frame, in a tone
+        // that stays visible on the dark ground, where the line colour all but vanishes.
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Theme::radius, Theme::radius);
+        p.setPen(QPen(faded(Theme::sub.now(), 0.4), 1));
+        p.drawPath(outline);
+    }
 
     const QColor ink = style_.textColor().now();
     QRectF content = QRectF(rect()).adjusted(style_.sidePadding(), 0, -style_.sidePadding(), 0);

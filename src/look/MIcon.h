@@ -28,6 +28,7 @@ public:
     void setFill(bool fill);
     // None: the widget's foreground colour.
     void setColor(std::optional<QColor> color);
+    std::optional<QColor> color() const { return color_; }
 
     // What is drawn: the icon's glyph text in the icon font, or the bullet without it.
     QString text() const { return text_; }

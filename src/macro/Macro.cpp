@@ -16,48 +16,13 @@ namespace varnok {
 
 // --- text helpers ---------------------------------------------------------------------------------
 
-namespace {
-
-bool isBlank(UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; }
-
-} // namespace
-
-std::string trimBlanks(std::string_view text) {
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t n = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
-    while (begin < n) {
-        int32_t i = begin;
-        UChar32 c;
-        U8_NEXT(s, i, n, c);
-        if (c < 0 || !isBlank(c)) break;
-        begin = i;
-    }
-    int32_t end = n;
-    while (end > begin) {
-        int32_t i = end;
-        UChar32 c;
-        U8_PREV(s, begin, i, c);
-        if (c < 0 || !isBlank(c)) break;
-        end = i;
-    }
-    return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
-}
-
-bool filled(std::string_view text) { return !trimBlanks(text).empty(); }
+bool filled(std::string_view text) { return !trimSpaces(text).empty(); }
 
 std::string shortForm(std::string_view text) {
     std::string s(text);
     std::replace(s.begin(), s.end(), '\n', ' ');
     if (graphemeCount(s) > 24) return graphemePrefix(s, 24) + "…";
     return s;
-}
-
-std::string lastPathComponent(std::string_view path) {
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    if (path == "/") return "/";
-    const auto slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string formatG(double value) {

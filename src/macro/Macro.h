@@ -6,6 +6,7 @@
 // summaries, the validity rules and the tree operations live here too.
 
 #include "base/Json.h"
+#include "base/Text.h"
 #include "base/Uuid.h"
 #include "macro/MacroTrigger.h"
 #include "settings/KeyCombo.h"
@@ -159,13 +160,9 @@ struct MacroNames {
     static std::string name(const std::optional<Uuid>& id);
 };
 
-// Blank: spaces of every width and the tab; line breaks are not blank.
-std::string trimBlanks(std::string_view text);
 bool filled(std::string_view text);
 // A step text cut for one line: line feeds as spaces, at most 24 characters and "…".
 std::string shortForm(std::string_view text);
-// The last path component, as the system names a file ("/a/b/" gives "b").
-std::string lastPathComponent(std::string_view path);
 // A number as printf's "%g" writes it, whatever the process locale.
 std::string formatG(double value);
 

@@ -4,14 +4,6 @@
 
 namespace varnok {
 
-namespace PaletteRunner {
-std::string expand(std::string_view path, const std::string& home) {
-    std::string p = trimBlanks(path);
-    if (!p.empty() && p.front() == '~') p = home + p.substr(1);
-    return p;
-}
-} // namespace PaletteRunner
-
 namespace MacroFiles {
 
 std::string label(Mode mode) {

@@ -4,17 +4,13 @@
 
 #include "macro/Macro.h"
 #include "macro/MacroVars.h"
+#include "palette/PaletteRunner.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
 namespace varnok {
-
-namespace PaletteRunner {
-// Blanks trimmed (not line breaks) and a leading "~" made the home folder.
-std::string expand(std::string_view path, const std::string& home);
-} // namespace PaletteRunner
 
 namespace MacroFiles {
 enum class Mode { mkdir, move, copy, rename, trash };

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnok::platform {
@@ -20,6 +21,8 @@ public:
     virtual ~FileSystem() = default;
 
     virtual fs::path homeFolder() const = 0;
+    // Another user's home folder, for "~name"; none when there is no such user.
+    virtual std::optional<fs::path> homeFolder(std::string_view /*user*/) const { return std::nullopt; }
     // The first application-support folder of the user domain.
     virtual fs::path applicationSupportFolder() const = 0;
 

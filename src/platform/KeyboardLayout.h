@@ -15,6 +15,9 @@ public:
     virtual std::optional<std::string> translate(std::uint16_t keyCode) = 0;
     // The keyboard type of the system (ANSI 40, ISO 41, JIS 42 and their relatives).
     virtual int keyboardType() = 0;
+    // Whether the current input source types ASCII (not a Japanese input mode); true when it
+    // cannot be told.
+    virtual bool asciiCapable() { return true; }
 };
 
 } // namespace varnok::platform

@@ -41,6 +41,7 @@ class ReduceMotion;     // AXWindows.h — the Reduce Motion display setting
 class Images;           // Images.h — decoding pictures, the one PNG form
 class Browser;          // Browser.h — the web browser's tabs
 class ScreenCapture;    // ScreenCapture.h — pictures of a display
+class FileWatch;        // FileWatch.h — folders whose entries changed or that went
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -74,6 +75,7 @@ struct Platform {
     Images* images = nullptr;
     Browser* browser = nullptr;
     ScreenCapture* screenCapture = nullptr;
+    FileWatch* fileWatch = nullptr;
     // The clipboard the user copies to: the clipboard history watches it and a pick the user makes
     // is put there. The simulated desktop's is its pasteboard; a desktop's is the real one, while
     // the program's own pastes keep to `pasteboard`, where its posted keys go.

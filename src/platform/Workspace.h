@@ -16,15 +16,19 @@ struct RunningApp {
     std::string name;
     std::filesystem::path location;       // the bundle's path; empty when unknown
     std::int32_t pid = 0;
+    // Shown in the Dock (the regular activation policy); false for background agents.
+    bool regular = true;
     bool operator==(const RunningApp&) const = default;
 };
 
 struct OpenOptions {
     bool activate = true;
     bool addToRecents = false;
-    // Another instance even when one runs, and what it starts with (opening an application).
+    // A further instance of an application that already runs, so that it sees the arguments.
     bool newInstance = false;
+    // Handed to the application as it starts.
     std::vector<std::string> arguments;
+    bool operator==(const OpenOptions&) const = default;
 };
 
 // Called once, on the main thread, when the workspace has answered: the application that was
@@ -79,6 +83,9 @@ public:
 
     // Called on the main thread after another application came to the front.
     virtual ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) = 0;
+    // Called on the main thread after an application finished launching; 0 where the system tells
+    // nobody of launches.
+    virtual ObserverID observeLaunch(std::function<void(const RunningApp&)> /*observer*/) { return 0; }
     virtual void removeObserver(ObserverID id) = 0;
 
     // The Dock's private notification function ("com.apple.showdesktop.awake", …).

@@ -169,8 +169,9 @@ RemapTarget readFlatTarget(const JsonValue& v) {
 
 RemapRule JsonTraits<RemapRule>::read(const JsonValue& v) {
     v.requireObject();
-    RemapRule r;
-    if (auto id = v.optional<Uuid>("id")) r.id = *id;
+    // A stored id is the rule's: a new one is drawn only when there is none.
+    const auto id = v.optional<Uuid>("id");
+    RemapRule r{.id = id ? *id : Uuid::random()};
     r.enabled = v.get("enabled", true);
     r.fromCode = v.required<std::uint32_t>("fromCode");
     r.requiredMods = v.get<std::uint64_t>("requiredMods", 0);

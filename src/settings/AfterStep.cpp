@@ -113,8 +113,8 @@ std::string AfterStep::expandedText(TimePoint now, std::string_view timeZoneId) 
 
 AfterStep JsonTraits<AfterStep>::read(const JsonValue& v) {
     v.requireObject();
-    AfterStep step;
-    if (auto id = v.optional<Uuid>("id")) step.id = *id;
+    const auto id = v.optional<Uuid>("id");
+    AfterStep step{.id = id ? *id : Uuid::random()};
     step.kind = v.get<AfterStep::Kind>("kind", AfterStep::Kind::wait);
     step.key = v.optional<KeyCombo>("key");
     step.text = v.get<std::string>("text", "");

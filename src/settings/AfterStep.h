@@ -18,8 +18,8 @@ struct AfterStep {
 
     Uuid id = Uuid::random();
     Kind kind = Kind::wait;
-    std::optional<KeyCombo> key;   // the combination of a key step; none while not chosen
-    std::string text;              // the text of a text step; may hold date placeholders
+    std::optional<KeyCombo> key{};  // the combination of a key step; none while not chosen
+    std::string text{};             // the text of a text step; may hold date placeholders
     double seconds = 0.3;          // the length of a wait step
 
     // A new step with a new id.

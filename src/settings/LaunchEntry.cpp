@@ -1,6 +1,7 @@
 #include "settings/LaunchEntry.h"
 
 #include "base/L10n.h"
+#include "base/Text.h"
 #include "platform/AppDirectory.h"
 
 #include <system_error>
@@ -39,18 +40,6 @@ LaunchEntry LaunchEntry::make(std::string title, std::string appPath, std::optio
     return entry;
 }
 
-namespace {
-
-// The last component as a file URL names it: trailing slashes do not count.
-std::string lastPathComponent(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (path == "/") return path;
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
-
 std::filesystem::path LaunchEntry::appURL(const platform::AppDirectory& apps) const {
     std::filesystem::path here(appPath);
     if (apps.exists(here)) return here;
@@ -70,8 +59,8 @@ std::string LaunchEntry::actionText() const {
 
 LaunchEntry JsonTraits<LaunchEntry>::read(const JsonValue& v) {
     v.requireObject();
-    LaunchEntry entry;
-    if (auto id = v.optional<Uuid>("id")) entry.id = *id;
+    const auto id = v.optional<Uuid>("id");
+    LaunchEntry entry{.id = id ? *id : Uuid::random()};
     entry.title = v.get<std::string>("title", "");
     entry.appPath = v.get<std::string>("appPath", "");
     entry.bundleID = v.optional<std::string>("bundleID");

@@ -36,17 +36,17 @@ struct EnumCases<TapKind> {
 
 struct LaunchEntry {
     Uuid id = Uuid::random();
-    std::string title;
-    std::string appPath;
-    std::optional<std::string> bundleID;      // finds the application when appPath is gone
-    std::optional<KeyCombo> key;              // none until the user records one
+    std::string title{};
+    std::string appPath{};
+    std::optional<std::string> bundleID{};     // finds the application when appPath is gone
+    std::optional<KeyCombo> key{};             // none until the user records one
     TapKind tap = TapKind::single;
-    std::optional<std::string> openPath;      // a file or folder the application opens
+    std::optional<std::string> openPath{};     // a file or folder the application opens
     bool reopenWindow = true;
-    std::vector<std::string> excludedBundleIDs;   // in front of these the key goes to the application
+    std::vector<std::string> excludedBundleIDs{};  // in front of these the key goes to the application
     bool enabled = true;
-    std::optional<std::string> kmMacroUID;    // kept and written back unchanged
-    std::vector<AfterStep> afterSteps;
+    std::optional<std::string> kmMacroUID{};   // kept and written back unchanged
+    std::vector<AfterStep> afterSteps{};
 
     static LaunchEntry make(std::string title, std::string appPath, std::optional<std::string> bundleID);
 

@@ -150,10 +150,12 @@ void Store::save(const std::vector<LaunchEntry>& entries, const fs::path& file) 
 
 std::string Store::readDocument(const fs::path& file) const { return readFile(file); }
 
-void Store::saveJson(const Json& document, const fs::path& file) const {
+void Store::saveJson(const Json& document, const fs::path& file) const { saveEncoded(encode(document), file); }
+
+void Store::saveEncoded(const std::string& text, const fs::path& file) const {
     if (isStub(file)) throw notHereWriteError();
     if (file.has_parent_path()) platform_.files->createFolders(file.parent_path());
-    writeFileAtomically(file, encode(document));
+    writeFileAtomically(file, text);
 }
 
 std::string Store::encode(const Json& document) {

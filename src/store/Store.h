@@ -146,6 +146,8 @@ public:
     }
     // The one way to write: refuses a stub, creates the folder, writes pretty sorted JSON atomically.
     void saveJson(const Json& document, const std::filesystem::path& file) const;
+    // The same for a document already in the form encode() gives (a large list written directly).
+    void saveEncoded(const std::string& text, const std::filesystem::path& file) const;
     template <class T>
     void saveDocument(const T& value, const std::filesystem::path& file) const { saveJson(writeJson(value), file); }
     // The bytes of a document as written: two-space pretty JSON, sorted keys, "/" escaped.

@@ -167,12 +167,12 @@ TEST_F(RulesTest, SearchTrimsAndIgnoresCase) {
 TEST_F(RulesTest, EditorOperationsMoveTheSelection) {
     AppModel& m = make();
     m.rules.set({scoped(keyRule(0, 11), AppScope::only, {"com.example.A"})});
-    chooser.answer = ChosenApp{"com.example.A", "Alpha"};
+    chooser.answer = ChosenApp{"com.example.A", "Alpha", ""};
     m.addAppForRemap();
     EXPECT_EQ(m.remapGroup.get(), RemapGroup::app("com.example.A"));
     EXPECT_EQ(m.editingRule.get(), std::nullopt);
 
-    chooser.answer = ChosenApp{"com.example.B", "Beta"};
+    chooser.answer = ChosenApp{"com.example.B", "Beta", ""};
     m.addAppForRemap();
     ASSERT_TRUE(m.editingRule.get());
     RemapRule created = *m.editingRule.get();
@@ -197,7 +197,7 @@ TEST_F(RulesTest, EditorOperationsMoveTheSelection) {
 TEST_F(RulesTest, EditsTakeReferencesIntoTheModelsOwnState) {
     AppModel& m = make();
     m.rules.set({scoped(keyRule(0, 11), AppScope::only, {"com.example.A"})});
-    chooser.answer = ChosenApp{"com.example.B", "Beta"};
+    chooser.answer = ChosenApp{"com.example.B", "Beta", ""};
     m.addAppForRemap();
     ASSERT_TRUE(m.editingRule.get());
     m.saveRule(*m.editingRule.get());
@@ -236,6 +236,51 @@ TEST_F(RulesTest, KarabinerIsAskedInTheBackgroundAndOnlyWhileARuleIsOn) {
     clock.advance(3.0);
     clock.runPending();
     EXPECT_FALSE(m.karabinerRunning.get());
+}
+
+} // namespace
+} // namespace varnok::testing
+
+namespace varnok::testing {
+namespace {
+
+// A start whose rules file has not changed since the cache was made from it takes the cache; a
+// changed file, or a cache that changed behind the note, sends it to the file.
+TEST_F(RulesTest, ALaterStartReadsTheRulesFileOnlyWhenTheCacheIsNotItsContent) {
+    const std::vector<RemapRule> mine{keyRule(0, 11), keyRule(1, 12)};
+    const std::vector<RemapRule> other{keyRule(2, 13)};
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        const std::vector<RemapRule>* expect;
+    };
+    const fs::path file = localFolder() / "remap-rules.json";
+    const std::vector<Case> cases = {
+        {"unchanged", [] {}, &mine},
+        {"the file changed since",
+         [&] {
+             writeRules(localFolder(), other);
+             fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10));
+         },
+         &other},
+        {"the cache changed behind the note", [&] { services.defaults.setData("remapRules", writeJson(other).dump()); }, &mine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(localFolder());
+        services.defaults.remove("remapRules");
+        services.defaults.remove("remapRulesSource");
+        writeRules(localFolder(), mine);
+        EXPECT_EQ(loaded().rules.get(), mine);
+        EXPECT_TRUE(services.defaults.has("remapRulesSource"));
+        dropModel();
+        c.between();
+        AppModel& m = loaded();
+        EXPECT_EQ(m.rules.get(), *c.expect);
+        EXPECT_TRUE(m.rulesFileReady());
+        EXPECT_EQ(rulesIn(localFolder()), *c.expect);
+        dropModel();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "AppModelFixture.h"
 #include "macro/MacrosFile.h"
+#include "palette/PalettesFile.h"
 
 namespace varnok::testing {
 namespace {
@@ -90,6 +91,18 @@ struct MacrosFile {
     static void save(const Store& s, const Value& v, const fs::path& f) { saveMacros(s, v, f); }
 };
 
+struct PalettesFile {
+    using Value = std::vector<KeyPalette>;
+    static constexpr const char* fileName = "palettes.json";
+    static constexpr const char* readNotice = "ほかの Mac で変えたパレットを読み込みました";
+    static Value a(ModelFixture&) { return {KeyPalette::make("A", {PaletteItem::make(PaletteItem::Kind::text, "t", "x")})}; }
+    static Value b(ModelFixture&) { return {KeyPalette::make("B"), KeyPalette::make("C")}; }
+    static const Value& value(AppModel& m) { return m.palettes.get(); }
+    static void edit(ModelFixture&, AppModel& m) { m.addPalette("Edited"); }
+    static Loaded<Value> load(const Store& s, const fs::path& f) { return loadPalettes(s, f); }
+    static void save(const Store& s, const Value& v, const fs::path& f) { savePalettes(s, v, f); }
+};
+
 template <class Kind>
 class ModelFileContract : public ModelFixture {
 public:
@@ -116,7 +129,7 @@ public:
     Value b = Kind::b(*this);
 };
 
-using Kinds = ::testing::Types<LauncherFile, RulesFile, WindowFile, PresentFile, MacrosFile>;
+using Kinds = ::testing::Types<LauncherFile, RulesFile, WindowFile, PresentFile, MacrosFile, PalettesFile>;
 class KindNames {
 public:
     template <class T>
@@ -125,6 +138,7 @@ public:
         if constexpr (std::is_same_v<T, RulesFile>) return "rules";
         if constexpr (std::is_same_v<T, WindowFile>) return "window";
         if constexpr (std::is_same_v<T, MacrosFile>) return "macros";
+        if constexpr (std::is_same_v<T, PalettesFile>) return "palettes";
         return "present";
     }
 };

@@ -538,7 +538,7 @@ TEST_F(BrowserTest, FocusBringsTheFirstMatchingTabOrOpensOrNotesIt) {
     const auto word = run({tab("focus", "天気")});
     EXPECT_EQ(word.result, "missing");
     EXPECT_NE(word.message.value_or("").find("タブ「天気」"), std::string::npos);
-    EXPECT_TRUE(desktop.browser.openings.empty());
+    EXPECT_TRUE(desktop.workspace.app("com.google.Chrome")->openings.empty());
 
     desktop.workspace.quit("com.google.Chrome");
     EXPECT_EQ(run({tab("focus", "https://weather.example/")}).result, "ok");

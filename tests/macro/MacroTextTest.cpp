@@ -159,7 +159,7 @@ TEST(MacroExpand, AValueHoldingItsHereDocumentsEndLineFailsTheStep) {
 
 TEST(MacroFilePaths, ResolveExpandsTrimsAndTakesTheHome) {
     EXPECT_EQ(MacroFiles::resolve("  ~/a/{名前} ", {{"名前", "b c"}}, around(), "/home/u"), "/home/u/a/b c");
-    EXPECT_EQ(PaletteRunner::expand("\t~\n", "/h"), "/h\n");
+    EXPECT_EQ(PaletteRunner::expand("\t~\n", "/h"), "~\n");
 }
 
 } // namespace

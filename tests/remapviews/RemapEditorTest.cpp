@@ -1,4 +1,5 @@
 #include "launcher/views/KeyRecorder.h"
+#include "platform/desktop/OwnKeyFilter.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/ThemeLabel.h"
@@ -316,6 +317,39 @@ TEST_F(RemapEditorTest, TheMenuPathsTypedPart) {
     editor.applyTyped();
     EXPECT_EQ(path, (P{"編集", "コピー"}));
     EXPECT_EQ(editor.displayText(), "「編集」の「コピー」");
+}
+
+TEST_F(RemapEditorTest, KeysTakenByTheCaptureReachNoSheetButton) {
+    desktop.workspace.bringToFront(desktop.workspace.ownBundleID);
+    platform::OwnKeyFilter filter([this](platform::Event& e) { return desktop.ownWindowEvent(e); });
+    filter.install();
+    RemapRule rule = RemapPane::newRule(model, RemapSection::swap);
+    RemapEditSheet sheet(views(), rule, RemapSection::swap);
+    sheet.show();
+    int finished = 0;
+    QObject::connect(&sheet, &QDialog::finished, [&finished] { ++finished; });
+
+    // Escape ends the capture only; Return is the key recorded, and the unsaved rule stays open.
+    sheet.sourceRecorder()->click();
+    EXPECT_TRUE(model.recording.get());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.sourceRecorder()->capture().listening.get());
+    sheet.sourceRecorder()->click();
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    EXPECT_EQ(sheet.rule().fromCode, 36u);
+    EXPECT_EQ(finished, 0);
+    EXPECT_TRUE(model.rules.get().empty());
+    EXPECT_TRUE(sheet.isVisible());
+
+    // A kind tile that removes an idle key recorder mid-capture leaves the keys held back.
+    sheet.edit([](RemapRule& r) { r.target.kind = RemapTargetKind::key; });
+    sheet.sourceRecorder()->click();
+    sheet.edit([](RemapRule& r) { r.target.kind = RemapTargetKind::modifiers; });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(model.recording.get());
+    EXPECT_TRUE(sheet.sourceRecorder()->capture().listening.get());
+    sheet.sourceRecorder()->click();
+    EXPECT_FALSE(model.recording.get());
 }
 
 } // namespace

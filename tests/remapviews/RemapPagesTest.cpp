@@ -1,11 +1,16 @@
+#include "base/Files.h"
 #include "look/ActionButton.h"
 #include "look/AddSettingButton.h"
 #include "look/ThemeLabel.h"
 #include "platform/UserDefaults.h"
+#include "platform/KeyCodes.h"
+#include "remap/views/RemapEditSheet.h"
 #include "remap/views/RemapGroupList.h"
 #include "remap/views/RemapPane.h"
 #include "remap/views/RemapRuleList.h"
 #include "remap/views/RuleTexts.h"
+#include "remap/views/SourceKeyRecorder.h"
+#include "store/Store.h"
 
 #include "RemapViewsFixture.h"
 
@@ -281,6 +286,63 @@ TEST_F(RemapPagesTest, TheSharedKeyboardChoiceAndTheSnapshotMode) {
     shot.setKeyboardView(false);
     EXPECT_FALSE(shot.keyboardView());
     EXPECT_EQ(platform.defaults->boolValue(RemapPane::keyboardViewKey), false);
+}
+
+// The snapshots' fixture (the README puts it into the defaults cache) stays readable and holds what
+// the pictures are meant to show.
+TEST_F(RemapPagesTest, TheSnapshotFixture) {
+    const auto rules = decodeRulesDocument(std::string_view(readFile(std::string(QT_TESTCASE_SOURCEDIR) + "/snapshot-rules.json")));
+    model.rules.set(rules);
+    const auto groups = model.remapGroups(std::nullopt);
+    EXPECT_EQ(std::count_if(groups.begin(), groups.end(), [](const RemapGroup& g) { return g.kind == RemapGroup::Kind::app; }), 2);
+    EXPECT_EQ(groups.back(), RemapGroup::other());
+    const auto rows = RemapRow::rows(rules);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const RemapRow& r) { return r.kind == RemapRow::Kind::headings; }), 1);
+    auto has = [&rules](std::uint32_t code, std::uint64_t mods) {
+        return std::any_of(rules.begin(), rules.end(), [&](const RemapRule& r) { return r.fromCode == code && r.requiredMods == mods; });
+    };
+    EXPECT_TRUE(has(57, 0));
+    EXPECT_TRUE(has(54, 0));
+    EXPECT_TRUE(has(38, SideMod::kana));
+}
+
+// The program's own road, with the rules file written: a rule added on the remap page with its key
+// pressed, and one deleted from the list after the question.
+class RemapFileTest : public ::testing::Test, public ModelOverDesktop {
+protected:
+    RemapFileTest() : ModelOverDesktop("varnok-remapfile", {RemapFeature::maker()}), model((ensureApplication(), make())) {
+        KeyName::setLayout(&SimulatedDesktop::services.keyboardLayout);
+        model.load();
+        model.rules.set({});
+    }
+    ~RemapFileTest() override { KeyName::setLayout(nullptr); }
+    std::vector<RemapRule> onDisk() { return decodeRulesDocument(std::string_view(readFile(store->rulesFile()))); }
+    AppModel& model;
+};
+
+TEST_F(RemapFileTest, AddedByPressingItsKeyAndDeletedAfterTheQuestion) {
+    desktop.workspace.bringToFront(desktop.workspace.ownBundleID);
+    RemapPane pane(RemapServices::of(model, engines), RemapSection::swap);
+    pane.addRule();
+    QCoreApplication::processEvents();
+    auto* sheet = dynamic_cast<RemapEditSheet*>(pane.sheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->sourceRecorder()->click();
+    desktop.press(KeyCode::capsLock);
+    desktop.release(KeyCode::capsLock);
+    ASSERT_EQ(sheet->rule().fromCode, 57u);
+    sheet->edit([](RemapRule& r) { r.target.key = KeyCombo{53, 0}; });
+    sheet->saveButton()->click();
+    ASSERT_EQ(onDisk().size(), 1u);
+    EXPECT_EQ(onDisk()[0].fromCode, 57u);
+    EXPECT_FALSE(model.editingRule.get());
+
+    auto* list = dynamic_cast<RemapRuleList*>(pane.ruleView());
+    ASSERT_NE(list, nullptr);
+    QMenu menu;
+    list->fillMenu(menu, 0);
+    menu.actions()[1]->trigger();
+    EXPECT_TRUE(onDisk().empty());
 }
 
 } // namespace

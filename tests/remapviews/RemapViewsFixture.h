@@ -59,7 +59,7 @@ protected:
         model.rules.set({});
     }
     ~RemapViewsFixture() override { KeyName::setLayout(nullptr); }
-    RemapServices views() { return {model, *prefs, platform, caps}; }
+    RemapServices views() { return RemapServices::of(model, engines); }
     AppModel& model;
 };
 

@@ -244,5 +244,12 @@ TEST_F(AppDelegateTest, WakeBeforeANormalStartDoesNothing) {
     EXPECT_TRUE(desktop.tools.invocations.empty());
 }
 
+TEST_F(AppDelegateTest, ANormalStartLogsItsTimeToTheLoadedModelOnce) {
+    services.host.sinceStart = 0.0834;
+    launch();
+    const Lines log = services.log.lines();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "varnok: loaded in 83 ms since the process started"), 1);
+}
+
 } // namespace
 } // namespace varnok::testing

@@ -50,6 +50,13 @@ struct FakeChooser final : AppChooser {
     }
 };
 
+struct FakePalettes final : PaletteLink {
+    std::vector<std::vector<KeyPalette>> given;
+    std::function<void(const std::string&)> onFailure;
+    void setPalettes(const std::vector<KeyPalette>& palettes) override { given.push_back(palettes); }
+    void setOnFailure(std::function<void(const std::string&)> fn) override { onFailure = std::move(fn); }
+};
+
 struct RecordingLinks {
     FakeWindowDrag drag;
     FakePresent present;
@@ -57,8 +64,13 @@ struct RecordingLinks {
     FakeTriggerPause triggerPause;
     FakeToast toast;
     FakeChooser chooser;
+    FakePalettes palettes;
 
-    ModelLinks links() { return ModelLinks{&drag, &present, &clipboard, &triggerPause, &toast, &chooser}; }
+    ModelLinks links() {
+        ModelLinks l{&drag, &present, &clipboard, &triggerPause, &toast, &chooser};
+        l.palettes = &palettes;
+        return l;
+    }
     // A feature that plugs every one of them into the model (the toast into the engine too).
     FeatureMaker feature() {
         FeatureMaker f;

@@ -40,10 +40,10 @@ TEST_F(PresentWiringTest, SnapshotModesOfTheDrawing) {
 }
 
 TEST_F(PresentWiringTest, ThePresentationPageComesFromTheFeature) {
-    m.make();
+    AppModel& model = m.make();
     std::unique_ptr<QWidget> page;
     for (const FeaturePane& pane : core.panes())
-        if (pane.feature == Feature::present) page.reset(pane.make());
+        if (pane.feature == Feature::present) page.reset(pane.make(model));
     EXPECT_NE(dynamic_cast<PresentPane*>(page.get()), nullptr);
 }
 

@@ -63,7 +63,7 @@ TEST_F(ToolKeyEditorTest, LettersThroughTheLocalMonitors) {
     EXPECT_EQ(editor().resetButton(), nullptr);
 }
 
-TEST_F(ToolKeyEditorTest, TheSwapOfTheSpecificationsExample) {
+TEST_F(ToolKeyEditorTest, PenTakingTheHighlightersLetterSwapsTheTwo) {
     pane();
     click(DrawTool::pen);
     type({}, K::h);

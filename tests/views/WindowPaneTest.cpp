@@ -1,7 +1,7 @@
 #include "MainWindowTestFixture.h"
 
-#include "app/views/window/WindowKeyRecorder.h"
 #include "app/views/window/WindowPane.h"
+#include "look/KeyRecorderField.h"
 #include "look/PaneTabs.h"
 #include "look/SegmentedChoice.h"
 #include "look/ThemeCheckBox.h"
@@ -221,28 +221,70 @@ TEST_F(WindowPaneTest, TheStandardKeysGoOnlyWhereNoKeyIs) {
     EXPECT_EQ(model.windowKeys(WindowAction::center).front().fromCode, 4u) << "keeps its own key";
 }
 
+// The keys tab's rows are the shared key field: recording in a keyless row makes one enabled press
+// rule for either side, and recording again changes it.
 TEST_F(WindowPaneTest, RecordingInAKeylessRowMakesOneRule) {
-    WindowKeyRecorder field(model, {}, [] {
-        RemapTarget t = RemapTarget::make(RemapTargetKind::window);
-        t.window = WindowAction::topHalf;
-        RemapRule r = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press, t);
-        r.anySide = true;
-        return r;
-    });
-    EXPECT_EQ(field.shownText(), "押してキーを決める");
-    field.click();
-    EXPECT_TRUE(field.capturing());
+    m.platform.defaults->set(WindowPane::tabKey, "keys");
+    // The field declares no meta-object of its own: found by its C++ type.
+    KeyRecorderField* field = nullptr;
+    for (QWidget* w : pane().content()->findChild<QWidget*>("topHalf")->findChildren<QWidget*>())
+        if (auto* f = dynamic_cast<KeyRecorderField*>(w)) field = f;
+    ASSERT_NE(field, nullptr);
+    auto press = [&](std::int64_t code) {
+        platform::Event e;
+        e.type = platform::EventType::keyDown;
+        e.keyCode = code;
+        e.flags = platform::EventFlags::command | platform::EventFlags::leftCommand;
+        e.keyboardType = 40;
+        EXPECT_TRUE(field->capture(e));
+    };
+    EXPECT_EQ(field->shownText(), "押してキーを決める");
+    field->click();
+    EXPECT_TRUE(field->listening());
     EXPECT_TRUE(model.recording.get());
-    field.captured(126, SideMod::lcmd, 40);
+    press(126);
+    EXPECT_FALSE(field->listening());
     EXPECT_FALSE(model.recording.get());
     ASSERT_EQ(model.windowKeys(WindowAction::topHalf).size(), 1u);
-    field.click();
-    field.captured(125, SideMod::lcmd, 40);
+    field->click();
+    press(125);
     const auto keys = model.windowKeys(WindowAction::topHalf);
     ASSERT_EQ(keys.size(), 1u) << "changed, not added";
     EXPECT_EQ(keys.front().fromCode, 125u);
+    EXPECT_EQ(keys.front().requiredMods, SideMod::lcmd);
     EXPECT_TRUE(keys.front().enabled);
     EXPECT_TRUE(keys.front().anySide);
+    EXPECT_EQ(field->shownText(), keys.front().fromText());
+    field->removeKey();
+    EXPECT_TRUE(model.windowKeys(WindowAction::topHalf).empty());
+}
+
+// Bottom-right lights only its own cell, every cell pointing there; nearest lights all four, each
+// pointing to its own corner. In both looks.
+TEST_F(WindowPaneTest, TheFiguresCellsFollowTheCorner) {
+    for (const Look look : {Look::light, Look::dark}) {
+        Theme::force(look);
+        QColor dim = Theme::sub.resolve(look);
+        dim.setAlphaF(dim.alphaF() * 0.5f);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) {
+                EXPECT_EQ(WindowPane::figureCell(ResizeCorner::nearest, r, c),
+                          std::make_pair(std::string(WindowPane::cells[r][c]), Theme::accent.resolve(look)));
+                EXPECT_EQ(WindowPane::figureCell(ResizeCorner::bottomRight, r, c),
+                          std::make_pair(std::string("south_east"), r == 1 && c == 1 ? Theme::accent.resolve(look) : dim));
+            }
+    }
+    Theme::force(std::nullopt);
+}
+
+// The main window's narrowest width for this pane, as the width report measures it, whatever tab.
+TEST_F(WindowPaneTest, ThePaneFitsInSevenHundredAndThirtyPoints) {
+    for (const char* tab : {"grab", "snap", "keys"}) {
+        m.platform.defaults->set(WindowPane::tabKey, tab);
+        pane_.reset();
+        pane().ensurePolished();
+        EXPECT_LE(std::max(pane().minimumSizeHint().width(), pane().minimumWidth()), 730) << tab;
+    }
 }
 
 TEST(PaneTabsTest, TheCurrentTabIsOnlyShownAndClicksWrite) {

@@ -11,6 +11,7 @@
 #include "app/views/window/TestWindow.h"
 #include "base/L10n.h"
 #include "base/Subscription.h"
+#include "look/CaretRest.h"
 #include "look/Theme.h"
 #include "macro/MacroCheck.h"
 #include "platform/desktop/DesktopPlatform.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    const CaretRest caretRest;
     platform::DesktopPlatform::Options options;
     options.trayIcon = StatusImage::trayIcon;
     options.links = {[](std::string_view url) { return ProcessArgs::acceptURL(url); }, ProcessArgs::maxURLs};

@@ -6,11 +6,14 @@
 #include "base/Task.h"
 #include "keyboard/Accessibility.h"
 #include "platform/Environment.h"
+#include "platform/HostInfo.h"
 #include "platform/LaterStarts.h"
 #include "platform/LinkTypes.h"
 #include "platform/SystemLog.h"
 #include "platform/Wake.h"
 #include "app/AppInfo.h"
+
+#include <cmath>
 
 namespace varnok {
 
@@ -82,6 +85,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (links_.windows) links_.windows->applyAppearance(forcedAppearance(engines_.prefs.appearance.get()));
     model_.load();
+    logLoaded();
     if (links_.windows) links_.windows->prepareFresh(model_);
     loaded_ = true;
     frontApp_.start();
@@ -111,6 +115,14 @@ void AppDelegate::applicationDidFinishLaunching() {
                 engines_.platform.log->write(std::string("varnok: cannot register as the handler of its URLs: ") + e.what());
         }
     }
+}
+
+// The start-up's one figure, for the start-up benchmark and for anyone who wonders.
+void AppDelegate::logLoaded() const {
+    const platform::Platform& p = engines_.platform;
+    if (!p.log || !p.host) return;
+    if (auto since = p.host->secondsSinceStart())
+        p.log->write("varnok: loaded in " + std::to_string(std::lround(*since * 1000)) + " ms since the process started");
 }
 
 void AppDelegate::installObservers() {

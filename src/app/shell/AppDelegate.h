@@ -98,6 +98,7 @@ private:
     void watchSwitches();
     void pauseChanged(bool paused);
     void openOne(const std::string& url);
+    void logLoaded() const;
     void installObservers();
     std::optional<std::string> env(const char* name) const;
     std::string appName() const;

@@ -80,6 +80,7 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
 
     FrontApp front(*core.platform().workspace, *core.platform().scheduler, ownPid);
     FrontApp::install(&front);
+    core.setFrontRestore([&front] { return front.restore(); });
     AppDelegate delegate(core, front);
     auto* app = QCoreApplication::instance();
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [&delegate] { delegate.applicationWillTerminate(); });
@@ -91,6 +92,7 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     delegate.open(args.urls);
     QTimer::singleShot(0, app, [&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
+    core.setFrontRestore({});
     FrontApp::install(nullptr);
     KeyName::setLayout(nullptr);
     return status;

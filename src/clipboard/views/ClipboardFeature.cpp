@@ -8,19 +8,17 @@
 #include "clipboard/views/ClipboardPane.h"
 #include "clipboard/views/ClipboardPanel.h"
 #include "platform/Environment.h"
+#include "look/SnapshotPicture.h"
 #include "platform/Platform.h"
 
 #include <QImage>
 #include <QString>
 
-#include <cstdio>
 #include <memory>
 
 namespace varnok::ClipboardFeature {
 
 namespace {
-
-constexpr const char* kSnapshotKey = "VARNOK_SNAPSHOT";
 
 struct Parts {
     std::unique_ptr<ClipboardHistory> history;
@@ -55,15 +53,9 @@ SnapshotMode picker(Core& core, std::weak_ptr<Parts> weak, const char* name) {
         if (colon != std::string::npos) state->query.set(asked.substr(colon + 1));
         state->move(1);
         const QImage image = center.view()->grab().toImage();
-        const auto path = core.platform().env ? core.platform().env->get(kSnapshotKey) : std::nullopt;
-        const bool written = path && !path->empty() && image.save(QString::fromStdString(*path), "PNG");
+        const int status = writeSnapshotPicture(image, core.platform().env);
         center.close();
-        if (!written) {
-            std::fprintf(stderr, "varnok: cannot write the snapshot to %s\n", path.value_or("").c_str());
-            finish(3);
-            return;
-        }
-        finish(0);
+        finish(status);
     };
     return mode;
 }
@@ -95,12 +87,12 @@ FeatureMaker maker() {
         plug.model.clipboard = parts->history.get();
         plug.handoffs.clipboard = parts->center.get();
         ClipboardHistory* history = parts->history.get();
-        plug.panes.push_back(FeaturePane{Feature::clipboard, [&core, &engines, history]() -> QWidget* {
+        plug.panes.push_back(FeaturePane{Feature::clipboard, [&core, &engines, history](AppModel& model) -> QWidget* {
                                              const platform::Platform& pl = core.platform();
                                              // Read once a run: the first page to show it may come first.
                                              history->update();
                                              return new ClipboardPane(ClipboardPane::Services{
-                                                 core.model(), *history, engines.switches, engines.notifications,
+                                                 model, *history, engines.switches, engines.notifications,
                                                  pl.apps, pl.dialogs, pl.eventTaps, pl.fileInfo, &engines.caps});
                                          }});
         plug.snapshotModes.push_back(picker(core, parts, "clipboardpicker"));

@@ -9,6 +9,7 @@
 #include "look/MIcon.h"
 #include "look/QtKeys.h"
 #include "look/Theme.h"
+#include "look/ThemeRule.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "platform/KeyCodes.h"
@@ -26,16 +27,6 @@
 namespace varnok {
 
 namespace {
-
-class Rule : public QWidget {
-public:
-    Rule(bool vertical, QWidget* parent) : QWidget(parent) {
-        if (vertical) setFixedWidth(1);
-        else setFixedHeight(1);
-    }
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::line.now()); }
-};
 
 // The filter field hands the picker's keys over before it edits.
 class FilterField : public QLineEdit {
@@ -177,7 +168,7 @@ ClipboardListView::ClipboardListView(ClipboardState& state, ClipboardHistory& hi
     barRow->addWidget(field_, 1);
     barRow->addWidget(count_);
     column->addWidget(bar);
-    column->addWidget(new Rule(false, this));
+    column->addWidget(new ThemeRule(Qt::Horizontal, this));
 
     auto* body = new QWidget(this);
     auto* bodyRow = new QHBoxLayout(body);
@@ -197,10 +188,10 @@ ClipboardListView::ClipboardListView(ClipboardState& state, ClipboardHistory& hi
     scroll_->setWidget(rows_);
     preview_ = new ClipboardPreview(body);
     bodyRow->addWidget(scroll_);
-    bodyRow->addWidget(new Rule(true, body));
+    bodyRow->addWidget(new ThemeRule(Qt::Vertical, body));
     bodyRow->addWidget(preview_, 1);
     column->addWidget(body, 1);
-    column->addWidget(new Rule(false, this));
+    column->addWidget(new ThemeRule(Qt::Horizontal, this));
 
     auto* hint = new ThemeLabel(L("return で貼る・⌘C でコピー・esc で閉じる"), UIType::font(11), Theme::sub, this);
     hint->setContentsMargins(12, 6, 12, 6);

@@ -32,6 +32,20 @@ fs::path passwdHome() {
     return fs::path("/");
 }
 
+} // namespace
+
+std::optional<fs::path> DesktopFileSystem::homeFolder(std::string_view user) const {
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    std::vector<char> buf(16384);
+    const std::string name(user);
+    if (::getpwnam_r(name.c_str(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir)
+        return fs::path(found->pw_dir);
+    return std::nullopt;
+}
+
+namespace {
+
 std::string localDate(TimePoint t) {
     std::time_t secs = static_cast<std::time_t>(t);
     std::tm tm{};

@@ -26,6 +26,7 @@ public:
     explicit DesktopFileSystem(XdgFolders folders, Clock clock = {});
 
     fs::path homeFolder() const override { return folders_.home; }
+    std::optional<fs::path> homeFolder(std::string_view user) const override;
     fs::path applicationSupportFolder() const override { return folders_.dataHome; }
     // Into $XDG_DATA_HOME/Trash: the item under files/, its origin and date under info/. An item on
     // another file system goes to that volume's trash (.Trash/$uid or .Trash-$uid at its top).

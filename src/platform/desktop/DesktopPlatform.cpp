@@ -83,6 +83,7 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.dialogs = &dialogs_;
     platform_.laterStarts = &laterStarts_;
     platform_.wake = &wake_;
+    platform_.fileWatch = &fileWatch_;
     platform_.images = &images_;
     if (!simulatedOnly_) platform_.reduceMotion = &reduceMotion_;
     if (simulatedOnly_) {
@@ -99,10 +100,11 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.loginItem = loginItem_.get();
         platform_.linkTypes = linkTypes_.get();
         platform_.clipboard = &clipboard_;
+        platform_.screens = &screens_;
+        platform_.eventPost = &post_;
+        platform_.workspace = &workspace_;
         platform_.postedKeysReachApps = false;
         // Pages, files and folders open for real; the browser cannot be driven here.
-        workspace_ = std::make_unique<DesktopWorkspace>(simulated_.workspace);
-        platform_.workspace = workspace_.get();
         platform_.browser = &noBrowser_;
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);

@@ -1,25 +1,30 @@
 #pragma once
 // The whole Platform of the program on a Linux desktop, assembled in one place: Linux services where
 // the desktop has them (defaults, files, log, host, bundle, the tray, dialogs, the single instance,
-// the start at login, the link registration, wake), the simulated desktop for what Linux lacks
-// (keys, hot keys, workspace, pasteboard, permissions, tools, screens); the sounds are the program's
-// own. The clipboard the user copies to is the real one (the program's own pastes keep to the
-// simulated pasteboard). VARNOK_PLATFORM=virtual also makes the status item, the start at login and the link registration simulated, so that the
+// the start at login, the link registration, wake, the screens and the pointer), the simulated
+// desktop for what Linux lacks (keys, hot keys, the applications and their windows, pasteboard,
+// permissions, tools, the screen picture), while pages, files and folders open for real; the
+// browser reports itself unavailable; the
+// sounds are the program's own. The clipboard the user copies to is the real one (the program's own pastes keep to the
+// simulated pasteboard). VARNOK_PLATFORM=virtual also makes the status item, the start at login, the link registration, the
+// screens and the pointer simulated, so that the
 // real desktop is left alone. SIGTERM and SIGINT quit through the event loop.
 //
 // Made after the QApplication and before anything reads the platform.
 
 #include "platform/Platform.h"
 #include "platform/desktop/DesktopDialogs.h"
+#include "platform/desktop/DesktopFileWatch.h"
 #include "platform/desktop/DesktopImages.h"
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopPasteboard.h"
+#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/desktop/DesktopReduceMotion.h"
+#include "platform/desktop/DesktopScreens.h"
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
-#include "platform/desktop/DesktopWorkspace.h"
 #include "platform/Browser.h"
 #include "platform/desktop/OwnKeyFilter.h"
 #include "platform/desktop/OwnWindowMirror.h"
@@ -75,14 +80,17 @@ private:
     DesktopLaterStarts laterStarts_;
     std::unique_ptr<DesktopLoginItem> loginItem_;
     std::unique_ptr<DesktopLinkTypes> linkTypes_;
-    std::unique_ptr<DesktopWorkspace> workspace_;
     UnavailableBrowser noBrowser_;
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
+    DesktopFileWatch fileWatch_;
     DesktopReduceMotion reduceMotion_;
     DesktopSound sound_;
     DesktopImages images_;
     DesktopPasteboard clipboard_;
+    DesktopScreens screens_;
+    DesktopEventPost post_{simulated_};
+    DesktopWorkspace workspace_{simulated_.workspace};
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;

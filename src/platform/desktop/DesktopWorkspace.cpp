@@ -21,9 +21,10 @@ QUrl DesktopWorkspace::urlOf(const std::string& text) {
 }
 
 bool DesktopWorkspace::openURL(const std::string& text) {
-    simulated_.openURL(text);
     const QUrl url = urlOf(text);
-    return url.isValid() && open_(url);
+    if (!url.isValid() || !open_(url)) return false;
+    simulated_.openedElsewhere(text);
+    return true;
 }
 
 } // namespace varnok::platform

@@ -1,7 +1,9 @@
 #pragma once
-// The workspace on a Linux desktop: the applications are the simulated desktop's, but pages, files
-// and folders open for real with the desktop's default applications. The simulated workspace still
-// hears of every opening, so its journal and its file manager follow.
+// The workspace of a Linux desktop program: the simulated applications for everything that has no
+// Linux counterpart (running applications, launches, activation, hiding, the Dock), while a page,
+// file or folder with no application named opens with the desktop's default application through
+// Qt, handed over as a URL, never as shell text. The simulated workspace still hears of every such
+// opening (without opening it again), so that its journal and its file manager follow.
 
 #include "platform/Workspace.h"
 #include "platform/virtual/VirtualWorkspace.h"
@@ -29,6 +31,7 @@ public:
               OpenCompletion completion) override {
         simulated_.open(urls, app, options, std::move(completion));
     }
+    // False when the text is no page or file address, or the desktop has nothing for it.
     bool openURL(const std::string& url) override;
     bool activate(std::int32_t pid, ActivateOption option) override { return simulated_.activate(pid, option); }
     bool hide(std::int32_t pid) override { return simulated_.hide(pid); }

@@ -20,7 +20,7 @@ WakeWatch::WakeWatch() : lastSuspended_(suspendedSeconds()) {
         const double now = suspendedSeconds();
         const bool woke = now - lastSuspended_ >= minimumSleep;
         lastSuspended_ = now;
-        if (woke && onWake) onWake();
+        if (woke) this->woke();
     });
     timer_.start();
 }

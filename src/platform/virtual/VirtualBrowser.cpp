@@ -49,12 +49,10 @@ VirtualBrowser::Window* VirtualBrowser::front() {
 }
 
 void VirtualBrowser::opened(const std::vector<std::string>& urls, const OpenOptions& options) {
-    openings.push_back(options.arguments);
     std::vector<Tab> tabs;
-    const bool newWindow = !options.arguments.empty() && options.arguments.front() == "--new-window";
-    for (std::size_t i = newWindow ? 1 : 0; i < options.arguments.size(); ++i)
-        tabs.push_back({options.arguments[i], titleOf(options.arguments[i])});
     for (const std::string& u : urls) tabs.push_back({u, titleOf(u)});
+    const bool newWindow = std::find(options.arguments.begin(), options.arguments.end(), "--new-window") !=
+                           options.arguments.end();
     if (tabs.empty() && !newWindow) return;
     Window* w = newWindow ? nullptr : front();
     if (!w) {

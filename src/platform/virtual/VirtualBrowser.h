@@ -40,7 +40,8 @@ public:
     AXElement addWindow(std::vector<Tab> tabs, std::size_t active = 0, Rect frame = {80, 60, 1100, 760});
     // Front to back.
     std::vector<Window> windows() const;
-    // What the workspace handed over when opening it: the addresses and the arguments.
+    // What the workspace handed over when opening it: the addresses (those given as launch
+    // arguments too), and the options ("--new-window" among the arguments).
     void opened(const std::vector<std::string>& urls, const OpenOptions& options);
 
     // Titles the simulated pages carry; an address not listed is its own title.
@@ -48,8 +49,6 @@ public:
     // Every request fails with this number and message.
     std::optional<std::pair<std::int32_t, std::string>> failure;
     bool hangs = false;
-    // Each opening's arguments, in order.
-    std::vector<std::vector<std::string>> openings;
     std::vector<std::string> requests;   // "focus:TARGET", "closeTab", "url", "title"
 
 private:

@@ -6,6 +6,9 @@
 #include "platform/virtual/KeyCharacters.h"
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
 
 namespace varnok::platform {
 
@@ -83,15 +86,6 @@ VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
     workspace.onNote = [this](const std::string& t) { note(t); };
     axWindows.onNote = [this](const std::string& t) { note(t); };
     sound.onNote = [this](const std::string& t) { note(t); };
-    workspace.onOpened = [this](VirtualApp& app, const std::vector<std::string>& urls, const OpenOptions& options) {
-        if (auto it = atLaunch_.find(app.info.bundleID); it != atLaunch_.end()) {
-            auto list = std::move(it->second);
-            atLaunch_.erase(it);
-            for (const VirtualWindow& w : list) axWindows.addWindow(w);
-        }
-        if (app.info.bundleID == VirtualBrowser::bundleID) browser.opened(urls, options);
-    };
-    workspace.onOpenURL = [this](const std::string& url) { openedInFinder(url); };
     tools.setHandler("/usr/sbin/screencapture", [this](const std::vector<std::string>& args, const std::string&) {
         return capture.regionTool(args);
     });
@@ -100,6 +94,47 @@ VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
         for (const auto& a : run.args) t += "," + a;
         note(t);
     };
+    scriptOpenings();
+}
+
+void VirtualDesktop::scriptOpenings() {
+    workspace.onOpened = [this](const VirtualApp& app, const std::vector<std::string>& urls) {
+        if (auto it = atLaunch_.find(app.info.bundleID); it != atLaunch_.end()) {
+            auto list = std::move(it->second);
+            atLaunch_.erase(it);
+            for (const VirtualWindow& w : list) axWindows.addWindow(w);
+        }
+        if (app.info.bundleID != VirtualBrowser::bundleID) return;
+        const OpenOptions options = app.openings.empty() ? OpenOptions{} : app.openings.back();
+        scheduler.after(openedWindowSeconds, [this, urls, options] {
+            const VirtualApp* chrome = workspace.app(std::string(VirtualBrowser::bundleID));
+            if (chrome && chrome->running) browser.opened(urls, options);
+        });
+    };
+    workspace.onOpenedURL = [this](const std::string& url) {
+        if (auto folder = folderOf(url)) openedInFinder(*folder);
+    };
+}
+
+std::optional<std::filesystem::path> VirtualDesktop::folderOf(const std::string& url) {
+    static constexpr std::string_view file = "file://";
+    std::string path;
+    if (url.starts_with(file)) {
+        for (std::size_t i = file.size(); i < url.size(); ++i) {
+            if (url[i] == '%' && i + 2 < url.size() && std::isxdigit(static_cast<unsigned char>(url[i + 1])) &&
+                std::isxdigit(static_cast<unsigned char>(url[i + 2]))) {
+                path += char(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                path += url[i];
+            }
+        }
+    } else if (url.starts_with("/")) {
+        path = url;
+    }
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_directory(path, ec)) return std::nullopt;
+    return std::filesystem::path(path);
 }
 
 VirtualDesktop::~VirtualDesktop() = default;
@@ -124,21 +159,22 @@ void VirtualDesktop::fill(Platform& p) {
     p.screenCapture = &capture;
 }
 
-void VirtualDesktop::openedInFinder(const std::string& url) {
-    std::error_code ec;
-    if (url.empty() || url.front() != '/' || !std::filesystem::is_directory(url, ec)) return;
+void VirtualDesktop::openedInFinder(std::filesystem::path folder) {
     if (!workspace.app(kFinderBundleID)) workspace.install(kFinderBundleID, "Finder", "/System/Library/CoreServices/Finder.app");
     if (!workspace.app(kFinderBundleID)->running) workspace.launchNow(kFinderBundleID, true);
     else workspace.bringToFront(kFinderBundleID);
-    std::filesystem::path p(url);
-    std::string name = p.filename().string();
-    if (name.empty()) name = p.parent_path().filename().string();
+    while (folder.has_parent_path() && folder.filename().empty()) folder = folder.parent_path();
+    std::string name = folder.filename().string();
     if (name.empty()) name = "/";
-    VirtualWindow w;
-    w.bundleID = kFinderBundleID;
-    w.title = name;
-    w.frame = {200, 120, 920, 560};
-    axWindows.addWindow(w);
+    scheduler.after(openedWindowSeconds, [this, name] {
+        const VirtualApp* finder = workspace.app(kFinderBundleID);
+        if (!finder || !finder->running) return;
+        VirtualWindow w;
+        w.bundleID = kFinderBundleID;
+        w.title = name;
+        w.frame = {200, 120, 920, 560};
+        axWindows.addWindow(w);
+    });
 }
 
 void VirtualDesktop::note(std::string text) {
@@ -290,6 +326,9 @@ void VirtualDesktop::enter(Event event) {
         if (std::find(registry_->taps.begin(), registry_->taps.end(), tap) == registry_->taps.end()) continue;
         if (tap->listenOnly) {
             Event copy = event;
+            // A listening tap reads what the key types, as the system's event text gives it.
+            if (copy.type == EventType::keyDown && copy.unicodeText.empty())
+                copy.unicodeText = KeyCharacters::forKey(copy.keyCode, copy.flags & EventFlags::shift);
             tap->callback(copy);
             continue;
         }

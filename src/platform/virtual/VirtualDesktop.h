@@ -28,8 +28,10 @@
 #include "platform/virtual/VirtualSystemTools.h"
 #include "platform/virtual/VirtualWorkspace.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace varnok::platform {
@@ -123,6 +125,10 @@ public:
     // it runs.
     static constexpr std::size_t kRunningHistoryLimit = 2000;
 
+    // The browser ("com.google.Chrome") shows the pages it opened as tabs, and the Finder focuses a
+    // window titled with the folder's name, this long after the opening.
+    static constexpr double openedWindowSeconds = 0.2;
+
     std::vector<Happening> journal;
     // Every event posted by the program, with where it was posted.
     std::vector<std::pair<Event, PostLocation>> posted;
@@ -157,10 +163,13 @@ public:
     struct Registry;
 
 private:
+    void scriptOpenings();
     void enter(Event event);
     void deliverTo(VirtualApp* app, Event& event, AXElement window);
     void note(std::string text);
-    void openedInFinder(const std::string& url);
+    // The folder a file URL or an absolute path names; none for anything else.
+    static std::optional<std::filesystem::path> folderOf(const std::string& url);
+    void openedInFinder(std::filesystem::path folder);
     template <class T>
     void trim(std::vector<T>& list) {
         if (historyLimit && list.size() > historyLimit)

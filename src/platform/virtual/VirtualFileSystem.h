@@ -4,6 +4,8 @@
 
 #include "platform/FileSystem.h"
 
+#include <map>
+#include <string>
 #include <vector>
 
 namespace varnok::platform {
@@ -14,6 +16,13 @@ public:
     explicit VirtualFileSystem(fs::path root);
 
     fs::path homeFolder() const override { return home_; }
+    std::optional<fs::path> homeFolder(std::string_view user) const override {
+        const auto it = otherHomes_.find(std::string(user));
+        if (it == otherHomes_.end()) return std::nullopt;
+        return it->second;
+    }
+    // Another user of the machine, for "~name".
+    void addUser(const std::string& name, fs::path home) { otherHomes_[name] = std::move(home); }
     fs::path applicationSupportFolder() const override { return appSupport_; }
     fs::path moveToTrash(const fs::path& item) override;
     void requestDownload(const fs::path& file) override { downloads_.push_back(file); }
@@ -38,6 +47,7 @@ private:
     bool trashFails_ = false;
     std::vector<Trashed> trashed_;
     std::vector<fs::path> downloads_;
+    std::map<std::string, fs::path> otherHomes_;
 };
 
 } // namespace varnok::platform

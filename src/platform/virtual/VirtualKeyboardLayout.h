@@ -16,6 +16,9 @@ public:
 
     std::optional<std::string> translate(std::uint16_t keyCode) override;
     int keyboardType() override { return keyboardType_; }
+    bool asciiCapable() override { return ascii; }
+    // Off: a Japanese input mode is on.
+    bool ascii = true;
 
     Layout layout() const { return layout_; }
     // Also sets the keyboard type that goes with the layout (ANSI 40, JIS 42).

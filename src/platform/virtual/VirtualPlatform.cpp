@@ -3,7 +3,7 @@
 namespace varnok::platform {
 
 VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::path& root, std::string ownBundleID)
-    : services(root), desktop(scheduler, std::move(ownBundleID)) {
+    : services(root), desktop(scheduler, std::move(ownBundleID)), fileWatch(scheduler) {
     services.fill(platform);
     desktop.fill(platform);
     platform.scheduler = &scheduler;
@@ -13,6 +13,7 @@ VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::pa
     platform.laterStarts = &laterStarts;
     platform.linkTypes = &linkTypes;
     platform.wake = &wake;
+    platform.fileWatch = &fileWatch;
 }
 
 } // namespace varnok::platform

@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualDialogs.h"
+#include "platform/virtual/VirtualFileWatch.h"
 #include "platform/virtual/VirtualLaterStarts.h"
 #include "platform/virtual/VirtualLinkTypes.h"
 #include "platform/virtual/VirtualLoginItem.h"
@@ -34,6 +35,7 @@ public:
     VirtualLaterStarts laterStarts;
     VirtualLinkTypes linkTypes;
     VirtualWake wake;
+    VirtualFileWatch fileWatch;
 
     // Every field set, pointing at the members above.
     Platform platform;

@@ -8,7 +8,7 @@ namespace varnok::platform {
 class VirtualWake final : public Wake {
 public:
     void wake() {
-        if (onWake) onWake();
+        woke();
     }
 };
 

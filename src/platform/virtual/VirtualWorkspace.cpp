@@ -97,8 +97,18 @@ void VirtualWorkspace::launchNow(const std::string& bundleID, bool bringFront) {
     if (!a->running) {
         a->running = true;
         a->info.pid = ++nextPid_;
+        launched(*a);
     }
     if (bringFront) makeFront(*a);
+}
+
+void VirtualWorkspace::launched(VirtualApp& a) {
+    RunningApp info = a.info;
+    scheduler_.post([this, info] {
+        auto copy = launchObservers_;
+        for (auto& [id, fn] : copy)
+            if (launchObservers_.count(id)) fn(info);
+    });
 }
 
 void VirtualWorkspace::quit(const std::string& bundleID) {
@@ -146,8 +156,10 @@ void VirtualWorkspace::launchThen(VirtualApp* a, const std::filesystem::path& pa
                 app->running = true;
                 app->info.pid = ++nextPid_;
                 note("launched:" + app->info.bundleID);
+                launched(*app);
             }
             for (const auto& u : urls) app->openedFiles.push_back(u);
+            app->openings.push_back(options);
             if (!options.arguments.empty()) {
                 std::string t = "arguments:" + app->info.bundleID + (options.newInstance ? ":new" : "");
                 for (const auto& a : options.arguments) t += " " + a;
@@ -155,7 +167,10 @@ void VirtualWorkspace::launchThen(VirtualApp* a, const std::filesystem::path& pa
             }
             if (options.activate) makeFront(*app);
             r.app = app->info;
-            if (onOpened) onOpened(*app, urls, options);
+            std::vector<std::string> opened = urls;
+            for (const auto& a : options.arguments)
+                if (!a.starts_with("-")) opened.push_back(a);
+            if (onOpened) onOpened(*app, opened);
         }
         if (completion) completion(r);
     });
@@ -174,8 +189,13 @@ void VirtualWorkspace::open(const std::vector<std::string>& urls, const std::fil
 bool VirtualWorkspace::openURL(const std::string& url) {
     openedURLs.push_back(url);
     note("url:" + url);
-    if (onOpenURL) onOpenURL(url);
+    if (onOpenedURL) onOpenedURL(url);
     return true;
+}
+
+void VirtualWorkspace::openedElsewhere(const std::string& url) {
+    note("url:" + url);
+    if (onOpenedURL) onOpenedURL(url);
 }
 
 bool VirtualWorkspace::hide(std::int32_t pid) {
@@ -215,7 +235,16 @@ ObserverID VirtualWorkspace::observeFrontApplication(std::function<void(const Ru
     return id;
 }
 
-void VirtualWorkspace::removeObserver(ObserverID id) { observers_.erase(id); }
+ObserverID VirtualWorkspace::observeLaunch(std::function<void(const RunningApp&)> observer) {
+    const ObserverID id = nextObserver_++;
+    launchObservers_[id] = std::move(observer);
+    return id;
+}
+
+void VirtualWorkspace::removeObserver(ObserverID id) {
+    observers_.erase(id);
+    launchObservers_.erase(id);
+}
 
 void VirtualWorkspace::sendDockNotification(const std::string& name) {
     if (!dockPresent) return;

@@ -36,6 +36,7 @@ struct VirtualApp {
     std::vector<InputRecord> input;
     std::shared_ptr<VirtualEditor> editor;           // set for text-editing applications
     std::vector<std::string> openedFiles;
+    std::vector<OpenOptions> openings;               // each opening's options, in order
     bool hidden = false;
 };
 
@@ -50,6 +51,9 @@ public:
     void open(const std::vector<std::string>& urls, const std::filesystem::path& app, const OpenOptions& options,
               OpenCompletion completion) override;
     bool openURL(const std::string& url) override;
+    // A real desktop opened the address itself: the simulated side follows (journal, file manager)
+    // without counting it among its own openings.
+    void openedElsewhere(const std::string& url);
     bool activate(std::int32_t pid, ActivateOption option) override;
     bool hide(std::int32_t pid) override;
     void unhide(std::int32_t pid) override;
@@ -58,6 +62,7 @@ public:
     void unhideOwnWithoutActivation() override;
     void activateOwn() override;
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
+    ObserverID observeLaunch(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return dockPresent; }
     void sendDockNotification(const std::string& name) override;
@@ -77,15 +82,16 @@ public:
     bool dockPresent = true;
     std::vector<std::string> dockNotifications;
     std::vector<std::string> openedURLs;
-    // After an application opened (started or already running) with these addresses and options.
-    std::function<void(VirtualApp& app, const std::vector<std::string>& urls, const OpenOptions& options)> onOpened;
-    // After a file, folder or web address opened with its default application.
-    std::function<void(const std::string& url)> onOpenURL;
+    // After an application opened something (urls: the files or addresses, or the launch
+    // arguments that are not options) and after a default opening of an address.
+    std::function<void(const VirtualApp& app, const std::vector<std::string>& urls)> onOpened;
+    std::function<void(const std::string& url)> onOpenedURL;
     // Every notable happening ("front com.apple.finder", "launch …", "dock …"), for the desktop's journal.
     std::function<void(const std::string&)> onNote;
 
 private:
     void makeFront(VirtualApp& a);
+    void launched(VirtualApp& a);
     void note(const std::string& s) {
         if (onNote) onNote(s);
     }
@@ -97,6 +103,7 @@ private:
     std::string front_;
     std::int32_t nextPid_ = 400;
     std::map<ObserverID, std::function<void(const RunningApp&)>> observers_;
+    std::map<ObserverID, std::function<void(const RunningApp&)>> launchObservers_;
     ObserverID nextObserver_ = 1;
 };
 

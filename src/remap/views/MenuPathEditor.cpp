@@ -12,8 +12,10 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,6 +71,17 @@ MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::
     connect(picker_, &QComboBox::activated, this,
             [this](int i) { setSource(picker_->itemData(i).toString().toStdString()); });
     sourceRow->addWidget(picker_);
+    menuButton_ = new ActionButton(L("メニューから選択…"), ActionKind::sub, {}, this);
+    menuButton_->setAction([this] {
+        QMenu menu(this);
+        fillMenu(menu);
+        menu.exec(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
+    });
+    sourceRow->addWidget(menuButton_);
+    auto* reload = new ActionButton("refresh", "", ActionKind::ghost, [this] { load(); }, this);
+    reload->setToolTip(QString::fromStdString(L("メニューを読み込み直す")));
+    reload->setAccessibleName(QString::fromStdString(L("メニューを再読み込み")));
+    sourceRow->addWidget(reload);
     sourceRow->addStretch(1);
     col->addLayout(sourceRow);
 
@@ -105,9 +118,11 @@ MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::
     col->addWidget(note);
 
     if (!apps2.empty()) source_ = apps2.front().first;
+    menuButton_->setEnabled(!source_.empty());
     hint_->setVisible(showsHint());
     refreshPath();
     apply_->setEnabled(!trimSpaces(typed_->text().toStdString()).empty());
+    load();
 }
 
 std::string MenuPathEditor::display(const std::vector<std::string>& path) {
@@ -135,7 +150,8 @@ std::vector<std::pair<std::string, std::string>> MenuPathEditor::running() const
     std::vector<platform::RunningApp> kept;
     if (s_.platform.workspace)
         for (const auto& app : s_.platform.workspace->runningApplications())
-            if (!app.bundleID.empty() && app.bundleID != s_.platform.workspace->ownBundleID) kept.push_back(app);
+            if (app.regular && !app.bundleID.empty() && app.bundleID != s_.platform.workspace->ownBundleID)
+                kept.push_back(app);
     std::vector<std::pair<std::string, std::string>> out;
     auto listed = [&out](const std::string& id) {
         return std::any_of(out.begin(), out.end(), [&id](const auto& p) { return p.first == id; });
@@ -154,7 +170,59 @@ std::vector<std::pair<std::string, std::string>> MenuPathEditor::running() const
     return out;
 }
 
-void MenuPathEditor::setSource(const std::string& bundleID) { source_ = bundleID; }
+void MenuPathEditor::setSource(const std::string& bundleID) {
+    source_ = bundleID;
+    menuButton_->setEnabled(!source_.empty());
+    load();
+}
+
+void MenuPathEditor::load() {
+    if (source_.empty()) {
+        tree_.clear();
+        return;
+    }
+    if (!s_.menus) {
+        tree_.clear();
+        loading_ = false;
+        return;
+    }
+    loading_ = true;
+    // Reads finish in the order they were asked; the last one's tree stays.
+    QPointer<MenuPathEditor> self(this);
+    s_.menus->treeAsync(source_, [self](std::vector<MenuSelect::Node> nodes) {
+        if (!self) return;
+        self->tree_ = std::move(nodes);
+        self->loading_ = false;
+    });
+}
+
+void MenuPathEditor::fillMenu(QMenu& menu) {
+    if (tree_.empty()) {
+        QAction* line = menu.addAction(QString::fromStdString(loading_ ? L("読み込み中…") : L("メニューを読めませんでした")));
+        line->setEnabled(false);
+        return;
+    }
+    for (const MenuSelect::Node& node : tree_) addNode(menu, node, {});
+}
+
+void MenuPathEditor::addNode(QMenu& menu, const MenuSelect::Node& node, const std::vector<std::string>& prefix) {
+    std::vector<std::string> path = prefix;
+    path.push_back(node.title);
+    const QString title = QString::fromStdString(node.title);
+    if (!node.children.empty()) {
+        QMenu* sub = menu.addMenu(title);
+        for (const MenuSelect::Node& child : node.children) addNode(*sub, child, path);
+        return;
+    }
+    // An item the application shows disabled can be chosen all the same; a menu-bar title without
+    // items cannot, so a path always names at least two titles.
+    QAction* item = menu.addAction(title);
+    item->setEnabled(!prefix.empty());
+    connect(item, &QAction::triggered, this, [this, path] {
+        path_.set(path);
+        refreshPath();
+    });
+}
 
 bool MenuPathEditor::showsHint() const {
     const auto offered = running();

@@ -5,6 +5,7 @@
 #include "base/Subscription.h"
 #include "look/Binding.h"
 #include "remap/views/RemapServices.h"
+#include "window/MenuSelect.h"
 
 #include <QWidget>
 
@@ -14,7 +15,7 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
+class QMenu;
 
 namespace varnok {
 
@@ -34,7 +35,14 @@ public:
     // The applications offered as sources: (bundle identifier, name), the rule's applications first.
     std::vector<std::pair<std::string, std::string>> running() const;
     const std::string& source() const { return source_; }
+    // Reads the source's menus afresh.
     void setSource(const std::string& bundleID);
+    void load();
+    const std::vector<MenuSelect::Node>& tree() const { return tree_; }
+    bool loading() const { return loading_; }
+    // The pull-down's entries: the tree, or one line saying it is being read or could not be.
+    void fillMenu(QMenu& menu);
+    ActionButton* menuButton() const { return menuButton_; }
     void applyTyped();
     void setTyped(const std::string& text);
     std::string typed() const;
@@ -45,11 +53,15 @@ public:
 
 private:
     void refreshPath();
+    void addNode(QMenu& menu, const MenuSelect::Node& node, const std::vector<std::string>& prefix);
 
     RemapServices s_;
     Binding<std::vector<std::string>> path_;
     std::vector<std::string> apps_;
     std::string source_;
+    std::vector<MenuSelect::Node> tree_;
+    bool loading_ = false;
+    ActionButton* menuButton_;
     ThemeLabel* display_;
     QComboBox* picker_;
     ThemeLabel* hint_;

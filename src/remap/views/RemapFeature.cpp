@@ -1,6 +1,9 @@
 #include "remap/views/RemapFeature.h"
 
 #include "app/Core.h"
+#include "app/Engines.h"
+#include "remap/views/RemapPane.h"
+#include "remap/views/RemapServices.h"
 #include "launcher/EntryEditing.h"
 #include "platform/AppDirectory.h"
 #include "platform/Dialogs.h"
@@ -8,6 +11,7 @@
 #include "platform/Platform.h"
 
 #include <memory>
+#include <utility>
 
 namespace varnok {
 
@@ -24,12 +28,19 @@ std::optional<ChosenApp> PanelAppChooser::chooseApplication(const std::string& p
     if (!chosen || chosen->empty()) return std::nullopt;
     const std::filesystem::path& path = chosen->front();
     ChosenApp app;
+    app.path = path.string();
     if (platform_.fileInfo) {
         app.bundleID = platform_.fileInfo->bundleIdentifier(path).value_or("");
         app.name = EntryEditing::withoutAppSuffix(platform_.fileInfo->displayName(path));
     }
     if (app.name.empty()) app.name = EntryEditing::withoutAppSuffix(path.filename().string());
     return app;
+}
+
+RemapServices RemapServices::of(AppModel& model, Engines& engines) {
+    RemapServices s{model, engines.prefs, engines.platform, &engines.caps};
+    s.menus = &engines.menus;
+    return s;
 }
 
 namespace RemapFeature {
@@ -41,6 +52,12 @@ FeatureMaker maker() {
         auto chooser = std::make_shared<PanelAppChooser>(core.platform());
         FeaturePlug plug;
         plug.model.appChooser = chooser.get();
+        for (const auto& [feature, section] : {std::pair{Feature::swap, RemapSection::swap},
+                                              std::pair{Feature::remap, RemapSection::shortcut}})
+            plug.panes.push_back(FeaturePane{feature, [&core, section](AppModel& model) -> QWidget* {
+                                                 return new RemapPane(RemapServices::of(model, core.engines()),
+                                                                      section);
+                                             }});
         plug.owner = chooser;
         return plug;
     };

@@ -1,6 +1,6 @@
 #pragma once
-// What the remap pages plug into the core: the open panel that picks the application of a new
-// application group.
+// What the remap pages plug into the core: the swap and remap pages, and the open panel that picks
+// the application of a new application group.
 
 #include "app/FeaturePlug.h"
 #include "app/ModelLinks.h"

@@ -16,6 +16,7 @@
 #include "store/Store.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnok {
 
@@ -256,6 +258,8 @@ void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool
     toBox->setSpacing(10);
     v.to = new ThemeLabel(toText, UIType::body(), on ? Theme::ink : Theme::sub, toCell);
     v.to->setWordWrap(true);
+    // A condition beside it may wrap too, but never squeezes the target to a column of characters.
+    v.to->setMinimumWidth(std::min(int(std::ceil(QFontMetricsF(UIType::body()).horizontalAdvance(QString::fromStdString(toText)))) + 2, 140));
     toBox->addWidget(v.to, 1, Qt::AlignBaseline);
     if (conditions)
         if (auto c = texts_.of(rules.front()).condition) {

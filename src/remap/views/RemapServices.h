@@ -12,6 +12,8 @@
 namespace varnok {
 
 class CapsMapping;
+class Engines;
+class MenuSelect;
 
 // The palettes and macros a target can open or run: ids and names in the model's order. The
 // palettes stay empty until the model holds palettes.
@@ -32,9 +34,13 @@ struct RemapServices {
     Prefs& prefs;
     const platform::Platform& platform;
     const CapsMapping* caps = nullptr;
+    // Other applications' menus, for the menu path editor; none reads nothing.
+    MenuSelect* menus = nullptr;
     TargetItems items = TargetItems::of(model);
 
     LauncherServices launcher() const { return {model, prefs, platform}; }
+    // Everything from the production engines.
+    static RemapServices of(AppModel& model, Engines& engines);
 };
 
 } // namespace varnok

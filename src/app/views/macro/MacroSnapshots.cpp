@@ -20,16 +20,6 @@ namespace {
 
 constexpr const char* sampleMacro = "月次の提出";
 
-int save(Core& core, const QImage& image) {
-    const std::string path = core.platform().env ? Snapshot::path(*core.platform().env).value_or("") : "";
-    if (image.isNull()) return Snapshot::nothingToDraw;
-    if (path.empty() || !image.save(QString::fromStdString(path), "PNG")) {
-        std::fprintf(stderr, "varnok: cannot write the snapshot to %s\n", path.c_str());
-        return Snapshot::notWritten;
-    }
-    return Snapshot::drawn;
-}
-
 // The question as the run shows it.
 QImage question(bool ask) {
     platform::AlertRequest request;
@@ -63,6 +53,16 @@ SnapshotMode mode(const char* name, Core& core) {
 }
 
 } // namespace
+
+int save(Core& core, const QImage& image) {
+    const std::string path = core.platform().env ? Snapshot::path(*core.platform().env).value_or("") : "";
+    if (image.isNull()) return Snapshot::nothingToDraw;
+    if (path.empty() || !image.save(QString::fromStdString(path), "PNG")) {
+        std::fprintf(stderr, "varnok: cannot write the snapshot to %s\n", path.c_str());
+        return Snapshot::notWritten;
+    }
+    return Snapshot::drawn;
+}
 
 FeatureMaker feature() {
     FeatureMaker f;

@@ -156,6 +156,7 @@ FeatureSidebar::FeatureSidebar(Services services, bool narrow, QWidget* parent)
     watches_.push_back(s_.model.feature.observe(again));
     watches_.push_back(s_.model.rules.observe(again));
     watches_.push_back(s_.model.entries.observe(again));
+    watches_.push_back(s_.model.palettes.observe(again));
     watches_.push_back(s_.model.windowSettings.observe(again));
     watches_.push_back(s_.model.presentSettings.observe(again));
     if (s_.watchClipboard) watches_.push_back(s_.watchClipboard(again));
@@ -188,7 +189,7 @@ std::string FeatureSidebar::status(Feature feature, const AppModel& model, const
     case Feature::swap: return std::to_string(model.rulesIn(RemapGroup::all(), RemapSection::swap).size());
     case Feature::launcher: return std::to_string(model.entries->size());
     case Feature::remap: return std::to_string(model.rulesIn(RemapGroup::all(), RemapSection::shortcut).size());
-    case Feature::palette: return std::to_string(0);   // the palettes join the model with their pane
+    case Feature::palette: return std::to_string(model.palettes->size());
     case Feature::macro: return std::to_string(0);     // so do the macros
     case Feature::window: {
         const auto& rules = model.rules.get();

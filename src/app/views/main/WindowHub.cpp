@@ -54,11 +54,9 @@ void WindowHub::exit(int status) {
 
 ContentView::PaneFactory WindowHub::composedPanes() {
     return [this](Feature feature, ContentView& content) -> QWidget* {
-        if (panes_)
-            if (QWidget* pane = panes_(feature, content)) return pane;
         if (!delegate_) return nullptr;
         for (const FeaturePane& pane : delegate_->core().panes())
-            if (pane.feature == feature && pane.make) return pane.make();
+            if (pane.feature == feature && pane.make) return pane.make(content.model());
         return nullptr;
     };
 }

@@ -39,10 +39,6 @@ public:
     void setLoginItem(platform::LoginItem* item) { loginItem_ = item; }
     // Gives each window its own main menu as it is made.
     void setMenuBarFactory(std::function<QMenuBar*(QWidget* window)> make) { makeMenuBar_ = std::move(make); }
-    // The features' panes, as they are built; until then a pane's place is empty.
-    void setPaneFactory(ContentView::PaneFactory make) { panes_ = std::move(make); }
-    // What is set so far, for a feature that adds its pane in front of it.
-    const ContentView::PaneFactory& paneFactory() const { return panes_; }
     // The Dock (task bar) rule's answer, whenever it changes: true shows the program there.
     void setOnDockChange(std::function<void(bool regular)> fn) { onDock_ = std::move(fn); }
     // How the snapshot mode ends the process; by default the application quits with the status.
@@ -76,7 +72,7 @@ public:
     bool dockRegular() const { return dockRegular_; }
 
 private:
-    // The features' panes in front of what their plugs offer.
+    // Each feature's pane from the plug that offers it; without one its place stays empty.
     ContentView::PaneFactory composedPanes();
     std::function<int()> clipboardCount();
     std::function<Subscription(std::function<void()>)> watchClipboard();
@@ -89,7 +85,6 @@ private:
     AppDelegate* delegate_ = nullptr;
     platform::LoginItem* loginItem_ = nullptr;
     std::function<QMenuBar*(QWidget*)> makeMenuBar_;
-    ContentView::PaneFactory panes_;
     std::function<void(bool)> onDock_;
     std::function<void(int)> exit_;
     std::unique_ptr<MainWindow> window_;

@@ -3,6 +3,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/Core.h"
 #include "app/MacroFeature.h"
+#include "app/TriggerFeature.h"
 #include "app/views/macro/MacroSnapshots.h"
 #include "app/views/macro/QtAlerts.h"
 #include "platform/Environment.h"
@@ -11,6 +12,7 @@
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/WindowHub.h"
 #include "app/views/present/PresentWiring.h"
+#include "app/views/macro/TriggerViews.h"
 #include "app/views/window/WindowFeature.h"
 #include "app/views/snapshot/Snapshot.h"
 #include "app/views/snapshot/SnapshotApps.h"
@@ -19,9 +21,9 @@
 #include "app/views/main/FollowAppearance.h"
 #include "app/views/toast/MacroToast.h"
 #include "clipboard/views/ClipboardFeature.h"
+#include "palette/views/PaletteFeature.h"
 #include "launcher/views/LauncherPane.h"
 #include "remap/views/RemapFeature.h"
-#include "remap/views/RemapPane.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "app/AppInfo.h"
@@ -139,17 +141,6 @@ std::vector<FeatureMaker> features() {
         wired->menus = std::make_unique<WindowMenus>(hub, engines, std::move(checkForUpdates));
 
         hub.setLoginItem(p.loginItem);
-        hub.setPaneFactory([&engines](Feature feature, ContentView& content) -> QWidget* {
-            switch (feature) {
-            case Feature::launcher:
-                return new LauncherPane(LauncherServices{content.model(), engines.prefs, engines.platform});
-            case Feature::swap:
-            case Feature::remap:
-                return new RemapPane(RemapServices{content.model(), engines.prefs, engines.platform, &engines.caps},
-                                     feature == Feature::swap ? RemapSection::swap : RemapSection::shortcut);
-            default: return nullptr;
-            }
-        });
 
         // After the hub, which installs an appearance hook of its own.
         followAppearance(engines.prefs);
@@ -169,6 +160,9 @@ std::vector<FeatureMaker> features() {
             hub.attach(delegate);
             menus->attach(delegate);
         };
+        plug.panes.push_back(FeaturePane{Feature::launcher, [&engines](AppModel& model) -> QWidget* {
+                                             return new LauncherPane(LauncherServices{model, engines.prefs, engines.platform});
+                                         }});
         plug.owner = wired;
         return plug;
     };
@@ -183,7 +177,8 @@ std::vector<FeatureMaker> features() {
         return plug;
     };
     return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(),
-            ClipboardFeature::maker(), macroFeature(macroAlerts()), MacroSnapshots::feature(), RemapFeature::maker()};
+            ClipboardFeature::maker(), macroFeature(macroAlerts()), triggerFeature(), TriggerViews::feature(),
+            MacroSnapshots::feature(), RemapFeature::maker(), PaletteFeature::maker()};
 }
 
 } // namespace WindowWiring

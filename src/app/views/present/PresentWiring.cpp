@@ -229,9 +229,9 @@ FeatureMaker feature() {
             plug.snapshotModes.push_back(timerPicture(name, core, centre->actions()));
         plug.snapshotModes.push_back(cursorPicture(core, centre->actions()));
         for (SnapshotMode& mode : PresentPaneShots::modes(core)) plug.snapshotModes.push_back(std::move(mode));
-        plug.panes.push_back(FeaturePane{Feature::present, [&core]() -> QWidget* {
+        plug.panes.push_back(FeaturePane{Feature::present, [&core](AppModel& model) -> QWidget* {
                                              const platform::Platform& p = core.platform();
-                                             return new PresentPane({core.model(), *p.defaults, p.eventTaps, p.sound});
+                                             return new PresentPane({model, *p.defaults, p.eventTaps, p.sound});
                                          }});
         plug.owner = centre;
         return plug;

@@ -6,6 +6,7 @@
 #include "app/views/window/WindowSnapshots.h"
 
 #include "app/Core.h"
+#include "app/Engines.h"
 #include "keyboard/KeyTap.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
@@ -22,7 +23,7 @@ namespace {
 class WindowCentre final : public handoff::WindowActions, public WindowDragControl {
 public:
     explicit WindowCentre(Core& core)
-        : platform_(core.platform()), snaps_(std::make_shared<SnapMemory>(*platform_.axWindows)),
+        : platform_(core.platform()), caps_(&core.engines().caps), snaps_(std::make_shared<SnapMemory>(*platform_.axWindows)),
           preview_(QtSnapPanel::Style::preview, heightOf(platform_), motionOf(platform_)),
           outline_(QtSnapPanel::Style::outline, heightOf(platform_), motionOf(platform_)),
           drag_(services(core)), actions_(MacroWindowOp(platform_), *snaps_) {}
@@ -35,7 +36,7 @@ public:
     varnok::WindowActions& actions() { return actions_; }
     WindowPane::Services paneServices(AppModel& model) {
         return {model, *platform_.scheduler, *platform_.defaults, platform_.dialogs, platform_.apps, platform_.fileInfo,
-                [this] { return drag_.lastResult; }};
+                [this] { return drag_.lastResult; }, platform_.eventTaps, caps_};
     }
     WindowDrag& drag() { return drag_; }
 
@@ -72,6 +73,7 @@ private:
     }
 
     const platform::Platform& platform_;
+    const CapsMapping* caps_;
     std::shared_ptr<SnapMemory> snaps_;
     QtSnapPanel preview_;
     QtSnapPanel outline_;
@@ -93,12 +95,9 @@ FeatureMaker feature() {
         plug.features.windowAction = [c = centre.get()](WindowAction action, std::optional<platform::AXElement> window,
                                                         bool cycle) { c->actions().perform(action, window, cycle); };
         plug.snapshotModes = WindowSnapshots::modes(core);
-        if (auto* hub = dynamic_cast<WindowHub*>(core.shellLinks().windows)) {
-            hub->setPaneFactory([before = hub->paneFactory(), c = centre.get()](Feature f, ContentView& content) -> QWidget* {
-                if (f == Feature::window) return new WindowPane(c->paneServices(content.model()));
-                return before ? before(f, content) : nullptr;
-            });
-        }
+        plug.panes.push_back(FeaturePane{Feature::window, [c = centre.get()](AppModel& model) -> QWidget* {
+                                             return new WindowPane(c->paneServices(model));
+                                         }});
         plug.owner = centre;
         return plug;
     };

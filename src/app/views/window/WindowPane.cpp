@@ -139,15 +139,6 @@ public:
         themed_ = Theme::onChange([this] { update(); });
     }
     ResizeCorner corner() const { return corner_; }
-    // The icon and colour of a cell.
-    std::pair<std::string, QColor> cell(int row, int column) const {
-        if (corner_ == ResizeCorner::bottomRight) {
-            QColor dim = Theme::sub.now();
-            dim.setAlphaF(dim.alphaF() * 0.5f);
-            return {"south_east", row == 1 && column == 1 ? Theme::accent.now() : dim};
-        }
-        return {WindowPane::cells[row][column], Theme::accent.now()};
-    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -162,7 +153,7 @@ protected:
         p.fillRect(QRectF(w - 1, 0, 1, height()), Theme::line.now());
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 2; ++c) {
-                const auto [name, color] = cell(r, c);
+                const auto [name, color] = WindowPane::figureCell(corner_, r, c);
                 MIcon::paint(p, QRectF(c * w, r * h, w, h), name, 18, false, 400, color);
             }
     }
@@ -501,6 +492,15 @@ void WindowPane::addExcluded() {
     std::string name = s_.files->displayName(app);
     if (name.size() > 4 && name.ends_with(".app")) name.resize(name.size() - 4);
     write([&](WindowSettings& s) { s.excluded[*id] = name; });
+}
+
+std::pair<std::string, QColor> WindowPane::figureCell(ResizeCorner corner, int row, int column) {
+    if (corner == ResizeCorner::bottomRight) {
+        QColor dim = Theme::sub.now();
+        dim.setAlphaF(dim.alphaF() * 0.5f);
+        return {"south_east", row == 1 && column == 1 ? Theme::accent.now() : dim};
+    }
+    return {cells[row][column], Theme::accent.now()};
 }
 
 QWidget* WindowPane::makeFigure() {

@@ -10,12 +10,14 @@
 #include "look/PaneTabs.h"
 #include "window/WindowDrag.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QScrollArea;
@@ -23,9 +25,12 @@ class QVBoxLayout;
 
 namespace varnok {
 
+class CapsMapping;
+
 namespace platform {
 class AppDirectory;
 class Dialogs;
+class EventTaps;
 class FileInfo;
 class UserDefaults;
 } // namespace platform
@@ -36,6 +41,8 @@ public:
     static constexpr double tickSeconds = 3;
     static const std::vector<PaneTab>& tabs();
     static constexpr std::array<std::array<const char*, 2>, 2> cells{{{"north_west", "north_east"}, {"south_west", "south_east"}}};
+    // The icon and colour of one cell of the corner figure in the shown look.
+    static std::pair<std::string, QColor> figureCell(ResizeCorner corner, int row, int column);
 
     struct Services {
         AppModel& model;
@@ -46,6 +53,10 @@ public:
         const platform::FileInfo* files = nullptr;
         // The drag's last result, read at each tick.
         std::function<std::optional<WindowDrag::Result>()> lastResult;
+        // The key fields listen here as well as to their own key events, and read the Caps Lock
+        // mapping through caps.
+        platform::EventTaps* taps = nullptr;
+        const CapsMapping* caps = nullptr;
     };
 
     explicit WindowPane(Services services, QWidget* parent = nullptr);

@@ -1,7 +1,9 @@
 // The keys tab of the window pane: one recorder row per window action, and the standard ⌃fn keys.
 
-#include "app/views/window/WindowKeyRecorder.h"
 #include "app/views/window/WindowPane.h"
+
+#include "look/KeyRecorderField.h"
+#include "remap/views/RuleKeyField.h"
 
 #include "base/L10n.h"
 #include "base/Text.h"
@@ -120,8 +122,9 @@ QWidget* WindowPane::keysTab() {
             auto* name = new ThemeLabel(label(action), UIType::body(), Theme::ink, row);
             name->setFixedWidth(150);
             rh->addWidget(name);
-            auto* field = new WindowKeyRecorder(s_.model, s_.model.windowKeys(action), [action] { return newWindowKey(action); },
-                                               200, row);
+            auto links = ruleFieldLinks(s_.model, s_.taps, s_.caps, [&model = s_.model, action] { return model.windowKeys(action); },
+                                        [action] { return newWindowKey(action); });
+            auto* field = new KeyRecorderField(std::move(links), KeyRecorderField::defaultWidth, row);
             field->setObjectName("recorder");
             rh->addWidget(field);
             rh->addStretch(1);

@@ -1,0 +1,154 @@
+// The key palettes: the cache, the hand-over to the palette centre, the immediate write of
+// "palettes.json" and the operations of the palette pane. Palettes have no undo.
+
+#include "app/AppModel.h"
+
+#include "base/L10n.h"
+#include "base/ListMove.h"
+#include "keyboard/DemoSample.h"
+#include "palette/PalettesFile.h"
+#include "platform/Environment.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+
+#include <algorithm>
+
+namespace varnok {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kPalettesCacheKey = "palettes";
+
+KeyPalette* find(std::vector<KeyPalette>& list, const Uuid& id) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const KeyPalette& p) { return p.id == id; });
+    return it == list.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+std::vector<KeyPalette> AppModel::cachedPalettes(const platform::Platform& platform) {
+    if (platform.env && DemoSample::active(*platform.env)) return {};
+    if (auto data = platform.defaults->data(kPalettesCacheKey)) {
+        try {
+            return decodePalettes(*data).palettes;
+        } catch (const std::exception&) {
+            // A damaged cache: the file read at loading decides.
+        }
+    }
+    return {};
+}
+
+void AppModel::registerPalettesFile() {
+    palettesFile_ = &files_.add(ModelFileKind<std::vector<KeyPalette>>{
+        .fileName = palettesFileName,
+        .value = &palettes,
+        .load =
+            [this](const Store& store, const fs::path& file) {
+                return loadPalettes(store, file, &paletteIdsInvented_);
+            },
+        .save = [](const Store& store, const std::vector<KeyPalette>& v, const fs::path& file) { savePalettes(store, v, file); },
+        .empty = [](const std::vector<KeyPalette>& list) { return list.empty(); },
+        .name = "パレット",
+        .title = "パレット",
+        .readNotice = "ほかの Mac で変えたパレットを読み込みました",
+        .saveFailed = "パレットを保存できませんでした（%@）",
+        .failedNotice = [](const std::string& message) { return message + L("。それまで、この Mac で変えたパレットは保存しません"); },
+        .writeWhenMissing = true,   // the cached list becomes the first file
+        // An open item editor is never overtaken by another Mac's change.
+        .editing = [this] { return editingPaletteItem.get().has_value(); },
+        .afterRead =
+            [this](const std::optional<std::string>& failure) {
+                // Ids made up at this reading are written back once, so that later readings, other
+                // Macs and the keys that open a palette keep them.
+                if (!failure && paletteIdsInvented_) palettesFile_->save();
+                paletteIdsInvented_ = false;
+            },
+    });
+}
+
+void AppModel::palettesChanged(const std::vector<KeyPalette>& now) {
+    if (!dryRun_) {
+        try {
+            platform_.defaults->setData(kPalettesCacheKey, encodePalettes(now).dump());
+        } catch (const std::exception&) {
+            // Not cached this time; the file still is.
+        }
+    }
+    if (s_.links.palettes) s_.links.palettes->setPalettes(now);
+    if (palettesFile_) palettesFile_->changed();
+}
+
+std::vector<RemapRule> AppModel::paletteKeys(const Uuid& palette) const {
+    std::vector<RemapRule> out;
+    for (const RemapRule& r : rules.get())
+        if (r.target.kind == RemapTargetKind::palette && r.target.palette == palette) out.push_back(r);
+    return out;
+}
+
+void AppModel::savePaletteItem(const PaletteItem& item, const Uuid& palette) {
+    std::vector<KeyPalette> list = palettes.get();
+    KeyPalette* p = find(list, palette);
+    if (!p) return;
+    auto it = std::find_if(p->items.begin(), p->items.end(), [&](const PaletteItem& i) { return i.id == item.id; });
+    if (it != p->items.end()) *it = item;
+    else p->items.push_back(item);
+    palettes.set(std::move(list));
+    editingPaletteItem.set(std::nullopt);
+}
+
+void AppModel::deletePaletteItems(const std::unordered_set<Uuid>& items, const Uuid& palette) {
+    std::vector<KeyPalette> list = palettes.get();
+    KeyPalette* p = find(list, palette);
+    if (!p) return;
+    std::erase_if(p->items, [&](const PaletteItem& i) { return items.contains(i.id); });
+    palettes.set(std::move(list));
+    editingPaletteItem.set(std::nullopt);
+}
+
+void AppModel::movePaletteItems(const std::vector<std::size_t>& from, std::size_t to, const Uuid& palette) {
+    std::vector<KeyPalette> list = palettes.get();
+    KeyPalette* p = find(list, palette);
+    if (!p) return;
+    moveOffsets(p->items, from, to);
+    palettes.set(std::move(list));
+}
+
+void AppModel::addPalette(const std::string& name) {
+    KeyPalette palette = KeyPalette::make(name);
+    const Uuid id = palette.id;
+    palettes.modify([&](std::vector<KeyPalette>& list) { list.push_back(std::move(palette)); });
+    paletteSelection.set(id);
+}
+
+void AppModel::renamePalette(const Uuid& palette, const std::string& name) {
+    std::vector<KeyPalette> list = palettes.get();
+    KeyPalette* p = find(list, palette);
+    if (!p) return;
+    p->name = name;
+    palettes.set(std::move(list));
+}
+
+void AppModel::setPaletteDetail(const Uuid& palette, bool detail) {
+    std::vector<KeyPalette> list = palettes.get();
+    KeyPalette* p = find(list, palette);
+    if (!p) return;
+    p->detail = detail;
+    palettes.set(std::move(list));
+}
+
+void AppModel::deletePalette(const Uuid& palette) {
+    std::vector<KeyPalette> list = palettes.get();
+    std::erase_if(list, [&](const KeyPalette& p) { return p.id == palette; });
+    palettes.set(std::move(list));
+    std::vector<RemapRule> kept = rules.get();
+    std::erase_if(kept, [&](const RemapRule& r) {
+        return r.target.kind == RemapTargetKind::palette && r.target.palette == palette;
+    });
+    rules.set(std::move(kept));
+    if (paletteSelection.get() == palette)
+        paletteSelection.set(palettes.get().empty() ? std::nullopt : std::optional<Uuid>(palettes.get().front().id));
+}
+
+} // namespace varnok

@@ -1,0 +1,363 @@
+#include "macro/MacroTriggerCenter.h"
+
+#include "base/L10n.h"
+#include "base/Text.h"
+#include "macro/MacroKinds.h"
+#include "macro/MacroRunLog.h"
+#include "platform/Sound.h"
+#include "platform/UserDefaults.h"
+#include "platform/Wake.h"
+#include "platform/Workspace.h"
+
+#include <cmath>
+#include <set>
+
+namespace varnok {
+
+using Kind = MacroTrigger::Kind;
+
+namespace {
+
+// A length before every text keeps the encoding one-to-one whatever the texts hold.
+void put(std::string& out, std::string_view text) {
+    out += std::to_string(text.size());
+    out += ':';
+    out += text;
+}
+
+void put(std::string& out, const MacroTrigger& t) {
+    out += t.id.string();
+    out += caseName(t.kind);
+    put(out, t.time);
+    out += caseName(t.repeatMode);
+    out += '(';
+    for (int d : t.days) {
+        out += std::to_string(d);
+        out += ',';
+    }
+    out += ')';
+    out += std::to_string(t.day);
+    put(out, t.bundleID);
+    put(out, t.appName);
+    put(out, t.appPath);
+    out += caseName(t.event);
+    put(out, t.path);
+    put(out, t.abbr);
+    put(out, t.mac);
+    out += t.off ? '1' : '0';
+}
+
+} // namespace
+
+MacroTriggerCenter::MacroTriggerCenter(TriggerServices services)
+    : s_(std::move(services)),
+      abbr_(s_.abbr, *s_.scheduler, pause, [this](const Uuid& id, const std::string& trigger) {
+          if (s_.gate) s_.gate->run(id, trigger);
+      }) {}
+
+MacroTriggerCenter::~MacroTriggerCenter() {
+    guard_.end();
+    for (Timer* t : {&timer_, &pendingUpdate_, &runPoll_, &heal_, &startCheck_}) t->cancel();
+    if (s_.workspace)
+        for (auto id : observers_) s_.workspace->removeObserver(id);
+    if (s_.wake && wakeObserver_) s_.wake->removeObserver(wakeObserver_);
+    folders_.clear();
+}
+
+// --- the list and the watchers ---------------------------------------------------------------------
+
+void MacroTriggerCenter::update(const std::vector<Macro>& macros) {
+    macros_ = macros;
+    startIfNeeded();
+    std::string sig = signature(macros_);
+    if (sig == signature_) return;
+    signature_ = std::move(sig);
+    pendingUpdate_.cancel();
+    pendingUpdate_ = s_.scheduler->after(rebuildDelay, guard_.wrap([this] { rebuild(); }));
+}
+
+std::string MacroTriggerCenter::signature(const std::vector<Macro>& macros) {
+    std::string out;
+    bool first = true;
+    for (const Macro& m : macros) {
+        if (m.triggers.empty()) continue;
+        if (!first) out += '|';
+        first = false;
+        out += m.id.string();
+        put(out, m.name);
+        out += '[';
+        for (std::size_t i = 0; i < m.offMacs.size(); ++i) {
+            if (i) out += ',';
+            put(out, m.offMacs[i]);
+        }
+        out += ']';
+        for (const MacroTrigger& t : m.triggers) put(out, t);
+    }
+    return out;
+}
+
+void MacroTriggerCenter::startIfNeeded() {
+    if (started_) return;
+    started_ = true;
+    if (s_.workspace) {
+        observers_.push_back(s_.workspace->observeLaunch(guard_.wrap([this](const platform::RunningApp& app) {
+            appEvent(MacroTrigger::AppEvent::launch, app.bundleID, app.name);
+        })));
+        observers_.push_back(s_.workspace->observeFrontApplication(guard_.wrap([this](const platform::RunningApp& app) {
+            appEvent(MacroTrigger::AppEvent::activate, app.bundleID, app.name);
+        })));
+    }
+    if (s_.wake)
+        wakeObserver_ = s_.wake->observe(guard_.wrap([this] {
+            s_.scheduler->after(wakeDelay, guard_.wrap([this] { runAll(Kind::wake, "スリープから戻ったとき"); }));
+        }));
+    heal_ = s_.scheduler->every(healSeconds, guard_.wrap([this] { heal(); }));
+    startCheck_ = s_.scheduler->after(startCheckDelay, guard_.wrap([this] { startCheck(); }));
+}
+
+void MacroTriggerCenter::rebuild() {
+    ++rebuilds_;
+    bool timed = false;
+    std::set<std::string> wanted;
+    for (const Macro& m : macros_) {
+        timed = timed || !m.triggersOf(Kind::time, s_.machine).empty();
+        for (const MacroTrigger& t : m.triggersOf(Kind::folder, s_.machine))
+            wanted.insert(PaletteRunner::expand(t.path, s_.home));
+    }
+    if (timed && !timer_.active())
+        timer_ = s_.scheduler->every(tickSeconds, guard_.wrap([this] { tick(s_.scheduler->now()); }));
+    else if (!timed)
+        timer_.cancel();
+
+    for (auto it = folders_.begin(); it != folders_.end();)
+        if (!wanted.count(it->first)) it = folders_.erase(it);
+        else ++it;
+    for (const std::string& path : wanted) {
+        auto it = folders_.find(path);
+        if (it == folders_.end() || !it->second->alive()) watch(path);
+    }
+
+    if (!wanted.empty() && !runPoll_.active())
+        runPoll_ = s_.scheduler->every(pollSeconds, guard_.wrap([this] { pollRuns(s_.scheduler->now()); }));
+    else if (wanted.empty())
+        runPoll_.cancel();
+
+    abbr_.configure(abbrPairs());
+    if (onMenubarChange) onMenubarChange();
+}
+
+void MacroTriggerCenter::heal() {
+    std::vector<std::string> dead;
+    for (const auto& [path, w] : folders_)
+        if (!w->alive()) dead.push_back(path);
+    for (const std::string& path : dead) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec)) watch(path);
+    }
+    abbr_.configure(abbrPairs());
+}
+
+std::vector<std::pair<std::string, Uuid>> MacroTriggerCenter::abbrPairs() const {
+    std::vector<std::pair<std::string, Uuid>> out;
+    for (const Macro& m : macros_)
+        for (const MacroTrigger& t : m.triggersOf(Kind::abbr, s_.machine)) out.emplace_back(t.abbr, m.id);
+    return out;
+}
+
+// --- the status menu -------------------------------------------------------------------------------
+
+std::vector<Macro> MacroTriggerCenter::menubarMacros() const {
+    std::vector<Macro> out;
+    for (const Macro& m : macros_)
+        if (!m.triggersOf(Kind::menubar, s_.machine).empty()) out.push_back(m);
+    return out;
+}
+
+void MacroTriggerCenter::runFromMenu(const Uuid& id) {
+    const Macro* found = find(id);
+    if (!found) {
+        if (s_.sound) s_.sound->beep();
+        return;
+    }
+    scope_.start([](MacroTriggerCenter* self, Macro macro, WeakGuard::Token alive) -> Task<void> {
+        if (self->s_.restoreFront) co_await self->s_.restoreFront();
+        if (!alive || !self->s_.gate) co_return;
+        self->s_.gate->run(macro, "メニューバー", {}, {});
+    }(this, *found, guard_.token()));
+}
+
+// --- the queue -------------------------------------------------------------------------------------
+
+const Macro* MacroTriggerCenter::find(const Uuid& id) const {
+    for (const Macro& m : macros_)
+        if (m.id == id) return &m;
+    return nullptr;
+}
+
+bool MacroTriggerCenter::running(const Uuid& id) const { return s_.gate && s_.gate->isRunning(id); }
+
+TimePoint MacroTriggerCenter::at(const std::map<Uuid, TimePoint>& m, const Uuid& id) {
+    auto it = m.find(id);
+    return it == m.end() ? -INFINITY : it->second;
+}
+
+void MacroTriggerCenter::enqueue(Entry entry) {
+    if (pause.paused) return;
+    queue_.push_back(std::move(entry));
+    next();
+}
+
+void MacroTriggerCenter::next() {
+    while (!busy_ && !queue_.empty()) {
+        Entry entry = std::move(queue_.front());
+        queue_.pop_front();
+        const Macro* macro = find(entry.id);
+        if (!macro) continue;   // deleted meanwhile: the next one is tried at once
+        if (running(entry.id)) {
+            queue_.push_front(std::move(entry));
+            s_.scheduler->after(retryDelay, guard_.wrap([this] { next(); }));
+            return;
+        }
+        busy_ = true;
+        const Uuid id = entry.id;
+        runStart_[id] = s_.scheduler->now();
+        runDepth_[id] = entry.depth;
+        s_.gate->run(*macro, entry.trigger,
+                     guard_.wrap([this, id](const std::string&, const std::optional<std::string>&) {
+                         runEnd_[id] = s_.scheduler->now();
+                         busy_ = false;
+                         releaseHeld(id);
+                         next();
+                     }),
+                     std::move(entry.vars));
+    }
+}
+
+void MacroTriggerCenter::pollRuns(TimePoint now) {
+    for (const Macro& m : macros_) {
+        if (m.triggersOf(Kind::folder, s_.machine).empty()) continue;
+        const bool isRunning = running(m.id);
+        const bool started = at(runStart_, m.id) > at(runEnd_, m.id);
+        if (isRunning && !started) {
+            runStart_[m.id] = now;
+            runDepth_[m.id] = 0;
+        } else if (!isRunning && started) {
+            runEnd_[m.id] = now;
+            std::vector<std::string> held;
+            if (auto it = held_.find(m.id); it != held_.end()) {
+                held = std::move(it->second);
+                held_.erase(it);
+            }
+            dispatchHeld(m.id, held);
+        }
+    }
+}
+
+// --- time, start, wake and applications --------------------------------------------------------------
+
+std::string MacroTriggerCenter::minuteKey(TimePoint t, std::string_view zone) {
+    return formatDate(t, "yyyyMMddHHmm", "en_US_POSIX", zone);
+}
+
+void MacroTriggerCenter::tick(TimePoint now) {
+    const std::string key = minuteKey(now, s_.timeZone);
+    std::vector<Entry> due;
+    for (const Macro& m : macros_)
+        for (const MacroTrigger& t : m.triggersOf(Kind::time, s_.machine)) {
+            if (!t.matches(now, s_.timeZone)) continue;
+            auto& last = fired_[t.id];
+            if (last == key) continue;
+            // The minute counts as used even while paused.
+            last = key;
+            due.push_back({m.id, "時刻 " + t.time, {}, 0});
+        }
+    for (Entry& e : due) enqueue(std::move(e));
+}
+
+void MacroTriggerCenter::startCheck() {
+    const double boot = s_.bootTime ? s_.bootTime() : 0;
+    if (boot <= 0 || !s_.defaults) return;
+    if (s_.defaults->doubleValue(lastBootRunKey) == boot) return;
+    // Not recorded: a later start in the same boot, unpaused, looks again.
+    if (pause.paused) return;
+    s_.defaults->set(lastBootRunKey, boot);
+    if (s_.scheduler->now() - boot < startWindow) runAll(Kind::start, "Mac の起動");
+}
+
+void MacroTriggerCenter::runAll(Kind kind, const std::string& trigger) {
+    std::vector<Uuid> ids;
+    for (const Macro& m : macros_)
+        if (!m.triggersOf(kind, s_.machine).empty()) ids.push_back(m.id);
+    for (const Uuid& id : ids) enqueue({id, trigger, {}, 0});
+}
+
+void MacroTriggerCenter::appEvent(MacroTrigger::AppEvent event, const std::string& bundleID, const std::string& name) {
+    if (bundleID.empty() || bundleID == s_.ownBundleID) return;
+    const TimePoint now = s_.scheduler->now();
+    for (const Macro& m : macros_)
+        for (const MacroTrigger& t : m.triggersOf(Kind::app, s_.machine)) {
+            if (t.event != event || t.bundleID != bundleID) continue;
+            auto last = lastAppRun_.find(m.id);
+            if (last == lastAppRun_.end() || now - last->second >= appGuard) {
+                lastAppRun_[m.id] = now;
+                appLater(m.id, name, event);
+            }
+            break;   // the macro's further triggers are not looked at
+        }
+}
+
+void MacroTriggerCenter::appLater(const Uuid& id, std::string name, MacroTrigger::AppEvent event) {
+    const double delay = event == MacroTrigger::AppEvent::launch ? launchDelay : activateDelay;
+    s_.scheduler->after(delay, guard_.wrap([this, id, name = std::move(name), event] {
+        const Macro* m = find(id);
+        if (!m || m->triggersOf(Kind::app, s_.machine).empty()) return;
+        enqueue({id, name + " を" + label(event), {{"アプリ", name}}, 0});
+    }));
+}
+
+} // namespace varnok
+
+namespace varnok {
+
+namespace {
+
+bool liveAbbr(const MacroTrigger& t, std::string_view machine) {
+    return t.kind == Kind::abbr && !t.off && t.isValid() && (t.mac.empty() || macsMatch({t.mac}, machine));
+}
+
+} // namespace
+
+std::optional<std::string> MacroTriggerCenter::abbrNotice(const MacroTrigger& trigger, const std::vector<MacroTrigger>& own,
+                                                          const std::vector<Macro>& others, std::string_view machine) {
+    if (!liveAbbr(trigger, machine)) return std::nullopt;
+    std::set<Uuid> ownIds;
+    for (const MacroTrigger& t : own) ownIds.insert(t.id);
+    std::string names;
+    for (const Macro& m : others) {
+        if (m.triggers.empty() || m.offHere(machine)) continue;
+        bool mine = false, clash = false;
+        for (const MacroTrigger& t : m.triggers) {
+            mine = mine || ownIds.count(t.id);
+            clash = clash || (liveAbbr(t, machine) && t.abbr == trigger.abbr);
+        }
+        if (mine || !clash) continue;
+        names += "「" + (m.name.empty() ? L("名前なし") : m.name) + "」";
+    }
+    if (!names.empty())
+        return L("この略語は、ほかのマクロ%@にも付いています。どれが動くかは決まらないので、略語を変えてください。", names);
+    for (const MacroTrigger& t : own)
+        if (t.id != trigger.id && liveAbbr(t, machine) && t.abbr == trigger.abbr)
+            return L("この略語は、このマクロのほかの動かし方にも付いています。1つで足ります。");
+    return std::nullopt;
+}
+
+std::map<std::string, std::vector<std::string>> MacroTriggerCenter::duplicateAbbrs(const std::vector<Macro>& macros,
+                                                                                   std::string_view machine) {
+    std::map<std::string, std::vector<std::string>> all;
+    for (const Macro& m : macros)
+        for (const MacroTrigger& t : m.triggersOf(Kind::abbr, machine)) all[t.abbr].push_back(m.name);
+    std::erase_if(all, [](const auto& kv) { return kv.second.size() < 2; });
+    return all;
+}
+
+} // namespace varnok

@@ -1,0 +1,200 @@
+#include "palette/PalettesFile.h"
+
+#include "base/L10n.h"
+#include "base/Text.h"
+
+namespace varnok {
+
+namespace {
+
+bool lacksId(const Json& object) {
+    if (!object.is_object()) return false;
+    const auto it = object.find("id");
+    return it == object.end() || it->is_null();
+}
+
+// Writes JSON text in the form the store gives a document: two-space indentation, "key": value,
+// non-ASCII as UTF-8, control characters escaped as the JSON library does, "/" escaped.
+class Writer {
+public:
+    std::string out;
+    bool valid = true;
+
+    void indent(int depth) { out.append(std::size_t(depth) * 2, ' '); }
+    void key(int depth, std::string_view name, bool first) {
+        if (!first) out += ",\n";
+        indent(depth);
+        out += '"';
+        out += name;
+        out += "\": ";
+    }
+    void string(std::string_view s) {
+        if (!isValidUtf8(s)) valid = false;
+        static constexpr char hex[] = "0123456789abcdef";
+        out += '"';
+        for (char ch : s) {
+            const auto c = static_cast<unsigned char>(ch);
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '/': out += "\\/"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 0xF];
+                } else {
+                    out += ch;
+                }
+            }
+        }
+        out += '"';
+    }
+    void boolean(bool b) { out += b ? "true" : "false"; }
+    void strings(const std::vector<std::string>& list, int depth) {
+        if (list.empty()) {
+            out += "[]";
+            return;
+        }
+        out += "[\n";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i) out += ",\n";
+            indent(depth + 1);
+            string(list[i]);
+        }
+        out += '\n';
+        indent(depth);
+        out += ']';
+    }
+    void item(const PaletteItem& i, int depth) {
+        out += "{\n";
+        key(depth + 1, "arrange", true);
+        boolean(i.arrange);
+        key(depth + 1, "id", false);
+        string(i.id.string());
+        key(depth + 1, "kind", false);
+        string(caseName(i.kind));
+        if (i.kmMacroUID) {
+            key(depth + 1, "kmMacroUID", false);
+            string(*i.kmMacroUID);
+        }
+        if (i.macro) {
+            key(depth + 1, "macro", false);
+            string(i.macro->string());
+        }
+        key(depth + 1, "newWindow", false);
+        boolean(i.newWindow);
+        key(depth + 1, "targets", false);
+        strings(i.targets, depth + 1);
+        key(depth + 1, "text", false);
+        string(i.text);
+        key(depth + 1, "title", false);
+        string(i.title);
+        out += '\n';
+        indent(depth);
+        out += '}';
+    }
+    void palette(const KeyPalette& p, int depth) {
+        out += "{\n";
+        bool first = true;
+        if (p.detail) {
+            key(depth + 1, "detail", first);
+            boolean(*p.detail);
+            first = false;
+        }
+        key(depth + 1, "id", first);
+        string(p.id.string());
+        key(depth + 1, "items", false);
+        if (p.items.empty()) {
+            out += "[]";
+        } else {
+            out += "[\n";
+            for (std::size_t i = 0; i < p.items.size(); ++i) {
+                if (i) out += ",\n";
+                indent(depth + 2);
+                item(p.items[i], depth + 2);
+            }
+            out += '\n';
+            indent(depth + 1);
+            out += ']';
+        }
+        if (p.kmGroupUID) {
+            key(depth + 1, "kmGroupUID", false);
+            string(*p.kmGroupUID);
+        }
+        key(depth + 1, "name", false);
+        string(p.name);
+        out += '\n';
+        indent(depth);
+        out += '}';
+    }
+};
+
+} // namespace
+
+std::optional<std::string> palettesText(const std::vector<KeyPalette>& palettes) {
+    Writer w;
+    w.out.reserve(palettes.size() * 4096);
+    if (palettes.empty()) {
+        w.out = "[]";
+    } else {
+        w.out += "[\n";
+        for (std::size_t i = 0; i < palettes.size(); ++i) {
+            if (i) w.out += ",\n";
+            w.indent(1);
+            w.palette(palettes[i], 1);
+        }
+        w.out += "\n]";
+    }
+    w.out += '\n';
+    if (!w.valid) return std::nullopt;
+    return std::move(w.out);
+}
+
+std::filesystem::path palettesFile(const Store& store, SyncMode mode) { return store.folder(mode) / palettesFileName; }
+
+DecodedPalettes decodePalettes(std::string_view text) {
+    const Json json = parseJson(text);
+    DecodedPalettes out;
+    out.palettes = readJson<std::vector<KeyPalette>>(json);
+    // The reading succeeded, so every element is an object and "items" an array where present.
+    for (const Json& palette : json) {
+        if (lacksId(palette)) out.inventedIds = true;
+        const auto items = palette.find("items");
+        if (items == palette.end() || !items->is_array()) continue;
+        for (const Json& item : *items)
+            if (lacksId(item)) out.inventedIds = true;
+    }
+    return out;
+}
+
+Json encodePalettes(const std::vector<KeyPalette>& palettes) { return writeJson(palettes); }
+
+PalettesLoad loadPalettes(const Store& store, const std::filesystem::path& file, bool* inventedIds) {
+    bool invented = false;
+    PalettesLoad result = store.loadDocument<std::vector<KeyPalette>>(
+        file,
+        DocumentKind{L("パレット"),
+                     [](const std::string& reason) { return L("パレットのファイルを読めませんでした（%@）", reason); }},
+        [&invented](std::string_view text) {
+            DecodedPalettes decoded = decodePalettes(text);
+            invented = decoded.inventedIds;
+            return std::move(decoded.palettes);
+        });
+    if (inventedIds) *inventedIds = result.isLoaded() && invented;
+    return result;
+}
+
+void savePalettes(const Store& store, const std::vector<KeyPalette>& palettes, const std::filesystem::path& file) {
+    // Every change writes the whole list on the main thread: the values go straight to text. Text
+    // that is not UTF-8 takes the document's way, whose JSON library refuses it.
+    if (auto text = palettesText(palettes)) store.saveEncoded(*text, file);
+    else store.saveJson(encodePalettes(palettes), file);
+}
+
+} // namespace varnok

@@ -1,0 +1,117 @@
+#include "palette/views/PalettePanel.h"
+
+#include "palette/views/PaletteListView.h"
+
+#include <QEvent>
+#include <QMoveEvent>
+#include <QVBoxLayout>
+
+namespace varnok {
+
+PalettePanel::PalettePanel(platform::OwnWindows* windows) : QWidget(nullptr), windows_(windows) {
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window_.kind = kind;
+    window_.level = level;
+    window_.takesKeys = true;
+    if (!windows_) return;
+    id_ = windows_->add(window_, [this](const platform::Event& e) { mouse(e); },
+                        [this](const platform::Event& e) { deliverKey(e); });
+    windows_->onResignKey(*id_, [this] { lostKey(); });
+    windows_->setFrameHandler(*id_, [this](const platform::Rect& frame) {
+        window_.frame = frame;
+        move(int(frame.x), int(frame.y));
+    });
+}
+
+PalettePanel::~PalettePanel() {
+    onClose = nullptr;
+    if (windows_ && id_) windows_->remove(*id_);
+}
+
+void PalettePanel::setContent(PaletteListView* content) {
+    content_ = content;
+    layout()->addWidget(content);
+}
+
+void PalettePanel::place(platform::Rect frame) {
+    window_.frame = frame;
+    setFixedSize(int(frame.width), int(frame.height));
+    move(int(frame.x), int(frame.y));
+    push();
+}
+
+void PalettePanel::push() {
+    if (windows_ && id_) windows_->update(*id_, window_);
+}
+
+void PalettePanel::orderFront(bool takeKeys) {
+    window_.visible = true;
+    push();
+    if (takeKeys && windows_ && id_) windows_->makeKey(*id_);
+    setAttribute(Qt::WA_ShowWithoutActivating, !takeKeys);
+    show();
+    raise();
+    if (takeKeys) activateWindow();
+}
+
+void PalettePanel::orderOut() {
+    window_.visible = false;
+    dragFrom_.reset();
+    push();
+    wasActive_ = false;
+    hide();
+}
+
+bool PalettePanel::isKey() const { return windows_ && id_ && windows_->keyWindow() == id_; }
+
+bool PalettePanel::deliverKey(const platform::Event& event) { return onKey && onKey(event); }
+
+void PalettePanel::mouse(const platform::Event& e) {
+    using platform::EventType;
+    const QPoint at(int(e.location.x - window_.frame.x), int(e.location.y - window_.frame.y));
+    switch (e.type) {
+    case EventType::leftMouseDown:
+        if (content_ && content_->pressAt(at)) dragFrom_ = platform::Point{double(at.x()), double(at.y())};
+        return;
+    case EventType::leftMouseDragged:
+        if (dragFrom_ && windows_ && id_) {
+            platform::Rect moved = window_.frame;
+            moved.x = e.location.x - dragFrom_->x;
+            moved.y = e.location.y - dragFrom_->y;
+            windows_->setFrame(*id_, moved);
+        }
+        return;
+    case EventType::leftMouseUp: dragFrom_.reset(); return;
+    case EventType::mouseMoved:
+        if (content_) content_->hoverAt(at, e.location);
+        return;
+    default: return;
+    }
+}
+
+void PalettePanel::lostKey() {
+    if (auto close = onClose) close();
+}
+
+void PalettePanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window system's own move (the title strip's drag on a desktop).
+    if (!isVisible() || (int(window_.frame.x) == pos().x() && int(window_.frame.y) == pos().y())) return;
+    window_.frame.x = pos().x();
+    window_.frame.y = pos().y();
+    push();
+}
+
+void PalettePanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange) return;
+    // A desktop gave the focus elsewhere (a click into another window).
+    if (isActiveWindow()) wasActive_ = true;
+    else if (wasActive_ && isVisible()) lostKey();
+}
+
+} // namespace varnok

@@ -1,0 +1,382 @@
+// The trigger centre on the virtual clock: the delayed rebuild and what it watches, the queue, the
+// time, start, wake and application triggers, the status menu and the pause.
+
+#include "TriggerFixture.h"
+
+#include "platform/UserDefaults.h"
+
+namespace varnok::testing {
+namespace {
+
+using K = MacroTrigger::Kind;
+using Event = MacroTrigger::AppEvent;
+
+// --- the list and the rebuild ---------------------------------------------------------------------
+
+TEST_F(TriggerTest, SameListOrStepsOnlySchedulesNoRebuild) {
+    Macro m = macro("A", {trigger(K::time)});
+    arm({m});
+    ASSERT_EQ(centre->rebuilds(), 1);
+    set({m});
+    EXPECT_FALSE(centre->rebuildPending());
+    m.steps.push_back(MacroStep::make(MacroStep::Kind::wait));
+    m.group = "g";
+    set({m, macro("no triggers", {})});
+    EXPECT_FALSE(centre->rebuildPending());
+    clock.advance(5);
+    EXPECT_EQ(centre->rebuilds(), 1);
+    // Every handler already reads the new list.
+    EXPECT_EQ(centre->macros().at(0).steps.size(), 1u);
+}
+
+TEST_F(TriggerTest, TwoChangesWithinTheDelayGiveOneRebuildAfterTheSecond) {
+    Macro m = macro("A", {trigger(K::time)});
+    set({m});
+    clock.advance(0.5);
+    m.triggers[0].time = "10:00";
+    set({m});
+    clock.advance(0.7);
+    EXPECT_EQ(centre->rebuilds(), 0);
+    clock.advance(0.1);
+    EXPECT_EQ(centre->rebuilds(), 1);
+    clock.advance(10);
+    EXPECT_EQ(centre->rebuilds(), 1);
+}
+
+TEST_F(TriggerTest, SignatureFollowsWhatIsWatched) {
+    Macro m = macro("A", {trigger(K::abbr, [](auto& t) { t.abbr = ";a"; })});
+    const std::string base = MacroTriggerCenter::signature({m});
+    Macro renamed = m, offHere = m, retimed = m, steps = m;
+    renamed.name = "B";
+    offHere.offMacs = {"TEST-MAC"};
+    retimed.triggers[0].off = true;
+    steps.steps.push_back(MacroStep::make(MacroStep::Kind::wait));
+    EXPECT_NE(MacroTriggerCenter::signature({renamed}), base);
+    EXPECT_NE(MacroTriggerCenter::signature({offHere}), base);
+    EXPECT_NE(MacroTriggerCenter::signature({retimed}), base);
+    EXPECT_EQ(MacroTriggerCenter::signature({steps}), base);
+    EXPECT_EQ(MacroTriggerCenter::signature({macro("none", {})}), "");
+    // Texts cannot run into each other.
+    Macro a = macro("x", {trigger(K::abbr, [](auto& t) { t.abbr = "ab"; t.mac = "c"; })});
+    Macro b = a;
+    b.triggers[0].abbr = "a";
+    b.triggers[0].mac = "bc";
+    EXPECT_NE(MacroTriggerCenter::signature({a}), MacroTriggerCenter::signature({b}));
+}
+
+TEST_F(TriggerTest, TimersLiveOnlyWhileTimeOrFolderTriggersApplyHere) {
+    std::filesystem::create_directories(home() / "In");
+    Macro timed = macro("T", {trigger(K::time)});
+    Macro folder = macro("F", {trigger(K::folder, [](auto& t) { t.path = "~/In"; })});
+    arm({timed, folder});
+    EXPECT_TRUE(centre->ticking());
+    EXPECT_TRUE(centre->polling());
+    EXPECT_EQ(centre->folders().size(), 1u);
+
+    Macro elsewhere = timed;
+    elsewhere.triggers[0].mac = "OTHER-MAC";
+    arm({elsewhere, folder});
+    EXPECT_FALSE(centre->ticking());
+    EXPECT_TRUE(centre->polling());
+
+    arm({elsewhere});
+    EXPECT_FALSE(centre->polling());
+    EXPECT_TRUE(centre->folders().empty());
+    EXPECT_TRUE(simulated.fileWatch.watched().empty());
+}
+
+TEST_F(TriggerTest, FoldersNamingOneFolderShareAWatcher) {
+    std::filesystem::create_directories(home() / "In");
+    arm({macro("A", {trigger(K::folder, [](auto& t) { t.path = "~/In"; })}),
+         macro("B", {trigger(K::folder, [this](auto& t) { t.path = "  " + (home() / "In").string() + " "; })})});
+    EXPECT_EQ(centre->folders().size(), 1u);
+    EXPECT_EQ(simulated.fileWatch.watched().size(), 1u);
+}
+
+TEST_F(TriggerTest, AFolderThatComesBackIsWatchedAgainWithinHalfAMinute) {
+    const auto in = home() / "In";
+    std::filesystem::create_directories(in);
+    arm({macro("A", {trigger(K::folder, [](auto& t) { t.path = "~/In"; })})});
+    ASSERT_TRUE(centre->folders().at(in.string())->alive());
+
+    std::filesystem::remove_all(in);
+    simulated.fileWatch.send(in, platform::FolderChange::gone);
+    clock.runPending();
+    EXPECT_FALSE(centre->folders().at(in.string())->alive());
+    clock.advance(60);   // two repairs find nothing there
+    EXPECT_FALSE(centre->folders().at(in.string())->alive());
+
+    std::filesystem::create_directories(in);
+    clock.advance(MacroTriggerCenter::healSeconds);
+    EXPECT_TRUE(centre->folders().at(in.string())->alive());
+}
+
+TEST_F(TriggerTest, AMacroSwitchedOffHereWatchesNothingHere) {
+    std::filesystem::create_directories(home() / "In");
+    Macro m = macro("止めた", {trigger(K::abbr, [](auto& t) { t.abbr = ";z"; }), trigger(K::menubar),
+                               trigger(K::folder, [](auto& t) { t.path = "~/In"; }), trigger(K::time)});
+    m.offMacs = {"OTHER-MAC"};
+    arm({m});
+    EXPECT_TRUE(centre->ticking());
+    EXPECT_EQ(centre->folders().size(), 1u);
+    EXPECT_EQ(centre->abbr().abbrs().size(), 1u);
+    EXPECT_EQ(centre->menubarMacros().size(), 1u);
+
+    m.offMacs = {"test-mac"};
+    arm({m});
+    EXPECT_FALSE(centre->ticking());
+    EXPECT_TRUE(centre->folders().empty());
+    EXPECT_TRUE(centre->abbr().abbrs().empty());
+    EXPECT_TRUE(centre->menubarMacros().empty());
+}
+
+// --- the queue --------------------------------------------------------------------------------------
+
+TEST_F(TriggerTest, QueuedRunsStartOneAtATimeInOrder) {
+    Macro a = macro("A", {trigger(K::wake)}), b = macro("B", {trigger(K::wake)});
+    arm({a, b});
+    simulated.wake.wake();
+    clock.advance(MacroTriggerCenter::wakeDelay);
+    ASSERT_EQ(gate.lines(), (std::vector<std::string>{"A:スリープから戻ったとき"}));
+    EXPECT_EQ(centre->queued(), 1u);
+    clock.advance(10);
+    EXPECT_EQ(gate.runs.size(), 1u);
+    gate.finish(0);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:スリープから戻ったとき", "B:スリープから戻ったとき"}));
+}
+
+TEST_F(TriggerTest, AnEntryWaitsBehindAKeyStartedRunAndRetriesEveryHalfSecond) {
+    Macro a = macro("A", {trigger(K::wake)}), b = macro("B", {trigger(K::wake)});
+    arm({a, b});
+    gate.startByKey(a);
+    simulated.wake.wake();
+    clock.advance(MacroTriggerCenter::wakeDelay);
+    EXPECT_EQ(gate.runs.size(), 1u);   // the key's own
+    EXPECT_EQ(centre->queued(), 2u);   // B waits behind A
+    clock.advance(1.2);
+    gate.finish(0);
+    clock.advance(0.29);
+    EXPECT_EQ(gate.runs.size(), 1u);
+    clock.advance(0.02);   // the next retry
+    ASSERT_EQ(gate.runs.size(), 2u);
+    EXPECT_EQ(gate.runs[1].trigger, "スリープから戻ったとき");
+    EXPECT_EQ(gate.runs[1].name, "A");
+}
+
+TEST_F(TriggerTest, ADeletedMacroIsSkippedAndARefusedRunReleasesTheQueue) {
+    Macro a = macro("A", {trigger(K::wake)}), b = macro("B", {trigger(K::wake)}), c = macro("C", {trigger(K::wake)});
+    arm({a, b, c});
+    gate.startByKey(a);
+    simulated.wake.wake();
+    clock.advance(MacroTriggerCenter::wakeDelay);
+    set({a, c});   // B goes while it waits
+    gate.finish(0);
+    clock.advance(MacroTriggerCenter::retryDelay);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:キー", "A:スリープから戻ったとき"}));
+    gate.finish(1);
+    EXPECT_EQ(gate.lines().back(), "C:スリープから戻ったとき");
+
+    // Refused at once (the feature off): the completion frees the queue for the next entry.
+    gate.finish(2);
+    gate.refuse = true;
+    simulated.wake.wake();
+    clock.advance(MacroTriggerCenter::wakeDelay);
+    EXPECT_EQ(centre->queued(), 0u);
+    EXPECT_FALSE(centre->busy());
+}
+
+// --- time -------------------------------------------------------------------------------------------
+
+TEST_F(TriggerTest, MinuteKeyIsTwelveDigitsInTheZone) {
+    EXPECT_EQ(MacroTriggerCenter::minuteKey(VirtualClock::kDefaultStart + 65, "UTC"), "202601050901");
+    EXPECT_EQ(MacroTriggerCenter::minuteKey(VirtualClock::kDefaultStart, "Asia/Tokyo"), "202601051800");
+}
+
+TEST_F(TriggerTest, FourTicksInTheMinuteQueueOneRun) {
+    Macro m = macro("A", {trigger(K::time)});
+    arm({m});
+    const TimePoint nine = VirtualClock::kDefaultStart;   // 09:00:00 UTC
+    for (double s : {5, 20, 35, 50}) centre->tick(nine + s);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:時刻 09:00"}));
+    gate.finish(0);
+    centre->tick(nine + 65);
+    centre->tick(nine + 86400 + 5);   // the next day
+    EXPECT_EQ(gate.runs.size(), 2u);
+}
+
+TEST_F(TriggerTest, AMinuteDueWhilePausedIsUsedUp) {
+    arm({macro("A", {trigger(K::time)})});
+    const TimePoint nine = VirtualClock::kDefaultStart;
+    centre->pause.paused = true;
+    centre->tick(nine + 5);
+    centre->pause.paused = false;
+    centre->tick(nine + 20);
+    centre->tick(nine + 50);
+    EXPECT_TRUE(gate.runs.empty());
+}
+
+TEST_F(TriggerTest, TheTickTimerRunsTheTimeTriggers) {
+    arm({macro("A", {trigger(K::time, [](auto& t) { t.time = "09:02"; })})});
+    clock.advance(180);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:時刻 09:02"}));
+}
+
+// --- start and wake ---------------------------------------------------------------------------------
+
+TEST_F(TriggerTest, StartTriggersRunOncePerBootWhenTheProgramStartsSoonAfterIt) {
+    const Macro m = macro("A", {trigger(K::start)});
+    boot = clock.now() - 600;   // ten minutes ago
+    set({m});
+    clock.advance(7.9);
+    EXPECT_TRUE(gate.runs.empty());
+    clock.advance(0.2);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:Mac の起動"}));
+    EXPECT_EQ(services.defaults.doubleValue(MacroTriggerCenter::lastBootRunKey), boot);
+
+    make();   // launched again in the same boot
+    set({m});
+    clock.advance(10);
+    EXPECT_EQ(gate.runs.size(), 1u);
+}
+
+TEST_F(TriggerTest, AStartLongAfterTheBootCountsTheBootAsHandled) {
+    const Macro m = macro("A", {trigger(K::start)});
+    boot = clock.now() - 1200;   // twenty minutes ago
+    set({m});
+    clock.advance(10);
+    EXPECT_TRUE(gate.runs.empty());
+    EXPECT_EQ(services.defaults.doubleValue(MacroTriggerCenter::lastBootRunKey), boot);
+    boot = 0;   // unknown: nothing either
+    make();
+    set({m});
+    clock.advance(10);
+    EXPECT_TRUE(gate.runs.empty());
+}
+
+TEST_F(TriggerTest, APausedStartCheckRecordsNothingSoTheNextLaunchRuns) {
+    const Macro m = macro("A", {trigger(K::start)});
+    boot = clock.now() - 60;
+    centre->pause.paused = true;
+    set({m});
+    clock.advance(10);
+    EXPECT_TRUE(gate.runs.empty());
+    EXPECT_FALSE(services.defaults.has(MacroTriggerCenter::lastBootRunKey));
+    make();
+    set({m});
+    clock.advance(10);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:Mac の起動"}));
+}
+
+TEST_F(TriggerTest, WakeQueuesEachMacroOnceFiveSecondsLater) {
+    arm({macro("A", {trigger(K::wake), trigger(K::wake)}), macro("B", {trigger(K::time)})});
+    simulated.wake.wake();
+    clock.advance(4.9);
+    EXPECT_TRUE(gate.runs.empty());
+    clock.advance(0.2);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:スリープから戻ったとき"}));
+    gate.finish(0);
+    EXPECT_EQ(centre->queued(), 0u);
+}
+
+// --- applications -----------------------------------------------------------------------------------
+
+TEST_F(TriggerTest, ALaunchQueuesTheAppsNameAsAVariable) {
+    desktop.workspace.install("com.example.Mail", "Mail", "/Applications/Mail.app");
+    arm({macro("A", {trigger(K::app, [](auto& t) {
+        t.bundleID = "com.example.Mail";
+        t.appName = "名前は通知のもの";
+    })})});
+    desktop.workspace.launchNow("com.example.Mail", false);
+    clock.advance(1.45);
+    EXPECT_TRUE(gate.runs.empty());
+    clock.advance(0.1);
+    ASSERT_EQ(gate.lines(), (std::vector<std::string>{"A:Mail を開いたとき"}));
+    EXPECT_EQ(gate.runs[0].vars, (MacroVariables{{"アプリ", "Mail"}}));
+}
+
+TEST_F(TriggerTest, ActivationsWithinFiveSecondsQueueOneRun) {
+    desktop.workspace.install("com.example.Mail", "Mail", "/Applications/Mail.app");
+    desktop.workspace.install("com.example.Notes", "Notes", "/Applications/Notes.app");
+    desktop.workspace.launchNow("com.example.Mail", false);
+    desktop.workspace.launchNow("com.example.Notes", false);
+    arm({macro("A", {trigger(K::app, [](auto& t) {
+        t.bundleID = "com.example.Mail";
+        t.event = Event::activate;
+    })})});
+    const auto front = [&](const char* id) {
+        desktop.workspace.bringToFront(id);
+        clock.advance(0.2);
+    };
+    front("com.example.Mail");
+    ASSERT_EQ(gate.lines(), (std::vector<std::string>{"A:Mail を前に来たとき"}));
+    gate.finish(0);
+    front("com.example.Notes");
+    clock.advance(1);
+    front("com.example.Mail");   // 1.4 s after the first
+    EXPECT_EQ(gate.runs.size(), 1u);
+    front("com.example.Notes");
+    clock.advance(3.4);
+    front("com.example.Mail");   // 5.2 s after the first
+    EXPECT_EQ(gate.runs.size(), 2u);
+}
+
+TEST_F(TriggerTest, TheProgramItselfAndVanishedTriggersQueueNothing) {
+    desktop.workspace.install("com.example.Mail", "Mail", "/Applications/Mail.app");
+    Macro own = macro("own", {trigger(K::app, [](auto& t) {
+        t.bundleID = std::string(platform::kOwnBundleID);
+        t.event = Event::activate;
+    })});
+    Macro mail = macro("mail", {trigger(K::app, [](auto& t) { t.bundleID = "com.example.Mail"; })});
+    arm({own, mail});
+    centre->appEvent(Event::activate, std::string(platform::kOwnBundleID), "Varnok");
+    desktop.workspace.launchNow("com.example.Mail", false);
+    clock.advance(1);
+    mail.triggers[0].off = true;   // switched off during the delay
+    set({own, mail});
+    clock.advance(1);
+    EXPECT_TRUE(gate.runs.empty());
+}
+
+// --- the status menu and the pause ---------------------------------------------------------------
+
+TEST_F(TriggerTest, TheStatusMenuListsAndRunsMenuBarMacros) {
+    Macro shown = macro("出す", {trigger(K::menubar)});
+    Macro off = macro("止めた", {trigger(K::menubar, [](auto& t) { t.off = true; })});
+    Macro other = macro("ほか", {trigger(K::menubar, [](auto& t) { t.mac = "OTHER-MAC"; })});
+    int changes = 0;
+    centre->onMenubarChange = [&] { ++changes; };
+    arm({off, shown, other});
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(centre->menubarMacros().size(), 1u);
+    EXPECT_EQ(centre->menubarMacros()[0].name, "出す");
+
+    centre->pause.paused = true;   // the gate decides for menu runs
+    centre->runFromMenu(shown.id);
+    clock.advance(0.05);
+    EXPECT_EQ(restored.size(), 1u);
+    EXPECT_TRUE(gate.runs.empty());   // not before the front application is back
+    clock.advance(0.1);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"出す:メニューバー"}));
+
+    centre->runFromMenu(Uuid::random());
+    EXPECT_EQ(desktop.sound.played, (std::vector<std::string>{"beep"}));
+}
+
+TEST_F(TriggerTest, PausedEventsAreDroppedNotDeferred) {
+    desktop.workspace.install("com.example.Mail", "Mail", "/Applications/Mail.app");
+    arm({macro("W", {trigger(K::wake)}),
+         macro("M", {trigger(K::app, [](auto& t) { t.bundleID = "com.example.Mail"; })})});
+    centre->pause.paused = true;
+    simulated.wake.wake();
+    desktop.workspace.launchNow("com.example.Mail", false);
+    clock.advance(6);
+    centre->pause.paused = false;
+    clock.advance(60);
+    EXPECT_TRUE(gate.runs.empty());
+    simulated.wake.wake();
+    clock.advance(5);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"W:スリープから戻ったとき"}));
+}
+
+} // namespace
+} // namespace varnok::testing
