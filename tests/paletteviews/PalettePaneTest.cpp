@@ -300,12 +300,16 @@ TEST_F(PaletteItemListTest, ANarrowPaneStacksTheHeadAndShortensTheRows) {
     model.palettes.set({pal});
     const struct {
         int width;
-        bool twoLines, compact;
-    } cases[] = {{1600, false, false}, {830, true, true}};
+        bool twoLines, stacked, compact;
+    } cases[] = {{1600, false, false, false}, {1100, true, false, true}, {830, true, true, true}};
     for (const auto& c : cases) {
         PalettePane& p = openPane(c.width);
         PaletteItemList* list = p.itemList();
         EXPECT_EQ(list->head()->twoLines(), c.twoLines) << c.width;
+        EXPECT_EQ(list->head()->buttonsStacked(), c.stacked) << c.width;
+        // Nothing of the head reaches past the column.
+        for (QWidget* part : list->head()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_LE(part->geometry().right(), list->head()->width() - PaletteListHead::sideInset) << c.width;
         PaletteItemRow* r = list->rows()[0];
         EXPECT_EQ(r->compact(), c.compact) << c.width;
         EXPECT_EQ(r->toolTip().toStdString(), c.compact ? "いつもお世話になっております。" : "") << c.width;

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "base/L10n.h"
 #include "look/ActionButton.h"
+#include "look/PlainScroll.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -42,7 +43,7 @@ QWidget* strip(QWidget* parent, int spacing, std::initializer_list<QWidget*> par
     row->setSpacing(spacing);
     for (QWidget* w : parts) {
         w->setParent(box);
-        row->addWidget(w, 0, Qt::AlignVCenter);
+        row->addWidget(w, 0, Qt::AlignVCenter | Qt::AlignLeft);
     }
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return box;
@@ -113,22 +114,49 @@ PaletteListHead::PaletteListHead(QWidget* title, QWidget* buttons, QWidget* pare
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+QSize PaletteListHead::buttonRow() const {
+    int w = 0, h = 0;
+    const auto parts = buttons_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QWidget* b : parts) {
+        w += b->sizeHint().width();
+        h = std::max(h, b->sizeHint().height());
+    }
+    return {w + buttonGap * std::max(0, int(parts.size()) - 1), h};
+}
+
 bool PaletteListHead::fitsOneRow(int width) const {
-    return 2 * sideInset + title_->sizeHint().width() + gap + buttons_->sizeHint().width() <= width;
+    return 2 * sideInset + title_->sizeHint().width() + gap + buttonRow().width() <= width;
+}
+
+bool PaletteListHead::fitsButtonRow(int width) const { return 2 * sideInset + buttonRow().width() <= width; }
+
+QSize PaletteListHead::buttonsSize(int width) const {
+    if (fitsButtonRow(width)) return buttonRow();
+    // Narrower than the buttons side by side: one above the other.
+    int w = 0, h = 0;
+    const auto parts = buttons_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QWidget* b : parts) {
+        w = std::max(w, b->sizeHint().width());
+        h += b->sizeHint().height();
+    }
+    return {w, h + lineGap * std::max(0, int(parts.size()) - 1)};
 }
 
 int PaletteListHead::heightForWidth(int width) const {
-    const int t = title_->sizeHint().height(), b = buttons_->sizeHint().height();
+    const int t = title_->sizeHint().height(), b = buttonsSize(width).height();
     return 2 * topInset + (fitsOneRow(width) ? std::max(t, b) : t + lineGap + b);
 }
 
 QSize PaletteListHead::sizeHint() const {
-    const int w = 2 * sideInset + title_->sizeHint().width() + gap + buttons_->sizeHint().width();
+    const int w = 2 * sideInset + title_->sizeHint().width() + gap + buttonRow().width();
     return {w, heightForWidth(w)};
 }
 
 QSize PaletteListHead::minimumSizeHint() const {
-    const int w = 2 * sideInset + std::max(title_->minimumSizeHint().width(), buttons_->sizeHint().width());
+    int widest = 0;
+    for (const QWidget* b : buttons_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        widest = std::max(widest, b->sizeHint().width());
+    const int w = 2 * sideInset + widest;
     return {w, heightForWidth(w)};
 }
 
@@ -139,8 +167,13 @@ void PaletteListHead::resizeEvent(QResizeEvent* event) {
 
 void PaletteListHead::place() {
     const bool two = !fitsOneRow(width());
-    const QSize t = title_->sizeHint(), b = buttons_->sizeHint();
+    const bool stacked = !fitsButtonRow(width());
+    const QSize t = title_->sizeHint(), b = buttonsSize(width());
     const int titleWidth = std::min(t.width(), width() - 2 * sideInset);
+    if (auto* row = qobject_cast<QBoxLayout*>(buttons_->layout())) {
+        row->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        row->setSpacing(stacked ? lineGap : buttonGap);
+    }
     if (two) {
         title_->setGeometry(sideInset, topInset, titleWidth, t.height());
         buttons_->setGeometry(sideInset, topInset + t.height() + lineGap, b.width(), b.height());
@@ -149,8 +182,9 @@ void PaletteListHead::place() {
         title_->setGeometry(sideInset, topInset + (h - t.height()) / 2, titleWidth, t.height());
         buttons_->setGeometry(width() - sideInset - b.width(), topInset + (h - b.height()) / 2, b.width(), b.height());
     }
-    if (two != twoLines_) {
+    if (two != twoLines_ || stacked != stacked_) {
         twoLines_ = two;
+        stacked_ = stacked;
         updateGeometry();
     }
 }
@@ -161,7 +195,6 @@ PaletteItemList::PaletteItemList(PalettePane& pane, QWidget* parent) : QWidget(p
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    setMinimumWidth(200);
 }
 
 void PaletteItemList::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::ground.now()); }
@@ -212,7 +245,7 @@ void PaletteItemList::showPalette(const KeyPalette& palette) {
         fillHeadMenu(menu);
         menu.exec(menuButton_->mapToGlobal(QPoint(0, menuButton_->height())));
     });
-    auto* buttons = strip(nullptr, 12, {keyButton_, menuButton_});
+    auto* buttons = strip(nullptr, PaletteListHead::buttonGap, {keyButton_, menuButton_});
     head_ = new PaletteListHead(title, buttons, this);
     column_->addWidget(head_);
     parts_.push_back(head_);
@@ -228,11 +261,7 @@ void PaletteItemList::showPalette(const KeyPalette& palette) {
         return;
     }
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = plainScrollArea(this);
     rowsArea_ = new DropArea(*this, nullptr);
     auto* rows = new QVBoxLayout(rowsArea_);
     rows->setContentsMargins(0, 0, 0, 0);

@@ -24,13 +24,15 @@ class PalettePane;
 class PaletteItemRow;
 class ThemeLabel;
 
-// The head's two halves, side by side when both fit at their ideal widths, else one above the other.
+// The head's two halves, side by side when both fit at their ideal widths, else one above the other;
+// narrower than the buttons side by side, the buttons too stand one above the other.
 class PaletteListHead : public QWidget {
 public:
-    static constexpr int sideInset = 20, topInset = 12, gap = 8, lineGap = 8;
+    static constexpr int sideInset = 20, topInset = 12, gap = 8, lineGap = 8, buttonGap = 12;
 
     PaletteListHead(QWidget* title, QWidget* buttons, QWidget* parent = nullptr);
     bool twoLines() const { return twoLines_; }
+    bool buttonsStacked() const { return stacked_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
@@ -41,11 +43,15 @@ protected:
 
 private:
     bool fitsOneRow(int width) const;
+    bool fitsButtonRow(int width) const;
+    QSize buttonRow() const;
+    QSize buttonsSize(int width) const;
     void place();
 
     QWidget* title_;
     QWidget* buttons_;
     bool twoLines_ = false;
+    bool stacked_ = false;
 };
 
 class PaletteItemList : public QWidget {

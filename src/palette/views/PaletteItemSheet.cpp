@@ -7,6 +7,7 @@
 #include "launcher/EntryEditing.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
+#include "look/EditorSheet.h"
 #include "look/FocusRing.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
@@ -18,9 +19,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -32,14 +31,6 @@ namespace varnok {
 namespace {
 
 using Kind = PaletteItem::Kind;
-
-class ButtonBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Theme::surface.now()); }
-};
 
 ThemeLabel* help(const std::string& text, QWidget* parent) {
     auto* l = new ThemeLabel(text, UIType::note(), Theme::sub, parent);
@@ -88,30 +79,10 @@ std::string kindNote(Kind kind) {
 
 PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit edit, QWidget* parent)
     : QDialog(parent), s_(services), edit_(std::move(edit)), item_(edit_.item) {
-    setWindowModality(Qt::WindowModal);
-    setFixedSize(sheetWidth, sheetHeight);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* head = new QVBoxLayout;
-    head->setContentsMargins(24, 24, 24, 16);
-    heading_ = new ThemeLabel(isNew() ? L("項目を追加") : L("項目を編集"), UIType::title(), Theme::ink, this);
-    head->addWidget(heading_);
-    column->addLayout(head);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget;
-    auto* rows = new QVBoxLayout(inner);
-    rows->setContentsMargins(24, 0, 24, 16);
-    rows->setSpacing(20);
-    scroll->setWidget(inner);
-    column->addWidget(scroll, 1);
+    QVBoxLayout* column = sheet::frame(*this, {sheetWidth, sheetHeight});
+    heading_ = sheet::title(*column, *this, isNew() ? L("項目を追加") : L("項目を編集"), {24, 24, 24, 16});
+    QVBoxLayout* rows = sheet::scrollingRows(*column, *this, 20);
+    QWidget* inner = rows->parentWidget();
 
     // 種類
     std::vector<std::pair<Kind, std::string>> kinds;
@@ -123,6 +94,8 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
     kinds_ = new ChoiceTiles<Kind>(std::move(kinds),
                                    Binding<Kind>{[this] { return item_.kind; }, [this](const Kind& k) { setKind(k); }},
                                    4, std::move(notes), {}, inner);
+    // Narrow tiles wrap their labels: the row takes the height the wrapped labels need.
+    kinds_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     rows->addWidget(field(L("種類"), kinds_, 6));
 
     // 名前
@@ -134,7 +107,7 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
     name_->setFont(UIType::body());
     name_->setText(QString::fromStdString(item_.title));
     name_->setAccessibleName(QString::fromStdString(L("名前")));
-    connect(name_, &QLineEdit::textEdited, this, [this](const QString& t) {
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) {
         item_.title = t.toStdString();
         refresh();
     });
@@ -197,20 +170,12 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
     rows->addWidget(macroRow_);
     rows->addStretch(1);
 
-    // The buttons.
-    auto* bar = new ButtonBar(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(24, 24, 24, 24);
-    barRow->setSpacing(12);
-    delete_ = new ActionButton(L("削除…"), ActionKind::stop, [this] { confirmDelete(); }, bar);
+    const sheet::Buttons buttons = sheet::buttonBar(*column, *this, {24, 12}, L("削除…"), [this] { confirmDelete(); },
+                                                    [this] { reject(); }, [this] { save(); });
+    delete_ = buttons.remove;
+    cancel_ = buttons.cancel;
+    save_ = buttons.save;
     delete_->setVisible(!isNew());
-    barRow->addWidget(delete_);
-    barRow->addStretch(1);
-    cancel_ = new ActionButton(L("キャンセル"), ActionKind::sub, [this] { reject(); }, bar);
-    barRow->addWidget(cancel_);
-    save_ = new ActionButton(L("保存"), ActionKind::primary, [this] { save(); }, bar);
-    barRow->addWidget(save_);
-    column->addWidget(bar);
 
     macrosWatch_ = s_.model.macros.observe([this] { rebuildMacros(); });
     rebuildTargets();
@@ -221,20 +186,8 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
 PaletteItemSheet::~PaletteItemSheet() = default;
 
 QWidget* PaletteItemSheet::field(const std::string& label, QWidget* content, int spacing, ThemeLabel** labelOut) {
-    auto* row = new QWidget(content->parentWidget());
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(16);
-    auto* l = new ThemeLabel(label, UIType::note(), Theme::sub, row);
-    l->setFixedWidth(110);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setContentsMargins(0, 9, 0, 0);
-    line->addWidget(l, 0, Qt::AlignTop);
-    content->setParent(row);
     if (auto* box = qobject_cast<QVBoxLayout*>(content->layout())) box->setSpacing(spacing);
-    line->addWidget(content, 1);
-    if (labelOut) *labelOut = l;
-    return row;
+    return sheet::field(label, content, {110, 9}, labelOut);
 }
 
 PaletteItem PaletteItemSheet::saved(PaletteItem item) {
@@ -348,7 +301,7 @@ void PaletteItemSheet::rebuildTargets() {
         text->setAccessibleName(QString::fromStdString(L("開くもの %@", std::to_string(i + 1))));
         prompt(text, placeholder);
         // Each field writes its own position only; one outside the list (a row going away) is ignored.
-        connect(text, &QLineEdit::textEdited, this, [this, i](const QString& t) {
+        connect(text, &QLineEdit::textChanged, this, [this, i](const QString& t) {
             if (i >= item_.targets.size()) return;
             item_.targets[i] = t.toStdString();
             refresh();
@@ -419,7 +372,5 @@ void PaletteItemSheet::keyPressEvent(QKeyEvent* event) {
     default: QDialog::keyPressEvent(event);
     }
 }
-
-void PaletteItemSheet::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::ground.now()); }
 
 } // namespace varnok

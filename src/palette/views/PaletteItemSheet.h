@@ -71,7 +71,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     QWidget* field(const std::string& label, QWidget* content, int spacing, ThemeLabel** labelOut = nullptr);

@@ -6,6 +6,7 @@
 #include "look/AddSettingButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/NameSheet.h"
+#include "look/PlainScroll.h"
 #include "look/Theme.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
@@ -45,21 +46,18 @@ ThemeLabel* wrapped(const std::string& text, QFont font, ColorPair color, QWidge
     return label;
 }
 
-// A scroll area whose own ground stays clear, so the column's colour shows through.
-QScrollArea* clearScroll(QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
-
 } // namespace
 
 // --- the pane -------------------------------------------------------------------------------------
 
-PalettePane::PalettePane(const RemapServices& services, QWidget* parent) : QWidget(parent), s_(services) {
+PalettePane::PalettePane(const RemapServices& services, QWidget* parent)
+    : QWidget(parent),
+      s_(services),
+      itemSheet_(*this, s_.model.editingPaletteItem,
+                 [this](const PaletteEdit& edit, QWidget* window) { return new PaletteItemSheet(s_, edit, window); }),
+      ruleSheet_(*this, s_.model.editingRule, [this](const RemapRule& rule, QWidget* window) {
+          return new RemapEditSheet(s_, rule, std::nullopt, window);
+      }) {
     setMinimumWidth(int(minPaneWidth(Feature::palette)));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -85,20 +83,20 @@ PalettePane::PalettePane(const RemapServices& services, QWidget* parent) : QWidg
     watches_.push_back(s_.model.rules.observe(again));
     watches_.push_back(s_.model.paletteSelection.observe(again));
     watches_.push_back(s_.model.macros.observe(again));
-    auto sheets = [this] { refreshSheets(); };
-    watches_.push_back(s_.model.editingPaletteItem.observe(sheets));
-    watches_.push_back(s_.model.editingRule.observe(sheets));
     refresh();
-    // The model may already hold a request (a snapshot); the sheets open once the page has a window.
-    QTimer::singleShot(0, this, [this] {
-        refreshSheets();
-        openSnapshotSheet();
-    });
+    // The page has its window a turn later.
+    QTimer::singleShot(0, this, [this] { openSnapshotSheet(); });
 }
 
 PalettePane::~PalettePane() {
     watches_.clear();
-    if (sheet_) delete sheet_.data();
+    if (nameSheet_) delete nameSheet_.data();
+}
+
+QDialog* PalettePane::sheet() const {
+    if (nameSheet_) return nameSheet_;
+    if (QDialog* item = itemSheet_.sheet()) return item;
+    return ruleSheet_.sheet();
 }
 
 std::optional<KeyPalette> PalettePane::selectedIn(const AppModel& model) {
@@ -129,7 +127,7 @@ void PalettePane::editItem(const PaletteItem& item, const KeyPalette& palette) {
 }
 
 void PalettePane::askName(NameRequest request) {
-    if (sheet_) return;
+    if (nameSheet_) return;
     naming_ = std::move(request);
     const NameRequest& r = *naming_;
     const std::optional<Uuid> palette = r.palette;
@@ -139,8 +137,10 @@ void PalettePane::askName(NameRequest request) {
                                     else s_.model.addPalette(name);
                                 },
                                 window());
-    showing_ = Sheet::name;
-    openSheet(sheet, [this] { naming_.reset(); });
+    sheet->setAttribute(Qt::WA_DeleteOnClose, true);
+    connect(sheet, &QDialog::finished, this, [this] { naming_.reset(); });
+    nameSheet_ = sheet;
+    sheet->open();
 }
 
 std::string PalettePane::deleteTitle(const KeyPalette& palette) { return L("パレット「%@」を削除しますか？", palette.name); }
@@ -276,7 +276,7 @@ void PalettePane::buildColumns() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    listScroll_ = clearScroll(content_);
+    listScroll_ = plainScrollArea(content_);
     listScroll_->setFixedWidth(listWidth);
     listInner_ = new QWidget;
     auto* list = new QVBoxLayout(listInner_);
@@ -367,42 +367,6 @@ void PalettePane::refreshOptions() {
     }
     static_cast<ChoiceTilesBase*>(tiles_)->refresh();
     static_cast<QGraphicsOpacityEffect*>(lastNote_->graphicsEffect())->setOpacity(placement() == "last" ? 1.0 : 0.0);
-}
-
-void PalettePane::openSheet(QDialog* sheet, std::function<void()> closed) {
-    sheet->setAttribute(Qt::WA_DeleteOnClose, true);
-    connect(sheet, &QDialog::finished, this, [this, closed = std::move(closed)] {
-        showing_ = Sheet::none;
-        closed();
-        // A request that arrived while this sheet was open gets its sheet now.
-        QTimer::singleShot(0, this, [this] { refreshSheets(); });
-    });
-    sheet_ = sheet;
-    sheet->open();
-}
-
-void PalettePane::refreshSheets() {
-    const auto& item = s_.model.editingPaletteItem.get();
-    const auto& rule = s_.model.editingRule.get();
-    // A request that went away closes its sheet.
-    if (sheet_ && ((showing_ == Sheet::item && !item) || (showing_ == Sheet::rule && !rule))) {
-        QDialog* sheet = sheet_;
-        sheet_ = nullptr;
-        if (sheet->isVisible()) sheet->done(QDialog::Rejected);
-        return;
-    }
-    if (sheet_) return;
-    if (item) {
-        showing_ = Sheet::item;
-        openSheet(new PaletteItemSheet(s_, *item, window()), [this] {
-            if (s_.model.editingPaletteItem.get()) s_.model.editingPaletteItem.set(std::nullopt);
-        });
-    } else if (rule) {
-        showing_ = Sheet::rule;
-        openSheet(new RemapEditSheet(s_, *rule, std::nullopt, window()), [this] {
-            if (s_.model.editingRule.get()) s_.model.editingRule.set(std::nullopt);
-        });
-    }
 }
 
 void PalettePane::openSnapshotSheet() {

@@ -8,7 +8,9 @@
 
 #include "base/Subscription.h"
 #include "base/Uuid.h"
+#include "look/ModelSheet.h"
 #include "palette/KeyPalette.h"
+#include "remap/RemapRule.h"
 #include "remap/views/RemapServices.h"
 
 #include <QDialog>
@@ -87,7 +89,7 @@ public:
     ThemeLabel* lastPlaceNote() const { return lastNote_; }
     double lastPlaceNoteOpacity() const;
     // The sheet open now (item editor, rule editor or name sheet).
-    QDialog* sheet() const { return sheet_; }
+    QDialog* sheet() const;
 
     QSize minimumSizeHint() const override;
     // The main window puts pages at the top: the page asks for all the height there is.
@@ -101,8 +103,6 @@ private:
     void refresh();
     void refreshRows();
     void refreshOptions();
-    void refreshSheets();
-    void openSheet(QDialog* sheet, std::function<void()> closed);
     void buildColumns();
     void clearContent();
     QWidget* buildOptions();
@@ -112,8 +112,9 @@ private:
     std::optional<NameRequest> naming_;
     std::optional<KeyPalette> pendingDelete_;
     std::optional<PaletteItem> pendingItemDelete_;
-    enum class Sheet { none, item, rule, name };
-    Sheet showing_ = Sheet::none;
+    ModelSheet<PaletteEdit> itemSheet_;
+    ModelSheet<RemapRule> ruleSheet_;
+    QPointer<QDialog> nameSheet_;
 
     QVBoxLayout* column_;
     QWidget* toolbar_;
@@ -131,7 +132,6 @@ private:
     QCheckBox* detail_ = nullptr;
     QWidget* tiles_ = nullptr;
     ThemeLabel* lastNote_ = nullptr;
-    QPointer<QDialog> sheet_;
     std::vector<Subscription> watches_;
 };
 
