@@ -12,6 +12,7 @@
 #include "look/ThemeRule.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "look/PlainScroll.h"
 #include "platform/KeyCodes.h"
 
 #include <QHBoxLayout>
@@ -20,7 +21,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -174,12 +174,8 @@ ClipboardListView::ClipboardListView(ClipboardState& state, ClipboardHistory& hi
     auto* bodyRow = new QHBoxLayout(body);
     bodyRow->setContentsMargins(0, 0, 0, 0);
     bodyRow->setSpacing(0);
-    scroll_ = new QScrollArea(body);
+    scroll_ = plainScrollArea(body);
     scroll_->setFixedWidth(listWidth);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
     rows_ = new ClipboardRows(std::move(now));
     rows_->onClick = [this](const ClipItem& item) { state_.selected.set(item.id); };
     rows_->onDoubleClick = [this](const ClipItem& item) {

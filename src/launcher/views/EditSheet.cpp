@@ -7,6 +7,7 @@
 #include "launcher/views/AppIcons.h"
 #include "launcher/views/KeyRecorder.h"
 #include "look/ActionButton.h"
+#include "look/EditorSheet.h"
 #include "look/FocusRing.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
@@ -23,24 +24,15 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace varnok {
 
 namespace {
 
-class ButtonBar : public QWidget {
-public:
-    using QWidget::QWidget;
+constexpr sheet::FieldLook kFieldLook{.labelWidth = 96, .labelTop = 4};
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::surface.now());
-    }
-};
+QWidget* field(const std::string& label, QWidget* content) { return sheet::field(label, content, kFieldLook); }
 
 ThemeLabel* note(const std::string& text, QWidget* parent) {
     auto* l = new ThemeLabel(text, UIType::note(), Theme::sub, parent);
@@ -52,34 +44,10 @@ ThemeLabel* note(const std::string& text, QWidget* parent) {
 
 EditSheet::EditSheet(const LauncherServices& services, LaunchEntry entry, QWidget* parent)
     : QDialog(parent), s_(services), entry_(std::move(entry)) {
-    setWindowModality(Qt::WindowModal);
-    setFixedSize(sheetWidth, sheetHeight);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Theme::ground.now());
-    setPalette(pal);
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* head = new QVBoxLayout;
-    head->setContentsMargins(24, 24, 24, 16);
-    title_ = new ThemeLabel(isNew() ? L("アプリを追加") : L("アプリを編集"), UIType::title(), Theme::ink, this);
-    head->addWidget(title_);
-    column->addLayout(head);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget;
-    rows_ = new QVBoxLayout(inner);
-    rows_->setContentsMargins(24, 0, 24, 16);
-    rows_->setSpacing(18);
-    scroll->setWidget(inner);
-    column->addWidget(scroll, 1);
+    auto* column = sheet::frame(*this, QSize(sheetWidth, sheetHeight));
+    title_ = sheet::title(*column, *this, isNew() ? L("アプリを追加") : L("アプリを編集"), QMargins(24, 24, 24, 16));
+    rows_ = sheet::scrollingRows(*column, *this, 18);
+    QWidget* inner = rows_->parentWidget();
 
     const platform::Platform& p = s_.platform;
 
@@ -208,39 +176,16 @@ EditSheet::EditSheet(const LauncherServices& services, LaunchEntry entry, QWidge
     rows_->addStretch(1);
 
     // The buttons.
-    auto* bar = new ButtonBar(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 16, 16, 16);
-    barRow->setSpacing(8);
-    delete_ = new ActionButton(L("削除"), ActionKind::stop, [this] { remove(); }, bar);
+    const sheet::Buttons buttons = sheet::buttonBar(
+        *column, *this, {.margin = 16, .spacing = 8}, L("削除"), [this] { remove(); }, [this] { reject(); },
+        [this] { save(); });
+    delete_ = buttons.remove;
     delete_->setVisible(!isNew());
-    barRow->addWidget(delete_);
-    barRow->addStretch(1);
-    cancel_ = new ActionButton(L("キャンセル"), ActionKind::sub, [this] { reject(); }, bar);
-    barRow->addWidget(cancel_);
-    save_ = new ActionButton(L("保存"), ActionKind::primary, [this] { save(); }, bar);
-    barRow->addWidget(save_);
-    column->addWidget(bar);
+    cancel_ = buttons.cancel;
+    save_ = buttons.save;
 
     refresh();
     refreshExcluded();
-}
-
-QWidget* EditSheet::field(const std::string& label, QWidget* content) {
-    auto* row = new QWidget(content->parentWidget());
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(16);
-    auto* l = new ThemeLabel(label, UIType::note(), Theme::sub, row);
-    l->setFixedWidth(96);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setContentsMargins(0, 4, 0, 0);
-    line->addWidget(l, 0, Qt::AlignTop);
-    content->setParent(row);
-    const bool fixed = !(content->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag);
-    line->addWidget(content, fixed ? 0 : 1);
-    if (fixed) line->addStretch(1);
-    return row;
 }
 
 bool EditSheet::isNew() const {

@@ -64,7 +64,6 @@ protected:
 private:
     void refresh();
     void refreshExcluded();
-    QWidget* field(const std::string& label, QWidget* content);
 
     LauncherServices s_;
     LaunchEntry entry_;

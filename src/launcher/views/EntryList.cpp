@@ -12,6 +12,7 @@
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "look/PlainScroll.h"
 #include "platform/AppDirectory.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -237,14 +237,9 @@ EntryList::EntryList(const LauncherServices& services, QWidget* parent) : QWidge
     header->addWidget(placeholder(warnColumn));
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = plainScrollArea(this, Qt::ScrollBarAlwaysOn);
     auto* inner = new QWidget;
     inner->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     rowsLayout_ = new QVBoxLayout(inner);
     rowsLayout_->setContentsMargins(12, 0, 12, 12);
     rowsLayout_->setSpacing(0);

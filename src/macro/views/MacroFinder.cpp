@@ -5,6 +5,7 @@
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "look/PlainScroll.h"
 #include "macro/FinderFilter.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -231,11 +231,7 @@ MacroFinder::View::View(std::shared_ptr<MacroFinder::Model> model, std::function
     barRow->addWidget(field_, 1);
     column->addWidget(bar);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = plainScrollArea(this);
     rows_ = new QWidget;
     rows_->setAutoFillBackground(false);
     rowsLayout_ = new QVBoxLayout(rows_);

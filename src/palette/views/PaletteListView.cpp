@@ -6,6 +6,7 @@
 #include "look/ThemeRule.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "look/PlainScroll.h"
 #include "remap/RemapTarget.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -199,11 +199,7 @@ PaletteDetailView::PaletteDetailView(PaletteState& state, QWidget* parent) : QWi
     setFixedWidth(PaletteListView::detailWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    auto* scroll = plainScrollArea(this);
     scroll->setStyleSheet("QScrollArea { background: transparent; }");
     text_ = new QLabel;
     text_->setWordWrap(true);
@@ -282,12 +278,8 @@ PaletteListView::PaletteListView(PaletteState& state, Options options, QWidget* 
     auto* bodyRow = new QHBoxLayout(body);
     bodyRow->setContentsMargins(0, 0, 0, 0);
     bodyRow->setSpacing(0);
-    scroll_ = new QScrollArea(body);
+    scroll_ = plainScrollArea(body);
     scroll_->setFixedWidth(listWidth);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setStyleSheet("QScrollArea { background: transparent; }");
     rows_ = new PaletteRows(state_);
     rows_->setAutoFillBackground(false);

@@ -4,6 +4,7 @@
 #include "base/L10n.h"
 #include "keyboard/KeyTap.h"
 #include "look/ActionButton.h"
+#include "look/EditorSheet.h"
 #include "look/ChoiceTiles.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
@@ -20,7 +21,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -29,16 +29,11 @@ namespace varnok {
 
 namespace {
 
-class ButtonBar : public QWidget {
-public:
-    using QWidget::QWidget;
+constexpr sheet::FieldLook kFieldLook{.labelWidth = 110, .labelTop = 9, .labelWraps = true};
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), Theme::surface.now());
-    }
-};
+QWidget* field(const std::string& label, QWidget* content, ThemeLabel** labelOut = nullptr) {
+    return sheet::field(label, content, kFieldLook, labelOut);
+}
 
 class SentenceBox : public ThemeLabel {
 public:
@@ -139,26 +134,15 @@ RemapEditSheet::RemapEditSheet(const RemapServices& services, RemapRule rule, st
                                QWidget* parent)
     : QDialog(parent), s_(services), rule_(std::move(rule)), section_(section), recorded_(rule_.keyboardType),
       lastFrom_(rule_.fromCode), lastTrigger_(rule_.trigger) {
-    setWindowModality(Qt::WindowModal);
-    setFixedSize(sheetWidth, sheetHeight);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Theme::ground.now());
-    setPalette(pal);
+    auto* column = sheet::frame(*this, QSize(sheetWidth, sheetHeight));
     // Reaction on showing: a kind the rule's section or trigger cannot take becomes the first it can.
     fixKinds();
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     const bool swap = section_ == RemapSection::swap;
-    title_ = new ThemeLabel(isNew() ? (swap ? L("入れ替えを追加") : L("割り当てを追加"))
-                                    : (swap ? L("入れ替えを編集") : L("割り当てを編集")),
-                            UIType::title(), Theme::ink, this);
-    auto* head = new QVBoxLayout;
-    head->setContentsMargins(24, 24, 24, 12);
-    head->addWidget(title_);
-    column->addLayout(head);
+    title_ = sheet::title(*column, *this,
+                          isNew() ? (swap ? L("入れ替えを追加") : L("割り当てを追加"))
+                                  : (swap ? L("入れ替えを編集") : L("割り当てを編集")),
+                          QMargins(24, 24, 24, 12));
 
     sentence_ = new SentenceBox("", UIType::bodyBold(), Theme::ink, this);
     sentence_->setWordWrap(true);
@@ -168,18 +152,8 @@ RemapEditSheet::RemapEditSheet(const RemapServices& services, RemapRule rule, st
     sentenceRow->addWidget(sentence_);
     column->addLayout(sentenceRow);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto* inner = new QWidget;
-    rows_ = new QVBoxLayout(inner);
-    rows_->setContentsMargins(24, 0, 24, 16);
-    rows_->setSpacing(20);
-    scroll->setWidget(inner);
-    column->addWidget(scroll, 1);
+    rows_ = sheet::scrollingRows(*column, *this, 20);
+    QWidget* inner = rows_->parentWidget();
 
     const platform::Platform& p = s_.platform;
 
@@ -289,42 +263,19 @@ RemapEditSheet::RemapEditSheet(const RemapServices& services, RemapRule rule, st
     rows_->addStretch(1);
 
     // The buttons.
-    auto* bar = new ButtonBar(this);
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(24, 24, 24, 24);
-    barRow->setSpacing(12);
-    delete_ = new ActionButton(L("削除…"), ActionKind::stop, [this] { confirmDelete(); }, bar);
+    const sheet::Buttons buttons = sheet::buttonBar(
+        *column, *this, {.margin = 24, .spacing = 12}, L("削除…"), [this] { confirmDelete(); }, [this] { reject(); },
+        [this] { save(); });
+    delete_ = buttons.remove;
     delete_->setVisible(!isNew());
-    barRow->addWidget(delete_);
-    barRow->addStretch(1);
-    cancel_ = new ActionButton(L("キャンセル"), ActionKind::sub, [this] { reject(); }, bar);
-    barRow->addWidget(cancel_);
-    save_ = new ActionButton(L("保存"), ActionKind::primary, [this] { save(); }, bar);
-    barRow->addWidget(save_);
-    column->addWidget(bar);
+    cancel_ = buttons.cancel;
+    save_ = buttons.save;
 
     rebuildTriggers();
     refresh();
 }
 
 RemapEditSheet::~RemapEditSheet() = default;
-
-QWidget* RemapEditSheet::field(const std::string& label, QWidget* content, ThemeLabel** labelOut) {
-    auto* row = new QWidget(content->parentWidget());
-    auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(16);
-    auto* l = new ThemeLabel(label, UIType::note(), Theme::sub, row);
-    l->setFixedWidth(110);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setContentsMargins(0, 9, 0, 0);
-    line->addWidget(l, 0, Qt::AlignTop);
-    content->setParent(row);
-    line->addWidget(content, 1);
-    if (labelOut) *labelOut = l;
-    return row;
-}
 
 bool RemapEditSheet::isNew() const {
     const auto& rules = s_.model.rules.get();

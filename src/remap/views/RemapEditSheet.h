@@ -81,7 +81,6 @@ private:
     void refresh();
     void rebuildTriggers();
     void fixKinds();
-    QWidget* field(const std::string& label, QWidget* content, ThemeLabel** labelOut = nullptr);
 
     RemapServices s_;
     RemapRule rule_;

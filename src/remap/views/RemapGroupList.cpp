@@ -8,6 +8,7 @@
 #include "look/MIcon.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "look/PlainScroll.h"
 #include "platform/AppDirectory.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -181,12 +181,8 @@ RemapGroupList::RemapGroupList(const RemapServices& s, std::optional<RemapSectio
     column->addLayout(searchRow);
     inputFocusRing(search_);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* scroll = plainScrollArea(this);
     scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QWidget(scroll);
     inner->setAutoFillBackground(false);
     rowsLayout_ = new QVBoxLayout(inner);

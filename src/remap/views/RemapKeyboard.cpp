@@ -9,6 +9,7 @@
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "look/PlainScroll.h"
 #include "platform/Platform.h"
 #include "remap/views/RemapListing.h"
 #include "remap/views/RuleTexts.h"
@@ -19,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -343,12 +343,7 @@ RemapKeyboard::RemapKeyboard(const RemapServices& s, const RuleTexts& texts, std
     : QWidget(parent), s_(s), texts_(texts), section_(section) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = plainScrollArea(this, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAsNeeded);
     outer->addWidget(scroll_);
 
     auto* content = new QWidget;

@@ -9,6 +9,7 @@
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "look/PlainScroll.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "remap/views/RemapGroupList.h"
@@ -21,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -110,13 +110,8 @@ RemapRuleList::RemapRuleList(const RemapServices& s, const RuleTexts& texts, std
     empty_->setContentsMargins(0, 32, 0, 32);
     column->addWidget(empty_);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_ = plainScrollArea(this, Qt::ScrollBarAlwaysOn);
     scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
 
     column->addStretch(0);

@@ -10,6 +10,7 @@
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "look/PlainScroll.h"
 #include "platform/Permissions.h"
 #include "platform/Workspace.h"
 
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -130,14 +130,9 @@ OnboardingSheet::OnboardingSheet(Services services, std::function<void()> close,
                                      UIType::note(), Theme::sub, this));
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* scroll = plainScrollArea(this, Qt::ScrollBarAlwaysOn);
     auto* body = new QWidget;
     body->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* inner = new QVBoxLayout(body);
     inner->setContentsMargins(24, 0, 24, 16);
     inner->setSpacing(20);

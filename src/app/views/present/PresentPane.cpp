@@ -7,12 +7,12 @@
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "look/PlainScroll.h"
 #include "platform/Sound.h"
 #include "platform/UserDefaults.h"
 #include "present/views/DrawColors.h"
 
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -81,12 +81,8 @@ PresentPane::PresentPane(Services services, QWidget* parent) : QWidget(parent), 
     line->setFixedHeight(1);
     v->addWidget(line);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setWidgetResizable(true);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The page's ground shows through, whatever the application palette says.
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = plainScrollArea(this, Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded);
     v->addWidget(scroll_, 1);
 
     watches_.push_back(s_.model.presentSettings.observe([this] { refresh(); }));

@@ -11,9 +11,9 @@
 #include "app/views/settings/SettingsSyncPage.h"
 #include "app/views/settings/SettingsTabButton.h"
 #include "look/Theme.h"
+#include "look/PlainScroll.h"
 
 #include <QPainter>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -51,12 +51,7 @@ SettingsView::SettingsView(SettingsServices services, SettingsTab initialTab, QW
     rule->setFixedHeight(1);
     column->addWidget(rule);
 
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->viewport()->setAutoFillBackground(false);
+    scroll_ = plainScrollArea(nullptr);
     column->addWidget(scroll_, 1);
 
     pages_[at(SettingsTab::general)] = new SettingsGeneralPage(s_);

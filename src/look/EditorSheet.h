@@ -1,0 +1,55 @@
+#pragma once
+// What the editor sheets share: a window-modal dialog on the page's ground, a title, a scrolling
+// column of labelled rows, and a bar with delete at the left and cancel and save at the right.
+
+#include <QMargins>
+#include <QSize>
+
+#include <functional>
+#include <string>
+
+class QDialog;
+class QVBoxLayout;
+class QWidget;
+
+namespace varnok {
+
+class ActionButton;
+class ThemeLabel;
+
+namespace sheet {
+
+// The sheet's column, with nothing in it yet.
+QVBoxLayout* frame(QDialog& sheet, QSize size);
+
+ThemeLabel* title(QVBoxLayout& column, QWidget& sheet, const std::string& text, QMargins margins);
+
+// The rows' layout; its parent widget is the scrolled content that rows belong to.
+QVBoxLayout* scrollingRows(QVBoxLayout& column, QWidget& sheet, int spacing);
+
+struct BarLook {
+    int margin = 16;
+    int spacing = 8;
+};
+
+struct Buttons {
+    ActionButton* remove = nullptr;
+    ActionButton* cancel = nullptr;
+    ActionButton* save = nullptr;
+};
+
+Buttons buttonBar(QVBoxLayout& column, QWidget& sheet, BarLook look, const std::string& deleteTitle,
+                  std::function<void()> onDelete, std::function<void()> onCancel, std::function<void()> onSave);
+
+struct FieldLook {
+    int labelWidth = 96;
+    int labelTop = 4; // lines the label up with the first line of its content
+    bool labelWraps = false;
+};
+
+// A row of a label at the left and its content, which keeps its own width when it cannot grow.
+QWidget* field(const std::string& label, QWidget* content, FieldLook look, ThemeLabel** labelOut = nullptr);
+
+} // namespace sheet
+
+} // namespace varnok
