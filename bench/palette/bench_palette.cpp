@@ -9,11 +9,9 @@
 #include "palette/views/PaletteCenter.h"
 #include "support/SimulatedDesktop.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -87,12 +85,3 @@ void BM_Open100ItemPalette(benchmark::State& state) {
 BENCHMARK(BM_Open100ItemPalette)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,11 +5,9 @@
 #include "platform/virtual/VirtualScreens.h"
 #include "present/views/PresentCursor.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -59,12 +57,3 @@ void IdleRefresh(benchmark::State& state) {
 BENCHMARK(IdleRefresh)->Unit(benchmark::kNanosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "present/DrawDocument.h"
 #include "present/views/DrawCanvasView.h"
 
-#include <QApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -82,12 +81,3 @@ void BoardPng(benchmark::State& state) {
 BENCHMARK(BoardPng)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

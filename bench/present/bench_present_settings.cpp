@@ -9,7 +9,6 @@
 #include "base/VirtualClock.h"
 #include "platform/virtual/VirtualPlatform.h"
 
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -60,12 +59,3 @@ void BM_MessageKeystroke(benchmark::State& state) {
 BENCHMARK(BM_MessageKeystroke)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

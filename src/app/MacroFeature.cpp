@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/Core.h"
 #include "macro/MacroCenter.h"
+#include "macro/MacroDesktop.h"
 #include "macro/MacroURL.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
@@ -81,6 +82,21 @@ MacroServices servicesOf(Core& core, MacroRunLog& log, platform::Processes& proc
     return s;
 }
 
+MacroDesktopServices desktopOf(Core& core, const WindowArranger& arranger) {
+    const platform::Platform& p = core.platform();
+    MacroDesktopServices d = MacroDesktopServices::over(p);
+    d.steps = &core.engines().steps;
+    d.menus = &core.engines().menus;
+    d.arranger = &arranger;
+    d.home = p.files ? p.files->homeFolder().string() : std::string();
+    d.ownBundleID = std::string(platform::kOwnBundleID);
+    if (p.workspace)
+        for (const auto& a : p.workspace->runningApplications())
+            if (a.bundleID == p.workspace->ownBundleID) d.ownPid = a.pid;
+    d.dataFolder = [&store = core.engines().store] { return store.folder(); };
+    return d;
+}
+
 struct MacroParts {
     MacroParts(Core& core, platform::Alerts* own)
         : urls(core),
@@ -93,7 +109,10 @@ struct MacroParts {
           scripts([s = core.platform().scheduler](std::function<void()> fn) { s->post(std::move(fn)); }),
           modal(*core.platform().dialogs),
           center(servicesOf(core, log, processes, scripts, own ? *own : static_cast<platform::Alerts&>(modal), arranger)),
-          engine(center) {}
+          desktop(desktopOf(core, arranger), center.runner()),
+          engine(center) {
+        center.runner().desktop = &desktop;
+    }
     ~MacroParts() { center.cancelAll(); }
     MacroUrls urls;
     WindowArranger arranger;
@@ -104,6 +123,7 @@ struct MacroParts {
     platform::UnavailableScripts scripts;
     platform::ModalAlerts modal;
     MacroCenter center;
+    MacroDesktop desktop;
     EngineLink engine;
 };
 

@@ -9,6 +9,7 @@ std::string addTitle(DraftArea area) {
     case DraftArea::swap: return L("入れ替えを追加");
     case DraftArea::launcher: return L("アプリを追加");
     case DraftArea::remap: return L("割り当てを追加");
+    case DraftArea::palette: return L("パレットを追加");
     }
     return {};
 }

@@ -12,10 +12,9 @@
 
 namespace varnok {
 
-// The palette page joins with the palettes.
-enum class DraftArea { swap, launcher, remap };
+enum class DraftArea { swap, launcher, remap, palette };
 
-// "入れ替えを追加", "アプリを追加", "割り当てを追加".
+// "入れ替えを追加", "アプリを追加", "割り当てを追加", "パレットを追加".
 std::string addTitle(DraftArea area);
 
 class AddSettingButton : public ActionButton {

@@ -75,6 +75,14 @@ inline constexpr std::int32_t cannotComplete = -25204;   // the application did 
 inline constexpr std::int32_t actionUnsupported = -25206;
 } // namespace AXResult
 
+// One entry of the window server's list of on-screen windows.
+struct ListedWindow {
+    int layer = 0;                 // 0 for ordinary application windows
+    std::int32_t ownerPid = 0;
+    std::optional<Rect> bounds;    // none when it cannot be read
+    bool operator==(const ListedWindow&) const = default;
+};
+
 class AXWindows {
 public:
     virtual ~AXWindows() = default;
@@ -104,6 +112,8 @@ public:
     virtual std::int32_t pid(AXElement element) = 0;
     // The process ids of the running applications.
     virtual std::vector<std::int32_t> runningProcesses() = 0;
+    // The on-screen windows without the desktop's, front to back, the program's own included.
+    virtual std::vector<ListedWindow> onScreenWindows() = 0;
 
     // Runs job on the backend's serial queue of that name, where it may make any request above and
     // block on a slow application, then done on the main thread. Jobs of one queue run in order.

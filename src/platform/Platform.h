@@ -39,6 +39,8 @@ class OwnWindows;       // OwnWindows.h — the program's own floating windows a
 class AXWindows;        // AXWindows.h — other applications' windows through the accessibility interface
 class ReduceMotion;     // AXWindows.h — the Reduce Motion display setting
 class Images;           // Images.h — decoding pictures, the one PNG form
+class Browser;          // Browser.h — the web browser's tabs
+class ScreenCapture;    // ScreenCapture.h — pictures of a display
 class FileWatch;        // FileWatch.h — folders whose entries changed or that went
 
 struct Platform {
@@ -71,6 +73,8 @@ struct Platform {
     AXWindows* axWindows = nullptr;
     ReduceMotion* reduceMotion = nullptr;
     Images* images = nullptr;
+    Browser* browser = nullptr;
+    ScreenCapture* screenCapture = nullptr;
     FileWatch* fileWatch = nullptr;
     // The clipboard the user copies to: the clipboard history watches it and a pick the user makes
     // is put there. The simulated desktop's is its pasteboard; a desktop's is the real one, while

@@ -69,6 +69,9 @@ public:
     virtual bool openURL(const std::string& url) = 0;
     // Brings a running application to the front; false when the system refuses.
     virtual bool activate(std::int32_t pid, ActivateOption option) = 0;
+    // Hides a running application with all its windows, and shows it again; false when refused.
+    virtual bool hide(std::int32_t /*pid*/) { return false; }
+    virtual void unhide(std::int32_t /*pid*/) {}
 
     // The program itself, hidden as its application menu hides it (every window out of the way),
     // shown again without coming to the front, and brought to the front ignoring other

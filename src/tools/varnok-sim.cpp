@@ -5,17 +5,9 @@
 #include "base/Json.h"
 #include "clipboard/ClipboardSample.h"
 #include "platform/virtual/VirtualImages.h"
-#include "base/VirtualClock.h"
-#include "keyboard/FeatureSwitch.h"
-#include "macro/MacroCenter.h"
-#include "macro/MacroURL.h"
-#include "macro/MacrosFile.h"
-#include "platform/Processes.h"
-#include "platform/ScriptHost.h"
 #include "platform/virtual/VirtualAlerts.h"
-#include "platform/virtual/VirtualPlatform.h"
-#include "store/Store.h"
 #include "tools/scenario/RuleShorthand.h"
+#include "tools/scenario/MacroScenario.h"
 #include "tools/scenario/ScenarioRunner.h"
 
 #include <chrono>
@@ -45,71 +37,6 @@ int usage(const std::string& why) {
     return 2;
 }
 
-// Runs one macro of a macros file on the simulated desktop and the virtual clock; shell steps run
-// for real. Prints the outcome, its message and the run-log line.
-int runMacro(const std::string& macrosPath, const std::string& name, const std::vector<platform::AlertReply>& answers) {
-    const std::vector<Macro> macros = decodeMacros(slurp(macrosPath));
-    const Macro* macro = MacroURL::find(name, macros, true);
-    if (!macro) {
-        std::cerr << "varnok-sim: no macro named " << name << "\n";
-        return 1;
-    }
-    char pattern[] = "/tmp/varnok-sim-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("no temporary folder");
-    const std::filesystem::path root = pattern;
-    int status = 0;
-    {
-        VirtualClock clock;
-        platform::VirtualPlatform sim(clock, root);
-        platform::PosixProcesses processes(clock);
-        platform::VirtualAlerts alerts;
-        platform::UnavailableScripts scripts([&clock](std::function<void()> fn) { clock.post(std::move(fn)); });
-        for (const auto& a : answers) alerts.replies.push_back(a);
-        Store store(sim.platform);
-        FeatureSwitch switches(&sim.services.defaults, nullptr, nullptr);
-        MacroRunLog log(store, clock, "varnok-sim", [] { return 30; });
-        MacroServices s;
-        s.scheduler = &clock;
-        s.switches = &switches;
-        s.permissions = sim.platform.permissions;
-        s.sound = sim.platform.sound;
-        s.pasteboard = sim.platform.pasteboard;
-        s.workspace = sim.platform.workspace;
-        s.files = sim.platform.files;
-        s.processes = &processes;
-        s.scripts = &scripts;
-        s.alerts = &alerts;
-        s.log = &log;
-        s.machine = "varnok-sim";
-        s.home = root.string();
-        MacroCenter center(s);
-        center.setMacros(macros);
-        std::optional<std::pair<std::string, std::optional<std::string>>> outcome;
-        center.run(*macro, "名前で選ぶ", [&](const std::string& r, const std::optional<std::string>& m) { outcome.emplace(r, m); });
-        for (double t = 0; !outcome && t < 86400;) {
-            if (processes.count() && processes.waitForEnds(0.02)) continue;
-            clock.advance(0.25);
-            t += 0.25;
-        }
-        clock.runPending();
-        if (!outcome) {
-            std::cout << "unfinished\n";
-            status = 1;
-        } else {
-            std::cout << outcome->first << "\n" << outcome->second.value_or("") << "\n";
-            try {
-                std::cout << readFile(log.file());
-            } catch (const FileError&) {
-            }
-            status = outcome->first == "ok" ? 0 : 1;
-        }
-        center.cancelAll();
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
-    return status;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,7 +55,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    std::string rulesPath, entriesPath, script, scriptFile, desktopPath, windowPath, macrosPath, macroName;
+    std::string rulesPath, entriesPath, script, scriptFile, desktopPath, windowPath, macrosPath, macroName, picturePath;
     std::vector<platform::AlertReply> answers;
     bool haveScript = false, compact = false, timed = false;
     ScenarioOptions options;
@@ -152,6 +79,7 @@ int main(int argc, char** argv) {
             else if (a == "--pasteboard") options.pasteboard = true;
             else if (a == "--editor") options.editor = true;
             else if (a == "--desktop") desktopPath = value("--desktop");
+            else if (a == "--picture") picturePath = value("--picture");
             else if (a == "--window-settings") windowPath = value("--window-settings");
             else if (a == "--macros") macrosPath = value("--macros");
             else if (a == "--run") macroName = value("--run");
@@ -174,7 +102,13 @@ int main(int argc, char** argv) {
     if (!macrosPath.empty() || !macroName.empty()) {
         if (macrosPath.empty() || macroName.empty()) return usage("--macros and --run go together");
         try {
-            return runMacro(macrosPath, macroName, answers);
+            MacroScenario scenario;
+            scenario.macros = slurp(macrosPath);
+            scenario.name = macroName;
+            scenario.answers = answers;
+            if (!desktopPath.empty()) scenario.desktop = DesktopFile::read(slurp(desktopPath));
+            scenario.picture = picturePath;
+            return scenario.run(std::cout);
         } catch (const std::exception& e) {
             std::cerr << "varnok-sim: " << e.what() << "\n";
             return 1;

@@ -50,4 +50,16 @@ std::optional<Rect> MacroWindowOp::nextScreenFrame(const Rect& f, const std::vec
     return Rect{std::round(to.x + fx * (to.width - w)), std::round(to.y + fy * (to.height - h)), w, h};
 }
 
+std::vector<Rect> MacroWindowOp::grid(int n, const Rect& r, double gap) {
+    if (n < 1) return {};
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const int rows = (n + columns - 1) / columns;
+    const double w = std::floor((r.width - gap * (columns - 1)) / columns);
+    const double h = std::floor((r.height - gap * (rows - 1)) / rows);
+    std::vector<Rect> out;
+    out.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out.push_back({r.x + (w + gap) * (i % columns), r.y + (h + gap) * (i / columns), w, h});
+    return out;
+}
+
 } // namespace varnok

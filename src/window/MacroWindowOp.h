@@ -32,6 +32,8 @@ public:
     std::vector<platform::Rect> screens() const;
     static std::optional<platform::Rect> nextScreenFrame(const platform::Rect& window,
                                                          const std::vector<platform::Rect>& screens);
+    // n cells in rows of ceil(sqrt(n)) columns, left to right and top to bottom, sizes rounded down.
+    static std::vector<platform::Rect> grid(int n, const platform::Rect& in, double gap = 8);
 
     platform::AXWindows& ax() const { return ax_; }
     platform::Workspace& workspace() const { return workspace_; }

@@ -79,6 +79,7 @@ TEST_F(SnapshotTest, TabsFeaturesAndSheets) {
         {"list", Feature::launcher, false},   {"keyboard", Feature::launcher, false}, {"edit", Feature::launcher, true},
         {"swapkeys", Feature::swap, false},   {"remap", Feature::remap, false},       {"remapadd", Feature::remap, true},
         {"remapkeyboard", Feature::remap, true}, {"macro", Feature::macro, false},    {"macros", Feature::launcher, false},
+        {"palette", Feature::palette, false}, {"paletteitem", Feature::palette, true}, {"palettename", Feature::palette, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SnapshotRun::featureFor(c.mode), c.feature) << c.mode;

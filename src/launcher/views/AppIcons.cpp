@@ -1,11 +1,17 @@
 #include "launcher/views/AppIcons.h"
 
+#include "base/L10n.h"
+#include "look/ActionButton.h"
 #include "look/MIcon.h"
+#include "look/ThemeLabel.h"
 #include "look/Theme.h"
 #include "look/UIType.h"
+#include "platform/AppDirectory.h"
 #include "platform/FileInfo.h"
+#include "platform/Platform.h"
 
 #include <QFileIconProvider>
+#include <QHBoxLayout>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -99,6 +105,27 @@ void AppIconView::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(opacity_);
     p.drawPixmap(QRect(0, 0, int(size_), int(size_)), AppIcons::icon(files_, path_));
+}
+
+QWidget* appListRow(const platform::Platform& p, const std::string& bundleID, std::function<void()> remove,
+                    QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    const auto path = p.apps ? p.apps->applicationPath(bundleID) : std::nullopt;
+    std::string text = bundleID;
+    if (path) {
+        line->addWidget(new AppIconView(p.fileInfo, *path, 18, row));
+        text = p.fileInfo ? p.fileInfo->displayName(*path) : path->filename().string();
+    }
+    line->addWidget(new ThemeLabel(text, UIType::body(), Theme::ink, row), 1);
+    auto* button = new ActionButton("delete", "", ActionKind::ghost, std::move(remove), row);
+    button->setToolTip(QString::fromStdString(L("この行を削除")));
+    button->setAccessibleName(QString::fromStdString(L("削除")));
+    line->addWidget(button);
+    row->setAccessibleName(QString::fromStdString(text));
+    return row;
 }
 
 } // namespace varnok

@@ -6,10 +6,15 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 namespace varnok {
 
-namespace platform { class FileInfo; }
+namespace platform {
+class FileInfo;
+struct Platform;
+} // namespace platform
 
 namespace AppIcons {
 inline constexpr int side = 64;
@@ -39,5 +44,10 @@ private:
     double size_;
     double opacity_ = 1;
 };
+
+// A row of an application list: the application's icon and name (its bundle identifier where none is
+// installed) and a remove button. The row's accessible name is the text it shows.
+QWidget* appListRow(const platform::Platform& platform, const std::string& bundleID, std::function<void()> remove,
+                    QWidget* parent);
 
 } // namespace varnok

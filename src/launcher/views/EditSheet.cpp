@@ -303,25 +303,9 @@ void EditSheet::refreshExcluded() {
         w->deleteLater();
     }
     excluded_.clear();
-    const platform::Platform& p = s_.platform;
     QWidget* parent = excludedRows_->parentWidget();
     for (const std::string& id : entry_.excludedBundleIDs) {
-        auto* row = new QWidget(parent);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        const auto path = p.apps ? p.apps->applicationPath(id) : std::nullopt;
-        std::string text = id;
-        if (path) {
-            line->addWidget(new AppIconView(p.fileInfo, *path, 18, row));
-            text = p.fileInfo ? p.fileInfo->displayName(*path) : path->filename().string();
-        }
-        line->addWidget(new ThemeLabel(text, UIType::body(), Theme::ink, row), 1);
-        auto* remove = new ActionButton("delete", "", ActionKind::ghost, [this, id] { removeExcluded(id); }, row);
-        remove->setToolTip(QString::fromStdString(L("この行を削除")));
-        remove->setAccessibleName(QString::fromStdString(L("削除")));
-        line->addWidget(remove);
-        row->setAccessibleName(QString::fromStdString(text));
+        QWidget* row = appListRow(s_.platform, id, [this, id] { removeExcluded(id); }, parent);
         excludedRows_->addWidget(row);
         excluded_.push_back(row);
     }

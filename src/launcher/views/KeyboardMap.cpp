@@ -32,51 +32,6 @@ using Case = KeySpec::Kind::Case;
 
 // --- shapes --------------------------------------------------------------------------------------
 
-void addTangentArc(QPainterPath& path, QPointF p1, QPointF p2, double r) {
-    const QPointF p0 = path.currentPosition();
-    const QPointF a = p0 - p1, b = p2 - p1;
-    const double la = std::hypot(a.x(), a.y()), lb = std::hypot(b.x(), b.y());
-    if (r <= 0 || la == 0 || lb == 0) {
-        path.lineTo(p1);
-        return;
-    }
-    const QPointF ua = a / la, ub = b / lb;
-    const double cosT = std::clamp(ua.x() * ub.x() + ua.y() * ub.y(), -1.0, 1.0);
-    const double theta = std::acos(cosT);
-    if (theta < 1e-9 || std::numbers::pi - theta < 1e-9) {
-        path.lineTo(p1);
-        return;
-    }
-    const double d = r / std::tan(theta / 2);
-    const QPointF t1 = p1 + ua * d, t2 = p1 + ub * d;
-    QPointF bis = ua + ub;
-    bis /= std::hypot(bis.x(), bis.y());
-    const QPointF c = p1 + bis * (r / std::sin(theta / 2));
-    path.lineTo(t1);
-    // Qt's angles run counter-clockwise with y upwards on the screen.
-    const double a1 = std::atan2(-(t1.y() - c.y()), t1.x() - c.x()) * 180 / std::numbers::pi;
-    const double a2 = std::atan2(-(t2.y() - c.y()), t2.x() - c.x()) * 180 / std::numbers::pi;
-    double sweep = a2 - a1;
-    while (sweep > 180) sweep -= 360;
-    while (sweep <= -180) sweep += 360;
-    path.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), a1, sweep);
-}
-
-QPainterPath ReturnKeyShape::path(const QRectF& R) const {
-    const double n = std::min(std::max(notch, 0.0), R.width() - 2 * radius);
-    const double c = std::min(upperH / 2, radius);
-    QPainterPath p;
-    p.moveTo(R.left() + c, R.top());
-    addTangentArc(p, {R.right(), R.top()}, {R.right(), R.bottom()}, c);
-    addTangentArc(p, {R.right(), R.bottom()}, {R.left() + n, R.bottom()}, c);
-    addTangentArc(p, {R.left() + n, R.bottom()}, {R.left() + n, R.top() + upperH}, c);
-    if (n > 2 * c) addTangentArc(p, {R.left() + n, R.top() + upperH}, {R.left(), R.top() + upperH}, c);
-    addTangentArc(p, {R.left(), R.top() + upperH}, {R.left(), R.top()}, c);
-    addTangentArc(p, {R.left(), R.top()}, {R.right(), R.top()}, c);
-    p.closeSubpath();
-    return p;
-}
-
 MapSizing MapSizing::compute(double offered, const std::vector<KeyRow>& rows) {
     MapSizing s;
     double maxUnits = 0;
@@ -94,15 +49,6 @@ MapSizing MapSizing::compute(double offered, const std::vector<KeyRow>& rows) {
     return s;
 }
 
-namespace {
-// The font shrunk until text fits room, down to minScale of its size; what still does not fit is cut.
-QFont fitted(QFont f, const QString& text, double room, double minScale) {
-    const double full = QFontMetricsF(f).horizontalAdvance(text);
-    if (full > room && full > 0 && f.pixelSize() > 0)
-        f.setPixelSize(std::max(1, int(std::floor(f.pixelSize() * std::max(minScale, room / full)))));
-    return f;
-}
-} // namespace
 
 // --- Touch ID and modifiers ----------------------------------------------------------------------
 
@@ -160,7 +106,7 @@ void ModifierCap::paintEvent(QPaintEvent*) {
     // The label shrinks to 0.6 of its size before it is cut.
     const QString label = QString::fromStdString(spec_.label);
     const double room = inner.right() - x;
-    const QFont f = fitted(UIType::note(), label, room, 0.6);
+    const QFont f = KeyCapPaint::fitted(UIType::note(), label, room, 0.6);
     p.setFont(f);
     p.drawText(QRectF(x, inner.top(), room, inner.height()), Qt::AlignBottom | Qt::AlignLeft,
                QFontMetricsF(f).elidedText(label, Qt::ElideRight, room));
@@ -200,12 +146,7 @@ std::string KeyCap::help() const {
     return text;
 }
 
-QPainterPath KeyCap::outline() const {
-    QPainterPath p;
-    if (lShape_) return ReturnKeyShape{lShape_->upperH, lShape_->notch, Theme::radius}.path(QRectF(rect()));
-    p.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-    return p;
-}
+QPainterPath KeyCap::outline() const { return KeyCapPaint::outline(QRectF(rect()), lShape_); }
 
 bool KeyCap::hitButton(const QPoint& pos) const { return outline().contains(QPointF(pos)); }
 
@@ -256,20 +197,8 @@ void KeyCap::paintEvent(QPaintEvent*) {
 
     const double upper = lShape_ ? lShape_->upperH : height();
     const QColor sub = Theme::sub.now();
-    // The key's own label, top left.
-    double x = 6;
-    if (labelIcon_) {
-        MIcon::paint(p, QRectF(x, 6, 16, 16), *labelIcon_, 16, false, 400, sub);
-        x += 18;
-    }
-    const QString text = QString::fromStdString(label_ ? *label_ : combo_.keyText());
-    if (!text.isEmpty()) {
-        p.setFont(fitted(compact_ ? UIType::note() : UIType::key(), text, width() - x - 6, 0.7));
-        p.setPen(sub);
-        const QFontMetricsF fm(p.font());
-        p.drawText(QRectF(x, labelIcon_ ? 6 + (16 - fm.height()) / 2 : 6, width() - x - 6, fm.height()),
-                   Qt::AlignLeft | Qt::AlignTop, fm.elidedText(text, Qt::ElideRight, width() - x - 6));
-    }
+    KeyCapPaint::label(p, width(), labelIcon_, QString::fromStdString(label_ ? *label_ : combo_.keyText()), compact_,
+                       sub);
     if (list.empty()) return;
 
     const LaunchEntry& main = list.front();
@@ -280,19 +209,15 @@ void KeyCap::paintEvent(QPaintEvent*) {
     const double iconSize = compact_ ? 22 : 30;
     const double top = compact_ ? 14 : showName_ ? 12 : 16;
     const bool name = !compact_ && showName_;
-    QFont nameFont = UIType::font(11, QFont::Medium);
     const double width = this->width() - 6;
-    double nameH = 0;
-    QString title = QString::fromStdString(main.title);
-    if (name) {
-        // Two lines at most, shrinking to 0.75 of the size before the text is cut.
-        for (double scale = 1.0; scale >= 0.75; scale -= 0.05) {
-            nameFont.setPixelSize(std::max(1, int(std::round(11 * scale))));
-            const QRectF need = QFontMetricsF(nameFont).boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap, title);
-            nameH = std::min(need.height(), 2 * QFontMetricsF(nameFont).lineSpacing());
-            if (need.height() <= 2 * QFontMetricsF(nameFont).lineSpacing() + 0.5) break;
-        }
-    }
+    const QString title = QString::fromStdString(main.title);
+    // Two lines at most, shrinking to 0.75 of the size before the text is cut.
+    const QFont nameFont = name ? KeyCapPaint::wrapped(UIType::font(11, QFont::Medium), 11, title, width, 2, 0.75)
+                                : UIType::font(11, QFont::Medium);
+    const double nameH =
+        name ? std::min(QFontMetricsF(nameFont).boundingRect(QRectF(0, 0, width, 1000), Qt::TextWordWrap, title).height(),
+                        2 * QFontMetricsF(nameFont).lineSpacing())
+             : 0;
     const double block = iconSize + (name ? 2 + nameH : 0);
     const double y0 = top + std::max(0.0, (upper - top - block) / 2);
     p.save();

@@ -6,6 +6,7 @@
 
 #include "base/Subscription.h"
 #include "keyboard/KeyboardLayout.h"
+#include "launcher/views/KeyCapPaint.h"
 #include "launcher/views/LauncherServices.h"
 #include "look/ModifierComboPicker.h"
 #include "settings/KeyCombo.h"
@@ -27,17 +28,6 @@ class QHBoxLayout;
 namespace varnok {
 
 class ThemeLabel;
-
-// The outline of the L-shaped JIS Return key in a rectangle spanning its two rows.
-struct ReturnKeyShape {
-    double upperH = 0;
-    double notch = 0;
-    double radius = 0;
-    QPainterPath path(const QRectF& rect) const;
-};
-
-// A rounded corner as the two lines current→p1 and p1→p2 make it, with radius r.
-void addTangentArc(QPainterPath& path, QPointF p1, QPointF p2, double r);
 
 // Every row ends at the same right edge, unit × maxUnits + (maxUnits − 1) × gap from the left.
 struct MapSizing {
@@ -76,10 +66,7 @@ private:
 
 class KeyCap : public QAbstractButton {
 public:
-    struct LShape {
-        double upperH;
-        double notch;
-    };
+    using LShape = KeyCapPaint::LShape;
     KeyCap(const LauncherServices& services, KeyCombo combo, std::optional<std::string> label,
            std::optional<std::string> labelIcon, bool compact, bool showName, std::optional<LShape> lShape,
            QWidget* parent = nullptr);

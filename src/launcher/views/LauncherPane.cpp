@@ -17,7 +17,6 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnok {
@@ -66,7 +65,10 @@ EmptyState::EmptyState(const LauncherServices& s, QWidget* parent) : QWidget(par
     outer->addStretch(1);
 }
 
-LauncherPane::LauncherPane(const LauncherServices& services, QWidget* parent) : QWidget(parent), s_(services) {
+LauncherPane::LauncherPane(const LauncherServices& services, QWidget* parent)
+    : QWidget(parent), s_(services),
+      sheet_(*this, s_.model.editing,
+             [this](const LaunchEntry& entry, QWidget* window) { return new EditSheet(s_, entry, window); }) {
     setMinimumWidth(int(minPaneWidth(Feature::launcher)));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -107,15 +109,11 @@ LauncherPane::LauncherPane(const LauncherServices& services, QWidget* parent) : 
     watches_.push_back(s_.model.entries.observe(again));
     watches_.push_back(s_.model.mode.observe(again));
     watches_.push_back(s_.model.paused.observe(again));
-    watches_.push_back(s_.model.editing.observe([this] { refreshSheet(); }));
     refreshContent();
-    // The model may already hold an entry (the menu's add command opened the window for it).
-    QTimer::singleShot(0, this, [this] { refreshSheet(); });
 }
 
 LauncherPane::~LauncherPane() {
     watches_.clear();
-    if (sheet_) delete sheet_.data();
 }
 
 void LauncherPane::newEntry(AppModel& model) { model.editing.set(LaunchEntry::make("", "", std::nullopt)); }
@@ -147,23 +145,6 @@ void LauncherPane::refreshContent() {
     }
     column_->addWidget(content_, 1);
     content_->show();
-}
-
-void LauncherPane::refreshSheet() {
-    const auto& editing = s_.model.editing.get();
-    if (editing && !sheet_) {
-        auto* sheet = new EditSheet(s_, *editing, window());
-        sheet->setAttribute(Qt::WA_DeleteOnClose, true);
-        connect(sheet, &QDialog::finished, this, [this] {
-            if (s_.model.editing.get()) s_.model.editing.set(std::nullopt);
-        });
-        sheet_ = sheet;
-        sheet->open();
-    } else if (!editing && sheet_) {
-        QDialog* sheet = sheet_;
-        sheet_ = nullptr;
-        if (sheet->isVisible()) sheet->done(QDialog::Rejected);
-    }
 }
 
 } // namespace varnok

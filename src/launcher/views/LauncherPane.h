@@ -4,10 +4,11 @@
 // a window-modal sheet while the model holds an entry being edited.
 
 #include "base/Subscription.h"
+#include "look/ModelSheet.h"
 #include "launcher/views/LauncherServices.h"
+#include "settings/LaunchEntry.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -41,7 +42,7 @@ public:
     QWidget* banner() const { return banner_; }
     ActionButton* resumeButton() const { return resume_; }
     QWidget* addButton() const { return add_; }
-    QDialog* sheet() const { return sheet_; }
+    QDialog* sheet() const { return sheet_.sheet(); }
 
     QSize minimumSizeHint() const override;
     // As tall as it is let be: the main window places panes at its top.
@@ -50,7 +51,6 @@ public:
 private:
     enum class Shows { nothing, empty, list, keyboard };
     void refreshContent();
-    void refreshSheet();
 
     LauncherServices s_;
     QVBoxLayout* column_;
@@ -59,7 +59,7 @@ private:
     QWidget* add_;
     QWidget* content_ = nullptr;
     Shows shows_ = Shows::nothing;
-    QPointer<QDialog> sheet_;
+    ModelSheet<LaunchEntry> sheet_;
     std::vector<Subscription> watches_;
 };
 

@@ -9,6 +9,8 @@
 #include "palette/PaletteState.h"
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteListView.h"
+#include "palette/views/PalettePane.h"
+#include "remap/views/RemapServices.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "window/WindowArranger.h"
@@ -118,6 +120,9 @@ FeatureMaker maker() {
         plug.handoffs.palettes = parts->center.get();
         plug.model.palettes = parts->center.get();
         plug.snapshotModes.push_back(detailShot(core));
+        plug.panes.push_back(FeaturePane{Feature::palette, [&core](AppModel& model) -> QWidget* {
+                                             return new PalettePane(RemapServices::of(model, core.engines()));
+                                         }});
         plug.owner = parts;
         return plug;
     };

@@ -104,6 +104,8 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.eventPost = &post_;
         platform_.workspace = &workspace_;
         platform_.postedKeysReachApps = false;
+        // Pages, files and folders open for real; the browser cannot be driven here.
+        platform_.browser = &noBrowser_;
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
 }

@@ -2,7 +2,9 @@
 // The whole Platform of the program on a Linux desktop, assembled in one place: Linux services where
 // the desktop has them (defaults, files, log, host, bundle, the tray, dialogs, the single instance,
 // the start at login, the link registration, wake, the screens and the pointer), the simulated
-// desktop for what Linux lacks (keys, hot keys, workspace, pasteboard, permissions, tools); the
+// desktop for what Linux lacks (keys, hot keys, the applications and their windows, pasteboard,
+// permissions, tools, the screen picture), while pages, files and folders open for real; the
+// browser reports itself unavailable; the
 // sounds are the program's own. The clipboard the user copies to is the real one (the program's own pastes keep to the
 // simulated pasteboard). VARNOK_PLATFORM=virtual also makes the status item, the start at login, the link registration, the
 // screens and the pointer simulated, so that the
@@ -23,6 +25,7 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/DesktopSound.h"
 #include "platform/desktop/DesktopStatusBar.h"
+#include "platform/Browser.h"
 #include "platform/desktop/OwnKeyFilter.h"
 #include "platform/desktop/OwnWindowMirror.h"
 #include "platform/desktop/QtScheduler.h"
@@ -77,6 +80,7 @@ private:
     DesktopLaterStarts laterStarts_;
     std::unique_ptr<DesktopLoginItem> loginItem_;
     std::unique_ptr<DesktopLinkTypes> linkTypes_;
+    UnavailableBrowser noBrowser_;
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
     DesktopFileWatch fileWatch_;

@@ -1,16 +1,26 @@
 #pragma once
 // The workspace of a Linux desktop program: the simulated applications for everything that has no
-// Linux counterpart (running applications, launches, activation, the Dock), while a file or web
-// address with no application named opens with the desktop's default application through Qt,
-// handed over as a URL, never as shell text.
+// Linux counterpart (running applications, launches, activation, hiding, the Dock), while a page,
+// file or folder with no application named opens with the desktop's default application through
+// Qt, handed over as a URL, never as shell text. The simulated workspace still hears of every such
+// opening (without opening it again), so that its journal and its file manager follow.
 
+#include "platform/Workspace.h"
 #include "platform/virtual/VirtualWorkspace.h"
+
+#include <QUrl>
+
+#include <functional>
 
 namespace varnok::platform {
 
 class DesktopWorkspace final : public Workspace {
 public:
-    explicit DesktopWorkspace(VirtualWorkspace& simulated) : simulated_(simulated) { ownBundleID = simulated.ownBundleID; }
+    // open: the desktop's opening of a URL (QDesktopServices::openUrl unless given).
+    explicit DesktopWorkspace(VirtualWorkspace& simulated, std::function<bool(const QUrl&)> open = {});
+
+    // An absolute path becomes a file URL; anything else must read as a web or file URL.
+    static QUrl urlOf(const std::string& text);
 
     std::vector<RunningApp> runningApplications() const override { return simulated_.runningApplications(); }
     std::optional<RunningApp> frontmostApplication() const override { return simulated_.frontmostApplication(); }
@@ -21,9 +31,15 @@ public:
               OpenCompletion completion) override {
         simulated_.open(urls, app, options, std::move(completion));
     }
-    // False when the text is no URL or the desktop has nothing for it.
+    // False when the text is no page or file address, or the desktop has nothing for it.
     bool openURL(const std::string& url) override;
     bool activate(std::int32_t pid, ActivateOption option) override { return simulated_.activate(pid, option); }
+    bool hide(std::int32_t pid) override { return simulated_.hide(pid); }
+    void unhide(std::int32_t pid) override { simulated_.unhide(pid); }
+    bool ownHidden() const override { return simulated_.ownHidden(); }
+    void hideOwn() override { simulated_.hideOwn(); }
+    void unhideOwnWithoutActivation() override { simulated_.unhideOwnWithoutActivation(); }
+    void activateOwn() override { simulated_.activateOwn(); }
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override {
         return simulated_.observeFrontApplication(std::move(observer));
     }
@@ -33,6 +49,7 @@ public:
 
 private:
     VirtualWorkspace& simulated_;
+    std::function<bool(const QUrl&)> open_;
 };
 
 } // namespace varnok::platform

@@ -416,6 +416,23 @@ void VirtualAXWindows::pump(const std::string& queue) {
     });
 }
 
+std::vector<ListedWindow> VirtualAXWindows::onScreenWindows() {
+    std::vector<ListedWindow> out;
+    // The program's own windows stand above the applications', the highest level first.
+    std::vector<OwnWindow> own;
+    for (auto id : own_.visibleWindows())
+        if (auto w = own_.info(id)) own.push_back(*w);
+    std::stable_sort(own.begin(), own.end(), [](const OwnWindow& a, const OwnWindow& b) { return a.level > b.level; });
+    for (const OwnWindow& w : own) out.push_back({w.level, ownPid_, w.frame});
+    std::lock_guard g(lock_);
+    for (AXElement e : order_) {
+        const Entry& entry = windows_.at(e);
+        if (entry.w.minimized || !runningPid(entry.pid)) continue;
+        out.push_back({0, entry.pid, entry.w.frame});
+    }
+    return out;
+}
+
 std::vector<VirtualAXWindows::FrameWrite> VirtualAXWindows::frameWrites() const {
     std::lock_guard g(lock_);
     return writes_;

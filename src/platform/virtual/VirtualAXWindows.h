@@ -41,6 +41,7 @@ struct VirtualWindow {
     std::string subrole = std::string(AXName::standardWindow);
     bool closeButton = true;
     bool frameReadable = true;           // false: position and size read as nothing
+    std::optional<std::uint32_t> fill;   // RGBA in the screen picture; none: one made from its element
 };
 
 // One entry of a menu: an empty title is a separator.
@@ -65,6 +66,7 @@ public:
     std::int32_t pid(AXElement element) override;
     std::vector<std::int32_t> runningProcesses() override;
     std::int32_t performCode(AXElement element, std::string_view action) override;
+    std::vector<ListedWindow> onScreenWindows() override;
     void offMain(const std::string& queue, std::function<void()> job, std::function<void()> done) override;
 
     // A window of an installed application, in front of the others and its application's focused

@@ -80,10 +80,15 @@ private:
 
 VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
     : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)), axWindows(workspace, ownWindows, s),
+      browser(s, workspace, axWindows),
+      capture(screens, axWindows, ownWindows, permissions, workspace.own().info.pid),
       registry_(std::make_shared<Registry>()) {
     workspace.onNote = [this](const std::string& t) { note(t); };
     axWindows.onNote = [this](const std::string& t) { note(t); };
     sound.onNote = [this](const std::string& t) { note(t); };
+    tools.setHandler("/usr/sbin/screencapture", [this](const std::vector<std::string>& args, const std::string&) {
+        return capture.regionTool(args);
+    });
     tools.onRun = [this](const VirtualSystemTools::Invocation& run) {
         std::string t = "tool:" + run.tool;
         for (const auto& a : run.args) t += "," + a;
@@ -93,24 +98,28 @@ VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
 }
 
 void VirtualDesktop::scriptOpenings() {
-    const auto focusWindow = [this](std::string bundleID, std::string title) {
-        scheduler.after(openedWindowSeconds, [this, bundleID, title] {
-            VirtualApp* app = workspace.app(bundleID);
-            if (!app || !app->running) return;
-            VirtualWindow w;
-            w.bundleID = bundleID;
-            w.title = title;
-            w.frame = {120, 80, 900, 640};
-            axWindows.addWindow(w);
+    workspace.onOpened = [this](const VirtualApp& app, const std::vector<std::string>& urls) {
+        if (auto it = atLaunch_.find(app.info.bundleID); it != atLaunch_.end()) {
+            auto list = std::move(it->second);
+            atLaunch_.erase(it);
+            for (const VirtualWindow& w : list) axWindows.addWindow(w);
+        }
+        if (app.info.bundleID != VirtualBrowser::bundleID) return;
+        const OpenOptions options = app.openings.empty() ? OpenOptions{} : app.openings.back();
+        scheduler.after(openedWindowSeconds, [this, urls, options] {
+            const VirtualApp* chrome = workspace.app(std::string(VirtualBrowser::bundleID));
+            if (chrome && chrome->running) browser.opened(urls, options);
         });
     };
-    workspace.onOpened = [focusWindow](const VirtualApp& app, const std::vector<std::string>& urls) {
-        if (app.info.bundleID == "com.google.Chrome" && !urls.empty()) focusWindow(app.info.bundleID, urls.back());
+    workspace.onOpenedURL = [this](const std::string& url) {
+        if (auto folder = folderOf(url)) openedInFinder(*folder);
     };
-    workspace.onOpenedURL = [focusWindow](const std::string& url) {
-        static constexpr std::string_view file = "file://";
-        if (!url.starts_with(file)) return;
-        std::string path;
+}
+
+std::optional<std::filesystem::path> VirtualDesktop::folderOf(const std::string& url) {
+    static constexpr std::string_view file = "file://";
+    std::string path;
+    if (url.starts_with(file)) {
         for (std::size_t i = file.size(); i < url.size(); ++i) {
             if (url[i] == '%' && i + 2 < url.size() && std::isxdigit(static_cast<unsigned char>(url[i + 1])) &&
                 std::isxdigit(static_cast<unsigned char>(url[i + 2]))) {
@@ -120,12 +129,12 @@ void VirtualDesktop::scriptOpenings() {
                 path += url[i];
             }
         }
-        std::error_code ec;
-        if (!std::filesystem::is_directory(path, ec)) return;
-        std::filesystem::path folder(path);
-        while (folder.has_parent_path() && folder.filename().empty()) folder = folder.parent_path();
-        focusWindow("com.apple.finder", folder.filename().string());
-    };
+    } else if (url.starts_with("/")) {
+        path = url;
+    }
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_directory(path, ec)) return std::nullopt;
+    return std::filesystem::path(path);
 }
 
 VirtualDesktop::~VirtualDesktop() = default;
@@ -146,6 +155,26 @@ void VirtualDesktop::fill(Platform& p) {
     p.ownWindows = &ownWindows;
     p.axWindows = &axWindows;
     p.reduceMotion = &reduceMotion;
+    p.browser = &browser;
+    p.screenCapture = &capture;
+}
+
+void VirtualDesktop::openedInFinder(std::filesystem::path folder) {
+    if (!workspace.app(kFinderBundleID)) workspace.install(kFinderBundleID, "Finder", "/System/Library/CoreServices/Finder.app");
+    if (!workspace.app(kFinderBundleID)->running) workspace.launchNow(kFinderBundleID, true);
+    else workspace.bringToFront(kFinderBundleID);
+    while (folder.has_parent_path() && folder.filename().empty()) folder = folder.parent_path();
+    std::string name = folder.filename().string();
+    if (name.empty()) name = "/";
+    scheduler.after(openedWindowSeconds, [this, name] {
+        const VirtualApp* finder = workspace.app(kFinderBundleID);
+        if (!finder || !finder->running) return;
+        VirtualWindow w;
+        w.bundleID = kFinderBundleID;
+        w.title = name;
+        w.frame = {200, 120, 920, 560};
+        axWindows.addWindow(w);
+    });
 }
 
 void VirtualDesktop::note(std::string text) {

@@ -15,6 +15,8 @@
 #include "platform/BundleInfo.h"
 #include "platform/Events.h"
 #include "platform/virtual/VirtualAXWindows.h"
+#include "platform/virtual/VirtualBrowser.h"
+#include "platform/virtual/VirtualScreenCapture.h"
 #include "platform/virtual/VirtualEditor.h"
 #include "platform/virtual/VirtualHotKeys.h"
 #include "platform/virtual/VirtualImages.h"
@@ -26,8 +28,10 @@
 #include "platform/virtual/VirtualSystemTools.h"
 #include "platform/virtual/VirtualWorkspace.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace varnok::platform {
@@ -121,8 +125,8 @@ public:
     // it runs.
     static constexpr std::size_t kRunningHistoryLimit = 2000;
 
-    // A scripted browser ("com.google.Chrome") focuses a window titled with the page it opened, and the
-    // Finder one titled with the folder's name, this long after the opening.
+    // The browser ("com.google.Chrome") shows the pages it opened as tabs, and the Finder focuses a
+    // window titled with the folder's name, this long after the opening.
     static constexpr double openedWindowSeconds = 0.2;
 
     std::vector<Happening> journal;
@@ -146,6 +150,14 @@ public:
     // application.
     VirtualAXWindows axWindows;
     VirtualReduceMotion reduceMotion;
+    // Google Chrome's tabs, and the screen picture with its region tool.
+    VirtualBrowser browser;
+    VirtualScreenCapture capture;
+    // The file manager, "com.apple.finder": a folder opened with its default application becomes the
+    // title of its focused window.
+    static constexpr const char* kFinderBundleID = "com.apple.finder";
+    // A window its application shows once the program has opened it.
+    void addWindowAtLaunch(const VirtualWindow& window) { atLaunch_[window.bundleID].push_back(window); }
 
     struct TapState;
     struct Registry;
@@ -155,6 +167,9 @@ private:
     void enter(Event event);
     void deliverTo(VirtualApp* app, Event& event, AXElement window);
     void note(std::string text);
+    // The folder a file URL or an absolute path names; none for anything else.
+    static std::optional<std::filesystem::path> folderOf(const std::string& url);
+    void openedInFinder(std::filesystem::path folder);
     template <class T>
     void trim(std::vector<T>& list) {
         if (historyLimit && list.size() > historyLimit)
@@ -174,6 +189,7 @@ private:
     std::set<MouseButton> buttons_;
     bool appMouseHeld_ = false;
     std::optional<std::pair<AXElement, std::string>> mouseWindow_;
+    std::map<std::string, std::vector<VirtualWindow>> atLaunch_;
     int depth_ = 0;
     std::map<std::uint64_t, std::pair<std::uint64_t, LocalMonitor>> monitors_;
     std::map<std::uint64_t, std::pair<std::uint64_t, GlobalMonitor>> globals_;

@@ -160,6 +160,11 @@ void VirtualWorkspace::launchThen(VirtualApp* a, const std::filesystem::path& pa
             }
             for (const auto& u : urls) app->openedFiles.push_back(u);
             app->openings.push_back(options);
+            if (!options.arguments.empty()) {
+                std::string t = "arguments:" + app->info.bundleID + (options.newInstance ? ":new" : "");
+                for (const auto& a : options.arguments) t += " " + a;
+                note(t);
+            }
             if (options.activate) makeFront(*app);
             r.app = app->info;
             std::vector<std::string> opened = urls;
@@ -186,6 +191,29 @@ bool VirtualWorkspace::openURL(const std::string& url) {
     note("url:" + url);
     if (onOpenedURL) onOpenedURL(url);
     return true;
+}
+
+void VirtualWorkspace::openedElsewhere(const std::string& url) {
+    note("url:" + url);
+    if (onOpenedURL) onOpenedURL(url);
+}
+
+bool VirtualWorkspace::hide(std::int32_t pid) {
+    for (auto& a : apps_)
+        if (a->running && a->info.pid == pid) {
+            a->hidden = true;
+            note("hide:" + a->info.bundleID);
+            return true;
+        }
+    return false;
+}
+
+void VirtualWorkspace::unhide(std::int32_t pid) {
+    for (auto& a : apps_)
+        if (a->running && a->info.pid == pid && a->hidden) {
+            a->hidden = false;
+            note("unhide:" + a->info.bundleID);
+        }
 }
 
 bool VirtualWorkspace::activate(std::int32_t pid, ActivateOption) {

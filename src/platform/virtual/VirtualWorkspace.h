@@ -51,7 +51,12 @@ public:
     void open(const std::vector<std::string>& urls, const std::filesystem::path& app, const OpenOptions& options,
               OpenCompletion completion) override;
     bool openURL(const std::string& url) override;
+    // A real desktop opened the address itself: the simulated side follows (journal, file manager)
+    // without counting it among its own openings.
+    void openedElsewhere(const std::string& url);
     bool activate(std::int32_t pid, ActivateOption option) override;
+    bool hide(std::int32_t pid) override;
+    void unhide(std::int32_t pid) override;
     bool ownHidden() const override;
     void hideOwn() override;
     void unhideOwnWithoutActivation() override;

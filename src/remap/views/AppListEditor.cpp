@@ -76,26 +76,10 @@ void AppListEditor::rebuild() {
         w->deleteLater();
     }
     rows_.clear();
-    const platform::Platform& p = s_.platform;
     const auto apps = apps_.get();
     for (const std::string& id : apps) {
         // A list edited by hand may name an application twice; it gets one row per entry.
-        auto* row = new QWidget(this);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        const auto path = p.apps ? p.apps->applicationPath(id) : std::nullopt;
-        std::string text = id;
-        if (path) {
-            line->addWidget(new AppIconView(p.fileInfo, *path, 18, row));
-            text = p.fileInfo ? p.fileInfo->displayName(*path) : path->filename().string();
-        }
-        line->addWidget(new ThemeLabel(text, UIType::body(), Theme::ink, row), 1);
-        auto* remove = new ActionButton("delete", "", ActionKind::ghost, [this, id] { this->remove(id); }, row);
-        remove->setToolTip(QString::fromStdString(L("この行を削除")));
-        remove->setAccessibleName(QString::fromStdString(L("削除")));
-        line->addWidget(remove);
-        row->setAccessibleName(QString::fromStdString(text));
+        QWidget* row = appListRow(s_.platform, id, [this, id] { this->remove(id); }, this);
         rowsLayout_->addWidget(row);
         rows_.push_back(row);
     }

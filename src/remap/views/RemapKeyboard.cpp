@@ -107,11 +107,7 @@ bool RuleCap::faded() const {
 }
 
 QPainterPath RuleCap::outline() const {
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (lShape_) return ReturnKeyShape{lShape_->upperH, lShape_->notch, Theme::radius}.path(r);
-    QPainterPath path;
-    path.addRoundedRect(r, Theme::radius, Theme::radius);
-    return path;
+    return KeyCapPaint::outline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), lShape_);
 }
 
 bool RuleCap::hitButton(const QPoint& pos) const { return outline().contains(QPointF(pos)); }
@@ -207,13 +203,6 @@ protected:
     }
 };
 
-QFont fitted(QFont f, const QString& text, double room, double minScale) {
-    const double full = QFontMetricsF(f).horizontalAdvance(text);
-    if (full > room && full > 0 && f.pixelSize() > 0)
-        f.setPixelSize(std::max(1, int(std::floor(f.pixelSize() * std::max(minScale, room / full)))));
-    return f;
-}
-
 } // namespace
 
 void RuleCap::showList() {
@@ -267,20 +256,8 @@ void RuleCap::paintEvent(QPaintEvent*) {
     p.fillPath(outline(), fill);
 
     const QColor labelColor = (on ? Theme::accent : Theme::sub).now();
-    double x = 6;
-    if (icon_) {
-        MIcon::paint(p, QRectF(x, 6, 16, 16), *icon_, 16, false, 400, labelColor);
-        x += 18;
-    }
     const double upper = lShape_ ? lShape_->upperH : height();
-    const QString label = QString::fromStdString(label_);
-    if (!label.isEmpty()) {
-        p.setFont(fitted(compact_ ? UIType::note() : UIType::key(), label, width() - x - 6, 0.7));
-        p.setPen(labelColor);
-        const QFontMetricsF fm(p.font());
-        p.drawText(QRectF(x, icon_ ? 6 + (16 - fm.height()) / 2 : 6, width() - x - 6, fm.height()),
-                   Qt::AlignLeft | Qt::AlignTop, label);
-    }
+    KeyCapPaint::label(p, width(), icon_, QString::fromStdString(label_), compact_, labelColor);
     if (rules_.size() >= 2) {
         QFont badge = UIType::font(11, QFont::Bold);
         p.setFont(badge);
@@ -290,15 +267,8 @@ void RuleCap::paintEvent(QPaintEvent*) {
     if (on && showText_ && !compact_) {
         // Three lines at most, shrinking to 0.8 of the size before the text is cut.
         const QString text = QString::fromStdString(shortText(rules_.front(), s_.items));
-        QFont f = UIType::font(11, QFont::Medium);
         const QRectF room(6, 24, width() - 12, upper - 24 - 6);
-        for (double scale = 1.0; scale >= 0.8; scale -= 0.05) {
-            f.setPixelSize(std::max(1, int(std::round(11 * scale))));
-            const QFontMetricsF fm(f);
-            if (fm.boundingRect(QRectF(0, 0, room.width(), 1000), Qt::TextWordWrap, text).height() <=
-                3 * fm.lineSpacing() + 0.5)
-                break;
-        }
+        const QFont f = KeyCapPaint::wrapped(UIType::font(11, QFont::Medium), 11, text, room.width(), 3, 0.8);
         p.setFont(f);
         const QFontMetricsF fm(f);
         const double h = std::min(room.height(), 3 * fm.lineSpacing());

@@ -20,7 +20,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,7 +48,10 @@ DraftArea areaOf(RemapSection section) { return section == RemapSection::swap ? 
 } // namespace
 
 RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidget* parent)
-    : QWidget(parent), s_(services), section_(section), texts_(services.model) {
+    : QWidget(parent), s_(services), section_(section), texts_(services.model),
+      sheet_(*this, s_.model.editingRule, [this](const RemapRule& rule, QWidget* window) {
+          return new RemapEditSheet(s_, rule, section_, window);
+      }) {
     const auto* env = s_.platform.env;
     snapshotKeyboard_ = env && env->get("VARNOK_MODE") == std::optional<std::string>("remapkeyboard");
     setMinimumWidth(int(minPaneWidth(featureOf(section_))));
@@ -90,15 +92,11 @@ RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidge
     auto again = [this] { refreshContent(); };
     watches_.push_back(s_.model.rules.observe(again));
     watches_.push_back(s_.model.karabinerRunning.observe(again));
-    watches_.push_back(s_.model.editingRule.observe([this] { refreshSheet(); }));
     refreshContent();
-    // The model may already hold a rule (a snapshot, or a group list's added application).
-    QTimer::singleShot(0, this, [this] { refreshSheet(); });
 }
 
 RemapPane::~RemapPane() {
     watches_.clear();
-    if (sheet_) delete sheet_.data();
 }
 
 bool RemapPane::keyboardView() const {
@@ -208,23 +206,6 @@ void RemapPane::refreshContent() {
     }
     column_->addWidget(content_, 1);
     content_->show();
-}
-
-void RemapPane::refreshSheet() {
-    const auto& editing = s_.model.editingRule.get();
-    if (editing && !sheet_) {
-        auto* sheet = new RemapEditSheet(s_, *editing, section_, window());
-        sheet->setAttribute(Qt::WA_DeleteOnClose, true);
-        connect(sheet, &QDialog::finished, this, [this] {
-            if (s_.model.editingRule.get()) s_.model.editingRule.set(std::nullopt);
-        });
-        sheet_ = sheet;
-        sheet->open();
-    } else if (!editing && sheet_) {
-        QDialog* sheet = sheet_;
-        sheet_ = nullptr;
-        if (sheet->isVisible()) sheet->done(QDialog::Rejected);
-    }
 }
 
 } // namespace varnok

@@ -5,12 +5,12 @@
 // the model holds a rule being edited.
 
 #include "base/Subscription.h"
+#include "look/ModelSheet.h"
 #include "remap/RemapRule.h"
 #include "remap/views/RemapServices.h"
 #include "remap/views/RuleTexts.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -49,7 +49,7 @@ public:
     QWidget* emptyState() const { return empty_; }
     RemapGroupList* groupList() const { return groups_; }
     QWidget* ruleView() const { return rules_; }
-    QDialog* sheet() const { return sheet_; }
+    QDialog* sheet() const { return sheet_.sheet(); }
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
@@ -62,7 +62,6 @@ protected:
 private:
     enum class Shows { nothing, empty, list, keyboard };
     void refreshContent();
-    void refreshSheet();
     void clearContent();
 
     RemapServices s_;
@@ -79,7 +78,7 @@ private:
     QWidget* rules_ = nullptr;
     Shows shows_ = Shows::nothing;
     bool showedGroups_ = false;
-    QPointer<QDialog> sheet_;
+    ModelSheet<RemapRule> sheet_;
     std::vector<Subscription> watches_;
 };
 

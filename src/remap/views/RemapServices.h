@@ -15,8 +15,7 @@ class CapsMapping;
 class Engines;
 class MenuSelect;
 
-// The palettes and macros a target can open or run: ids and names in the model's order. The
-// palettes stay empty until the model holds palettes.
+// The palettes and macros a target can open or run: ids and names in the model's order.
 struct TargetItems {
     struct Item {
         Uuid id;

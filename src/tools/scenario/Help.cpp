@@ -7,7 +7,8 @@ const char* ScenarioRunner::help() {
                   [--no-permission] [--drawing] [--compact] [--times] [--pasteboard] [--editor]
                   [--desktop DESKTOP] [--window-settings SETTINGS]
                   (--script 'SCRIPT' | --script-file FILE | -)
-       varnok-sim --macros MACROS --run NAME [--answer BUTTON[:TEXT]]...
+       varnok-sim --macros MACROS --run NAME [--answer BUTTON[:TEXT]]... [--desktop DESKTOP]
+                  [--picture PNG]
 
 Loads the rules (a remap-rules.json document, or with --compact one rule a line in the compact form),
 sets up the simulated desktop with the simulated editor in front, plays the script on the virtual
@@ -17,10 +18,19 @@ token with @MS, its time in milliseconds from the start of the script. --pastebo
 the line with the pasteboard's plain text and the simulated editor's text. --front starts with another
 application in front (app.varnok.Varnok is the program itself). --desktop starts with the screens
 and windows of a DESKTOP document:
-  {"screens": [{"frame": [X, Y, W, H], "visible": [X, Y, W, H]}],
+  {"screens": [{"frame": [X, Y, W, H], "visible": [X, Y, W, H], "scale": 2}],
+   "apps": [{"app": ID, "name": NAME, "running": true}],
    "windows": [{"app": ID, "name": NAME, "title": TITLE, "frame": [X, Y, W, H], "minSize": [W, H],
-                "fixed": false, "fullScreen": false}], "front": ID}
+                "fixed": false, "fullScreen": false}],
+   "menus": {ID: [{"title": "ファイル", "items": ["新規", "", {"title": T, "enabled": false, "items": […]}]}]},
+   "tabs": [[{"url": URL, "title": TITLE}, …], …],
+   "patches": [{"at": [X, Y], "size": [W, H], "seed": N}],
+   "files": [{"path": "~/…", "text": TEXT}, {"path": "~/…", "patch": N}], "front": ID}
 (top-left rectangles; every key optional but a window's app and frame; the first window in front).
+An app that is not running shows its windows once a macro opens it; menus follow the menu every
+application shares; tabs are Google Chrome's windows, front first; a patch is a picture of gray
+noise blocks made from its seed, shown pixel for pixel at a global point; a file below the home
+folder holds a text or the PNG of a patch.
 --window-settings runs the window drag with a window-settings.json document: mouse steps with its
 modifiers held move and resize the windows. The exit status is 0, 1 for bad input, 2 for bad usage.
 
@@ -29,7 +39,11 @@ macros.json document on the simulated desktop and the virtual clock, through the
 trigger "名前で選ぶ"; shell steps run for real in a temporary home folder. Each --answer answers the
 next question of the run: the button from 0 (0 is OK or 続ける), and for a text question the text
 after the colon. It prints the outcome (ok, missing, cancelled, failed, refused), its message (an
-empty line for none) and the run-log line; the exit status is 0 for ok, else 1.
+empty line for none), the run-log line, then what the desktop steps did: "frame TITLE X,Y,W,H" for
+each window a step moved, "press APP: MENU > ITEM" for each menu item pressed, "click X,Y" (and
+"×2" for a double click). --desktop starts the run on a DESKTOP document, its files in the
+temporary home folder; --picture writes the main display's picture with a red cross at each click.
+The exit status is 0 for ok, else 1.
 
 SCRIPT: steps separated by white space, played in order. Time moves only with t:.
   d:KEY  u:KEY      press, release a key (KEY: a, 1, caps, esc, return, space, tab, delete, fdel,

@@ -65,6 +65,7 @@ SettingsTab SnapshotRun::tabFor(const std::string& mode) {
 Feature SnapshotRun::featureFor(const std::string& mode) {
     if (beginsWith(mode, "swap")) return Feature::swap;
     if (beginsWith(mode, "remap")) return Feature::remap;
+    if (mode == "paletteitem" || mode == "palettename") return Feature::palette;
     for (Feature f : {Feature::palette, Feature::macro, Feature::window, Feature::present, Feature::clipboard})
         if (mode == caseName(f)) return f;
     return Feature::launcher;
@@ -80,7 +81,8 @@ double SnapshotRun::waitFor(Screen screen) {
 }
 
 bool SnapshotRun::drawsSheet(const std::string& mode) {
-    return mode == "edit" || (beginsWith(mode, "remap") && mode != "remap");
+    return mode == "edit" || mode == "paletteitem" || mode == "palettename" ||
+           (beginsWith(mode, "remap") && mode != "remap");
 }
 
 std::string SnapshotRun::widthLine(Feature feature, double whole, double pane) {
