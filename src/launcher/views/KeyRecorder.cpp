@@ -83,7 +83,8 @@ KeyRecorder::KeyRecorder(AppModel& model, platform::EventTaps* taps, Binding<std
     refresh();
 }
 
-KeyRecorder::~KeyRecorder() { stop(); }
+// What the binding reads is often its parent's, already destroyed while its children go.
+KeyRecorder::~KeyRecorder() { stopListening(); }
 
 std::string KeyRecorder::buttonText() const {
     if (listening()) return L("キーを押してください（esc でキャンセル）");
@@ -111,10 +112,14 @@ void KeyRecorder::start() {
 }
 
 void KeyRecorder::stop() {
+    stopListening();
+    refresh();
+}
+
+void KeyRecorder::stopListening() {
     if (monitor_ && monitor_ != ~std::uint64_t{0} && taps_) taps_->removeLocalMonitor(monitor_);
     monitor_ = 0;
     if (claim_) model_.recordingClaims.release(*std::exchange(claim_, std::nullopt));
-    refresh();
 }
 
 bool KeyRecorder::handle(std::int64_t keyCode, std::uint64_t flags) {
@@ -133,9 +138,16 @@ bool KeyRecorder::handle(std::int64_t keyCode, std::uint64_t flags) {
     return false;
 }
 
+// Also sent while the parent is being destroyed, when the binding can no longer be read: the
+// text is read again when the recorder shows.
 void KeyRecorder::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    stop();
+    stopListening();
+}
+
+void KeyRecorder::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
 }
 
 } // namespace varnok

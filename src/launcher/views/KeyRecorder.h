@@ -39,9 +39,12 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool handle(std::int64_t keyCode, std::uint64_t flags);
+    // Gives the keys and the claim back without reading the binding, which may be gone.
+    void stopListening();
 
     AppModel& model_;
     platform::EventTaps* taps_;
