@@ -230,9 +230,6 @@ void RuleCap::showList() {
     });
     col->addWidget(add);
     popover_ = pop;
-    connect(pop, &QObject::destroyed, this, [this, pop] {
-        if (popover_ == pop) popover_ = nullptr;
-    });
     pop->adjustSize();
     const QPoint below = mapToGlobal(QPoint(width() / 2 - pop->width() / 2, height()));
     pop->move(below);

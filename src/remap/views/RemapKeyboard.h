@@ -12,6 +12,7 @@
 #include "remap/views/RemapServices.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -83,7 +84,8 @@ private:
     bool showText_;
     std::optional<LShape> lShape_;
     bool hovering_ = false;
-    QWidget* popover_ = nullptr;
+    // Cleared by Qt when the list goes, even while this cap is being destroyed.
+    QPointer<QWidget> popover_;
 };
 
 class RemapKeyboard : public QWidget {
