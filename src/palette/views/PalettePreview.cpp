@@ -64,7 +64,7 @@ void PalettePreview::showPalette(const KeyPalette& palette) {
     if (body_ && body_->palette() == palette) return;
     auto* fresh = new PreviewBody(palette, widget());
     if (body_) {
-        column_->replaceWidget(body_, fresh);
+        delete column_->replaceWidget(body_, fresh);
         body_->hide();
         body_->deleteLater();
     } else {
