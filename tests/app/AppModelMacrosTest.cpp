@@ -135,7 +135,8 @@ TEST_F(MacroModelTest, DuplicateRenewsEveryIdAndAppendsTheCopy) {
     m.duplicateMacro(Uuid::random());
     EXPECT_EQ(m.macros.get().size(), 2u);
     m.duplicateMacro(src.id);
-    const Macro& copy = m.macros.get().back();
+    // A copy: the move below replaces the list.
+    const Macro copy = m.macros.get().back();
     EXPECT_EQ(copy.name, "最初 のコピー");
     EXPECT_EQ(m.macroSelection.get(), copy.id);
     EXPECT_NE(copy.steps[0].then[0].id, src.steps[0].then[0].id);
