@@ -2,6 +2,7 @@
 // The one main-thread scheduler every engine and model runs on. Production runs it on the Qt event
 // loop; tests run it on VirtualClock, which only moves when told to.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,8 +28,7 @@ public:
         bool done = false;
         // The queue that holds the job, told of a cancel so that the job goes at once; where in it.
         TimerQueue* queue = nullptr;
-        TimePoint at = 0;
-        std::uint64_t seq = 0;
+        std::size_t index = 0;
     };
     explicit Timer(std::shared_ptr<State> state) : state_(std::move(state)) {}
     const std::shared_ptr<State>& state() const { return state_; }

@@ -18,13 +18,13 @@ void Timer::cancel() const {
 bool Timer::active() const { return state_ && !state_->cancelled && !state_->done; }
 
 TimerQueue::TimerQueue() {
-    spareNodes_.reserve(kSpares);
+    heap_.reserve(kSpares);
     spareStates_.reserve(kSpares);
 }
 
 TimerQueue::~TimerQueue() {
     // Timers may outlive the queue; their cancel then has nothing to tell.
-    for (auto& [key, job] : jobs_) job.state->queue = nullptr;
+    for (auto& entry : heap_) entry.state->queue = nullptr;
 }
 
 std::shared_ptr<Timer::State> TimerQueue::freshState() {
@@ -42,43 +42,89 @@ std::shared_ptr<Timer::State> TimerQueue::freshState() {
 Timer TimerQueue::add(TimePoint at, double repeat, Fn fn) {
     std::shared_ptr<Timer::State> state = freshState();
     state->queue = this;
-    state->at = at;
-    state->seq = seq_++;
-    const Key key{at, state->seq};
     Timer timer(state);
-    if (!spareNodes_.empty()) {
-        Jobs::node_type node = std::move(spareNodes_.back());
-        spareNodes_.pop_back();
-        node.key() = key;
-        node.mapped() = Job{std::move(fn), std::move(state), repeat};
-        jobs_.insert(std::move(node));
-    } else {
-        jobs_.emplace(key, Job{std::move(fn), std::move(state), repeat});
-    }
+    const std::size_t index = heap_.size();
+    state->index = index;
+    heap_.push_back(Entry{at, seq_++, repeat, std::move(fn), std::move(state)});
+    if (index > 0 && heap_[index].before(heap_[(index - 1) / 2])) siftUp(index);
     return timer;
 }
 
-void TimerQueue::drop(const Timer::State& state) {
-    auto it = jobs_.find(Key{state.at, state.seq});
-    if (it == jobs_.end()) return;
-    recycle(jobs_.extract(it));
+void TimerQueue::place(std::size_t index, Entry&& entry) {
+    entry.state->index = index;
+    heap_[index] = std::move(entry);
 }
 
-void TimerQueue::recycle(Jobs::node_type node) {
-    Job& job = node.mapped();
-    job.fn = nullptr;
-    if (spareStates_.size() < kSpares) spareStates_.push_back(std::move(job.state));
-    job.state.reset();
-    if (spareNodes_.size() < kSpares) spareNodes_.push_back(std::move(node));
+void TimerQueue::siftUp(std::size_t index) {
+    Entry entry = std::move(heap_[index]);
+    while (index > 0) {
+        const std::size_t parent = (index - 1) / 2;
+        if (!entry.before(heap_[parent])) break;
+        place(index, std::move(heap_[parent]));
+        index = parent;
+    }
+    place(index, std::move(entry));
+}
+
+void TimerQueue::siftDown(std::size_t index) {
+    Entry entry = std::move(heap_[index]);
+    const std::size_t n = heap_.size();
+    while (true) {
+        std::size_t child = 2 * index + 1;
+        if (child >= n) break;
+        if (child + 1 < n && heap_[child + 1].before(heap_[child])) ++child;
+        if (!heap_[child].before(entry)) break;
+        place(index, std::move(heap_[child]));
+        index = child;
+    }
+    place(index, std::move(entry));
+}
+
+void TimerQueue::push(Entry entry) {
+    const std::size_t index = heap_.size();
+    entry.state->index = index;
+    heap_.push_back(std::move(entry));
+    // Most jobs come due after those already waiting: they stay where they land.
+    if (index > 0 && heap_[index].before(heap_[(index - 1) / 2])) siftUp(index);
+}
+
+TimerQueue::Entry TimerQueue::removeAt(std::size_t index) {
+    Entry out = std::move(heap_[index]);
+    const std::size_t last = heap_.size() - 1;
+    if (index != last) {
+        place(index, std::move(heap_[last]));
+        heap_.pop_back();
+        // The entry moved in may belong above or below its new place.
+        if (index > 0 && heap_[index].before(heap_[(index - 1) / 2])) {
+            siftUp(index);
+        } else {
+            siftDown(index);
+        }
+    } else {
+        heap_.pop_back();
+    }
+    return out;
+}
+
+void TimerQueue::drop(const Timer::State& state) {
+    const std::size_t index = state.index;
+    if (index >= heap_.size() || heap_[index].state.get() != &state) return;
+    Entry gone = removeAt(index);
+    recycle(std::move(gone.state));
+    // The job's function goes last, once the heap is whole again: what it held may cancel others.
+}
+
+void TimerQueue::recycle(std::shared_ptr<Timer::State> state) {
+    if (spareStates_.size() < kSpares) spareStates_.push_back(std::move(state));
 }
 
 std::optional<TimePoint> TimerQueue::nextDeadline() const {
-    if (jobs_.empty()) return std::nullopt;
-    return jobs_.begin()->first.first;
+    if (heap_.empty()) return std::nullopt;
+    return heap_.front().at;
 }
 
 bool TimerQueue::onlyRepeats() const {
-    return std::all_of(jobs_.begin(), jobs_.end(), [](const auto& kv) { return kv.second.repeat > 0; });
+    return std::all_of(heap_.begin(), heap_.end(), [](const Entry& e) { return e.repeat > 0; });
 }
 
 } // namespace varnok

@@ -1,13 +1,17 @@
 #pragma once
 // Timed jobs in deadline order, for a scheduler to run (the virtual clock and the Qt scheduler).
-// A cancelled job leaves the queue at once, and the queue keeps the nodes and timer states of jobs
-// that have gone for the next ones, so that a steady flow of short timers (the key tap's decisions)
-// allocates nothing once it runs. Main thread only.
+// A cancelled job leaves the queue at once, and the queue keeps the timer states of jobs that have
+// gone for the next ones, so that a steady flow of short timers (the key tap's decisions) allocates
+// nothing once it runs. Main thread only.
+//
+// The jobs sit in a binary heap in one vector, each timer's state knowing its place: adding and
+// cancelling touch a few entries and never a node of their own.
 
 #include "base/Scheduler.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,8 +30,8 @@ public:
     // A job due at `at`; repeat > 0 makes it come again every repeat seconds after each run.
     Timer add(TimePoint at, double repeat, Fn fn);
 
-    bool empty() const { return jobs_.empty(); }
-    std::size_t size() const { return jobs_.size(); }
+    bool empty() const { return heap_.empty(); }
+    std::size_t size() const { return heap_.size(); }
     std::optional<TimePoint> nextDeadline() const;
     // Every job left repeats.
     bool onlyRepeats() const;
@@ -42,26 +46,23 @@ public:
     template <class Arrive>
     bool runNext(TimePoint until, Arrive&& arrive, TimePoint notBefore = 0,
                  std::uint64_t addedFrom = UINT64_MAX) {
-        if (jobs_.empty() || jobs_.begin()->first.first > until) return false;
-        if (jobs_.begin()->first.second >= addedFrom) return false;
-        auto node = jobs_.extract(jobs_.begin());
-        const TimePoint at = node.key().first;
-        Job& job = node.mapped();
+        if (heap_.empty() || heap_.front().at > until) return false;
+        if (heap_.front().seq >= addedFrom) return false;
+        Entry entry = removeAt(0);
+        const TimePoint at = entry.at;
         arrive(at);
-        if (job.repeat > 0) {
+        if (entry.repeat > 0) {
             // A copy runs, so that the job may cancel itself from inside.
-            Fn fn = job.fn;
-            const TimePoint next = std::max(at + job.repeat, notBefore);
-            job.state->at = next;
-            job.state->seq = seq_++;
-            node.key() = Key{next, job.state->seq};
-            jobs_.insert(std::move(node));
+            Fn fn = entry.fn;
+            entry.at = std::max(at + entry.repeat, notBefore);
+            entry.seq = seq_++;
+            push(std::move(entry));
             fn();
         } else {
-            Fn fn = std::move(job.fn);
-            job.state->done = true;
-            job.state->queue = nullptr;
-            recycle(std::move(node));
+            Fn fn = std::move(entry.fn);
+            entry.state->done = true;
+            entry.state->queue = nullptr;
+            recycle(std::move(entry.state));
             fn();
         }
         return true;
@@ -69,22 +70,27 @@ public:
 
 private:
     friend class Timer;
-    struct Job {
+    struct Entry {
+        TimePoint at = 0;
+        std::uint64_t seq = 0;   // equal deadlines run in the order they were added
+        double repeat = 0;
         Fn fn;
         std::shared_ptr<Timer::State> state;
-        double repeat = 0;
+        bool before(const Entry& o) const { return at < o.at || (at == o.at && seq < o.seq); }
     };
-    using Key = std::pair<TimePoint, std::uint64_t>;
-    using Jobs = std::map<Key, Job>;
 
     // Called by Timer::cancel.
     void drop(const Timer::State& state);
-    void recycle(Jobs::node_type node);
+    void push(Entry entry);
+    Entry removeAt(std::size_t index);
+    void place(std::size_t index, Entry&& entry);
+    void siftUp(std::size_t index);
+    void siftDown(std::size_t index);
+    void recycle(std::shared_ptr<Timer::State> state);
     std::shared_ptr<Timer::State> freshState();
 
     std::uint64_t seq_ = 0;
-    Jobs jobs_;
-    std::vector<Jobs::node_type> spareNodes_;
+    std::vector<Entry> heap_;
     // States of jobs that have gone; one is used again once no Timer holds it any more.
     std::vector<std::shared_ptr<Timer::State>> spareStates_;
 };

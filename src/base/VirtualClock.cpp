@@ -20,8 +20,7 @@ void VirtualClock::background(const std::string&, Fn job, Fn done) {
     });
 }
 
-void VirtualClock::advance(double seconds) {
-    const TimePoint end = now_ + std::max(0.0, seconds);
+void VirtualClock::runUntil(TimePoint end) {
     while (jobs_.runNext(end, [this](TimePoint at) { now_ = std::max(now_, at); })) {
     }
     now_ = std::max(now_, end);

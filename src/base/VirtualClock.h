@@ -24,7 +24,15 @@ public:
 
     // Moves time forward by seconds, running everything that falls due on the way (including work
     // that the work itself schedules within the window).
-    void advance(double seconds);
+    void advance(double seconds) {
+        const TimePoint end = now_ + (seconds > 0 ? seconds : 0.0);
+        // Most steps pass no deadline: they only move time.
+        if (const auto next = jobs_.nextDeadline(); !next || *next > end) {
+            now_ = end > now_ ? end : now_;
+            return;
+        }
+        runUntil(end);
+    }
     // Runs what is due now without moving time.
     void runPending() { advance(0); }
     // Advances until nothing is scheduled any more or limitSeconds have passed; returns true when idle.
@@ -33,6 +41,8 @@ public:
     std::size_t pendingCount() const;
 
 private:
+    void runUntil(TimePoint end);
+
     TimePoint now_;
     TimerQueue jobs_;
 };

@@ -376,15 +376,6 @@ const KeyTap::RulePtr* KeyTap::rule(std::int64_t code, std::uint64_t f, std::int
     return best;
 }
 
-std::uint64_t KeyTap::heldFlags() const {
-    std::uint64_t h = 0;
-    for (const auto& [code, entry] : active_) {
-        const RemapTarget& t = entry.target();
-        if (t.kind == RemapTargetKind::modifiers) h |= flags(t.mods);
-    }
-    return h;
-}
-
 const KeyTap::RulePtr* KeyTap::heldRule(std::int64_t code, std::uint64_t f, std::int64_t keyboard) {
     const std::uint64_t h = heldFlags();
     if (h == 0) return nullptr;
@@ -394,7 +385,7 @@ const KeyTap::RulePtr* KeyTap::heldRule(std::int64_t code, std::uint64_t f, std:
     if (h & platform::EventFlags::option) sides |= SideMod::lopt;
     if (h & platform::EventFlags::command) sides |= SideMod::lcmd;
     const std::uint64_t a = f | sides | h;
-    if (allCombos_.contains(combo(code, a))) return nullptr;
+    if (!allCombos_.empty() && allCombos_.contains(combo(code, a))) return nullptr;
     const RulePtr* best = nullptr;
     int bestScore = -1;
     for (auto index : rulesFor(code)) {

@@ -157,11 +157,15 @@ private:
                 if (e.first == code) return true;
             return false;
         }
-        iterator erase(iterator it) { return entries_.erase(it); }
+        iterator erase(iterator it) {
+            auto next = entries_.erase(it);
+            refresh();
+            return next;
+        }
         bool erase(std::int64_t code) {
             auto it = find(code);
             if (it == entries_.end()) return false;
-            entries_.erase(it);
+            erase(it);
             return true;
         }
         void set(std::int64_t code, Active a) {
@@ -170,11 +174,25 @@ private:
             } else {
                 entries_.emplace_back(code, std::move(a));
             }
+            refresh();
         }
-        void clear() { entries_.clear(); }
+        void clear() {
+            entries_.clear();
+            held_ = 0;
+        }
+        // The event flags of the modifiers the entries hold, asked on nearly every key event.
+        std::uint64_t heldFlags() const { return held_; }
 
     private:
+        void refresh() {
+            held_ = 0;
+            for (const auto& [code, a] : entries_) {
+                const RemapTarget& t = a.target();
+                if (t.kind == RemapTargetKind::modifiers) held_ |= KeyTap::flags(t.mods);
+            }
+        }
         std::vector<Entry> entries_;
+        std::uint64_t held_ = 0;
     };
 
     // The keys whose next up the tap takes: few at once, kept flat so that a key allocates nothing.
@@ -233,8 +251,10 @@ private:
     const RulePtr* rule(std::int64_t code, std::uint64_t flags, std::int64_t keyboard, TriggerSet triggers);
     // The best rule of each trigger for one key and its flags, from one pass over the key's rules.
     struct Candidates {
-        std::array<const RulePtr*, 8> best{};
-        std::array<int, 8> score{};
+        // Only the triggers in `found` have an entry: filling the rest would cost every key event
+        // more than the look-up itself.
+        std::array<const RulePtr*, 8> best;
+        std::array<int, 8> score;
         TriggerSet found = 0;   // the triggers that have a rule
         // The first simultaneous rule, in list order, that takes the key as either of its two.
         const RulePtr* pair = nullptr;
@@ -258,7 +278,7 @@ private:
     Candidates candidates(std::int64_t code, std::uint64_t flags, std::int64_t keyboard);
     std::span<const std::uint32_t> rulesFor(std::int64_t code) const;
     const RulePtr* heldRule(std::int64_t code, std::uint64_t flags, std::int64_t keyboard);
-    std::uint64_t heldFlags() const;
+    std::uint64_t heldFlags() const { return active_.heldFlags(); }
     bool applies(const RemapRule& rule, std::int64_t keyboard);
     const std::optional<std::string>& front();
 
@@ -297,6 +317,8 @@ private:
 
     // Posting.
     void postMarked(platform::Event event, platform::PostLocation location = platform::PostLocation::session);
+    // A marked key event with no text, posted at the session.
+    void postKeyEvent(platform::EventType type, std::int64_t code, std::uint64_t flags, std::int64_t keyboard = 40);
     void sendCombo(const KeyCombo& combo);
     void typeText(const std::string& text);
     void later(std::function<void()> fn);
@@ -338,6 +360,12 @@ private:
     // Keys whose down went to the application as it was: their repeats and up follow it there,
     // whatever the rules have become meanwhile.
     std::bitset<512> passedDown_;
+
+    // The one key event every posted key goes out in: building and destroying an event with its two
+    // strings per key costs more than the decision. An event posted while one is out (the poster
+    // calling back in) gets its own.
+    platform::Event keyEvent_;
+    bool keyEventOut_ = false;
 
     // The front application, read at most once per event.
     bool frontRead_ = false;

@@ -121,15 +121,9 @@ void KeyTap::replay(const Pending& p) {
         if (!p.released) swallowUp_.insert(p.code);
         return;
     }
-    platform::Event e;
-    e.type = platform::EventType::keyDown;
-    e.keyCode = p.raw;
-    e.flags = p.flags;
-    e.keyboardType = p.keyboard;
-    postMarked(e);
+    postKeyEvent(platform::EventType::keyDown, p.raw, p.flags, p.keyboard);
     if (p.released) {
-        e.type = platform::EventType::keyUp;
-        postMarked(e);
+        postKeyEvent(platform::EventType::keyUp, p.raw, p.flags, p.keyboard);
     } else if (p.raw >= 0 && p.raw < static_cast<std::int64_t>(passedDown_.size())) {
         // The key is still held: its repeats and its own up now belong to the application.
         passedDown_.set(static_cast<std::size_t>(p.raw));
@@ -247,14 +241,8 @@ void KeyTap::layerTap(std::int64_t code, const LayerKey& key, std::int64_t keybo
             const RulePtr r = *press;
             fire(r->target);
         } else {
-            platform::Event e;
-            e.type = platform::EventType::keyDown;
-            e.keyCode = key.raw;
-            e.flags = key.flags;
-            e.keyboardType = keyboard;
-            postMarked(e);
-            e.type = platform::EventType::keyUp;
-            postMarked(e);
+            postKeyEvent(platform::EventType::keyDown, key.raw, key.flags, keyboard);
+            postKeyEvent(platform::EventType::keyUp, key.raw, key.flags, keyboard);
         }
         return;
     }
@@ -597,13 +585,14 @@ bool KeyTap::keyUp(std::int64_t code, bool capsF18, platform::Event& event) {
 bool KeyTap::unclaimed(bool down, std::int64_t code, platform::Event& event) {
     const std::uint64_t h = heldFlags();
     const KeyCombo c = combo(code, event.flags | h);
+    // An empty set still hashes: most configurations have no launcher keys for the tap.
     if (h != 0) {
-        if (!allCombos_.contains(c)) {
+        if (allCombos_.empty() || !allCombos_.contains(c)) {
             event.flags |= h;
             return true;
         }
     } else {
-        if (!c.hasFn() || !fnCombos_.contains(c)) return true;
+        if (!c.hasFn() || fnCombos_.empty() || !fnCombos_.contains(c)) return true;
     }
     // A launcher key's up is owed through swallowUp when its down was handed over; an up whose down
     // went elsewhere (before the tap or the launcher key existed) belongs to the application.

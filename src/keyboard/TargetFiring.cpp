@@ -61,25 +61,42 @@ void KeyTap::postMarked(platform::Event event, platform::PostLocation location) 
     platform_.eventPost->post(event, location);
 }
 
-void KeyTap::postKey(const KeyCombo& c, bool down) {
-    platform::Event e;
-    e.type = down ? platform::EventType::keyDown : platform::EventType::keyUp;
-    e.keyCode = c.keyCode;
-    e.flags = flags(c.modifiers);
-    postMarked(std::move(e));
+void KeyTap::postKeyEvent(platform::EventType type, std::int64_t code, std::uint64_t f, std::int64_t keyboard) {
+    if (!platform_.eventPost) return;
+    if (keyEventOut_) {
+        platform::Event e;
+        e.type = type;
+        e.keyCode = code;
+        e.flags = f;
+        e.keyboardType = keyboard;
+        e.sourceUserData = mark;
+        platform_.eventPost->post(e, platform::PostLocation::session);
+        return;
+    }
+    struct Out {
+        bool& out;
+        explicit Out(bool& o) : out(o) { out = true; }
+        ~Out() { out = false; }
+        Out(const Out&) = delete;
+        Out& operator=(const Out&) = delete;
+    } out(keyEventOut_);
+    keyEvent_.type = type;
+    keyEvent_.keyCode = code;
+    keyEvent_.flags = f;
+    keyEvent_.keyboardType = keyboard;
+    keyEvent_.sourceUserData = mark;
+    platform_.eventPost->post(keyEvent_, platform::PostLocation::session);
 }
 
+void KeyTap::postKey(const KeyCombo& c, bool down) {
+    postKeyEvent(down ? platform::EventType::keyDown : platform::EventType::keyUp, c.keyCode, flags(c.modifiers));
+}
+
+// The down and then the up.
 void KeyTap::sendCombo(const KeyCombo& c) {
-    if (!platform_.eventPost) return;
-    // One event, posted as the down and then as the up.
-    platform::Event e;
-    e.type = platform::EventType::keyDown;
-    e.keyCode = c.keyCode;
-    e.flags = flags(c.modifiers);
-    e.sourceUserData = mark;
-    platform_.eventPost->post(e, platform::PostLocation::session);
-    e.type = platform::EventType::keyUp;
-    platform_.eventPost->post(e, platform::PostLocation::session);
+    const std::uint64_t f = flags(c.modifiers);
+    postKeyEvent(platform::EventType::keyDown, c.keyCode, f);
+    postKeyEvent(platform::EventType::keyUp, c.keyCode, f);
 }
 
 void KeyTap::postClick(ClickButton button, bool down) {
