@@ -90,7 +90,13 @@ TEST_F(DesktopPlatformTest, PagesOpenForRealWhileTheBrowserCannotBeDriven) {
         EXPECT_NE(dynamic_cast<DesktopWorkspace*>(p.workspace), nullptr);
         ASSERT_NE(p.browser, nullptr);
         EXPECT_FALSE(p.browser->available());
-        EXPECT_NE(p.screenCapture, nullptr) << "the simulated desktop's screen picture";
+        ASSERT_NE(p.screenCapture, nullptr) << "the simulated desktop's screen picture";
+        std::string error;
+        const auto pictured = p.screenCapture->displays(error);
+        ASSERT_TRUE(pictured) << error;
+        std::vector<CaptureDisplay> real;
+        for (const Display& d : p.screens->displays()) real.push_back({d.id, d.frame});
+        EXPECT_EQ(*pictured, real) << "the picture stands on the real displays";
     }
     ::setenv("VARNOK_PLATFORM", "virtual", 1);
     DesktopPlatform simulated({});
