@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -78,6 +79,15 @@ Buttons buttonBar(QVBoxLayout& column, QWidget& sheet, BarLook look, const std::
     row->addWidget(buttons.save);
     column.addWidget(bar);
     return buttons;
+}
+
+bool cancelOrSave(QDialog& sheet, const QKeyEvent& event, const std::function<void()>& save) {
+    switch (event.key()) {
+    case Qt::Key_Escape: sheet.reject(); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: save(); return true;
+    default: return false;
+    }
 }
 
 QWidget* field(const std::string& label, QWidget* content, FieldLook look, ThemeLabel** labelOut) {

@@ -9,6 +9,7 @@
 #include <string>
 
 class QDialog;
+class QKeyEvent;
 class QVBoxLayout;
 class QWidget;
 
@@ -46,6 +47,10 @@ struct FieldLook {
     int labelTop = 4; // lines the label up with the first line of its content
     bool labelWraps = false;
 };
+
+// Escape cancels (reject) and Return or Enter saves, as a sheet's cancel and default buttons do;
+// false for any other key, which the sheet then handles as usual.
+bool cancelOrSave(QDialog& sheet, const QKeyEvent& event, const std::function<void()>& save);
 
 // A row of a label at the left and its content, which keeps its own width when it cannot grow.
 QWidget* field(const std::string& label, QWidget* content, FieldLook look, ThemeLabel** labelOut = nullptr);

@@ -3,6 +3,7 @@
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "look/ActionButton.h"
+#include "look/EditorSheet.h"
 #include "look/FocusRing.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
@@ -71,12 +72,7 @@ void NameSheet::save() {
 }
 
 void NameSheet::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: save(); return;
-    default: QDialog::keyPressEvent(event);
-    }
+    if (!sheet::cancelOrSave(*this, *event, [this] { save(); })) QDialog::keyPressEvent(event);
 }
 
 void NameSheet::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::ground.now()); }

@@ -194,11 +194,23 @@ TEST_F(DesktopTest, FilesAndFoldersOpenOrAreNotedAsMissing) {
 }
 
 TEST_F(DesktopTest, ApplicationsOpenAndAreWaitedFor) {
-    const auto unknown = run({step(K::openApp, [](MacroStep& s) { s.bundleID = "com.example.none"; })});
-    EXPECT_EQ(unknown.result, "missing");
-    EXPECT_NE(unknown.message.value_or("").find("com.example.none"), std::string::npos);
-    const auto nothing = run({step(K::openApp)});
-    EXPECT_NE(nothing.message.value_or("").find("アプリ"), std::string::npos);
+    struct Missing {
+        const char* appPath;
+        std::optional<std::string> bundleID;
+        const char* named;
+    } missing[] = {
+        {"", "com.example.none", "com.example.none"},
+        {"", std::nullopt, "アプリ"},
+        {"/Applications/ない.app", std::nullopt, "ない"},
+        {"/Applications/Old.app Tools/書く.app", "com.example.none", "書く"},
+    };
+    for (const Missing& m : missing) {
+        const auto out = run({step(K::openApp, [&](MacroStep& s) {
+            s.appPath = m.appPath;
+            s.bundleID = m.bundleID;
+        })});
+        EXPECT_EQ(out.message, "「手順」で、見つからないか動かなかったものがあります: " + std::string(m.named));
+    }
 
     desktop.workspace.install(kNotes, "Notes", "/Applications/Notes.app");
     services.apps.install(kNotes, "/Applications/Notes.app", "Notes");
@@ -414,6 +426,25 @@ TEST_F(DesktopTest, APictureFoundOnTheScreenIsClickedAtItsCentre) {
     // 40 × 24 pixels at scale 2 are 20 × 12 points.
     EXPECT_EQ(clicks(desktop), (std::vector<std::string>{"move@310,406", "down1@310,406", "up1@310,406"}));
     EXPECT_EQ(desktop.capture.captures, 1);
+}
+
+TEST_F(DesktopTest, APictureOnAMainDisplayBesideThePrimaryIsClickedWhereItIs) {
+    platform::Display second;
+    second.id = 2;
+    second.frame = second.visibleFrame = {-1280, -800, 1280, 800};
+    second.scale = 2;
+    desktop.screens.list.push_back(second);
+    desktop.screens.mainIndex = 1;
+    const auto templ = checker(40, 24, 30, 220);
+    desktop.capture.patches.push_back({{-1000, -600}, templ});
+    const std::string path = write("ボタン.png", templ);
+    const auto out = run({step(K::click, [&](MacroStep& s) {
+        s.mode = "image";
+        s.path = path;
+    })});
+    EXPECT_EQ(out.result, "ok") << out.message.value_or("");
+    EXPECT_EQ(clicks(desktop), (std::vector<std::string>{"move@-990,-594", "down1@-990,-594", "up1@-990,-594"}))
+        << "the display's own origin added to the place found in its picture";
 }
 
 TEST_F(DesktopTest, ImageSearchesFailWithTheirMessages) {

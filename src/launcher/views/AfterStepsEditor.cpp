@@ -7,6 +7,7 @@
 #include "launcher/views/KeyRecorder.h"
 #include "look/ActionButton.h"
 #include "look/FocusRing.h"
+#include "look/GrowingText.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
@@ -22,28 +23,6 @@
 #include <cmath>
 
 namespace varnok {
-
-namespace {
-
-// A text that grows from one to four lines as it is typed.
-class StepText : public QPlainTextEdit {
-public:
-    explicit StepText(QWidget* parent) : QPlainTextEdit(parent) {
-        setFont(UIType::body());
-        setTabChangesFocus(true);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        connect(document(), &QTextDocument::contentsChanged, this, [this] { grow(); });
-        grow();
-    }
-    void grow() {
-        const int lines = std::clamp(int(document()->size().height()), 1, 4);
-        const double line = fontMetrics().lineSpacing();
-        setFixedHeight(int(std::ceil(lines * line + 2 * document()->documentMargin() + 2 * frameWidth())));
-    }
-};
-
-} // namespace
 
 std::string AfterStepsEditor::defaultNote() {
     return L("アプリが前に出たあとに、上から順にキーを押し、文字を貼り付けます。文字の {日時:yyyy-MM-dd HH:mm} "
@@ -167,7 +146,7 @@ void AfterStepsEditor::rebuild() {
             break;
         }
         case AfterStep::Kind::text: {
-            auto* text = new StepText(row);
+            auto* text = new GrowingText(1, 4, row);
             text->setPlainText(QString::fromStdString(step.text));
             text->setPlaceholderText(QString::fromStdString(L("貼り付ける文字")));
             text->setAccessibleName(QString::fromStdString(L("貼り付ける文字")));

@@ -271,12 +271,7 @@ void EditSheet::remove() {
 }
 
 void EditSheet::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: save(); return;
-    default: QDialog::keyPressEvent(event);
-    }
+    if (!sheet::cancelOrSave(*this, *event, [this] { save(); })) QDialog::keyPressEvent(event);
 }
 
 void EditSheet::refresh() {

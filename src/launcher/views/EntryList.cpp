@@ -8,6 +8,7 @@
 #include "launcher/views/EntryMenu.h"
 #include "launcher/views/KeyChip.h"
 #include "look/MIcon.h"
+#include "look/RowHighlight.h"
 #include "look/Theme.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
@@ -175,11 +176,7 @@ void EntryRow::fillMenu(QMenu& menu) const { EntryMenu::fill(menu, s_, entry_); 
 
 void EntryRow::paintEvent(QPaintEvent*) {
     if (!hovering_) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-    p.fillPath(path, Theme::accentSoft.now());
+    paintRowHighlight(*this);
 }
 
 void EntryRow::enterEvent(QEnterEvent* event) {

@@ -9,6 +9,7 @@
 #include "look/ChoiceTiles.h"
 #include "look/EditorSheet.h"
 #include "look/FocusRing.h"
+#include "look/GrowingText.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -48,22 +49,13 @@ void prompt(QWidget* field, const std::string& text) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->setPlaceholderText(QString::fromStdString(text));
 }
 
-// A text that grows from four to twelve lines as it is typed, then scrolls.
-class GrowingText : public QPlainTextEdit {
-public:
-    explicit GrowingText(QWidget* parent) : QPlainTextEdit(parent) {
-        setFont(UIType::body());
-        setTabChangesFocus(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        connect(document(), &QTextDocument::contentsChanged, this, [this] { grow(); });
-        grow();
-    }
-    void grow() {
-        const int lines = std::clamp(int(document()->size().height()), 4, 12);
-        const double line = fontMetrics().lineSpacing();
-        setFixedHeight(int(std::ceil(lines * line + 2 * document()->documentMargin() + 2 * frameWidth())));
-    }
-};
+// A column of the box's parts, without margins.
+QVBoxLayout* stackIn(QWidget* box, int spacing) {
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(spacing);
+    return v;
+}
 
 std::string kindNote(Kind kind) {
     switch (kind) {
@@ -100,9 +92,7 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
 
     // 名前
     auto* nameBox = new QWidget(inner);
-    auto* nameColumn = new QVBoxLayout(nameBox);
-    nameColumn->setContentsMargins(0, 0, 0, 0);
-    nameColumn->setSpacing(6);
+    auto* nameColumn = stackIn(nameBox, 6);
     name_ = new QLineEdit(nameBox);
     name_->setFont(UIType::body());
     name_->setText(QString::fromStdString(item_.title));
@@ -119,10 +109,8 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
 
     // 入れる文字
     auto* textBox = new QWidget(inner);
-    auto* textColumn = new QVBoxLayout(textBox);
-    textColumn->setContentsMargins(0, 0, 0, 0);
-    textColumn->setSpacing(6);
-    text_ = new GrowingText(textBox);
+    auto* textColumn = stackIn(textBox, 6);
+    text_ = new GrowingText(4, 12, textBox);
     text_->setPlainText(QString::fromStdString(item_.text));
     text_->setAccessibleName(QString::fromStdString(L("入れる文字")));
     prompt(text_, L("入れる文字"));
@@ -138,9 +126,7 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
 
     // 開くもの
     auto* openBox = new QWidget(inner);
-    auto* openColumn = new QVBoxLayout(openBox);
-    openColumn->setContentsMargins(0, 0, 0, 0);
-    openColumn->setSpacing(8);
+    auto* openColumn = stackIn(openBox, 8);
     targetRows_ = new QVBoxLayout;
     targetRows_->setSpacing(8);
     openColumn->addLayout(targetRows_);
@@ -158,9 +144,7 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
 
     // マクロ
     auto* macroBox = new QWidget(inner);
-    auto* macroColumn = new QVBoxLayout(macroBox);
-    macroColumn->setContentsMargins(0, 0, 0, 0);
-    macroColumn->setSpacing(6);
+    auto* macroColumn = stackIn(macroBox, 6);
     macroBox_ = new QVBoxLayout;
     macroBox_->setSpacing(0);
     macroColumn->addLayout(macroBox_);
@@ -365,12 +349,7 @@ void PaletteItemSheet::refresh() {
 }
 
 void PaletteItemSheet::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: save(); return;
-    default: QDialog::keyPressEvent(event);
-    }
+    if (!sheet::cancelOrSave(*this, *event, [this] { save(); })) QDialog::keyPressEvent(event);
 }
 
 } // namespace varnok

@@ -7,6 +7,7 @@
 #include "look/ChoiceTiles.h"
 #include "look/NameSheet.h"
 #include "look/PlainScroll.h"
+#include "look/RowHighlight.h"
 #include "look/Theme.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
@@ -39,6 +40,14 @@
 namespace varnok {
 
 namespace {
+
+// A column of the box's parts, without margins.
+QVBoxLayout* stackIn(QWidget* box, int spacing) {
+    auto* v = new QVBoxLayout(box);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(spacing);
+    return v;
+}
 
 ThemeLabel* wrapped(const std::string& text, QFont font, ColorPair color, QWidget* parent) {
     auto* label = new ThemeLabel(text, std::move(font), color, parent);
@@ -242,9 +251,7 @@ void PalettePane::refresh() {
     if (none && !empty_) {
         clearContent();
         content_ = new QWidget(this);
-        auto* stack = new QVBoxLayout(content_);
-        stack->setContentsMargins(0, 0, 0, 0);
-        stack->setSpacing(0);
+        auto* stack = stackIn(content_, 0);
         empty_ = new QWidget(content_);
         auto* lines = new QVBoxLayout(empty_);
         lines->setContentsMargins(0, 40, 0, 40);
@@ -318,14 +325,10 @@ void PalettePane::refreshRows() {
 
 QWidget* PalettePane::buildOptions() {
     auto* box = new QWidget;
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
+    auto* v = stackIn(box, 8);
 
     detailOptions_ = new QWidget(box);
-    auto* d = new QVBoxLayout(detailOptions_);
-    d->setContentsMargins(0, 0, 0, 0);
-    d->setSpacing(8);
+    auto* d = stackIn(detailOptions_, 8);
     d->addWidget(new ThemeLabel(L("右の列"), UIType::note(), Theme::sub, detailOptions_));
     detail_ = new ThemeCheckBox(L("選んでいる項目の中身を、小窓の右に出す"), detailOptions_);
     detail_->setFont(UIType::body());
@@ -424,11 +427,7 @@ void PaletteRow::fillMenu(QMenu& menu) {
 
 void PaletteRow::paintEvent(QPaintEvent*) {
     if (!selected_) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-    p.fillPath(path, Theme::accentSoft.now());
+    paintRowHighlight(*this);
 }
 
 void PaletteRow::mouseReleaseEvent(QMouseEvent* event) {

@@ -441,12 +441,7 @@ void RemapEditSheet::confirmDelete() {
 }
 
 void RemapEditSheet::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape: reject(); return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: save(); return;
-    default: QDialog::keyPressEvent(event);
-    }
+    if (!sheet::cancelOrSave(*this, *event, [this] { save(); })) QDialog::keyPressEvent(event);
 }
 
 } // namespace varnok

@@ -5,6 +5,7 @@
 #include "launcher/views/AppIcons.h"
 #include "look/ActionButton.h"
 #include "look/FocusRing.h"
+#include "look/RowHighlight.h"
 #include "look/MIcon.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -112,11 +113,7 @@ void RemapGroupRow::fillMenu(QMenu& menu) {
 
 void RemapGroupRow::paintEvent(QPaintEvent*) {
     if (!selected_) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-    p.fillPath(path, Theme::accentSoft.now());
+    paintRowHighlight(*this);
 }
 
 void RemapGroupRow::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,0 +1,19 @@
+#pragma once
+// A text field of several lines that grows with its text between a least and a greatest number of
+// lines, then scrolls; Tab moves on instead of typing a tab.
+
+#include <QPlainTextEdit>
+
+namespace varnok {
+
+class GrowingText : public QPlainTextEdit {
+public:
+    GrowingText(int minLines, int maxLines, QWidget* parent = nullptr);
+
+private:
+    void grow();
+
+    int minLines_, maxLines_;
+};
+
+} // namespace varnok
