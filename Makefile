@@ -12,6 +12,8 @@ SANITIZED_OPT ?= -O1
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
+# A second sanitized build of the same sources is mostly cache hits.
+LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
 .PHONY: all setup configure build program run test bench test-sanitized fuzz clean
 
@@ -45,7 +47,7 @@ bench: build
 # Benchmarks measure nothing under the sanitizers, so that build leaves them out; warnings are the
 # plain build's business (g++ warns differently with the sanitizers' instrumentation).
 test-sanitized: setup
-	cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DVARNOK_WERROR=OFF -DVARNOK_SANITIZE=ON \
+	cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DVARNOK_WERROR=OFF -DVARNOK_SANITIZE=ON $(LAUNCHER) \
 	  -DVARNOK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZED_OPT) -g1"
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)

@@ -1,6 +1,9 @@
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DesktopScreens.h"
+#include "platform/desktop/DesktopWorkspace.h"
+#include "platform/Browser.h"
+#include "platform/ScreenCapture.h"
 #include "support/TempFolder.h"
 
 #include <QAbstractItemView>
@@ -87,6 +90,28 @@ TEST_F(DesktopPlatformTest, TheScreensAndThePointerAreTheDesktops) {
     p.screens->removeObserver(id);
     emit qGuiApp->primaryScreenChanged(QGuiApplication::primaryScreen());
     EXPECT_EQ(heard, 1);
+}
+
+TEST_F(DesktopPlatformTest, PagesOpenForRealWhileTheBrowserCannotBeDriven) {
+    {
+        DesktopPlatform desktop({});
+        Platform& p = desktop.platform();
+        EXPECT_NE(dynamic_cast<DesktopWorkspace*>(p.workspace), nullptr);
+        ASSERT_NE(p.browser, nullptr);
+        EXPECT_FALSE(p.browser->available());
+        ASSERT_NE(p.screenCapture, nullptr) << "the simulated desktop's screen picture";
+        std::string error;
+        const auto pictured = p.screenCapture->displays(error);
+        ASSERT_TRUE(pictured) << error;
+        std::vector<CaptureDisplay> real;
+        for (const Display& d : p.screens->displays()) real.push_back({d.id, d.frame});
+        EXPECT_EQ(*pictured, real) << "the picture stands on the real displays";
+    }
+    ::setenv("VARNOK_PLATFORM", "virtual", 1);
+    DesktopPlatform simulated({});
+    EXPECT_EQ(dynamic_cast<DesktopWorkspace*>(simulated.platform().workspace), nullptr);
+    ASSERT_NE(simulated.platform().browser, nullptr);
+    EXPECT_TRUE(simulated.platform().browser->available()) << "the simulated browser";
 }
 
 TEST_F(DesktopPlatformTest, TheSimulatedOnlyDesktopKeepsItsOwnScreensAndPointer) {

@@ -368,6 +368,20 @@ TEST_F(DrawSessionTest, ToolbarFollowsTheSession) {
     EXPECT_FALSE(owner().overlay());
 }
 
+// The panels go later, as one of them may be in its own click; the window server must not keep
+// routing to them meanwhile, nor hear from them after it is gone.
+TEST_F(DrawSessionTest, AClosedDrawingLeavesTheWindowListAtOnce) {
+    twoScreens();
+    owner().begin();
+    std::vector<platform::OwnWindows::Id> ids;
+    const platform::Rect bar = overlay().toolbar()->frame();
+    for (platform::Point at : {platform::Point{bar.x + 2, bar.y + 2}, platform::Point{100, 400}, platform::Point{2000, 400}})
+        if (auto id = desktop.ownWindows.windowAt(at)) ids.push_back(*id);
+    ASSERT_EQ(ids.size(), 3u) << "the toolbar and a panel on each screen";
+    owner().end();
+    for (auto id : ids) EXPECT_EQ(desktop.ownWindows.window(id), nullptr) << id;
+}
+
 } // namespace
 } // namespace varnok
 

@@ -2,6 +2,7 @@
 // One QApplication for a views test executable, on Qt's offscreen platform, with the program's font.
 
 #include "look/UIType.h"
+#include "support/DeleteLaterEachTest.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@
 namespace varnok::testing {
 
 inline void ensureApplication() {
+    deleteLaterAtEachTestEnd();
     if (QApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;

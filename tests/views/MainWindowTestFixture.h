@@ -7,6 +7,7 @@
 #include "app/shell/FrontApp.h"
 #include "app/shell/StandIns.h"
 #include "app/views/main/WindowHub.h"
+#include "support/DeleteLaterEachTest.h"
 #include "support/SimulatedDesktop.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 namespace varnok::testing {
 
 inline void ensureApplication() {
+    deleteLaterAtEachTestEnd();
     if (QApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;

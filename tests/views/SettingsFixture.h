@@ -11,6 +11,7 @@
 #include "look/OptionFace.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
+#include "support/DeleteLaterEachTest.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@
 namespace varnok::testing {
 
 inline void ensureSettingsApplication() {
+    deleteLaterAtEachTestEnd();
     if (!QApplication::instance()) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         static int argc = 1;

@@ -6,6 +6,7 @@
 #include "keyboard/Accessibility.h"
 #include "launcher/views/KeyRecorder.h"
 #include "look/ActionButton.h"
+#include "look/DiscardLater.h"
 #include "look/FocusRing.h"
 #include "look/GrowingText.h"
 #include "look/MIcon.h"
@@ -106,11 +107,7 @@ void AfterStepsEditor::refreshPermission() {
 }
 
 void AfterStepsEditor::rebuild() {
-    for (QWidget* w : rowWidgets_) {
-        w->hide();
-        w->setParent(nullptr);
-        w->deleteLater();
-    }
+    for (QWidget* w : rowWidgets_) discardLater(w, this);
     rowWidgets_.clear();
     // Each row reads and writes its own step through the binding, found by id.
     auto stepBinding = [this](Uuid id) {

@@ -7,6 +7,7 @@
 #include "launcher/views/AppIcons.h"
 #include "launcher/views/KeyRecorder.h"
 #include "look/ActionButton.h"
+#include "look/DiscardLater.h"
 #include "look/EditorSheet.h"
 #include "look/FocusRing.h"
 #include "look/MIcon.h"
@@ -292,11 +293,7 @@ void EditSheet::refresh() {
 }
 
 void EditSheet::refreshExcluded() {
-    for (QWidget* w : excluded_) {
-        w->hide();
-        w->setParent(nullptr);
-        w->deleteLater();
-    }
+    for (QWidget* w : excluded_) discardLater(w, this);
     excluded_.clear();
     QWidget* parent = excludedRows_->parentWidget();
     for (const std::string& id : entry_.excludedBundleIDs) {

@@ -6,6 +6,7 @@
 #include "launcher/views/AppIcons.h"
 #include "launcher/views/EntryMenu.h"
 #include "launcher/views/KeyChip.h"
+#include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
@@ -452,11 +453,7 @@ void KeyboardMap::rebuild() {
     // Out of the board at once, freed later: a key's own menu may be what changed the entries.
     const QObjectList old = board_->children();
     for (QObject* child : old)
-        if (auto* w = qobject_cast<QWidget*>(child)) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        if (auto* w = qobject_cast<QWidget*>(child)) discardLater(w, this);
     const std::uint32_t mods = s_.model.keyboardModifiers.get();
     const double height =
         layOutBoard(board_, table, sizing_.rowUnit, [this](std::size_t r) { return sizing_.rowHeight(r); }, MapSizing::gap,
@@ -468,11 +465,7 @@ void KeyboardMap::rebuild() {
     board_->setFixedSize(int(std::ceil(total)), int(std::ceil(height)));
 
     while (offRow_->count() > 0) delete offRow_->takeAt(0);
-    for (QAbstractButton* b : offButtons_) {
-        b->hide();
-        b->setParent(nullptr);
-        b->deleteLater();
-    }
+    for (QAbstractButton* b : offButtons_) discardLater(b, this);
     offButtons_.clear();
     const auto off = offMap();
     for (const LaunchEntry& e : off) {

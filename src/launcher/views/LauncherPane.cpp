@@ -7,6 +7,7 @@
 #include "launcher/views/KeyboardMap.h"
 #include "look/ActionButton.h"
 #include "look/AddSettingButton.h"
+#include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
@@ -133,9 +134,7 @@ void LauncherPane::refreshContent() {
     shows_ = want;
     if (content_) {
         column_->removeWidget(content_);
-        content_->hide();
-        content_->setParent(nullptr);
-        content_->deleteLater();
+        discardLater(content_, this);
     }
     switch (want) {
     case Shows::empty: content_ = new EmptyState(s_, this); break;

@@ -5,6 +5,7 @@
 #include "look/ActionButton.h"
 #include "look/AddSettingButton.h"
 #include "look/ChoiceTiles.h"
+#include "look/DiscardLater.h"
 #include "look/NameSheet.h"
 #include "look/PlainScroll.h"
 #include "look/RowHighlight.h"
@@ -230,9 +231,7 @@ void PalettePane::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), The
 void PalettePane::clearContent() {
     if (!content_) return;
     column_->removeWidget(content_);
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
+    discardLater(content_, this);
     content_ = nullptr;
     empty_ = nullptr;
     listScroll_ = nullptr;

@@ -83,8 +83,12 @@ bool DrawPanel::desktopComposites() {
 OwnWindowEntry::OwnWindowEntry(platform::OwnWindows* windows, platform::OwnWindow window)
     : windows_(windows), window_(std::move(window)) {}
 
-OwnWindowEntry::~OwnWindowEntry() {
+OwnWindowEntry::~OwnWindowEntry() { release(); }
+
+void OwnWindowEntry::release() {
     if (windows_ && id_) windows_->remove(*id_);
+    id_.reset();
+    windows_ = nullptr;
 }
 
 void OwnWindowEntry::connect(platform::OwnWindows::Handler mouse, platform::OwnWindows::Handler key) {

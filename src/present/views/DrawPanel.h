@@ -40,6 +40,8 @@ public:
     void makeKey();
     void resignKey();
     bool isKey() const;
+    // Leaves the window server's list now: a panel deleted later may outlive the list it was in.
+    void release();
     const platform::OwnWindow& window() const { return window_; }
 
 private:
@@ -74,6 +76,8 @@ public:
     void setIgnoresMouse(bool ignores);
     void orderFront();
     void orderOut();
+    // Before a deferred delete: nothing of the panel stays in the window server's list meanwhile.
+    void release() { entry_.release(); }
     bool isShown() const { return entry_.window().visible; }
     void makeKey();
     bool isKey() const;
@@ -108,6 +112,8 @@ public:
     void place(QPoint topLeft);
     void orderFront();
     void orderOut();
+    // Before a deferred delete: nothing of the panel stays in the window server's list meanwhile.
+    void release() { entry_.release(); }
     bool isShown() const { return entry_.window().visible; }
     platform::Rect frame() const { return entry_.window().frame; }
 

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/L10n.h"
+#include "look/DiscardLater.h"
 #include "platform/Events.h"
 #include "platform/KeyCodes.h"
 #include "platform/OwnWindows.h"
@@ -404,10 +405,8 @@ void DrawSession::cancelText() {
     DrawTextField* field = std::exchange(textField_, nullptr);
     field->onReturn = nullptr;
     field->onEscape = nullptr;
-    field->hide();
     // Off the canvas at once; deleted later, as it may be in the middle of its own key handling.
-    field->setParent(nullptr);
-    field->deleteLater();
+    discardLater(field, textCanvas_);
     if (textCanvas_) textCanvas_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -550,6 +549,7 @@ void DrawSession::close() {
     cancelText();
     if (toolbar_) {
         toolbar_->orderOut();
+        toolbar_->release();
         // The toolbar may be inside one of its own buttons' clicks.
         toolbar_->deleteLater();
         toolbar_ = nullptr;
@@ -558,6 +558,7 @@ void DrawSession::close() {
         p->orderOut();
         p->onKey = nullptr;
         if (p->canvas()) p->canvas()->session.reset();
+        p->release();
         p->deleteLater();
     }
     panels_.clear();

@@ -2,6 +2,7 @@
 
 #include "base/L10n.h"
 #include "look/ActionButton.h"
+#include "look/DiscardLater.h"
 #include "look/MaterialSymbols.h"
 #include "look/Theme.h"
 #include "look/UIType.h"
@@ -199,9 +200,7 @@ void TimerView::refresh() {
     if (have != want) {
         // A button may be the one being clicked: it goes once the click is over.
         for (TimerButton* b : buttons_) {
-            b->hide();
-            b->setParent(nullptr);
-            b->deleteLater();
+            discardLater(b, this);
         }
         buttons_.clear();
         auto* rowLayout = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(row_->layout())->itemAt(0)->layout());

@@ -4,6 +4,7 @@
 #include "app/Prefs.h"
 #include "base/L10n.h"
 #include "launcher/views/KeyboardMap.h"
+#include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/ModifierComboPicker.h"
 #include "look/Theme.h"
@@ -412,11 +413,7 @@ void RemapKeyboard::rebuild() {
     block_->setMaximumWidth(int(std::max(offered - 2 * RuleMapSizing::padding, 200.0)));
     // Out of the board at once, freed later: a key's own popover may be what changed the rules.
     for (QObject* child : board_->children())
-        if (auto* w = qobject_cast<QWidget*>(child)) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        if (auto* w = qobject_cast<QWidget*>(child)) discardLater(w, this);
     const std::uint32_t sel = contents_.shown;
     auto rulesOf = [this](std::uint32_t code) {
         auto it = contents_.byKey.find(code);
@@ -433,9 +430,7 @@ void RemapKeyboard::rebuild() {
 
     for (QAbstractButton* b : offButtons_) {
         offGrid_->removeWidget(b);
-        b->hide();
-        b->setParent(nullptr);
-        b->deleteLater();
+        discardLater(b, this);
     }
     offButtons_.clear();
     const double room = std::max(offered - 2 * RuleMapSizing::padding, 260.0);

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "base/L10n.h"
 #include "look/AddSettingButton.h"
+#include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
@@ -149,9 +150,7 @@ void RemapPane::showEvent(QShowEvent* event) {
 void RemapPane::clearContent() {
     if (!content_) return;
     column_->removeWidget(content_);
-    content_->hide();
-    content_->setParent(nullptr);
-    content_->deleteLater();
+    discardLater(content_, this);
     content_ = nullptr;
     empty_ = nullptr;
     groups_ = nullptr;

@@ -5,6 +5,7 @@
 #include "base/L10nDate.h"
 #include "base/Text.h"
 #include "look/ActionButton.h"
+#include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
@@ -171,7 +172,7 @@ void RemapRuleList::refresh() {
     }
     grid->setRowStretch(at, 1);
     // The old rows may hold the control whose click brought this change.
-    if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
+    discardLater(scroll_->takeWidget(), this);
     scroll_->setWidget(inner);
 
     const bool none = list.empty();

@@ -4,6 +4,7 @@
 #include "app/views/present/PresentPaneParts.h"
 #include "base/L10n.h"
 #include "look/ActionButton.h"
+#include "look/DiscardLater.h"
 #include "look/Stepper.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
@@ -117,7 +118,7 @@ void CandidateEditor::fill() {
     // The old rows go after the event: a stepper may be inside its click.
     for (QWidget* old : rows_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         rows_->layout()->removeWidget(old);
-        present_parts::retire(old, graveyard_, this);
+        discardLater(old, this);
     }
     steppers_.clear();
     resetButton_ = nullptr;

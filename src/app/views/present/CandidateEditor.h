@@ -62,7 +62,6 @@ private:
     QAbstractButton* button_ = nullptr;
     QWidget* popup_ = nullptr;
     QWidget* rows_ = nullptr;
-    QWidget* graveyard_ = nullptr;
     std::vector<Stepper*> steppers_;
     QAbstractButton* resetButton_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "app/views/present/PresentPaneParts.h"
 #include "base/L10n.h"
 #include "base/Text.h"
+#include "look/DiscardLater.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -110,7 +111,7 @@ void PresentPane::rebuild() {
     if (content_) {
         // Out of the shown tree at once, so that nothing finds the old controls; gone after the event.
         scroll_->takeWidget();
-        present_parts::retire(content_, graveyard_, this);
+        discardLater(content_, this);
     }
     const PresentAction action = shownAction();
     on_ = {[this, action] {

@@ -143,7 +143,6 @@ private:
     PaneTabs* tabs_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
-    QWidget* graveyard_ = nullptr;
     QWidget* section_ = nullptr;
     QAbstractButton* switch_ = nullptr;
     PresentKeyField* keyField_ = nullptr;

@@ -2,6 +2,7 @@
 // The small pieces the presentation page's sections are built of.
 
 #include "base/Subscription.h"
+#include "look/DiscardLater.h"
 #include "look/Theme.h"
 
 #include <QPainter>
@@ -14,20 +15,6 @@
 #include <string>
 
 namespace varnok::present_parts {
-
-// Takes a part out of the shown tree at once and deletes it after the event, so that a control inside
-// it may finish its click. Until then it waits in a hidden child of the owner, so that it never
-// outlives the owner (and the model the owner's parts read).
-inline void retire(QWidget* part, QWidget*& graveyard, QWidget* owner) {
-    if (!part) return;
-    if (!graveyard) {
-        graveyard = new QWidget(owner);
-        graveyard->hide();
-    }
-    part->hide();
-    part->setParent(graveyard);
-    part->deleteLater();
-}
 
 // A filled area of one theme colour with rounded corners (none for a radius of 0).
 class Panel final : public QWidget {
@@ -74,7 +61,7 @@ public:
         shown_ = std::move(now);
         if (inner_) {
             layout()->removeWidget(inner_);
-            retire(inner_, graveyard_, this);
+            discardLater(inner_, this);
         }
         inner_ = make_();
         inner_->setParent(this);
@@ -87,7 +74,6 @@ private:
     std::function<QWidget*()> make_;
     std::string shown_;
     QWidget* inner_ = nullptr;
-    QWidget* graveyard_ = nullptr;
 };
 
 // A section's options: while dimmed they are inert and drawn at half strength. The dimming is a veil

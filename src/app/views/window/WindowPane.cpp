@@ -2,6 +2,7 @@
 
 #include "base/L10n.h"
 #include "look/ActionButton.h"
+#include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
@@ -282,11 +283,7 @@ void WindowPane::hideEvent(QHideEvent* event) {
 void WindowPane::refreshStatus() {
     auto* row = static_cast<QHBoxLayout*>(status_->layout());
     while (QLayoutItem* item = row->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
+        discardLater(item->widget(), this);
         delete item;
     }
     const WindowSettings& w = s_.model.windowSettings.get();
@@ -316,8 +313,7 @@ void WindowPane::rebuild() {
     const bool withFigure = tab != "snap" && tab != "keys";
     figureColumn_->setVisible(withFigure);
     if (figure_) {
-        figure_->setParent(nullptr);
-        figure_->deleteLater();
+        discardLater(figure_, this);
         figure_ = nullptr;
     }
     if (withFigure) {
@@ -333,8 +329,7 @@ void WindowPane::rebuild() {
     if (content_) {
         // Out of the tree at once, so that nothing finds the old controls; gone after the event.
         scroll_->takeWidget();
-        content_->setParent(nullptr);
-        content_->deleteLater();
+        discardLater(content_, this);
     }
     auto* holder = new QWidget;
     auto* hh = new QHBoxLayout(holder);
