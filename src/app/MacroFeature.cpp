@@ -59,15 +59,8 @@ MacroServices servicesOf(Core& core, MacroRunLog& log, platform::Processes& proc
                          platform::Alerts& alerts, const WindowArranger& arranger) {
     const platform::Platform& p = core.platform();
     Engines& e = core.engines();
-    MacroServices s;
-    s.scheduler = p.scheduler;
+    MacroServices s = MacroServices::over(p);
     s.switches = &e.switches;
-    s.permissions = p.permissions;
-    s.sound = p.sound;
-    s.pasteboard = p.pasteboard;
-    s.workspace = p.workspace;
-    s.ownWindows = p.ownWindows;
-    s.files = p.files;
     s.processes = &processes;
     s.scripts = &scripts;
     s.alerts = &alerts;

@@ -16,10 +16,17 @@ static std::string reason(int err) { return std::strerror(err); }
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw FileError(path.string() + ": " + reason(errno));
-    std::ostringstream out;
-    out << in.rdbuf();
+    // Straight into the string, a large piece at a time: a stream copy costs more than the disk.
+    std::string out;
+    constexpr std::size_t kPiece = 1 << 16;
+    while (in) {
+        const std::size_t have = out.size();
+        out.resize(have + kPiece);
+        in.read(out.data() + have, static_cast<std::streamsize>(kPiece));
+        out.resize(have + static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) throw FileError(path.string() + ": read failed");
-    return std::move(out).str();
+    return out;
 }
 
 void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode) {

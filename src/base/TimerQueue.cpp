@@ -118,11 +118,6 @@ void TimerQueue::recycle(std::shared_ptr<Timer::State> state) {
     if (spareStates_.size() < kSpares) spareStates_.push_back(std::move(state));
 }
 
-std::optional<TimePoint> TimerQueue::nextDeadline() const {
-    if (heap_.empty()) return std::nullopt;
-    return heap_.front().at;
-}
-
 bool TimerQueue::onlyRepeats() const {
     return std::all_of(heap_.begin(), heap_.end(), [](const Entry& e) { return e.repeat > 0; });
 }

@@ -32,7 +32,12 @@ public:
 
     bool empty() const { return heap_.empty(); }
     std::size_t size() const { return heap_.size(); }
-    std::optional<TimePoint> nextDeadline() const;
+    std::optional<TimePoint> nextDeadline() const {
+        if (heap_.empty()) return std::nullopt;
+        return heap_.front().at;
+    }
+    // Some job is due at or before `at`; asked before every step of the clock.
+    bool dueBy(TimePoint at) const { return !heap_.empty() && heap_.front().at <= at; }
     // Every job left repeats.
     bool onlyRepeats() const;
     // What runNext's addedFrom compares with: jobs added from now on are at or after it.

@@ -27,7 +27,7 @@ public:
     void advance(double seconds) {
         const TimePoint end = now_ + (seconds > 0 ? seconds : 0.0);
         // Most steps pass no deadline: they only move time.
-        if (const auto next = jobs_.nextDeadline(); !next || *next > end) {
+        if (!jobs_.dueBy(end)) {
             now_ = end > now_ ? end : now_;
             return;
         }

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/OwnWindows.h"
 #include "platform/Pasteboard.h"
+#include "platform/Platform.h"
 #include "platform/Processes.h"
 #include "platform/ScriptHost.h"
 #include "platform/Sound.h"
@@ -28,6 +29,18 @@
 extern char** environ;
 
 namespace varnok {
+
+MacroServices MacroServices::over(const platform::Platform& p) {
+    MacroServices s;
+    s.scheduler = p.scheduler;
+    s.permissions = p.permissions;
+    s.sound = p.sound;
+    s.pasteboard = p.pasteboard;
+    s.workspace = p.workspace;
+    s.ownWindows = p.ownWindows;
+    s.files = p.files;
+    return s;
+}
 
 namespace fs = std::filesystem;
 

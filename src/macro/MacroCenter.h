@@ -33,6 +33,7 @@ class FileSystem;
 class OwnWindows;
 class Pasteboard;
 class Permissions;
+struct Platform;
 class Processes;
 class ScriptHost;
 class Sound;
@@ -69,6 +70,10 @@ public:
 };
 
 struct MacroServices {
+    // The platform's part: the scheduler, permissions, sound, pasteboard, workspace, own windows
+    // and files; the rest is the caller's.
+    static MacroServices over(const platform::Platform& p);
+
     Scheduler* scheduler = nullptr;
     FeatureSwitch* switches = nullptr;
     platform::Permissions* permissions = nullptr;

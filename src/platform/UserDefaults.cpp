@@ -1,6 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 
 namespace varnok::platform {
@@ -34,31 +35,38 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
+constexpr std::array<std::int8_t, 256> kValues = [] {
+    std::array<std::int8_t, 256> v{};
+    v.fill(-1);
+    for (int k = 0; k < 64; ++k) v[static_cast<std::uint8_t>(kAlphabet[k])] = static_cast<std::int8_t>(k);
+    return v;
+}();
+
+// Written in place, as base64() is: the rules cache is read twice at every start.
 std::optional<std::string> unbase64(std::string_view text) {
-    std::array<int, 256> value{};
-    value.fill(-1);
-    for (int k = 0; k < 64; ++k) value[std::uint8_t(kAlphabet[k])] = k;
     if (text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int pad = 0;
-        std::uint32_t n = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-            char c = text[i + k];
-            if (c == '=' && i + 4 == text.size() && k >= 2) {
-                ++pad;
-                n <<= 6;
-                continue;
-            }
-            if (pad > 0) return std::nullopt;
-            int v = value[std::uint8_t(c)];
-            if (v < 0) return std::nullopt;
-            n = (n << 6) | std::uint32_t(v);
-        }
-        out += char((n >> 16) & 0xFF);
-        if (pad < 2) out += char((n >> 8) & 0xFF);
-        if (pad < 1) out += char(n & 0xFF);
+    if (text.empty()) return std::string();
+    // Padding only ends the last group, after at least two characters.
+    const char* last = text.data() + text.size() - 4;
+    std::size_t pad = 0;
+    if (last[3] == '=') pad = last[2] == '=' ? 2 : 1;
+    std::string out(text.size() / 4 * 3 - pad, '\0');
+    char* o = out.data();
+    const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t groups = text.size() / 4;
+    for (std::size_t g = 0; g < groups; ++g, t += 4) {
+        const bool final = g + 1 == groups;
+        const int a = kValues[t[0]];
+        const int b = kValues[t[1]];
+        const int c = final && pad == 2 ? 0 : kValues[t[2]];
+        const int d = final && pad >= 1 ? 0 : kValues[t[3]];
+        if ((a | b | c | d) < 0) return std::nullopt;
+        const auto n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+        *o++ = char((n >> 16) & 0xFF);
+        if (final && pad == 2) break;
+        *o++ = char((n >> 8) & 0xFF);
+        if (final && pad == 1) break;
+        *o++ = char(n & 0xFF);
     }
     return out;
 }

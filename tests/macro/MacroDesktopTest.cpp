@@ -1,16 +1,10 @@
 // The desktop steps on the simulated desktop and the virtual clock: opening pages, files and
 // applications, windows, keys and menus, clicks, pictures on the screen and the browser's tabs.
 
-#include "keyboard/FeatureSwitch.h"
+#include "MacroFixture.h"
 #include "keyboard/StepRunner.h"
-#include "macro/MacroCenter.h"
 #include "macro/MacroDesktop.h"
-#include "platform/Processes.h"
-#include "platform/ScriptHost.h"
-#include "platform/virtual/VirtualAlerts.h"
 #include "platform/virtual/VirtualImages.h"
-#include "store/Store.h"
-#include "support/SimulatedDesktop.h"
 #include "window/MenuSelect.h"
 #include "window/WindowArranger.h"
 
@@ -37,14 +31,11 @@ MacroStep step(K kind, std::function<void(MacroStep&)> f = {}) {
     return s;
 }
 
-class DesktopTest : public ::testing::Test, public SimulatedDesktop {
+class DesktopTest : public ::testing::Test, public SimulatedDesktop, public MacroMachine {
 public:
     DesktopTest()
         : SimulatedDesktop("macro-desktop"),
-          store(platform),
-          switches(&services.defaults, nullptr, nullptr),
-          log(store, clock, "TEST-MAC", [] { return 30; }, "UTC"),
-          processes(clock),
+          MacroMachine(static_cast<SimulatedDesktop&>(*this)),
           scripts([this](std::function<void()> fn) { clock.post(std::move(fn)); }),
           steps(platform),
           menus(desktop.axWindows, desktop.workspace, clock, &desktop.sound, nullptr, "jp.varnok"),
@@ -58,22 +49,8 @@ public:
     ~DesktopTest() override { center.cancelAll(); }
 
     MacroServices servicesFor() {
-        MacroServices s;
-        s.scheduler = &clock;
-        s.switches = &switches;
-        s.permissions = platform.permissions;
-        s.sound = platform.sound;
-        s.pasteboard = platform.pasteboard;
-        s.workspace = platform.workspace;
-        s.files = platform.files;
-        s.processes = &processes;
-        s.scripts = &scripts;
-        s.alerts = &alerts;
-        s.log = &log;
+        MacroServices s = machineServices(scripts);
         s.steps = &steps;
-        s.machine = "TEST-MAC";
-        s.home = root.string();
-        s.timeZone = "UTC";
         return s;
     }
     MacroDesktopServices deskServices() {
@@ -127,11 +104,6 @@ public:
         return p.string();
     }
 
-    Store store;
-    FeatureSwitch switches;
-    MacroRunLog log;
-    platform::PosixProcesses processes;
-    platform::VirtualAlerts alerts;
     platform::UnavailableScripts scripts;
     StepRunner steps;
     MenuSelect menus;
@@ -150,9 +122,9 @@ TEST_F(DesktopTest, PagesOpenWithTheBrowserOrTheDefaultHandler) {
             s.newWindow = newWindow;
         });
     };
-    const auto none = run({pages({"example.com", "  "}, false)});
+    const auto none = run({pages({"example.com", "  ", "https://a.example/<b>", "https://a.example/%zz"}, false)});
     EXPECT_EQ(none.result, "ok");
-    EXPECT_TRUE(desktop.workspace.openedURLs.empty()) << "an address without a scheme does nothing";
+    EXPECT_TRUE(desktop.workspace.openedURLs.empty()) << "an address without a scheme, or none at all, does nothing";
 
     services.apps.uninstall("com.google.Chrome");
     const auto plain = run({pages({" https://a.example/ ", "https://b.example/\t"}, false)});
@@ -188,7 +160,7 @@ TEST_F(DesktopTest, FilesAndFoldersOpenOrAreNotedAsMissing) {
     EXPECT_NEAR(file.seconds, 0.3, 0.06);
     const auto folder = run({step(K::openFile, [](MacroStep& s) { s.path = " ~/書類 "; })});
     EXPECT_EQ(folder.result, "ok");
-    EXPECT_LT(folder.seconds, 0.3) << "the file manager's window took the folder's name at once";
+    EXPECT_LT(folder.seconds, 0.3) << "the wait ended as soon as the file manager's window took the folder's name";
     EXPECT_EQ(arranger.focusedTitle("com.apple.finder"), "書類");
     EXPECT_EQ(desktop.workspace.openedURLs, (std::vector<std::string>{(root / "書類" / "メモ.txt").string(), (root / "書類").string()}));
 }

@@ -2,14 +2,8 @@
 // the interpreter's kinds, files in a temporary folder, real shell processes and the dialogs.
 
 #include "base/Files.h"
-#include "keyboard/FeatureSwitch.h"
+#include "MacroFixture.h"
 #include "keyboard/StepRunner.h"
-#include "macro/MacroCenter.h"
-#include "platform/Processes.h"
-#include "platform/ScriptHost.h"
-#include "platform/virtual/VirtualAlerts.h"
-#include "store/Store.h"
-#include "support/SimulatedDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +40,11 @@ MacroStep step(K kind, std::function<void(MacroStep&)> f = {}) {
     return s;
 }
 
-class RunTest : public ::testing::Test, public SimulatedDesktop {
+class RunTest : public ::testing::Test, public SimulatedDesktop, public MacroMachine {
 public:
     RunTest()
         : SimulatedDesktop("macro-run"),
-          store(platform),
-          switches(&services.defaults, nullptr, nullptr),
-          log(store, clock, "TEST-MAC", [] { return 30; }, "UTC"),
-          processes(clock),
+          MacroMachine(static_cast<SimulatedDesktop&>(*this)),
           center(servicesFor()) {
         center.onFailure = [this](const std::string& m) { failures.push_back(m); };
         center.runner().onStep = [this](const std::optional<Uuid>& id) { steps.push_back(id); };
@@ -61,23 +52,8 @@ public:
     ~RunTest() override { center.cancelAll(); }
 
     MacroServices servicesFor() {
-        MacroServices s;
-        s.scheduler = &clock;
-        s.switches = &switches;
-        s.permissions = platform.permissions;
-        s.sound = platform.sound;
-        s.pasteboard = platform.pasteboard;
-        s.workspace = platform.workspace;
-        s.ownWindows = platform.ownWindows;
-        s.files = platform.files;
-        s.processes = &processes;
-        s.scripts = &scripts;
-        s.alerts = &alerts;
+        MacroServices s = machineServices(scripts);
         s.toast = &toast;
-        s.log = &log;
-        s.machine = "TEST-MAC";
-        s.home = root.string();
-        s.timeZone = "UTC";
         return s;
     }
     Macro add(Macro m) {
@@ -121,11 +97,6 @@ public:
     }
     std::vector<std::string> beeps() const { return desktop.sound.played; }
 
-    Store store;
-    FeatureSwitch switches;
-    MacroRunLog log;
-    platform::PosixProcesses processes;
-    platform::VirtualAlerts alerts;
     FakeScripts scripts;
     FakeToast toast;
     MacroCenter center;

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace varnok::testing {
 namespace {
@@ -115,6 +116,20 @@ TEST_F(PalettePaneTest, KeysCountsAndAccessibilityOfTheRows) {
     EXPECT_EQ(PalettePane::deleteMessage(keyed),
               "中の 3件の項目と、このパレットを出すキーの割り当ても削除します。この操作は取り消せません。ほかの Mac からも削除されます。");
     EXPECT_EQ(PalettePane::deleteTitle(keyed), "パレット「文章」を削除しますか？");
+}
+
+TEST_F(PalettePaneTest, ANameTooWideBesideItsKeysTakesALineOfItsOwn) {
+    KeyPalette shortName = KeyPalette::make("文章"), wide = KeyPalette::make("よく開く場所");
+    model.palettes.set({shortName, wide});
+    model.rules.set({paletteRule(wide.id, 35, SideMod::lopt | SideMod::lcmd)});
+    PalettePane& p = openPane();
+    EXPECT_FALSE(row(p, 0)->nameOnOwnLine());
+    ASSERT_TRUE(row(p, 1)->nameOnOwnLine());
+    // The name's one line is whole: nothing of it wraps.
+    const ThemeLabel* name = row(p, 1)->findChild<ThemeLabel*>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->height(), name->heightForWidth(10000));
+    EXPECT_GT(row(p, 1)->height(), row(p, 0)->height());
 }
 
 TEST_F(PalettePaneTest, DeletingPalettesMovesTheSelectionAndTakesTheirKeys) {
@@ -365,6 +380,27 @@ TEST_F(PaletteItemListTest, TheKeyButtonAssignsANewRuleOrEditsTheFirst) {
     trigger(menu, "このパレットを削除…");
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(model.palettes->size(), 1u);
+}
+
+TEST_F(PaletteItemListTest, AnEditKeepsTheListWhereItWasScrolled) {
+    KeyPalette pal = KeyPalette::make("長い");
+    for (int i = 0; i < 60; ++i) pal.items.push_back(paletteItem(Kind::text, "項目" + std::to_string(i), "x"));
+    model.palettes.set({pal});
+    PalettePane& p = openPane(1100, 500);
+    QScrollBar* bar = p.itemList()->list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+    bar->setValue(300);
+    PaletteItem edited = pal.items[40];
+    edited.title = "直した";
+    model.savePaletteItem(edited, pal.id);
+    settle();
+    EXPECT_EQ(p.itemList()->rows()[40]->titleText(), "直した");
+    EXPECT_EQ(p.itemList()->list()->verticalScrollBar()->value(), 300);
+    // Another palette starts at its top.
+    model.palettes.modify([&](auto& list) { list.push_back(pal); list.back().id = Uuid::random(); });
+    model.paletteSelection.set(model.palettes.get()[1].id);
+    settle();
+    EXPECT_EQ(p.itemList()->list()->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(PaletteItemListTest, DraggingTheFirstRowBelowTheLastMakesItLast) {

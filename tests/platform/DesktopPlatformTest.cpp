@@ -1,14 +1,26 @@
+#include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DesktopScreens.h"
+#include "platform/desktop/DesktopWorkspace.h"
+#include "platform/Browser.h"
+#include "platform/ScreenCapture.h"
 #include "support/TempFolder.h"
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QScreen>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace varnok::platform {
 namespace {
@@ -80,6 +92,28 @@ TEST_F(DesktopPlatformTest, TheScreensAndThePointerAreTheDesktops) {
     EXPECT_EQ(heard, 1);
 }
 
+TEST_F(DesktopPlatformTest, PagesOpenForRealWhileTheBrowserCannotBeDriven) {
+    {
+        DesktopPlatform desktop({});
+        Platform& p = desktop.platform();
+        EXPECT_NE(dynamic_cast<DesktopWorkspace*>(p.workspace), nullptr);
+        ASSERT_NE(p.browser, nullptr);
+        EXPECT_FALSE(p.browser->available());
+        ASSERT_NE(p.screenCapture, nullptr) << "the simulated desktop's screen picture";
+        std::string error;
+        const auto pictured = p.screenCapture->displays(error);
+        ASSERT_TRUE(pictured) << error;
+        std::vector<CaptureDisplay> real;
+        for (const Display& d : p.screens->displays()) real.push_back({d.id, d.frame});
+        EXPECT_EQ(*pictured, real) << "the picture stands on the real displays";
+    }
+    ::setenv("VARNOK_PLATFORM", "virtual", 1);
+    DesktopPlatform simulated({});
+    EXPECT_EQ(dynamic_cast<DesktopWorkspace*>(simulated.platform().workspace), nullptr);
+    ASSERT_NE(simulated.platform().browser, nullptr);
+    EXPECT_TRUE(simulated.platform().browser->available()) << "the simulated browser";
+}
+
 TEST_F(DesktopPlatformTest, TheSimulatedOnlyDesktopKeepsItsOwnScreensAndPointer) {
     ::setenv("VARNOK_PLATFORM", "virtual", 1);
     DesktopPlatform desktop({});
@@ -89,6 +123,42 @@ TEST_F(DesktopPlatformTest, TheSimulatedOnlyDesktopKeepsItsOwnScreensAndPointer)
     p.eventPost->warpPointer({500, 400});
     EXPECT_EQ(p.eventPost->pointerLocation(), (Point{500, 400}));
     EXPECT_EQ(QCursor::pos(), QPoint(10, 10));
+}
+
+// Files and folders together: Qt's own dialog, several at once, a selected folder taken as it stands.
+TEST(DesktopDialogsTest, FilesAndFoldersAreChosenTogether) {
+    ensureApplication();
+    testing::TempFolder folder("varnok-dialogs");
+    std::filesystem::create_directory(folder.path() / "書類");
+    std::ofstream(folder.path() / "a.txt") << "a";
+
+    OpenPanel panel;
+    panel.prompt = "追加";
+    panel.chooseFiles = panel.chooseFolders = panel.multiple = true;
+    panel.folder = folder.path();
+    std::unique_ptr<QFileDialog> dialog = DesktopDialogs::makeOpenDialog(panel, nullptr);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept).toStdString(), "追加");
+
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QString root = QString::fromStdString(folder.path().string());
+    // The listing arrives from the model's own thread.
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    while (model->rowCount(model->index(root)) < 2) ASSERT_TRUE(loaded.wait(10000));
+    auto* list = dialog->findChild<QAbstractItemView*>("listView");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    for (const char* name : {"a.txt", "書類"}) {
+        QModelIndex shown = model->index(root + "/" + QString::fromUtf8(name));
+        if (auto* proxy = qobject_cast<QAbstractProxyModel*>(list->model())) shown = proxy->mapFromSource(shown);
+        list->selectionModel()->select(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    static_cast<QDialog*>(dialog.get())->accept();   // what the dialog's own button does
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    std::vector<std::filesystem::path> chosen = DesktopDialogs::chosen(*dialog);
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<std::filesystem::path>{folder.path() / "a.txt", folder.path() / "書類"}));
 }
 
 } // namespace

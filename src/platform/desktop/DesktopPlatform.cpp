@@ -101,6 +101,10 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.linkTypes = linkTypes_.get();
         platform_.clipboard = &clipboard_;
         platform_.screens = &screens_;
+        // The simulated windows, the screen picture and the region tool stand on the real displays,
+        // so that a picture cut from the screen has the density of the ones searched.
+        followScreens();
+        screens_.observeChanges([this] { followScreens(); });
         platform_.eventPost = &post_;
         platform_.workspace = &workspace_;
         platform_.postedKeysReachApps = false;
@@ -111,5 +115,15 @@ DesktopPlatform::DesktopPlatform(Options options)
 }
 
 DesktopPlatform::~DesktopPlatform() { DesktopUserDefaults::flushAll(); }
+
+void DesktopPlatform::followScreens() {
+    VirtualScreens& simulated = simulated_.screens;
+    simulated.list = screens_.displays();
+    const auto main = screens_.mainDisplay();
+    simulated.mainIndex = 0;
+    for (std::size_t i = 0; i < simulated.list.size(); ++i)
+        if (main && simulated.list[i].id == main->id) simulated.mainIndex = i;
+    simulated.changed();
+}
 
 } // namespace varnok::platform

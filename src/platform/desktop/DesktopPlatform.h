@@ -70,6 +70,8 @@ public:
     std::int32_t ownPid() { return simulated_.workspace.own().info.pid; }
 
 private:
+    void followScreens();
+
     QtScheduler scheduler_;
     DesktopServices desktop_;
     bool simulatedOnly_;

@@ -112,14 +112,8 @@ int MacroScenario::run(std::ostream& out) const {
         Store store(sim.platform);
         FeatureSwitch switches(&sim.services.defaults, nullptr, nullptr);
         MacroRunLog log(store, clock, "varnok-sim", [] { return 30; });
-        MacroServices s;
-        s.scheduler = &clock;
+        MacroServices s = MacroServices::over(sim.platform);
         s.switches = &switches;
-        s.permissions = sim.platform.permissions;
-        s.sound = sim.platform.sound;
-        s.pasteboard = sim.platform.pasteboard;
-        s.workspace = sim.platform.workspace;
-        s.files = sim.platform.files;
         s.processes = &processes;
         s.scripts = &scripts;
         s.alerts = &alerts;

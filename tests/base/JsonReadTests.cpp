@@ -1,0 +1,97 @@
+#include "base/Json.h"
+#include "base/L10n.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace varnok {
+namespace {
+
+// Type for type, bit for bit: an unsigned 1 and a signed 1 compare equal in the library.
+bool identical(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+    case Json::value_t::object: {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i.key() != j.key() || !identical(*i, *j)) return false;
+        return true;
+    }
+    case Json::value_t::array:
+        if (a.size() != b.size()) return false;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (!identical(a[k], b[k])) return false;
+        return true;
+    case Json::value_t::number_float: {
+        const double x = a.get<double>();
+        const double y = b.get<double>();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default: return a == b;
+    }
+}
+
+// parseJson reads what the library reads, into the same values, and refuses what it refuses with
+// the same message: the quick path and the library's must never tell two stories.
+TEST(JsonRead, AgreesWithTheLibraryOnEveryKindOfText) {
+    const std::string_view texts[] = {
+        // numbers: the kinds, the edges of each, and what is not a number
+        "0", "-0", "7", "-7", "123456789012345678", "-123456789012345678", "1234567890123456789",
+        "18446744073709551615", "18446744073709551616", "-9223372036854775808", "-9223372036854775809", "1.5",
+        "-0.0", "2.5e3", "1E-2", "0e0", "1e400", "-1e400", "1e-400", "0.1", "01", "-01", "1.", ".5", "-", "1e",
+        "1e+", "+1", "0x10", "NaN", "Infinity",
+        // literals
+        "true", "false", "null", "tru", "nul", "True",
+        // strings: escapes, surrogates, UTF-8 and what breaks each
+        R"("")", R"("plain")", R"("\"\\\/\b\f\n\r\t")", R"("\u0000")", R"("\u00e9\u3042")", R"("\ud83d\ude00")",
+        R"("\ud83d")", R"("\ude00")", R"("\ud83dx")", R"("\ud83d\u0041")", R"("\x")", R"("\u12")", R"("\u12G4")",
+        "\"\x01\"", "\"tab\there\"", "\"\xc3\xa9\"", "\"\xe3\x81\x82\"", "\"\xf0\x9f\x98\x80\"", "\"\xc3\"",
+        "\"\xc0\xaf\"", "\"\xe0\x80\x80\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xf5\x80\x80\x80\"",
+        "\"\xff\"", "\"\x80\"", "\"open",
+        // structure
+        "{}", "[]", " [ ] ", "\t\r\n{\n}\n", R"({"a":1,"a":2})", R"({"b":[1,{"c":null}],"a":"x"})",
+        R"({"k" : true , "j":[ false ,null]})", R"([[[[[]]]]])", R"({"a":1,})", "[1,]", "[1 2]", "[,1]",
+        R"({"a" 1})", R"({a:1})", R"({"a":})", "{", "[", "}", "]", "{} x", "1 2", "[] []",
+        // what the library skips or refuses before any value
+        "", "   ", "\xef\xbb\xbf{}", "\xef\xbb\xbf", "/* c */ 1", "[1] // c",
+    };
+    for (const std::string_view text : texts) {
+        SCOPED_TRACE(std::string(text));
+        std::optional<Json> library;
+        try {
+            library = Json::parse(text.begin(), text.end(), nullptr, true, false);
+        } catch (const Json::exception&) {
+        }
+        if (library) {
+            Json ours;
+            ASSERT_NO_THROW(ours = parseJson(text));
+            EXPECT_TRUE(identical(ours, *library)) << ours.dump();
+        } else {
+            EXPECT_THROW(parseJson(text), JsonError);
+        }
+    }
+}
+
+TEST(JsonRead, NestingDeeperThanTheQuickPathStillReads) {
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    const Json j = parseJson(deep);
+    EXPECT_TRUE(j.is_array());
+    EXPECT_EQ(j.dump(), deep);
+}
+
+TEST(JsonRead, ABadDocumentIsReportedWhereTheLibraryFindsIt) {
+    // The quick path gives up at the same byte; the message still comes from the library's count.
+    try {
+        parseJson(R"({"a":[1,2,}])");
+        FAIL();
+    } catch (const JsonError& e) {
+        EXPECT_EQ(e.kind(), JsonError::Kind::syntax);
+        EXPECT_EQ(e.problem(), L("JSON として読めません（%@ バイト目）", std::string("11")));
+    }
+}
+
+} // namespace
+} // namespace varnok
