@@ -78,8 +78,13 @@ TEST(JsonRead, AgreesWithTheLibraryOnEveryKindOfText) {
 TEST(JsonRead, NestingDeeperThanTheQuickPathStillReads) {
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
     const Json j = parseJson(deep);
-    EXPECT_TRUE(j.is_array());
-    EXPECT_EQ(j.dump(), deep);
+    // Walked without recursion: the library's writer recurses once a level, and under the
+    // sanitizers' larger frames 5,000 levels overflow the stack.
+    int depth = 1;
+    const Json* at = &j;
+    for (; at->is_array() && at->size() == 1; at = &(*at)[0]) ++depth;
+    EXPECT_EQ(depth, 5000);
+    EXPECT_TRUE(at->is_array() && at->empty());
 }
 
 TEST(JsonRead, ABadDocumentIsReportedWhereTheLibraryFindsIt) {
