@@ -5,6 +5,7 @@
 #include "keyboard/StepRunner.h"
 #include "macro/MacroKinds.h"
 #include "macro/MacroWindowRun.h"
+#include "palette/KeyPalette.h"
 #include "platform/AppDirectory.h"
 #include "platform/Browser.h"
 #include "platform/Events.h"
@@ -38,9 +39,10 @@ constexpr double menuPause = 0.15;
 constexpr double afterPause = 0.15;   // after a window operation and a click
 constexpr double foundPause = 0.3;
 
-// A web address with its scheme: letters first, then letters, digits, "+", "-" or ".", a colon and
-// something after it; no white space or control characters anywhere.
+// A web address, read as the palettes read one, with its scheme: letters first, then letters,
+// digits, "+", "-" or ".", a colon and something after it.
 bool hasScheme(std::string_view url) {
+    if (!formsURL(url)) return false;
     const auto colon = url.find(':');
     if (colon == 0 || colon == std::string_view::npos || colon + 1 == url.size()) return false;
     if (!std::isalpha(static_cast<unsigned char>(url[0]))) return false;
@@ -48,8 +50,6 @@ bool hasScheme(std::string_view url) {
         const unsigned char c = static_cast<unsigned char>(url[i]);
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
     }
-    for (unsigned char c : url)
-        if (c <= ' ' || c == 0x7f) return false;
     return isValidUtf8(url);
 }
 

@@ -60,11 +60,13 @@ struct KeyPalette {
     bool operator==(const KeyPalette&) const = default;
 };
 
-// The request that opens the item editor of the palette pane.
+// The request that opens the item editor of the palette pane; it is known by its item's id.
 struct PaletteEdit {
     PaletteItem item;
     Uuid palette;
     bool isNew = false;
+
+    const Uuid& id() const { return item.id; }
 
     bool operator==(const PaletteEdit&) const = default;
 };

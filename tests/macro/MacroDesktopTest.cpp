@@ -122,9 +122,9 @@ TEST_F(DesktopTest, PagesOpenWithTheBrowserOrTheDefaultHandler) {
             s.newWindow = newWindow;
         });
     };
-    const auto none = run({pages({"example.com", "  "}, false)});
+    const auto none = run({pages({"example.com", "  ", "https://a.example/<b>", "https://a.example/%zz"}, false)});
     EXPECT_EQ(none.result, "ok");
-    EXPECT_TRUE(desktop.workspace.openedURLs.empty()) << "an address without a scheme does nothing";
+    EXPECT_TRUE(desktop.workspace.openedURLs.empty()) << "an address without a scheme, or none at all, does nothing";
 
     services.apps.uninstall("com.google.Chrome");
     const auto plain = run({pages({" https://a.example/ ", "https://b.example/\t"}, false)});
@@ -160,7 +160,7 @@ TEST_F(DesktopTest, FilesAndFoldersOpenOrAreNotedAsMissing) {
     EXPECT_NEAR(file.seconds, 0.3, 0.06);
     const auto folder = run({step(K::openFile, [](MacroStep& s) { s.path = " ~/書類 "; })});
     EXPECT_EQ(folder.result, "ok");
-    EXPECT_LT(folder.seconds, 0.3) << "the file manager's window took the folder's name at once";
+    EXPECT_LT(folder.seconds, 0.3) << "the wait ended as soon as the file manager's window took the folder's name";
     EXPECT_EQ(arranger.focusedTitle("com.apple.finder"), "書類");
     EXPECT_EQ(desktop.workspace.openedURLs, (std::vector<std::string>{(root / "書類" / "メモ.txt").string(), (root / "書類").string()}));
 }

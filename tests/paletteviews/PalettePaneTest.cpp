@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 
 namespace varnok::testing {
 namespace {
@@ -365,6 +366,27 @@ TEST_F(PaletteItemListTest, TheKeyButtonAssignsANewRuleOrEditsTheFirst) {
     trigger(menu, "このパレットを削除…");
     ASSERT_EQ(dialogs.alerts.size(), 1u);
     EXPECT_EQ(model.palettes->size(), 1u);
+}
+
+TEST_F(PaletteItemListTest, AnEditKeepsTheListWhereItWasScrolled) {
+    KeyPalette pal = KeyPalette::make("長い");
+    for (int i = 0; i < 60; ++i) pal.items.push_back(paletteItem(Kind::text, "項目" + std::to_string(i), "x"));
+    model.palettes.set({pal});
+    PalettePane& p = openPane(1100, 500);
+    QScrollBar* bar = p.itemList()->list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+    bar->setValue(300);
+    PaletteItem edited = pal.items[40];
+    edited.title = "直した";
+    model.savePaletteItem(edited, pal.id);
+    settle();
+    EXPECT_EQ(p.itemList()->rows()[40]->titleText(), "直した");
+    EXPECT_EQ(p.itemList()->list()->verticalScrollBar()->value(), 300);
+    // Another palette starts at its top.
+    model.palettes.modify([&](auto& list) { list.push_back(pal); list.back().id = Uuid::random(); });
+    model.paletteSelection.set(model.palettes.get()[1].id);
+    settle();
+    EXPECT_EQ(p.itemList()->list()->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(PaletteItemListTest, DraggingTheFirstRowBelowTheLastMakesItLast) {

@@ -1,3 +1,4 @@
+#include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DesktopScreens.h"
 #include "platform/desktop/DesktopWorkspace.h"
@@ -5,13 +6,21 @@
 #include "platform/ScreenCapture.h"
 #include "support/TempFolder.h"
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QItemSelectionModel>
 #include <QScreen>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace varnok::platform {
 namespace {
@@ -114,6 +123,42 @@ TEST_F(DesktopPlatformTest, TheSimulatedOnlyDesktopKeepsItsOwnScreensAndPointer)
     p.eventPost->warpPointer({500, 400});
     EXPECT_EQ(p.eventPost->pointerLocation(), (Point{500, 400}));
     EXPECT_EQ(QCursor::pos(), QPoint(10, 10));
+}
+
+// Files and folders together: Qt's own dialog, several at once, a selected folder taken as it stands.
+TEST(DesktopDialogsTest, FilesAndFoldersAreChosenTogether) {
+    ensureApplication();
+    testing::TempFolder folder("varnok-dialogs");
+    std::filesystem::create_directory(folder.path() / "書類");
+    std::ofstream(folder.path() / "a.txt") << "a";
+
+    OpenPanel panel;
+    panel.prompt = "追加";
+    panel.chooseFiles = panel.chooseFolders = panel.multiple = true;
+    panel.folder = folder.path();
+    std::unique_ptr<QFileDialog> dialog = DesktopDialogs::makeOpenDialog(panel, nullptr);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept).toStdString(), "追加");
+
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QString root = QString::fromStdString(folder.path().string());
+    // The listing arrives from the model's own thread.
+    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+    while (model->rowCount(model->index(root)) < 2) ASSERT_TRUE(loaded.wait(10000));
+    auto* list = dialog->findChild<QAbstractItemView*>("listView");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    for (const char* name : {"a.txt", "書類"}) {
+        QModelIndex shown = model->index(root + "/" + QString::fromUtf8(name));
+        if (auto* proxy = qobject_cast<QAbstractProxyModel*>(list->model())) shown = proxy->mapFromSource(shown);
+        list->selectionModel()->select(shown, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    static_cast<QDialog*>(dialog.get())->accept();   // what the dialog's own button does
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    std::vector<std::filesystem::path> chosen = DesktopDialogs::chosen(*dialog);
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<std::filesystem::path>{folder.path() / "a.txt", folder.path() / "書類"}));
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -275,7 +276,9 @@ void PaletteItemList::showPalette(const KeyPalette& palette) {
     scroll_->setWidget(rowsArea_);
     column_->addWidget(scroll_, 1);
     parts_.push_back(scroll_);
-    scroll_->verticalScrollBar()->setValue(scrolled);
+    // Once the new rows are laid out, so that the range holds the old position.
+    if (scrolled > 0)
+        QTimer::singleShot(0, scroll_, [bar = scroll_->verticalScrollBar(), scrolled] { bar->setValue(scrolled); });
 
     hint_ = new ThemeLabel(L("ドラッグで並べ替えられます。パレットでは、この順に並びます。"), UIType::note(), Theme::sub, this);
     hint_->setWordWrap(true);

@@ -3,12 +3,23 @@
 
 #include "platform/Dialogs.h"
 
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
 namespace varnok::platform {
 
 class DesktopDialogs final : public Dialogs {
 public:
     int alert(const Alert& alert) override;
     std::optional<std::vector<std::filesystem::path>> open(const OpenPanel& panel) override;
+
+    // The dialog an open panel is shown in, not yet run: files and folders together take Qt's own
+    // dialog, several at once, since the native ones pick either files or folders.
+    static std::unique_ptr<QFileDialog> makeOpenDialog(const OpenPanel& panel, QWidget* parent);
+    // What an accepted dialog chose.
+    static std::vector<std::filesystem::path> chosen(const QFileDialog& dialog);
 };
 
 } // namespace varnok::platform
