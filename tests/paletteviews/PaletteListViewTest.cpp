@@ -7,6 +7,8 @@
 #include "palette/views/PaletteListView.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -60,6 +62,15 @@ TEST_F(PaletteListViewTest, WidthsAndHintsFollowTheDetailColumn) {
         EXPECT_EQ(view.width(), c.width) << c.palette.name;
         EXPECT_EQ(view.hint(), c.hint);
         EXPECT_EQ(bool(view.detailView()), c.width == 641);
+        // The hints are never cut: too wide for the line, they break after a "・".
+        const auto* hint = view.hintLine()->findChild<QLabel*>();
+        ASSERT_NE(hint, nullptr);
+        const QString shown = hint->text();
+        for (const QString& line : shown.split('\n'))
+            EXPECT_LE(QFontMetrics(hint->font()).horizontalAdvance(line), view.width() - 24) << line.toStdString();
+        if (shown.contains('\n')) {
+            EXPECT_TRUE(shown.section('\n', 0, 0).endsWith(QString::fromUtf8("・")));
+        }
     }
     EXPECT_EQ(PaletteListView::widthFor(true), 641);
     EXPECT_EQ(PaletteListView::widthFor(false), 340);

@@ -118,6 +118,20 @@ TEST_F(PalettePaneTest, KeysCountsAndAccessibilityOfTheRows) {
     EXPECT_EQ(PalettePane::deleteTitle(keyed), "パレット「文章」を削除しますか？");
 }
 
+TEST_F(PalettePaneTest, ANameTooWideBesideItsKeysTakesALineOfItsOwn) {
+    KeyPalette shortName = KeyPalette::make("文章"), wide = KeyPalette::make("よく開く場所");
+    model.palettes.set({shortName, wide});
+    model.rules.set({paletteRule(wide.id, 35, SideMod::lopt | SideMod::lcmd)});
+    PalettePane& p = openPane();
+    EXPECT_FALSE(row(p, 0)->nameOnOwnLine());
+    ASSERT_TRUE(row(p, 1)->nameOnOwnLine());
+    // The name's one line is whole: nothing of it wraps.
+    const ThemeLabel* name = row(p, 1)->findChild<ThemeLabel*>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->height(), name->heightForWidth(10000));
+    EXPECT_GT(row(p, 1)->height(), row(p, 0)->height());
+}
+
 TEST_F(PalettePaneTest, DeletingPalettesMovesTheSelectionAndTakesTheirKeys) {
     KeyPalette a = KeyPalette::make("a"), b = KeyPalette::make("b");
     model.palettes.set({a, b});

@@ -85,9 +85,7 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
     }
     kinds_ = new ChoiceTiles<Kind>(std::move(kinds),
                                    Binding<Kind>{[this] { return item_.kind; }, [this](const Kind& k) { setKind(k); }},
-                                   4, std::move(notes), {}, inner);
-    // Narrow tiles wrap their labels: the row takes the height the wrapped labels need.
-    kinds_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+                                   2, std::move(notes), {}, inner);
     rows->addWidget(field(L("種類"), kinds_, 6));
 
     // 名前

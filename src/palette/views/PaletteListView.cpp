@@ -9,6 +9,7 @@
 #include "look/PlainScroll.h"
 #include "remap/RemapTarget.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +24,18 @@
 namespace varnok {
 
 namespace {
+
+// The key hints on one line, or, when they are wider than the line, broken after the last "・" that
+// still fits, so that no phrase is cut.
+std::string fittedHint(const std::string& text, const QFont& font, int width) {
+    const QFontMetrics metrics(font);
+    const QString all = QString::fromStdString(text);
+    if (metrics.horizontalAdvance(all) <= width) return text;
+    const QString dot = QString::fromUtf8("・");
+    for (qsizetype at = all.lastIndexOf(dot); at > 0; at = all.lastIndexOf(dot, at - 1))
+        if (metrics.horizontalAdvance(all.left(at + 1)) <= width) return (all.left(at + 1) + "\n" + all.mid(at + 1)).toStdString();
+    return text;
+}
 
 constexpr int kRowGap = 1;
 constexpr int kListSide = 6;
@@ -302,9 +315,10 @@ PaletteListView::PaletteListView(PaletteState& state, Options options, QWidget* 
     hintLine_ = new Strip(options_.dragsWindow, this);
     auto* hintRow = new QHBoxLayout(hintLine_);
     hintRow->setContentsMargins(12, 6, 12, 6);
-    hint_ = new ThemeLabel(showsDetail_ ? L("return で入れる・⌘C でコピー・esc で閉じる")
-                                        : L("return で実行・⌘C でコピー・esc で閉じる・名前の頭の文字で選択"),
-                           UIType::font(11), Theme::sub, hintLine_);
+    const QFont hintFont = UIType::font(11);
+    const std::string hint = showsDetail_ ? L("return で入れる・⌘C でコピー・esc で閉じる")
+                                          : L("return で実行・⌘C でコピー・esc で閉じる・名前の頭の文字で選択");
+    hint_ = new ThemeLabel(fittedHint(hint, hintFont, widthFor(showsDetail_) - 24), hintFont, Theme::sub, hintLine_);
     hint_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hintRow->addWidget(hint_, 1);
     column->addWidget(hintLine_);
@@ -352,7 +366,11 @@ std::string PaletteListView::pinTip() const {
     return state_.pinned.get() ? L("ピン留め中: 選んでも閉じません。クリックで解除") : L("ピン留め: 選んでも閉じないようにします");
 }
 
-std::string PaletteListView::hint() const { return hint_->text(); }
+std::string PaletteListView::hint() const {
+    std::string text = hint_->text();
+    std::erase(text, '\n');
+    return text;
+}
 
 int PaletteListView::scrolled() const { return scroll_->verticalScrollBar()->value(); }
 

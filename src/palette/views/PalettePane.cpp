@@ -28,7 +28,9 @@
 
 #include <QContextMenuEvent>
 #include <QGraphicsOpacityEffect>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -390,23 +392,41 @@ void PalettePane::openSnapshotSheet() {
 
 PaletteRow::PaletteRow(PalettePane& pane, const KeyPalette& palette, bool selected, QWidget* parent)
     : QWidget(parent), pane_(pane), palette_(palette), id_(palette.id), selected_(selected) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(8);
+    row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    row_->setContentsMargins(10, 8, 10, 8);
+    row_->setSpacing(8);
     QFont font = selected ? UIType::bodyBold() : UIType::body();
     name_ = wrapped(palette.name, font, selected ? Theme::accent : Theme::ink, this);
-    row->addWidget(name_, 1);
-    row->addSpacing(4);
+    row_->addWidget(name_, 1);
+    tail_ = new QWidget(this);
+    auto* tail = new QHBoxLayout(tail_);
+    tail->setContentsMargins(0, 0, 0, 0);
+    tail->setSpacing(8);
     const auto keys = pane.keyText(palette);
     keys_ = keys.value_or(L("キーなし"));
-    if (keys) row->addWidget(new KeyText(*keys, this));
-    else row->addWidget(new ThemeLabel(keys_, UIType::note(), Theme::sub, this));
-    count_ = new ThemeLabel(std::to_string(palette.count()), UIType::monoDigits(UIType::note()), Theme::sub, this);
+    if (keys) tail->addWidget(new KeyText(*keys, tail_));
+    else tail->addWidget(new ThemeLabel(keys_, UIType::note(), Theme::sub, tail_));
+    count_ = new ThemeLabel(std::to_string(palette.count()), UIType::monoDigits(UIType::note()), Theme::sub, tail_);
     count_->setMinimumWidth(22);
     count_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(count_);
+    tail->addWidget(count_);
+    tail_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row_->addWidget(tail_, 0, Qt::AlignRight | Qt::AlignVCenter);
     setAccessibleName(QString::fromStdString(L("%@、%@件、%@", palette.name, std::to_string(palette.count()), keys_)));
     setCursor(Qt::PointingHandCursor);
+}
+
+bool PaletteRow::nameOnOwnLine() const { return row_->direction() == QBoxLayout::TopToBottom; }
+
+void PaletteRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A name that does not fit on one line beside the keys takes the row's first line to itself, so
+    // that it breaks only where it is wider than the whole row.
+    const int room = event->size().width() - 20 - 12 - tail_->sizeHint().width();
+    const bool own = QFontMetrics(name_->font()).horizontalAdvance(name_->QLabel::text()) > room;
+    if (own == nameOnOwnLine()) return;
+    row_->setDirection(own ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    row_->setAlignment(tail_, own ? Qt::AlignRight : (Qt::AlignRight | Qt::AlignVCenter));
 }
 
 std::string PaletteRow::nameText() const { return name_->text(); }

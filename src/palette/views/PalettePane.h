@@ -22,6 +22,7 @@
 #include <vector>
 
 class QCheckBox;
+class QBoxLayout;
 class QMenu;
 class QScrollArea;
 class QVBoxLayout;
@@ -146,11 +147,14 @@ public:
     // The key cap's text, or "キーなし".
     std::string keysText() const;
     std::string countText() const;
+    // A name too wide for the line beside the keys stands on a line of its own above them.
+    bool nameOnOwnLine() const;
     void fillMenu(QMenu& menu);
     void click();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -159,7 +163,9 @@ private:
     KeyPalette palette_;
     Uuid id_;
     bool selected_;
+    QBoxLayout* row_;
     ThemeLabel* name_;
+    QWidget* tail_;
     std::string keys_;
     ThemeLabel* count_;
 };
