@@ -1,5 +1,6 @@
 // The model started headless on a large configuration (1,000 launcher entries and 1,000 rules in
-// the shared folder): the time from creation to loaded, and one poll tick when nothing changed.
+// the shared folder): the time from creation to loaded, one poll tick when nothing changed, and the
+// decoding of the rules from their cached text, the largest part of a start.
 
 #include "support/BenchFolder.h"
 #include "LargeConfig.h"
@@ -65,6 +66,13 @@ void BM_QuietPollTick(benchmark::State& state) {
     benchmark::DoNotOptimize(model.entries.get().size());
 }
 BENCHMARK(BM_QuietPollTick)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_DecodeRules(benchmark::State& state) {
+    const std::string text = writeJson(bench::largeRules(static_cast<int>(state.range(0)))).dump();
+    for (auto _ : state) benchmark::DoNotOptimize(decodeJson<std::vector<RemapRule>>(text));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_DecodeRules)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -374,10 +374,11 @@ std::optional<JsonValue> JsonValue::member(std::string_view key) const {
     requireObject();
     auto it = json_->find(key);
     if (it == json_->end() || it->is_null()) return std::nullopt;
-    return JsonValue(*it, childPath(key));
+    return child(*it, key);
 }
 
 std::string JsonValue::childPath(std::string_view key) const {
+    if (!tracked_) return {};
     std::string p = path_;
     if (!p.empty()) p += '.';
     p += key;

@@ -93,6 +93,9 @@ constexpr auto allCases() {
 class JsonValue {
 public:
     JsonValue(const Json& json, std::string path = {}) : json_(&json), path_(std::move(path)) {}
+    // A value whose children keep no path: paths cost a string per member, and only a failure
+    // needs one, so readJson reads untracked first and again, tracked, when that fails.
+    static JsonValue untracked(const Json& json) { return JsonValue(json, {}, false); }
 
     const Json& json() const { return *json_; }
     const std::string& path() const { return path_; }
@@ -120,17 +123,32 @@ public:
     std::vector<T> elements() const;
 
     std::string childPath(std::string_view key) const;
+    // The member or element as a value of its own, tracked as this one is.
+    JsonValue child(const Json& json, std::string_view key) const { return JsonValue(json, childPath(key), tracked_); }
+    JsonValue element(const Json& json, std::size_t index) const {
+        return JsonValue(json, tracked_ ? path_ + "[" + std::to_string(index) + "]" : std::string(), tracked_);
+    }
 
 private:
+    JsonValue(const Json& json, std::string path, bool tracked) : json_(&json), path_(std::move(path)), tracked_(tracked) {}
+
     const Json* json_;
     std::string path_;
+    bool tracked_ = true;
 };
 
 template <class T>
 struct JsonTraits;   // read(const JsonValue&) -> T, write(const T&) -> Json
 
+// A failure reads once more with paths, so that the error says where; readers are deterministic.
 template <class T>
-T readJson(const Json& json) { return JsonValue(json).as<T>(); }
+T readJson(const Json& json) {
+    try {
+        return JsonValue::untracked(json).as<T>();
+    } catch (const JsonError&) {
+    }
+    return JsonValue(json).as<T>();
+}
 
 template <class T>
 Json writeJson(const T& value) { return JsonTraits<T>::write(value); }
@@ -158,9 +176,9 @@ T JsonValue::required(std::string_view key) const {
     requireObject();
     auto it = json_->find(key);
     if (it == json_->end() || it->is_null()) {
-        detail::failMissing(JsonValue(*json_, childPath(key)));
+        detail::failMissing(child(*json_, key));
     }
-    return JsonValue(*it, childPath(key)).as<T>();
+    return child(*it, key).as<T>();
 }
 
 template <class T>
@@ -168,7 +186,7 @@ std::optional<T> JsonValue::optional(std::string_view key) const {
     requireObject();
     auto it = json_->find(key);
     if (it == json_->end() || it->is_null()) return std::nullopt;
-    return JsonValue(*it, childPath(key)).as<T>();
+    return child(*it, key).as<T>();
 }
 
 template <class T>
@@ -177,9 +195,7 @@ std::vector<T> JsonValue::elements() const {
     std::vector<T> out;
     out.reserve(json_->size());
     std::size_t i = 0;
-    for (const auto& element : *json_) {
-        out.push_back(JsonValue(element, path_ + "[" + std::to_string(i++) + "]").as<T>());
-    }
+    for (const auto& e : *json_) out.push_back(element(e, i++).as<T>());
     return out;
 }
 
@@ -288,7 +304,7 @@ struct JsonTraits<std::map<std::string, T>> {
     static std::map<std::string, T> read(const JsonValue& v) {
         v.requireObject();
         std::map<std::string, T> out;
-        for (const auto& [key, value] : v.json().items()) out.emplace(key, JsonValue(value, v.childPath(key)).as<T>());
+        for (const auto& [key, value] : v.json().items()) out.emplace(key, v.child(value, key).template as<T>());
         return out;
     }
     static Json write(const std::map<std::string, T>& map) {

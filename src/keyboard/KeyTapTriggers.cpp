@@ -338,8 +338,7 @@ bool KeyTap::decideKey(bool down, std::int64_t code, platform::Event& event) {
     const std::int64_t raw = code;
     bool capsF18 = false;
     // Caps Lock held while its mapping was undone still sends F18; what it owes is owed as Caps Lock.
-    const bool owedCaps = (!down || event.autorepeat) && swallowUp_.contains(kCapsLock);
-    if (code == kF18 && (capsApplied() || owedCaps)) {
+    if (code == kF18 && (capsApplied() || ((!down || event.autorepeat) && swallowUp_.contains(kCapsLock)))) {
         code = kCapsLock;
         capsF18 = true;
     }
@@ -414,10 +413,15 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
         const RemapRule& r = *pSim_->rule;
         const std::int64_t other = pSim_->code == r.fromCode ? r.secondCode : r.fromCode;
         if (pSim_->code != code && r.trigger == RemapTrigger::simultaneous && code == other) {
-            const Pending first = take(pSim_);
+            // Only the rule and the first key's state are needed: the decision is not moved out whole.
+            pSim_->work.cancel();
+            const RulePtr rule = std::move(pSim_->rule);
+            const std::int64_t firstCode = pSim_->code;
+            const bool firstReleased = pSim_->released;
+            pSim_.reset();
             swallowUp_.insert(code);
-            if (!first.released) swallowUp_.insert(first.code);
-            fire(first.rule->target);
+            if (!firstReleased) swallowUp_.insert(firstCode);
+            fire(rule->target);
             return false;
         }
         // Another key (or the same key again after its release) comes first: the waiting key was typed.

@@ -98,5 +98,16 @@ TEST(JsonRead, ABadDocumentIsReportedWhereTheLibraryFindsIt) {
     }
 }
 
+TEST(JsonRead, AFailureStillNamesItsWholePath) {
+    // The first reading keeps no paths; the error comes from the second, which does.
+    try {
+        decodeJson<std::vector<std::map<std::string, int>>>(R"([{"a":1},{"a":2,"b":"x"}])");
+        FAIL();
+    } catch (const JsonError& e) {
+        EXPECT_EQ(e.path(), "[1].b");
+        EXPECT_EQ(e.kind(), JsonError::Kind::type);
+    }
+}
+
 } // namespace
 } // namespace varnok
