@@ -70,6 +70,7 @@ ClipboardHistory::ClipboardHistory(Services services) : s_(std::move(services)) 
 ClipboardHistory::~ClipboardHistory() {
     guard_.end();
     timer_.cancel();
+    changes_.reset();
 }
 
 fs::path ClipboardHistory::folder() const { return s_.localFolder() / folderName; }
@@ -95,11 +96,16 @@ void ClipboardHistory::update() {
     if (!s_.switches.active(Feature::clipboard) || snapshotMode() || s_.env.has(kSelfTestKey)) {
         timer_.cancel();
         timer_ = {};
+        changes_.reset();
         return;
     }
-    if (timer_.active()) return;
+    if (timer_.active() || changes_) return;
     lastChange_ = s_.clipboard.changeCount();
-    timer_ = s_.scheduler.every(pollInterval, guard_.wrap([this] { tick(); }));
+    // A clipboard that tells of its changes spares the idle program a wake-up every half second. The
+    // look comes a turn later, as a poll's would: never inside a write, not even one of our own.
+    changes_ = s_.clipboard.observeChanges(
+        guard_.wrap([this] { s_.scheduler.post(guard_.wrap([this] { tick(); })); }));
+    if (!changes_) timer_ = s_.scheduler.every(pollInterval, guard_.wrap([this] { tick(); }));
 }
 
 void ClipboardHistory::tick() {

@@ -1,9 +1,10 @@
 #pragma once
-// The clipboard history: watches the user's clipboard every 0.5 s while the feature is active,
-// decides what is recorded, keeps the entries newest first in memory, prunes them by age and
-// count, writes the whole list to "クリップボード/history.json" of this Mac's local folder after
-// every change, keeps each picture once as a PNG in "images", and puts an entry back on the
-// clipboard. The file is read once a run, at the first update().
+// The clipboard history: watches the user's clipboard every 0.5 s while the feature is active (or
+// hears of each change, where the clipboard tells of them), decides what is recorded, keeps the
+// entries newest first in memory, prunes them by age and count, writes the whole list to
+// "クリップボード/history.json" of this Mac's local folder after every change, keeps each picture
+// once as a PNG in "images", and puts an entry back on the clipboard. The file is read once a run,
+// at the first update().
 //
 // The folders are private (0700) and the files 0600: copied text is kept in the clear, passwords
 // without a mark among it. A file that exists but does not read is set aside as
@@ -80,6 +81,8 @@ public:
     int count() const override { return static_cast<int>(items->size()); }
     Subscription observeCount(std::function<void()> fn) override { return items.observe(std::move(fn)); }
     bool polling() const { return timer_.active(); }
+    // Hearing of each change from the clipboard itself, so that no poll runs.
+    bool listening() const { return changes_.has_value(); }
     // Looks at the clipboard's content now and records it or notes why not.
     void capture();
 
@@ -122,6 +125,7 @@ private:
 
     Services s_;
     Timer timer_;
+    std::optional<Subscription> changes_;
     std::int64_t lastChange_ = 0;
     bool loaded_ = false;
     bool damaged_ = false;

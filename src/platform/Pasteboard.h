@@ -2,7 +2,10 @@
 // The general pasteboard: several items, each with several types of data, and a change count that
 // moves whenever the contents are cleared.
 
+#include "base/Subscription.h"
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +55,12 @@ class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
     virtual std::int64_t changeCount() const = 0;
+    // Calls fn whenever the change count moves, where the system says so; nothing where it does not,
+    // and the count must then be polled.
+    virtual std::optional<Subscription> observeChanges(std::function<void()> fn) {
+        (void)fn;
+        return std::nullopt;
+    }
     virtual std::vector<PasteboardItem> items() const = 0;
     // Empties the pasteboard and moves the change count on; returns the new count.
     virtual std::int64_t clearContents() = 0;

@@ -59,6 +59,34 @@ TEST_F(DesktopClipboardTest, RecordsTextAndPicturesWithoutAnApplication) {
     EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
 }
 
+TEST_F(DesktopClipboardTest, HearsOfEachCopyInsteadOfPolling) {
+    auto& h = f.history();
+    EXPECT_TRUE(h.listening());
+    EXPECT_FALSE(h.polling());
+
+    auto* text = new QMimeData;
+    text->setText(QString::fromUtf8("一つ目"));
+    QGuiApplication::clipboard()->setMimeData(text);
+    EXPECT_TRUE(h.items->empty());   // never inside the clipboard's own notice
+    f.clock.runPending();             // a turn later, with no time gone by
+    ASSERT_EQ(h.items->size(), 1u);
+
+    // Putting the entry back is heard as a copy of the same text: still one entry.
+    ASSERT_TRUE(h.put(h.items->front()));
+    f.clock.runPending();
+    ASSERT_EQ(h.items->size(), 1u);
+    EXPECT_EQ(h.items->front().text, "一つ目");
+
+    f.switches.set(Feature::clipboard, false);
+    h.update();
+    EXPECT_FALSE(h.listening());
+    auto* later = new QMimeData;
+    later->setText("off");
+    QGuiApplication::clipboard()->setMimeData(later);
+    f.clock.runPending();
+    EXPECT_EQ(h.items->size(), 1u);
+}
+
 TEST_F(DesktopClipboardTest, PasswordManagersHintKeepsACopyOutAndIsWrittenBack) {
     auto& h = f.history();
     auto* secret = new QMimeData;

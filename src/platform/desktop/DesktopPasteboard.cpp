@@ -39,8 +39,16 @@ std::string pngOf(const QImage& image) {
 DesktopPasteboard::DesktopPasteboard() {
     if (QClipboard* c = board())
         QObject::connect(c, &QClipboard::changed, &context_, [this](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard) ++changeCount_;
+            if (mode != QClipboard::Clipboard) return;
+            ++changeCount_;
+            changes_.notify();
         });
+}
+
+std::optional<Subscription> DesktopPasteboard::observeChanges(std::function<void()> fn) {
+    // Without a clipboard there is nothing to hear; the caller polls as it would elsewhere.
+    if (!board()) return std::nullopt;
+    return changes_.add(std::move(fn));
 }
 
 std::string DesktopPasteboard::mimeName(const std::string& type) {

@@ -22,6 +22,7 @@ public:
     DesktopPasteboard();
 
     std::int64_t changeCount() const override { return changeCount_; }
+    std::optional<Subscription> observeChanges(std::function<void()> fn) override;
     std::vector<PasteboardItem> items() const override;
     std::int64_t clearContents() override;
     bool writeItems(const std::vector<PasteboardItem>& items) override;
@@ -35,6 +36,7 @@ public:
 private:
     QObject context_;
     std::int64_t changeCount_ = 1;
+    ObserverList<> changes_;
 };
 
 } // namespace varnok::platform
