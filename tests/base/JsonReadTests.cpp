@@ -1,5 +1,6 @@
 #include "base/Json.h"
 #include "base/L10n.h"
+#include "fuzz/JsonIdentical.h"
 
 #include <gtest/gtest.h>
 
@@ -10,29 +11,7 @@
 namespace varnok {
 namespace {
 
-// Type for type, bit for bit: an unsigned 1 and a signed 1 compare equal in the library.
-bool identical(const Json& a, const Json& b) {
-    if (a.type() != b.type()) return false;
-    switch (a.type()) {
-    case Json::value_t::object: {
-        if (a.size() != b.size()) return false;
-        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-            if (i.key() != j.key() || !identical(*i, *j)) return false;
-        return true;
-    }
-    case Json::value_t::array:
-        if (a.size() != b.size()) return false;
-        for (std::size_t k = 0; k < a.size(); ++k)
-            if (!identical(a[k], b[k])) return false;
-        return true;
-    case Json::value_t::number_float: {
-        const double x = a.get<double>();
-        const double y = b.get<double>();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    default: return a == b;
-    }
-}
+using testing::identical;
 
 // parseJson reads what the library reads, into the same values, and refuses what it refuses with
 // the same message: the quick path and the library's must never tell two stories.

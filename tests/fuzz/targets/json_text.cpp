@@ -2,38 +2,13 @@
 // refuses exactly what the library refuses.
 
 #include "FuzzTarget.h"
+#include "JsonIdentical.h"
 #include "base/Json.h"
 
-#include <cstring>
 #include <optional>
 
-namespace {
-
 using varnok::Json;
-
-bool identical(const Json& a, const Json& b) {
-    if (a.type() != b.type()) return false;
-    switch (a.type()) {
-    case Json::value_t::object:
-        if (a.size() != b.size()) return false;
-        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-            if (i.key() != j.key() || !identical(*i, *j)) return false;
-        return true;
-    case Json::value_t::array:
-        if (a.size() != b.size()) return false;
-        for (std::size_t k = 0; k < a.size(); ++k)
-            if (!identical(a[k], b[k])) return false;
-        return true;
-    case Json::value_t::number_float: {
-        const double x = a.get<double>();
-        const double y = b.get<double>();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    default: return a == b;
-    }
-}
-
-} // namespace
+using varnok::testing::identical;
 
 VARNOK_FUZZ_TARGET(json_text) {
     std::optional<Json> library;
