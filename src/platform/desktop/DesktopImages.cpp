@@ -11,7 +11,7 @@ std::optional<Picture> DesktopImages::decode(std::string_view bytes) const {
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
         return std::nullopt;
-    if (std::int64_t(image.width()) * image.height() > maxPixels) return std::nullopt;
+    if (!withinLimit(image.width(), image.height())) return std::nullopt;
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     if (rgba.isNull()) return std::nullopt;
     Picture p;

@@ -33,7 +33,7 @@ void chunk(std::string& out, const char* type, const std::string& data) {
 }
 
 bool sized(const Picture& p) {
-    return p.width > 0 && p.height > 0 && p.width * p.height <= VirtualImages::maxPixels &&
+    return VirtualImages::withinLimit(p.width, p.height) &&
            p.rgba.size() == static_cast<std::size_t>(p.width * p.height * 4);
 }
 
@@ -117,7 +117,7 @@ std::optional<Picture> VirtualImages::readPng(std::string_view bytes) {
         at += 12 + len;
     }
     const int channels = colour == 0 ? 1 : colour == 4 ? 2 : colour == 2 ? 3 : colour == 6 ? 4 : 0;
-    if (!ended || !channels || w == 0 || h == 0 || std::int64_t(w) * h > maxPixels) return std::nullopt;
+    if (!ended || !channels || !withinLimit(w, h)) return std::nullopt;
 
     const std::size_t stride = std::size_t(w) * channels;
     std::vector<std::uint8_t> raw;
@@ -182,7 +182,7 @@ std::optional<Picture> VirtualImages::readPixels(std::string_view bytes) {
     Picture p;
     p.width = le(4);
     p.height = le(8);
-    if (p.width == 0 || p.height == 0 || p.width * p.height > maxPixels ||
+    if (!withinLimit(p.width, p.height) ||
         bytes.size() - 12 != static_cast<std::size_t>(p.width * p.height * 4))
         return std::nullopt;
     p.rgba.assign(bytes.begin() + 12, bytes.end());

@@ -12,6 +12,10 @@ class VirtualImages : public Images {
 public:
     // Larger pictures are refused rather than allocated.
     static constexpr std::int64_t maxPixels = 64LL * 1024 * 1024;
+    // Whether a width and a height are positive and within maxPixels; no product of them overflows.
+    static constexpr bool withinLimit(std::int64_t width, std::int64_t height) {
+        return width > 0 && height > 0 && width <= maxPixels && height <= maxPixels / width;
+    }
 
     std::optional<Picture> decode(std::string_view bytes) const override;
     std::string encodePng(const Picture& picture) const override { return png(picture); }
