@@ -43,10 +43,7 @@ Timer TimerQueue::add(TimePoint at, double repeat, Fn fn) {
     std::shared_ptr<Timer::State> state = freshState();
     state->queue = this;
     Timer timer(state);
-    const std::size_t index = heap_.size();
-    state->index = index;
-    heap_.push_back(Entry{at, seq_++, repeat, std::move(fn), std::move(state)});
-    if (index > 0 && heap_[index].before(heap_[(index - 1) / 2])) siftUp(index);
+    push(Entry{at, seq_++, repeat, std::move(fn), std::move(state)});
     return timer;
 }
 
@@ -85,7 +82,7 @@ void TimerQueue::push(Entry entry) {
     entry.state->index = index;
     heap_.push_back(std::move(entry));
     // Most jobs come due after those already waiting: they stay where they land.
-    if (index > 0 && heap_[index].before(heap_[(index - 1) / 2])) siftUp(index);
+    if (abovePlace(index)) siftUp(index);
 }
 
 TimerQueue::Entry TimerQueue::removeAt(std::size_t index) {
@@ -95,7 +92,7 @@ TimerQueue::Entry TimerQueue::removeAt(std::size_t index) {
         place(index, std::move(heap_[last]));
         heap_.pop_back();
         // The entry moved in may belong above or below its new place.
-        if (index > 0 && heap_[index].before(heap_[(index - 1) / 2])) {
+        if (abovePlace(index)) {
             siftUp(index);
         } else {
             siftDown(index);

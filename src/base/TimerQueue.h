@@ -89,6 +89,8 @@ private:
     void push(Entry entry);
     Entry removeAt(std::size_t index);
     void place(std::size_t index, Entry&& entry);
+    // The entry at index comes due before its parent: it belongs higher up.
+    bool abovePlace(std::size_t index) const { return index > 0 && heap_[index].before(heap_[(index - 1) / 2]); }
     void siftUp(std::size_t index);
     void siftDown(std::size_t index);
     void recycle(std::shared_ptr<Timer::State> state);
