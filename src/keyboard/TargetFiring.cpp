@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace varnok {
 
@@ -63,29 +65,17 @@ void KeyTap::postMarked(platform::Event event, platform::PostLocation location) 
 
 void KeyTap::postKeyEvent(platform::EventType type, std::int64_t code, std::uint64_t f, std::int64_t keyboard) {
     if (!platform_.eventPost) return;
-    if (keyEventOut_) {
-        platform::Event e;
-        e.type = type;
-        e.keyCode = code;
-        e.flags = f;
-        e.keyboardType = keyboard;
-        e.sourceUserData = mark;
-        platform_.eventPost->post(e, platform::PostLocation::session);
-        return;
-    }
-    struct Out {
-        bool& out;
-        explicit Out(bool& o) : out(o) { out = true; }
-        ~Out() { out = false; }
-        Out(const Out&) = delete;
-        Out& operator=(const Out&) = delete;
-    } out(keyEventOut_);
-    keyEvent_.type = type;
-    keyEvent_.keyCode = code;
-    keyEvent_.flags = f;
-    keyEvent_.keyboardType = keyboard;
-    keyEvent_.sourceUserData = mark;
-    platform_.eventPost->post(keyEvent_, platform::PostLocation::session);
+    // The kept event is out while the poster calls back in; what is posted meanwhile gets its own.
+    std::optional<platform::Event> own;
+    platform::Event& e = keyEventOut_ ? own.emplace() : keyEvent_;
+    e.type = type;
+    e.keyCode = code;
+    e.flags = f;
+    e.keyboardType = keyboard;
+    e.sourceUserData = mark;
+    const bool wasOut = std::exchange(keyEventOut_, true);
+    platform_.eventPost->post(e, platform::PostLocation::session);
+    keyEventOut_ = wasOut;
 }
 
 void KeyTap::postKey(const KeyCombo& c, bool down) {
