@@ -74,16 +74,10 @@ private:
 
     bool object(Json& out, int depth) {
         if (depth > kMaxDepth) return false;
-        ++p_;
         out = Json::object();
         auto& members = out.get_ref<Json::object_t&>();
-        skipSpace();
-        if (p_ != end_ && *p_ == '}') {
-            ++p_;
-            return true;
-        }
         std::string key;
-        while (true) {
+        return items('}', [&] {
             if (p_ == end_ || *p_ != '"') return false;
             key.clear();
             if (!string(key)) return false;
@@ -92,44 +86,37 @@ private:
             ++p_;
             skipSpace();
             // A repeated key keeps its last value, as the library does.
-            Json& slot = members[key];
-            if (!value(slot, depth)) return false;
-            skipSpace();
-            if (p_ == end_) return false;
-            if (*p_ == ',') {
-                ++p_;
-                skipSpace();
-                continue;
-            }
-            if (*p_ != '}') return false;
-            ++p_;
-            return true;
-        }
+            return value(members[key], depth);
+        });
     }
 
     bool array(Json& out, int depth) {
         if (depth > kMaxDepth) return false;
-        ++p_;
         out = Json::array();
-        auto& items = out.get_ref<Json::array_t&>();
+        auto& elements = out.get_ref<Json::array_t&>();
+        return items(']', [&] { return value(elements.emplace_back(), depth); });
+    }
+
+    // p_ at the opening bracket: items read by `item`, separated by commas, up to `close`.
+    template <class Item>
+    bool items(char close, Item&& item) {
+        ++p_;
         skipSpace();
-        if (p_ != end_ && *p_ == ']') {
+        if (p_ != end_ && *p_ == close) {
             ++p_;
             return true;
         }
         while (true) {
-            items.emplace_back();
-            if (!value(items.back(), depth)) return false;
+            if (!item()) return false;
             skipSpace();
             if (p_ == end_) return false;
-            if (*p_ == ',') {
+            if (*p_ == close) {
                 ++p_;
-                skipSpace();
-                continue;
+                return true;
             }
-            if (*p_ != ']') return false;
+            if (*p_ != ',') return false;
             ++p_;
-            return true;
+            skipSpace();
         }
     }
 
