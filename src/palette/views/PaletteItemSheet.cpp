@@ -10,6 +10,7 @@
 #include "look/EditorSheet.h"
 #include "look/FocusRing.h"
 #include "look/GrowingText.h"
+#include "look/Stacks.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -49,14 +50,6 @@ void prompt(QWidget* field, const std::string& text) {
     if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) plain->setPlaceholderText(QString::fromStdString(text));
 }
 
-// A column of the box's parts, without margins.
-QVBoxLayout* stackIn(QWidget* box, int spacing) {
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(spacing);
-    return v;
-}
-
 std::string kindNote(Kind kind) {
     switch (kind) {
     case Kind::text: return L("定型文を貼る");
@@ -90,7 +83,7 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
 
     // 名前
     auto* nameBox = new QWidget(inner);
-    auto* nameColumn = stackIn(nameBox, 6);
+    auto* nameColumn = makeColumn(nameBox, 6);
     name_ = new QLineEdit(nameBox);
     name_->setFont(UIType::body());
     name_->setText(QString::fromStdString(item_.title));
@@ -107,7 +100,7 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
 
     // 入れる文字
     auto* textBox = new QWidget(inner);
-    auto* textColumn = stackIn(textBox, 6);
+    auto* textColumn = makeColumn(textBox, 6);
     text_ = new GrowingText(4, 12, textBox);
     text_->setPlainText(QString::fromStdString(item_.text));
     text_->setAccessibleName(QString::fromStdString(L("入れる文字")));
@@ -124,7 +117,7 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
 
     // 開くもの
     auto* openBox = new QWidget(inner);
-    auto* openColumn = stackIn(openBox, 8);
+    auto* openColumn = makeColumn(openBox, 8);
     targetRows_ = new QVBoxLayout;
     targetRows_->setSpacing(8);
     openColumn->addLayout(targetRows_);
@@ -142,7 +135,7 @@ PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit ed
 
     // マクロ
     auto* macroBox = new QWidget(inner);
-    auto* macroColumn = stackIn(macroBox, 6);
+    auto* macroColumn = makeColumn(macroBox, 6);
     macroBox_ = new QVBoxLayout;
     macroBox_->setSpacing(0);
     macroColumn->addLayout(macroBox_);

@@ -8,6 +8,7 @@
 #include "look/DiscardLater.h"
 #include "look/NameSheet.h"
 #include "look/PlainScroll.h"
+#include "look/Stacks.h"
 #include "look/RowHighlight.h"
 #include "look/Theme.h"
 #include "look/ThemeCheckBox.h"
@@ -43,14 +44,6 @@
 namespace varnok {
 
 namespace {
-
-// A column of the box's parts, without margins.
-QVBoxLayout* stackIn(QWidget* box, int spacing) {
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(spacing);
-    return v;
-}
 
 ThemeLabel* wrapped(const std::string& text, QFont font, ColorPair color, QWidget* parent) {
     auto* label = new ThemeLabel(text, std::move(font), color, parent);
@@ -252,7 +245,7 @@ void PalettePane::refresh() {
     if (none && !empty_) {
         clearContent();
         content_ = new QWidget(this);
-        auto* stack = stackIn(content_, 0);
+        auto* stack = makeColumn(content_, 0);
         empty_ = new QWidget(content_);
         auto* lines = new QVBoxLayout(empty_);
         lines->setContentsMargins(0, 40, 0, 40);
@@ -326,10 +319,10 @@ void PalettePane::refreshRows() {
 
 QWidget* PalettePane::buildOptions() {
     auto* box = new QWidget;
-    auto* v = stackIn(box, 8);
+    auto* v = makeColumn(box, 8);
 
     detailOptions_ = new QWidget(box);
-    auto* d = stackIn(detailOptions_, 8);
+    auto* d = makeColumn(detailOptions_, 8);
     d->addWidget(new ThemeLabel(L("右の列"), UIType::note(), Theme::sub, detailOptions_));
     detail_ = new ThemeCheckBox(L("選んでいる項目の中身を、小窓の右に出す"), detailOptions_);
     detail_->setFont(UIType::body());

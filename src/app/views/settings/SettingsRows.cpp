@@ -62,20 +62,6 @@ WarningLine::WarningLine(const std::string& text, QWidget* parent) : QWidget(par
     line->addWidget(label_, 1);
 }
 
-QVBoxLayout* makeColumn(QWidget* owner, int spacing) {
-    auto* column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    return column;
-}
-
-QHBoxLayout* makeLine(int spacing) {
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(spacing);
-    return line;
-}
-
 QWidget* wrap(QLayout* layout) {
     auto* w = new QWidget;
     layout->setContentsMargins(0, 0, 0, 0);

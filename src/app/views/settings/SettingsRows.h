@@ -4,6 +4,7 @@
 
 #include "base/Subscription.h"
 #include "look/MIcon.h"
+#include "look/Stacks.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 
@@ -57,10 +58,6 @@ public:
 private:
     ThemeLabel* label_;
 };
-
-// A column of widgets with the given spacing; controls of a fixed size keep to the leading edge.
-QVBoxLayout* makeColumn(QWidget* owner, int spacing);
-QHBoxLayout* makeLine(int spacing);
 
 // The labelled row: the label right-aligned in its column, then the content. firstLineTop lowers the
 // label onto the first text line of a content that starts with a framed control (a face or button).
