@@ -12,10 +12,12 @@ SANITIZED_OPT ?= -O1
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
-# A second sanitized build of the same sources is mostly cache hits.
-LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# ccache, where installed, for both builds: paths under this folder count relative to it, so a
+# fresh clone elsewhere hits what the last build of the same sources left. Expanded when used, after
+# setup has installed it.
+LAUNCHER = $(if $(shell command -v ccache),"-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$(CURDIR);CCACHE_NOHASHDIR=true;ccache")
 
-.PHONY: all setup configure build program run test bench test-sanitized fuzz clean
+.PHONY: all setup configure build program run test bench build-sanitized test-sanitized fuzz clean
 
 all: build
 
@@ -23,10 +25,10 @@ setup:
 	@bash scripts/setup
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR) $(LAUNCHER)
 
 configure: setup
-	cmake -S . -B $(BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR)
+	cmake -S . -B $(BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR) $(LAUNCHER)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -46,11 +48,13 @@ bench: build
 
 # Benchmarks measure nothing under the sanitizers, so that build leaves them out; warnings are the
 # plain build's business (g++ warns differently with the sanitizers' instrumentation).
-test-sanitized: setup
+build-sanitized: setup
 	cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DVARNOK_WERROR=OFF -DVARNOK_SANITIZE=ON $(LAUNCHER) \
 	  -DVARNOK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZED_OPT) -g1"
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
+
+test-sanitized: build-sanitized
 	@bash scripts/test-sanitized $(SANITIZED_BUILD) $(JOBS)
 
 fuzz: setup
