@@ -30,6 +30,11 @@ function(varnok_warnings target)
   endif()
 endfunction()
 
+set(VARNOK_UNITY_BATCH 4 CACHE STRING "Sources compiled together in one unit of a test or benchmark")
+function(varnok_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARNOK_UNITY_BATCH})
+endfunction()
+
 # varnok_library(name SOURCES ... DEPS ...)
 function(varnok_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -46,6 +51,7 @@ function(varnok_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   varnok_warnings(${name})
+  varnok_unity(${name})
   # One CTest entry per executable: each runs its whole suite in one process, which is quick and
   # keeps test names stable whatever the parameters print.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
@@ -65,6 +71,7 @@ function(varnok_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   varnok_warnings(${name})
+  varnok_unity(${name})
   set_property(GLOBAL APPEND PROPERTY VARNOK_BENCHES ${name})
 endfunction()
 

@@ -11,7 +11,7 @@ RemapRule scoped(RemapRule r, AppScope scope, std::vector<std::string> apps) {
     return r;
 }
 
-struct WarningCase {
+struct RuleWarningCase {
     const char* name;
     std::vector<RemapRule> others;
     std::vector<LaunchEntry> entries;
@@ -37,7 +37,7 @@ TEST_F(RulesTest, RemapWarningGivesEachOfItsResults) {
     auto only = [](std::vector<std::string> apps) {
         return [apps](RemapRule r) { return scoped(r, AppScope::only, apps); };
     };
-    const std::vector<WarningCase> cases = {
+    const std::vector<RuleWarningCase> cases = {
         {"disabled gives none", {fresh(same)}, {launcherKey}, [](RemapRule r) { r.enabled = false; return r; }, ""},
         {"no installed app", {}, {}, only({"com.example.Gone"}), "このアプリはこの Mac にありません"},
         {"one installed app is enough", {}, {}, only({"com.example.Gone", "com.example.A"}), ""},

@@ -48,7 +48,7 @@ const LCase kLCases[] = {
     {"two-digit numbers", {{"k", "%10$@ %1$@"}}, "k", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}, "j a"},
 };
 
-class LTable : public testing::TestWithParam<LCase> {};
+class LTable : public ::testing::TestWithParam<LCase> {};
 
 TEST_P(LTable, Gives) {
     const LCase& c = GetParam();
@@ -56,7 +56,7 @@ TEST_P(LTable, Gives) {
     EXPECT_EQ(Lv(c.key, c.args), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(L, LTable, testing::ValuesIn(kLCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(L, LTable, ::testing::ValuesIn(kLCases), [](const auto& info) {
     std::string n = info.param.name;
     for (auto& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -83,7 +83,7 @@ const DateCase kDateCases[] = {
     {"nothing shipped", {}, {"en"}, true},
 };
 
-class L10nDateTable : public testing::TestWithParam<DateCase> {};
+class L10nDateTable : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(L10nDateTable, FollowsTheInterfaceLanguage) {
     const DateCase& c = GetParam();
@@ -102,7 +102,7 @@ TEST_P(L10nDateTable, FollowsTheInterfaceLanguage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(L10nDate, L10nDateTable, testing::ValuesIn(kDateCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(L10nDate, L10nDateTable, ::testing::ValuesIn(kDateCases), [](const auto& info) {
     std::string n = info.param.name;
     for (auto& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -147,7 +147,7 @@ const EnvCase kEnvCases[] = {
     {"a path as locale", {{"LC_TIME", "Y/zoneinfo/l"}, {"LANG", "ja_JP.UTF-8"}}, {"ja-JP"}, ""},
 };
 
-class EnvironmentTable : public testing::TestWithParam<EnvCase> {};
+class EnvironmentTable : public ::testing::TestWithParam<EnvCase> {};
 
 TEST_P(EnvironmentTable, Reads) {
     const EnvCase& c = GetParam();
@@ -159,7 +159,7 @@ TEST_P(EnvironmentTable, Reads) {
     EXPECT_EQ(formattingLocaleFromEnvironment(getenv), c.locale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Environment, EnvironmentTable, testing::ValuesIn(kEnvCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Environment, EnvironmentTable, ::testing::ValuesIn(kEnvCases), [](const auto& info) {
     std::string n = info.param.name;
     for (auto& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';

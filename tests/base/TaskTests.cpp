@@ -16,7 +16,7 @@ struct Log {
     void add(std::string s) { lines.push_back(std::move(s)); }
 };
 
-class TaskTest : public testing::Test {
+class TaskTest : public ::testing::Test {
 protected:
     double elapsed() const { return clock.now() - origin; }
     VirtualClock clock;

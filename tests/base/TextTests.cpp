@@ -102,7 +102,7 @@ TEST(Text, Utf16RunsHoldTheirLimitAndLoseNothing) {
     }
 }
 
-struct DateCase {
+struct TextDateCase {
     const char* pattern;
     const char* locale;
     const char* zone;
@@ -112,7 +112,7 @@ struct DateCase {
 // VirtualClock's default start: 2026-01-05 09:00:00 UTC, a Monday.
 constexpr TimePoint kMonday = 1767603600.0;
 
-const DateCase kDates[] = {
+const TextDateCase kDates[] = {
     {"y年M月d日 H:mm", "ja_JP", "Asia/Tokyo", "2026年1月5日 18:00"},
     {"yyyy-MM-dd HH:mm:ss", "ja_JP", "UTC", "2026-01-05 09:00:00"},
     {"EEEE", "ja_JP", "UTC", "月曜日"},

@@ -69,4 +69,18 @@ inline void ensureClipboardApplication() {
     new QApplication(argc, argv);   // kept for the process: fonts outlive the tests
 }
 
+// A copied text as the history keeps it.
+inline ClipItem clipText(const std::string& s, TimePoint at = 0) {
+    ClipItem i;
+    i.at = at;
+    i.text = s;
+    i.digest = ClipItem::textDigest(s);
+    return i;
+}
+
+// A base of the widget fixtures, so that the application exists before their members.
+struct WithApplication {
+    WithApplication() { ensureClipboardApplication(); }
+};
+
 } // namespace varnok::testing

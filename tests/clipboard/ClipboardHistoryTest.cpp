@@ -14,15 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ClipboardFixture;
+using testing::clipText;
 namespace T = platform::PasteboardType;
-
-ClipItem text(const std::string& s, TimePoint at = 0) {
-    ClipItem i;
-    i.at = at;
-    i.text = s;
-    i.digest = ClipItem::textDigest(s);
-    return i;
-}
 
 ClipItem image(const std::string& file, const std::string& digest, TimePoint at = 0) {
     ClipItem i;
@@ -74,8 +67,8 @@ TEST(ClipboardRules, SkipReason) {
 
 TEST(ClipboardRules, Adding) {
     // A repeat moves first with the new entry's id.
-    const std::vector<ClipItem> list{text("a"), text("b"), text("c")};
-    ClipItem again = text("b", 9);
+    const std::vector<ClipItem> list{clipText("a"), clipText("b"), clipText("c")};
+    ClipItem again = clipText("b", 9);
     auto r = ClipboardHistory::adding(again, list);
     ASSERT_EQ(r.list.size(), 3u);
     EXPECT_EQ(r.list[0].id, again.id);
@@ -84,28 +77,28 @@ TEST(ClipboardRules, Adding) {
     EXPECT_TRUE(r.dropped.empty());
 
     // A picture repeat takes the older file and drops nothing.
-    const std::vector<ClipItem> pics{image("OLD.png", "i:ab"), text("x")};
+    const std::vector<ClipItem> pics{image("OLD.png", "i:ab"), clipText("x")};
     r = ClipboardHistory::adding(image("NEW.png", "i:ab"), pics);
     ASSERT_EQ(r.list.size(), 2u);
     EXPECT_EQ(r.list[0].image, std::optional<std::string>("OLD.png"));
     EXPECT_TRUE(r.dropped.empty());
 
     // Canonically equal texts are one: "é" precomposed and decomposed.
-    r = ClipboardHistory::adding(text("caf\u00e9"), {text("cafe\u0301"), text("cafe")});
+    r = ClipboardHistory::adding(clipText("caf\u00e9"), {clipText("cafe\u0301"), clipText("cafe")});
     ASSERT_EQ(r.list.size(), 2u);
     EXPECT_EQ(r.list[1].text, "cafe");
 }
 
 TEST(ClipboardRules, Pruned) {
     const TimePoint now = 1'000'000'000;
-    auto r = ClipboardHistory::pruned({text("kept", now - 30 * 86400.0), text("gone", now - 30 * 86400.0 - 1)}, now,
+    auto r = ClipboardHistory::pruned({clipText("kept", now - 30 * 86400.0), clipText("gone", now - 30 * 86400.0 - 1)}, now,
                                       30, 500);
     ASSERT_EQ(r.kept.size(), 1u);
     EXPECT_EQ(r.kept[0].text, "kept");
     ASSERT_EQ(r.removed.size(), 1u);
     EXPECT_EQ(r.removed[0].text, "gone");
 
-    r = ClipboardHistory::pruned({text("1", now), text("2", now), text("3", now), text("4", now)}, now, 30, 2);
+    r = ClipboardHistory::pruned({clipText("1", now), clipText("2", now), clipText("3", now), clipText("4", now)}, now, 30, 2);
     ASSERT_EQ(r.kept.size(), 2u);
     EXPECT_EQ(r.kept[1].text, "2");
     ASSERT_EQ(r.removed.size(), 2u);
@@ -124,7 +117,7 @@ TEST(ClipboardRules, Title) {
         {" \t\u3000 \nsecond", ""},                  // a first line of spaces
         {"one\u0085two", "one"},
     };
-    for (const Case& c : cases) EXPECT_EQ(text(c.text).title(), c.title) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(clipText(c.text).title(), c.title) << c.text;
     EXPECT_EQ(image("a.png", "i:0").title(), L("画像 %@×%@", "640", "480"));
 }
 

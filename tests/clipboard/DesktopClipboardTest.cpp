@@ -16,11 +16,7 @@ namespace {
 
 using testing::ClipboardFixture;
 
-struct WithApplication {
-    WithApplication() { testing::ensureClipboardApplication(); }
-};
-
-class DesktopClipboardTest : public ::testing::Test, WithApplication {
+class DesktopClipboardTest : public ::testing::Test, testing::WithApplication {
 protected:
     DesktopClipboardTest() {
         QGuiApplication::clipboard()->clear();

@@ -18,11 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct WithApplication {
-    WithApplication() { testing::ensureClipboardApplication(); }
-};
-
-class PaneTest : public ::testing::Test, WithApplication {
+class PaneTest : public ::testing::Test, testing::WithApplication {
 protected:
     PaneTest() : m("varnok-pane", {ClipboardFeature::maker()}) {}
     ClipboardHistory& history() { return *dynamic_cast<ClipboardHistory*>(m.core->modelLinks().clipboard); }

@@ -17,14 +17,8 @@
 namespace varnok {
 namespace {
 
+using testing::clipText;
 namespace T = platform::PasteboardType;
-
-ClipItem text(const std::string& s) {
-    ClipItem i;
-    i.text = s;
-    i.digest = ClipItem::textDigest(s);
-    return i;
-}
 
 std::vector<std::string> texts(const std::vector<ClipItem>& list) {
     std::vector<std::string> out;
@@ -37,7 +31,7 @@ TEST(ClipboardFilter, Words) {
     picture.kind = ClipItem::Kind::image;
     picture.width = 640;
     picture.height = 480;
-    const std::vector<ClipItem> list{text("請求書 12月分"), text("カタカナのメモ"), text("Hello World"), picture};
+    const std::vector<ClipItem> list{clipText("請求書 12月分"), clipText("カタカナのメモ"), clipText("Hello World"), picture};
     using V = std::vector<std::string>;
     struct Case {
         const char* query;
@@ -70,11 +64,7 @@ TEST(ClipboardRelativeTest, Texts) {
     EXPECT_EQ(ClipboardRelative::full(march), "3月7日 9:05");
 }
 
-struct WithApplication {
-    WithApplication() { testing::ensureClipboardApplication(); }
-};
-
-class PickerTest : public ::testing::Test, WithApplication {
+class PickerTest : public ::testing::Test, testing::WithApplication {
 protected:
     PickerTest() : m("varnok-picker", {ClipboardFeature::maker()}) {
         m.desktop.addEditor();
@@ -206,7 +196,7 @@ TEST_F(PickerTest, ClosesOnAClickElsewhereAndBeepsWhenOff) {
 }
 
 TEST(ClipboardPreviewTest, MetadataWithoutAnApplication) {
-    ClipItem item = text("x");
+    ClipItem item = clipText("x");
     item.at = 1'800'000'000;
     EXPECT_EQ(ClipboardPreview::metadata(item), ClipboardRelative::full(item.at));
     item.app = "Editor";

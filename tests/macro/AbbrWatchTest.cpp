@@ -9,14 +9,14 @@
 namespace varnok::testing {
 namespace {
 
-using K = MacroTrigger::Kind;
+using On = MacroTrigger::Kind;
 
 class AbbrTest : public TriggerTest {
 public:
     AbbrTest() {
         desktop.addEditor();
-        longer = macro("長い", {trigger(K::abbr, [](auto& t) { t.abbr = "x;a"; })});
-        shorter = macro("短い", {trigger(K::abbr, [](auto& t) { t.abbr = ";a"; })});
+        longer = macro("長い", {trigger(On::abbr, [](auto& t) { t.abbr = "x;a"; })});
+        shorter = macro("短い", {trigger(On::abbr, [](auto& t) { t.abbr = ";a"; })});
         arm({shorter, longer});
     }
     // One key: "x", ";", "a", "y", "b", "ret", "bs", "click", "left".
@@ -107,7 +107,7 @@ TEST_F(AbbrTest, WhilePausedNothingIsErasedOrRun) {
 
 TEST_F(AbbrTest, TheTapFollowsTheList) {
     EXPECT_TRUE(centre->abbr().tapping());
-    arm({macro("時刻", {trigger(K::time)})});
+    arm({macro("時刻", {trigger(On::time)})});
     EXPECT_FALSE(centre->abbr().tapping());
     // Without the permission nothing is made; the repair makes it once it is given.
     desktop.permissions.set(platform::Permission::accessibility, false);
@@ -155,7 +155,7 @@ TEST(AbbrFeed, BufferRules) {
 
 TEST(AbbrChecks, NoticesAndDuplicates) {
     const auto abbr = [](std::string text, std::function<void(MacroTrigger&)> f = {}) {
-        MacroTrigger t = MacroTrigger::make(K::abbr, "");
+        MacroTrigger t = MacroTrigger::make(On::abbr, "");
         t.abbr = std::move(text);
         if (f) f(t);
         return t;

@@ -25,12 +25,6 @@ constexpr const char* kNotes = "com.example.Notes";
 // A failed run's message around its step's failure.
 std::string because(const std::string& failure) { return "「手順」を最後まで動かせませんでした（" + failure + "）"; }
 
-MacroStep step(K kind, std::function<void(MacroStep&)> f = {}) {
-    MacroStep s = MacroStep::make(kind);
-    if (f) f(s);
-    return s;
-}
-
 class DesktopTest : public ::testing::Test, public SimulatedDesktop, public MacroMachine {
 public:
     DesktopTest()

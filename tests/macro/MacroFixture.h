@@ -11,7 +11,16 @@
 #include "store/Store.h"
 #include "support/SimulatedDesktop.h"
 
+#include <functional>
+
 namespace varnok::testing {
+
+// A step of one kind, changed by f.
+inline MacroStep step(MacroStep::Kind kind, const std::function<void(MacroStep&)>& f = {}) {
+    MacroStep s = MacroStep::make(kind);
+    if (f) f(s);
+    return s;
+}
 
 struct MacroMachine {
     explicit MacroMachine(SimulatedDesktop& d)

@@ -34,12 +34,6 @@ struct FakeScripts final : platform::ScriptHost {
     void stop(Id) override {}
 };
 
-MacroStep step(K kind, std::function<void(MacroStep&)> f = {}) {
-    MacroStep s = MacroStep::make(kind);
-    if (f) f(s);
-    return s;
-}
-
 class RunTest : public ::testing::Test, public SimulatedDesktop, public MacroMachine {
 public:
     RunTest()

@@ -8,13 +8,13 @@
 namespace varnok::testing {
 namespace {
 
-using K = MacroTrigger::Kind;
+using On = MacroTrigger::Kind;
 using Event = MacroTrigger::AppEvent;
 
 // --- the list and the rebuild ---------------------------------------------------------------------
 
 TEST_F(TriggerTest, SameListOrStepsOnlySchedulesNoRebuild) {
-    Macro m = macro("A", {trigger(K::time)});
+    Macro m = macro("A", {trigger(On::time)});
     arm({m});
     ASSERT_EQ(centre->rebuilds(), 1);
     set({m});
@@ -30,7 +30,7 @@ TEST_F(TriggerTest, SameListOrStepsOnlySchedulesNoRebuild) {
 }
 
 TEST_F(TriggerTest, TwoChangesWithinTheDelayGiveOneRebuildAfterTheSecond) {
-    Macro m = macro("A", {trigger(K::time)});
+    Macro m = macro("A", {trigger(On::time)});
     set({m});
     clock.advance(0.5);
     m.triggers[0].time = "10:00";
@@ -44,7 +44,7 @@ TEST_F(TriggerTest, TwoChangesWithinTheDelayGiveOneRebuildAfterTheSecond) {
 }
 
 TEST_F(TriggerTest, SignatureFollowsWhatIsWatched) {
-    Macro m = macro("A", {trigger(K::abbr, [](auto& t) { t.abbr = ";a"; })});
+    Macro m = macro("A", {trigger(On::abbr, [](auto& t) { t.abbr = ";a"; })});
     const std::string base = MacroTriggerCenter::signature({m});
     Macro renamed = m, offHere = m, retimed = m, steps = m;
     renamed.name = "B";
@@ -57,7 +57,7 @@ TEST_F(TriggerTest, SignatureFollowsWhatIsWatched) {
     EXPECT_EQ(MacroTriggerCenter::signature({steps}), base);
     EXPECT_EQ(MacroTriggerCenter::signature({macro("none", {})}), "");
     // Texts cannot run into each other.
-    Macro a = macro("x", {trigger(K::abbr, [](auto& t) { t.abbr = "ab"; t.mac = "c"; })});
+    Macro a = macro("x", {trigger(On::abbr, [](auto& t) { t.abbr = "ab"; t.mac = "c"; })});
     Macro b = a;
     b.triggers[0].abbr = "a";
     b.triggers[0].mac = "bc";
@@ -66,8 +66,8 @@ TEST_F(TriggerTest, SignatureFollowsWhatIsWatched) {
 
 TEST_F(TriggerTest, TimersLiveOnlyWhileTimeOrFolderTriggersApplyHere) {
     std::filesystem::create_directories(home() / "In");
-    Macro timed = macro("T", {trigger(K::time)});
-    Macro folder = macro("F", {trigger(K::folder, [](auto& t) { t.path = "~/In"; })});
+    Macro timed = macro("T", {trigger(On::time)});
+    Macro folder = macro("F", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })});
     arm({timed, folder});
     EXPECT_TRUE(centre->ticking());
     EXPECT_TRUE(centre->polling());
@@ -87,8 +87,8 @@ TEST_F(TriggerTest, TimersLiveOnlyWhileTimeOrFolderTriggersApplyHere) {
 
 TEST_F(TriggerTest, FoldersNamingOneFolderShareAWatcher) {
     std::filesystem::create_directories(home() / "In");
-    arm({macro("A", {trigger(K::folder, [](auto& t) { t.path = "~/In"; })}),
-         macro("B", {trigger(K::folder, [this](auto& t) { t.path = "  " + (home() / "In").string() + " "; })})});
+    arm({macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })}),
+         macro("B", {trigger(On::folder, [this](auto& t) { t.path = "  " + (home() / "In").string() + " "; })})});
     EXPECT_EQ(centre->folders().size(), 1u);
     EXPECT_EQ(simulated.fileWatch.watched().size(), 1u);
 }
@@ -96,7 +96,7 @@ TEST_F(TriggerTest, FoldersNamingOneFolderShareAWatcher) {
 TEST_F(TriggerTest, AFolderThatComesBackIsWatchedAgainWithinHalfAMinute) {
     const auto in = home() / "In";
     std::filesystem::create_directories(in);
-    arm({macro("A", {trigger(K::folder, [](auto& t) { t.path = "~/In"; })})});
+    arm({macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })})});
     ASSERT_TRUE(centre->folders().at(in.string())->alive());
 
     std::filesystem::remove_all(in);
@@ -113,8 +113,8 @@ TEST_F(TriggerTest, AFolderThatComesBackIsWatchedAgainWithinHalfAMinute) {
 
 TEST_F(TriggerTest, AMacroSwitchedOffHereWatchesNothingHere) {
     std::filesystem::create_directories(home() / "In");
-    Macro m = macro("止めた", {trigger(K::abbr, [](auto& t) { t.abbr = ";z"; }), trigger(K::menubar),
-                               trigger(K::folder, [](auto& t) { t.path = "~/In"; }), trigger(K::time)});
+    Macro m = macro("止めた", {trigger(On::abbr, [](auto& t) { t.abbr = ";z"; }), trigger(On::menubar),
+                               trigger(On::folder, [](auto& t) { t.path = "~/In"; }), trigger(On::time)});
     m.offMacs = {"OTHER-MAC"};
     arm({m});
     EXPECT_TRUE(centre->ticking());
@@ -133,7 +133,7 @@ TEST_F(TriggerTest, AMacroSwitchedOffHereWatchesNothingHere) {
 // --- the queue --------------------------------------------------------------------------------------
 
 TEST_F(TriggerTest, QueuedRunsStartOneAtATimeInOrder) {
-    Macro a = macro("A", {trigger(K::wake)}), b = macro("B", {trigger(K::wake)});
+    Macro a = macro("A", {trigger(On::wake)}), b = macro("B", {trigger(On::wake)});
     arm({a, b});
     simulated.wake.wake();
     clock.advance(MacroTriggerCenter::wakeDelay);
@@ -146,7 +146,7 @@ TEST_F(TriggerTest, QueuedRunsStartOneAtATimeInOrder) {
 }
 
 TEST_F(TriggerTest, AnEntryWaitsBehindAKeyStartedRunAndRetriesEveryHalfSecond) {
-    Macro a = macro("A", {trigger(K::wake)}), b = macro("B", {trigger(K::wake)});
+    Macro a = macro("A", {trigger(On::wake)}), b = macro("B", {trigger(On::wake)});
     arm({a, b});
     gate.startByKey(a);
     simulated.wake.wake();
@@ -164,7 +164,7 @@ TEST_F(TriggerTest, AnEntryWaitsBehindAKeyStartedRunAndRetriesEveryHalfSecond) {
 }
 
 TEST_F(TriggerTest, ADeletedMacroIsSkippedAndARefusedRunReleasesTheQueue) {
-    Macro a = macro("A", {trigger(K::wake)}), b = macro("B", {trigger(K::wake)}), c = macro("C", {trigger(K::wake)});
+    Macro a = macro("A", {trigger(On::wake)}), b = macro("B", {trigger(On::wake)}), c = macro("C", {trigger(On::wake)});
     arm({a, b, c});
     gate.startByKey(a);
     simulated.wake.wake();
@@ -193,7 +193,7 @@ TEST_F(TriggerTest, MinuteKeyIsTwelveDigitsInTheZone) {
 }
 
 TEST_F(TriggerTest, FourTicksInTheMinuteQueueOneRun) {
-    Macro m = macro("A", {trigger(K::time)});
+    Macro m = macro("A", {trigger(On::time)});
     arm({m});
     const TimePoint nine = VirtualClock::kDefaultStart;   // 09:00:00 UTC
     for (double s : {5, 20, 35, 50}) centre->tick(nine + s);
@@ -205,7 +205,7 @@ TEST_F(TriggerTest, FourTicksInTheMinuteQueueOneRun) {
 }
 
 TEST_F(TriggerTest, AMinuteDueWhilePausedIsUsedUp) {
-    arm({macro("A", {trigger(K::time)})});
+    arm({macro("A", {trigger(On::time)})});
     const TimePoint nine = VirtualClock::kDefaultStart;
     centre->pause.paused = true;
     centre->tick(nine + 5);
@@ -216,7 +216,7 @@ TEST_F(TriggerTest, AMinuteDueWhilePausedIsUsedUp) {
 }
 
 TEST_F(TriggerTest, TheTickTimerRunsTheTimeTriggers) {
-    arm({macro("A", {trigger(K::time, [](auto& t) { t.time = "09:02"; })})});
+    arm({macro("A", {trigger(On::time, [](auto& t) { t.time = "09:02"; })})});
     clock.advance(180);
     EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:時刻 09:02"}));
 }
@@ -224,7 +224,7 @@ TEST_F(TriggerTest, TheTickTimerRunsTheTimeTriggers) {
 // --- start and wake ---------------------------------------------------------------------------------
 
 TEST_F(TriggerTest, StartTriggersRunOncePerBootWhenTheProgramStartsSoonAfterIt) {
-    const Macro m = macro("A", {trigger(K::start)});
+    const Macro m = macro("A", {trigger(On::start)});
     boot = clock.now() - 600;   // ten minutes ago
     set({m});
     clock.advance(7.9);
@@ -240,7 +240,7 @@ TEST_F(TriggerTest, StartTriggersRunOncePerBootWhenTheProgramStartsSoonAfterIt) 
 }
 
 TEST_F(TriggerTest, AStartLongAfterTheBootCountsTheBootAsHandled) {
-    const Macro m = macro("A", {trigger(K::start)});
+    const Macro m = macro("A", {trigger(On::start)});
     boot = clock.now() - 1200;   // twenty minutes ago
     set({m});
     clock.advance(10);
@@ -254,7 +254,7 @@ TEST_F(TriggerTest, AStartLongAfterTheBootCountsTheBootAsHandled) {
 }
 
 TEST_F(TriggerTest, APausedStartCheckRecordsNothingSoTheNextLaunchRuns) {
-    const Macro m = macro("A", {trigger(K::start)});
+    const Macro m = macro("A", {trigger(On::start)});
     boot = clock.now() - 60;
     centre->pause.paused = true;
     set({m});
@@ -268,7 +268,7 @@ TEST_F(TriggerTest, APausedStartCheckRecordsNothingSoTheNextLaunchRuns) {
 }
 
 TEST_F(TriggerTest, WakeQueuesEachMacroOnceFiveSecondsLater) {
-    arm({macro("A", {trigger(K::wake), trigger(K::wake)}), macro("B", {trigger(K::time)})});
+    arm({macro("A", {trigger(On::wake), trigger(On::wake)}), macro("B", {trigger(On::time)})});
     simulated.wake.wake();
     clock.advance(4.9);
     EXPECT_TRUE(gate.runs.empty());
@@ -282,7 +282,7 @@ TEST_F(TriggerTest, WakeQueuesEachMacroOnceFiveSecondsLater) {
 
 TEST_F(TriggerTest, ALaunchQueuesTheAppsNameAsAVariable) {
     desktop.workspace.install("com.example.Mail", "Mail", "/Applications/Mail.app");
-    arm({macro("A", {trigger(K::app, [](auto& t) {
+    arm({macro("A", {trigger(On::app, [](auto& t) {
         t.bundleID = "com.example.Mail";
         t.appName = "名前は通知のもの";
     })})});
@@ -299,7 +299,7 @@ TEST_F(TriggerTest, ActivationsWithinFiveSecondsQueueOneRun) {
     desktop.workspace.install("com.example.Notes", "Notes", "/Applications/Notes.app");
     desktop.workspace.launchNow("com.example.Mail", false);
     desktop.workspace.launchNow("com.example.Notes", false);
-    arm({macro("A", {trigger(K::app, [](auto& t) {
+    arm({macro("A", {trigger(On::app, [](auto& t) {
         t.bundleID = "com.example.Mail";
         t.event = Event::activate;
     })})});
@@ -322,11 +322,11 @@ TEST_F(TriggerTest, ActivationsWithinFiveSecondsQueueOneRun) {
 
 TEST_F(TriggerTest, TheProgramItselfAndVanishedTriggersQueueNothing) {
     desktop.workspace.install("com.example.Mail", "Mail", "/Applications/Mail.app");
-    Macro own = macro("own", {trigger(K::app, [](auto& t) {
+    Macro own = macro("own", {trigger(On::app, [](auto& t) {
         t.bundleID = std::string(platform::kOwnBundleID);
         t.event = Event::activate;
     })});
-    Macro mail = macro("mail", {trigger(K::app, [](auto& t) { t.bundleID = "com.example.Mail"; })});
+    Macro mail = macro("mail", {trigger(On::app, [](auto& t) { t.bundleID = "com.example.Mail"; })});
     arm({own, mail});
     centre->appEvent(Event::activate, std::string(platform::kOwnBundleID), "Varnok");
     desktop.workspace.launchNow("com.example.Mail", false);
@@ -340,9 +340,9 @@ TEST_F(TriggerTest, TheProgramItselfAndVanishedTriggersQueueNothing) {
 // --- the status menu and the pause ---------------------------------------------------------------
 
 TEST_F(TriggerTest, TheStatusMenuListsAndRunsMenuBarMacros) {
-    Macro shown = macro("出す", {trigger(K::menubar)});
-    Macro off = macro("止めた", {trigger(K::menubar, [](auto& t) { t.off = true; })});
-    Macro other = macro("ほか", {trigger(K::menubar, [](auto& t) { t.mac = "OTHER-MAC"; })});
+    Macro shown = macro("出す", {trigger(On::menubar)});
+    Macro off = macro("止めた", {trigger(On::menubar, [](auto& t) { t.off = true; })});
+    Macro other = macro("ほか", {trigger(On::menubar, [](auto& t) { t.mac = "OTHER-MAC"; })});
     int changes = 0;
     centre->onMenubarChange = [&] { ++changes; };
     arm({off, shown, other});
@@ -364,8 +364,8 @@ TEST_F(TriggerTest, TheStatusMenuListsAndRunsMenuBarMacros) {
 
 TEST_F(TriggerTest, PausedEventsAreDroppedNotDeferred) {
     desktop.workspace.install("com.example.Mail", "Mail", "/Applications/Mail.app");
-    arm({macro("W", {trigger(K::wake)}),
-         macro("M", {trigger(K::app, [](auto& t) { t.bundleID = "com.example.Mail"; })})});
+    arm({macro("W", {trigger(On::wake)}),
+         macro("M", {trigger(On::app, [](auto& t) { t.bundleID = "com.example.Mail"; })})});
     centre->pause.paused = true;
     simulated.wake.wake();
     desktop.workspace.launchNow("com.example.Mail", false);

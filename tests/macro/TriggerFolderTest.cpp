@@ -13,7 +13,7 @@ namespace varnok::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using K = MacroTrigger::Kind;
+using On = MacroTrigger::Kind;
 using Arrival = MacroTriggerCenter::Arrival;
 
 void write(const fs::path& p, std::string_view bytes) {
@@ -145,9 +145,9 @@ TEST(FolderRules, PlanHeld) {
 // --- the centre's folder side ------------------------------------------------------------------------
 
 TEST_F(FolderWatchTest, AnArrivalRunsWithTheFileAsVariables) {
-    Macro a = macro("A", {trigger(K::folder, [](auto& t) { t.path = "~/In"; }),
-                          trigger(K::folder, [this](auto& t) { t.path = in.string(); })});
-    Macro b = macro("B", {trigger(K::folder, [](auto& t) { t.path = " ~/In"; })});
+    Macro a = macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; }),
+                          trigger(On::folder, [this](auto& t) { t.path = in.string(); })});
+    Macro b = macro("B", {trigger(On::folder, [](auto& t) { t.path = " ~/In"; })});
     arm({a, b});
     write(in / "報告.pdf", "x");
     event();
@@ -161,7 +161,7 @@ TEST_F(FolderWatchTest, AnArrivalRunsWithTheFileAsVariables) {
 }
 
 TEST_F(FolderWatchTest, AFileThatCameWhileItsMacroRanRunsAfterIt) {
-    Macro a = macro("A", {trigger(K::folder, [](auto& t) { t.path = "~/In"; })});
+    Macro a = macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })});
     arm({a});
     gate.startByKey(a);
     clock.advance(MacroTriggerCenter::pollSeconds);   // the poll sees the key's run
@@ -184,7 +184,7 @@ TEST_F(FolderWatchTest, AFileThatCameWhileItsMacroRanRunsAfterIt) {
 }
 
 TEST_F(FolderWatchTest, AMacroFeedingItsOwnFolderStopsOnTheFourthTurn) {
-    Macro a = macro("出力", {trigger(K::folder, [](auto& t) { t.path = "~/In"; })});
+    Macro a = macro("出力", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })});
     arm({a});
     write(in / "in.txt", "x");
     event();
@@ -214,7 +214,7 @@ TEST_F(FolderWatchTest, AMacroFeedingItsOwnFolderStopsOnTheFourthTurn) {
 }
 
 TEST_F(FolderWatchTest, WhilePausedArrivalsAreDropped) {
-    arm({macro("A", {trigger(K::folder, [](auto& t) { t.path = "~/In"; })})});
+    arm({macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })})});
     centre->pause.paused = true;
     write(in / "1.pdf", "x");
     event();

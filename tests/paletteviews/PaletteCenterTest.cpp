@@ -10,6 +10,7 @@
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteFeature.h"
 #include "palette/views/PaletteListView.h"
+#include "PaletteApplication.h"
 #include "palette/views/PalettePanel.h"
 #include "platform/KeyCodes.h"
 #include "platform/virtual/VirtualEditor.h"
@@ -28,17 +29,6 @@ using Kind = PaletteItem::Kind;
 namespace T = platform::PasteboardType;
 constexpr std::int64_t kCmd = 55, kShift = 56, kOption = 58, kControl = 59, kC = 8, kV = 9, kEnter = 76;
 
-struct WithApplication {
-    WithApplication() {
-        if (QApplication::instance()) return;
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "paletteviews_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);   // kept for the process: fonts outlive the tests
-    }
-};
-
 KeyPalette palette(const std::string& name, std::vector<PaletteItem> items) { return KeyPalette::make(name, std::move(items)); }
 PaletteItem text(const std::string& title, const std::string& body) { return PaletteItem::make(Kind::text, title, body); }
 PaletteItem open(const std::string& title, std::vector<std::string> targets) {
@@ -50,7 +40,7 @@ std::vector<PaletteItem> opens(int n) {
     return out;
 }
 
-class PaletteCenterTest : public ::testing::Test, WithApplication {
+class PaletteCenterTest : public ::testing::Test, testing::WithApplication {
 protected:
     PaletteCenterTest() : m("varnok-palettes", {PaletteFeature::maker()}) {
         editor = &m.desktop.addEditor();

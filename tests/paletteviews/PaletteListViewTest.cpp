@@ -5,6 +5,7 @@
 #include "look/Theme.h"
 #include "palette/PaletteState.h"
 #include "palette/views/PaletteListView.h"
+#include "PaletteApplication.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -19,22 +20,11 @@ namespace {
 
 using Kind = PaletteItem::Kind;
 
-struct WithApplication {
-    WithApplication() {
-        if (QApplication::instance()) return;
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "paletteviews_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-};
-
 PaletteItem item(Kind kind, const std::string& title, std::string text = {}, std::vector<std::string> targets = {}) {
     return PaletteItem::make(kind, title, std::move(text), std::move(targets));
 }
 
-class PaletteListViewTest : public ::testing::Test, WithApplication {};
+class PaletteListViewTest : public ::testing::Test, testing::WithApplication {};
 
 TEST_F(PaletteListViewTest, WidthsAndHintsFollowTheDetailColumn) {
     const std::string wide = "return で入れる・⌘C でコピー・esc で閉じる";

@@ -6,6 +6,8 @@
 #include "platform/ScreenCapture.h"
 #include "support/TempFolder.h"
 
+#include "PlatformApplication.h"
+
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -24,15 +26,6 @@
 
 namespace varnok::platform {
 namespace {
-
-void ensureApplication() {
-    if (QApplication::instance()) return;
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);   // kept for the process
-}
 
 // The platform over a private home, so nothing of the person running the tests is read or written.
 class DesktopPlatformTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "platform/desktop/QtScheduler.h"
 
+#include "PlatformApplication.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -13,14 +15,7 @@
 namespace varnok::platform {
 namespace {
 
-// One application object for the whole executable; Qt allows only one.
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* instance = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    return instance ? *instance : *QCoreApplication::instance();
-}
+QCoreApplication& app() { return ensureApplication(); }
 
 // Runs the event loop until quit() or a generous guard against a hang; true when quit() ended it.
 bool runLoop() {

@@ -81,4 +81,10 @@ inline RemapTarget modsTarget(std::uint32_t mods) {
     return t;
 }
 
+// A rule on a key with the side modifiers it needs; by default a press that sends key 53.
+inline RemapRule rule(std::uint32_t from, std::uint64_t mods, RemapTrigger trigger = RemapTrigger::press,
+                      RemapTarget target = keyTarget(53)) {
+    return RemapRule::make(true, from, mods, trigger, std::move(target));
+}
+
 } // namespace varnok::remaptest

@@ -9,11 +9,7 @@ namespace {
 
 using remaptest::keyTarget;
 using remaptest::modsTarget;
-
-RemapRule rule(std::uint32_t from, std::uint64_t mods, RemapTrigger trigger = RemapTrigger::press,
-               RemapTarget target = keyTarget(53)) {
-    return RemapRule::make(true, from, mods, trigger, std::move(target));
-}
+using remaptest::rule;
 
 RemapRule eitherSide(RemapRule r) {
     r.anySide = true;

@@ -11,6 +11,7 @@ namespace {
 
 using remaptest::keyTarget;
 using remaptest::modsTarget;
+using remaptest::rule;
 
 class RuleText : public remaptest::RemapFixture {
 protected:
@@ -80,11 +81,6 @@ struct Sentence {
     std::optional<std::string> condition;
     std::string sentence;
 };
-
-RemapRule rule(std::uint32_t from, std::uint64_t mods, RemapTrigger trigger = RemapTrigger::press,
-               RemapTarget target = keyTarget(53)) {
-    return RemapRule::make(true, from, mods, trigger, std::move(target));
-}
 
 template <class Change>
 RemapRule with(RemapRule r, Change change) {

@@ -12,24 +12,24 @@
 namespace varnok {
 namespace {
 
-using Edit = std::function<void(WindowSettings&)>;
+using WindowEdit = std::function<void(WindowSettings&)>;
 
-WindowSettings with(const Edit& edit) {
+WindowSettings windowWith(const WindowEdit& edit) {
     WindowSettings s;
     if (edit) edit(s);
     return s;
 }
 
-struct ReadCase {
+struct WindowReadCase {
     const char* name;
     const char* json;
-    std::optional<Edit> expect;   // none: the document fails
+    std::optional<WindowEdit> expect;   // none: the document fails
 };
 
-const ReadCase kReads[] = {
-    {"empty object is the defaults", "{}", Edit{}},
+const WindowReadCase kWindowReads[] = {
+    {"empty object is the defaults", "{}", WindowEdit{}},
     {"nulls keep their defaults",
-     R"({"move":null,"moveMods":null,"excluded":null,"corner":null,"snap":null})", Edit{}},
+     R"({"move":null,"moveMods":null,"excluded":null,"corner":null,"snap":null})", WindowEdit{}},
     {"unknown keys are ignored", R"({"later":[1,2],"move":true})", [](WindowSettings& s) { s.move = true; }},
     {"every key read",
      R"({"move":true,"resize":true,"moveMods":2048,"resizeMods":4096,"raise":true,"raiseSameApp":false,
@@ -45,10 +45,10 @@ const ReadCase kReads[] = {
          s.hover = s.snap = s.snapWide = s.resizeLive = false;
          s.corner = ResizeCorner::nearest;
      }},
-    {"unknown corner is the default corner", R"({"corner":"topLeft"})", Edit{}},
+    {"unknown corner is the default corner", R"({"corner":"topLeft"})", WindowEdit{}},
     {"corner of another type is the default corner", R"({"corner":5,"snap":false})",
      [](WindowSettings& s) { s.snap = false; }},
-    {"corner names are exact", R"({"corner":"Nearest"})", Edit{}},
+    {"corner names are exact", R"({"corner":"Nearest"})", WindowEdit{}},
     {"text for a boolean fails", R"({"move":"yes"})", std::nullopt},
     {"number for a boolean fails", R"({"hover":1})", std::nullopt},
     {"negative mask fails", R"({"moveMods":-1})", std::nullopt},
@@ -60,10 +60,10 @@ const ReadCase kReads[] = {
 };
 
 TEST(WindowSettings, ReadsByItsRules) {
-    for (const ReadCase& c : kReads) {
+    for (const WindowReadCase& c : kWindowReads) {
         SCOPED_TRACE(c.name);
         if (c.expect) {
-            EXPECT_EQ(WindowSettings::decode(c.json), with(*c.expect));
+            EXPECT_EQ(WindowSettings::decode(c.json), windowWith(*c.expect));
         } else {
             EXPECT_THROW(WindowSettings::decode(c.json), JsonError);
         }
