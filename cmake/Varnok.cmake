@@ -31,6 +31,8 @@ function(varnok_warnings target)
 endfunction()
 
 set(VARNOK_UNITY_BATCH 4 CACHE STRING "Sources compiled together in one unit of a test or benchmark")
+# The program is built for speed; its tests need no -O3, which doubles what a test unit costs.
+set(VARNOK_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test executables' own sources (empty: the build type's)")
 function(varnok_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARNOK_UNITY_BATCH})
 endfunction()
@@ -52,6 +54,7 @@ function(varnok_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   varnok_warnings(${name})
   varnok_unity(${name})
+  target_compile_options(${name} PRIVATE ${VARNOK_TEST_OPTIMIZE})
   # One CTest entry per executable: each runs its whole suite in one process, which is quick and
   # keeps test names stable whatever the parameters print.
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
