@@ -20,6 +20,7 @@ namespace varnok {
 namespace {
 
 using Controls = looktest::LookTest;
+using looktest::click;
 
 void hover(QWidget& w, bool in) {
     if (in) {
@@ -30,8 +31,6 @@ void hover(QWidget& w, bool in) {
         QApplication::sendEvent(&w, &e);
     }
 }
-
-void click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.width() / 2, w.height() / 2)); }
 
 struct KindCase {
     ActionKind kind;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -65,5 +66,8 @@ inline int colourCount(const QImage& image, int limit = 8) {
         }
     return int(seen.size());
 }
+
+// A left click in the middle of a widget, as a hand would.
+inline void click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.width() / 2, w.height() / 2)); }
 
 } // namespace varnok::looktest

@@ -17,8 +17,7 @@ namespace varnok {
 namespace {
 
 using Picker = looktest::LookTest;
-
-void click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, QPoint(w.width() / 2, w.height() / 2)); }
+using looktest::click;
 
 TEST(ModifierCombosTest, OptionsOfAnEmptyMapAreTheSixteen) {
     const auto all = ModifierCombos::options({});

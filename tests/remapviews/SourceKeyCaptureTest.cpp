@@ -16,7 +16,7 @@
 namespace varnok::testing {
 namespace {
 
-namespace K = KeyCode;
+namespace Key = KeyCode;
 using platform::Event;
 using platform::EventType;
 using R = SourceKeyCapture::Result;
@@ -64,30 +64,30 @@ TEST_F(CaptureTest, GesturesThroughFeed) {
     const SourceKeyCapture::Hyper none = std::optional<std::int64_t>{};
     const Case cases[] = {
         {"F13 alone", false, none, false, {down(105), up(105)}, {{105, 0, ansi}}},
-        {"⇧ then A", false, none, false, {flags(K::leftShift, F | SideMod::lshift), down(0, F | SideMod::lshift)},
+        {"⇧ then A", false, none, false, {flags(Key::leftShift, F | SideMod::lshift), down(0, F | SideMod::lshift)},
          {{0, SideMod::lshift, ansi}}},
-        {"right ⌘ alone", false, none, false, {flags(K::rightCommand, C | SideMod::rcmd), flags(K::rightCommand, 0)},
+        {"right ⌘ alone", false, none, false, {flags(Key::rightCommand, C | SideMod::rcmd), flags(Key::rightCommand, 0)},
          {{54, 0, ansi}}},
         {"⇧ with right ⌘", false, none, false,
-         {flags(K::leftShift, F | SideMod::lshift), flags(K::rightCommand, F | C | SideMod::lshift | SideMod::rcmd),
-          flags(K::rightCommand, F | SideMod::lshift)},
+         {flags(Key::leftShift, F | SideMod::lshift), flags(Key::rightCommand, F | C | SideMod::lshift | SideMod::rcmd),
+          flags(Key::rightCommand, F | SideMod::lshift)},
          {{54, SideMod::lshift, ansi}}},
-        {"Escape alone cancels", false, none, false, {down(K::escape)}, {}},
-        {"⇧ Escape is a key", false, none, false, {down(K::escape, F | SideMod::lshift)}, {{53, SideMod::lshift, ansi}}},
+        {"Escape alone cancels", false, none, false, {down(Key::escape)}, {}},
+        {"⇧ Escape is a key", false, none, false, {down(Key::escape, F | SideMod::lshift)}, {{53, SideMod::lshift, ansi}}},
         {"hyper 57 with A", false, std::optional<std::int64_t>{57}, false, {down(57), down(0)}, {{0, 0x2B, ansi}}},
         {"hyper 57 alone", false, std::optional<std::int64_t>{57}, false, {down(57), up(57)}, {{57, 0, ansi}}},
         {"hyper given as none", false, none, false, {down(57)}, {{57, 0, ansi}}},
         {"F18 under the mapping, with repeats", false, std::optional<std::int64_t>{57}, true,
-         {down(K::f18), down(K::f18), up(K::f18)}, {{57, 0, ansi}}},
+         {down(Key::f18), down(Key::f18), up(Key::f18)}, {{57, 0, ansi}}},
         {"right ⌘ as the hyper key with K", false, std::optional<std::int64_t>{54}, false,
-         {flags(54, C | SideMod::rcmd), down(K::k, C | SideMod::rcmd)}, {{40, 0x2B, ansi}}},
+         {flags(54, C | SideMod::rcmd), down(Key::k, C | SideMod::rcmd)}, {{40, 0x2B, ansi}}},
         {"right ⌘ as the hyper key alone", false, std::optional<std::int64_t>{54}, false,
          {flags(54, C | SideMod::rcmd), flags(54, 0)}, {{54, 0, ansi}}},
-        {"かな with J", false, none, false, {down(K::kana), down(K::j)}, {{38, SideMod::kana, ansi}}},
-        {"かな alone", false, none, false, {down(K::kana), up(K::kana)}, {{104, 0, ansi}}},
+        {"かな with J", false, none, false, {down(Key::kana), down(Key::j)}, {{38, SideMod::kana, ansi}}},
+        {"かな alone", false, none, false, {down(Key::kana), up(Key::kana)}, {{104, 0, ansi}}},
         {"keyOnly drops ⇧", true, none, false,
-         {flags(K::leftShift, F | SideMod::lshift), flags(K::leftShift, 0), down(0, F | SideMod::lshift)}, {{0, 0, ansi}}},
-        {"Caps Lock's flag change", true, none, false, {flags(K::capsLock, platform::EventFlags::capsLock)},
+         {flags(Key::leftShift, F | SideMod::lshift), flags(Key::leftShift, 0), down(0, F | SideMod::lshift)}, {{0, 0, ansi}}},
+        {"Caps Lock's flag change", true, none, false, {flags(Key::capsLock, platform::EventFlags::capsLock)},
          {{57, 0, ansi}}},
     };
     for (const Case& c : cases) {
@@ -123,8 +123,8 @@ TEST_F(CaptureTest, TheHyperKeyComesFromTheRules) {
 TEST_F(CaptureTest, ThroughTheDesktopAndTheQtFilter) {
     desktop.workspace.bringToFront(desktop.workspace.ownBundleID);
     begin();
-    desktop.press(K::rightCommand);
-    desktop.release(K::rightCommand);
+    desktop.press(Key::rightCommand);
+    desktop.release(Key::rightCommand);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].code, 54u);
 

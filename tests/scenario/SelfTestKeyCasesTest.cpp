@@ -46,13 +46,13 @@ kp.: press steps key:h key:kp1 text:"あ"
 g+lopt: press r / anyside
 )";
 
-struct Case {
+struct KeyCase {
     const char* name;
     const char* script;
     const char* expect;
 };
 
-const Case kCases[] = {
+const KeyCase kCases[] = {
     {"press", "p:kp1", "dn:a* up:a*"},
     {"holdAddsModifiers", "d:kp2 t:50 p:l t:50 u:kp2", "dn:l+ctrl+opt up:l+ctrl+opt"},
     {"heldModifiersFireAnySideRule", "d:kp2 t:50 p:/ t:50 u:kp2", "dn:w* up:w*"},
@@ -105,7 +105,7 @@ const Case kCases[] = {
      "dn:lshift dn:ropt+shift dn:g+opt+shift up:g+opt+shift up:ropt+shift up:lshift"},
 };
 
-class SelfTestKeyCases : public ::testing::TestWithParam<Case> {};
+class SelfTestKeyCases : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(SelfTestKeyCases, GiveTheExpectedEvents) {
     ScenarioOptions options;
