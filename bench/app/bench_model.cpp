@@ -2,6 +2,7 @@
 // the shared folder): the time from creation to loaded, one poll tick when nothing changed, and the
 // decoding of the rules from their cached text, the largest part of a start.
 
+#include "base/Json.h"
 #include "support/BenchFolder.h"
 #include "LargeConfig.h"
 #include "app/AppModel.h"

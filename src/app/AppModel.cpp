@@ -1,6 +1,7 @@
 #include "app/AppModel.h"
 
 #include "app/Prefs.h"
+#include "base/Json.h"
 #include "macro/MacroRunLog.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"

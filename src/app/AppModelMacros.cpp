@@ -2,6 +2,7 @@
 // write of "macros.json", and the list operations of the macro pane.
 
 #include "app/AppModel.h"
+#include "base/Json.h"
 
 #include "app/AppInfo.h"
 #include "macro/MacroRunLog.h"

@@ -2,6 +2,7 @@
 // "palettes.json" and the operations of the palette pane. Palettes have no undo.
 
 #include "app/AppModel.h"
+#include "base/Json.h"
 
 #include "base/L10n.h"
 #include "base/ListMove.h"

@@ -2,6 +2,7 @@
 // the rule editor's operations and the Karabiner-Elements check.
 
 #include "app/AppModel.h"
+#include "base/Json.h"
 
 #include "base/L10n.h"
 #include "base/Text.h"

@@ -4,7 +4,7 @@
 // nothing is saved at the end. The switched-off features and the pause scope belong to
 // FeatureSwitch: here they are published mirrors that write back through it. Main thread.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 #include "base/NotificationCenter.h"
 #include "base/Published.h"
 #include "keyboard/FeatureSwitch.h"

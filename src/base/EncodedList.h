@@ -2,8 +2,9 @@
 // The compact JSON text of a list that changes one element at a time (an editor's keystroke in a
 // large list): each element keeps its own text beside a copy of its value, and a new list encodes
 // only the elements that no earlier element equals, found at the same place or else by id.
+// A unit that calls encode() includes base/Json.h; holding a list needs only the declarations.
 
-#include "base/Json.h"
+#include "base/JsonFwd.h"
 
 #include <concepts>
 #include <cstddef>
@@ -18,7 +19,8 @@ namespace varnok {
 template <class T>
 concept EncodableById = std::equality_comparable<T> && requires(const T& t) {
     { std::hash<std::remove_cvref_t<decltype(t.id)>>{}(t.id) } -> std::convertible_to<std::size_t>;
-    JsonTraits<T>::write(t);
+    // Through decltype, which needs no complete Json: only encode() does.
+    requires std::same_as<decltype(JsonTraits<T>::write(t)), Json>;
 };
 
 template <EncodableById T>

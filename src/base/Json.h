@@ -7,6 +7,8 @@
 // A type T joins by specialising JsonTraits<T> with `static T read(const JsonValue&)` and
 // `static Json write(const T&)`; enumerations join by specialising EnumCases<E>.
 
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Numbers.h"
 #include "base/Uuid.h"
 
@@ -27,7 +29,9 @@
 
 namespace varnok {
 
-using Json = nlohmann::json;   // objects are std::map: keys come out sorted
+// Value headers name Json through json_fwd.hpp: both must mean the library's one default type.
+static_assert(std::is_same_v<Json, nlohmann::basic_json<>> &&
+              std::is_same_v<OrderedJson, nlohmann::basic_json<nlohmann::ordered_map>>);
 
 // A decoding failure: what() is the message for the user, path() where it happened ("[2].target").
 class JsonError : public std::runtime_error {
@@ -53,39 +57,9 @@ Json parseJson(std::string_view text);
 // Pretty-printed with sorted keys and a final newline.
 std::string prettyJson(const Json& value);
 
-// Keys in the order they were set, for files whose members keep their declaration order.
-using OrderedJson = nlohmann::ordered_json;
-// On one line, no final newline; bytes that are not UTF-8 are written as U+FFFD.
+// On one line, no final newline, members in the order they were set; bytes that are not UTF-8 are
+// written as U+FFFD.
 std::string compactJson(const OrderedJson& value);
-
-// --- enumerations stored as their case names -----------------------------------------------------
-
-template <class E>
-struct EnumCases;   // specialise: static constexpr std::array<std::pair<E, std::string_view>, N> cases{...};
-
-template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumCases<E>::cases; };
-
-template <NamedEnum E>
-constexpr std::string_view caseName(E value) {
-    for (const auto& [v, name] : EnumCases<E>::cases)
-        if (v == value) return name;
-    return {};
-}
-
-template <NamedEnum E>
-constexpr std::optional<E> caseNamed(std::string_view name) {
-    for (const auto& [v, n] : EnumCases<E>::cases)
-        if (n == name) return v;
-    return std::nullopt;
-}
-
-template <NamedEnum E>
-constexpr auto allCases() {
-    std::array<E, EnumCases<E>::cases.size()> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = EnumCases<E>::cases[i].first;
-    return out;
-}
 
 // --- reading ------------------------------------------------------------------------------------
 
@@ -136,9 +110,6 @@ private:
     std::string path_;
     bool tracked_ = true;
 };
-
-template <class T>
-struct JsonTraits;   // read(const JsonValue&) -> T, write(const T&) -> Json
 
 // A failure reads once more with paths, so that the error says where; readers are deterministic.
 template <class T>

@@ -3,7 +3,8 @@
 // a compact JSON array, each entry's keys in declaration order, "at" in seconds since 2001-01-01
 // UTC, read strictly (one bad entry makes the whole file unreadable).
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Scheduler.h"
 #include "base/Uuid.h"
 

@@ -2,7 +2,7 @@
 // The one place every feature asks whether it may act: which features the user switched off, the
 // global pause and how far it reaches. Also the shared user-defaults key names and notifications.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 #include "base/NotificationCenter.h"
 #include "settings/Feature.h"
 

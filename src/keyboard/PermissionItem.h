@@ -2,7 +2,7 @@
 // The three system permissions shown in the settings and the onboarding. `granted` asks the system
 // anew on every call.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 
 #include <optional>
 #include <string>

@@ -5,7 +5,8 @@
 // Values only; the catalogue of the kinds (labels, icons, shelf, permission needs), the one-line
 // summaries, the validity rules and the tree operations live here too.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Text.h"
 #include "base/Uuid.h"
 #include "macro/MacroTrigger.h"

@@ -2,6 +2,7 @@
 
 #include "base/FileMove.h"
 #include "base/Files.h"
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "macro/MacroKinds.h"

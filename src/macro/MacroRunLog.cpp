@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/IsoDate.h"
+#include "base/Json.h"
 #include "base/Text.h"
 #include "store/Store.h"
 

@@ -3,7 +3,6 @@
 // "マクロの記録/<Mac>.jsonl" beside "macros.json", pruned by age and length at every append.
 // Appends go through one serial background queue, so overlapping ones lose no line.
 
-#include "base/Json.h"
 #include "base/Scheduler.h"
 
 #include <filesystem>

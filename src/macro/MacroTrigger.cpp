@@ -1,5 +1,6 @@
 #include "macro/MacroTrigger.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "macro/Macro.h"

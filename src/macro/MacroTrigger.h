@@ -2,7 +2,8 @@
 // One way in which a macro starts by itself, with its file form, validity, the Macs it applies to,
 // its one-line summary and when a time trigger is due.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Scheduler.h"
 #include "base/Uuid.h"
 

@@ -1,5 +1,6 @@
 #include "macro/MacrosFile.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 
 namespace varnok {

@@ -4,7 +4,8 @@
 // Plain values; their one lenient JSON form serves "palettes.json", the model's cache and the backup:
 // missing or null keys take their defaults, a present value of the wrong type fails the document.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Uuid.h"
 
 #include <array>

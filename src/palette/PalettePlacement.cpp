@@ -1,5 +1,6 @@
 #include "palette/PalettePlacement.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "platform/UserDefaults.h"
 

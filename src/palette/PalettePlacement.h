@@ -4,7 +4,7 @@
 // each palette's left x and top y, up from the primary screen's bottom, as the other Macs keep
 // them). The arithmetic works in the seam's top-left frames. Main thread.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 #include "base/Uuid.h"
 #include "platform/Screens.h"
 

@@ -1,5 +1,7 @@
 #include "platform/UserDefaults.h"
 
+#include "base/Json.h"
+
 #include <array>
 #include <cstdint>
 #include <stdexcept>

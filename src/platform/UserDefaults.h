@@ -2,7 +2,7 @@
 // Typed per-domain settings. A value of another type than the one asked for reads as missing: it is
 // never converted, so a damaged or foreign entry cannot turn into a surprising setting.
 
-#include "base/Json.h"
+#include "base/JsonFwd.h"
 
 #include <concepts>
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "present/DrawStroke.h"
 
 #include "base/IsoDate.h"
+#include "base/Json.h"
 
 namespace varnok {
 
@@ -9,6 +10,8 @@ DrawPoint JsonTraits<DrawPoint>::read(const JsonValue& v) {
     if (xy.size() != 2) v.fail("[x, y] ではありません");
     return {xy[0], xy[1]};
 }
+
+Json JsonTraits<DrawPoint>::write(const DrawPoint& p) { return Json::array({p.x, p.y}); }
 
 DrawStroke JsonTraits<DrawStroke>::read(const JsonValue& v) {
     DrawStroke s;

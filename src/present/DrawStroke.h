@@ -2,7 +2,7 @@
 // One drawn mark of the drawing overlay or the whiteboard, in document coordinates (y grows
 // upwards). Its file form lives inside "whiteboard.json", whose dates are internet date-times.
 
-#include "base/Json.h"
+#include "base/JsonFwd.h"
 #include "base/Scheduler.h"
 #include "present/PresentSettings.h"
 
@@ -37,7 +37,7 @@ constexpr bool freehand(DrawTool tool) { return tool == DrawTool::pen || tool ==
 template <>
 struct JsonTraits<DrawPoint> {
     static DrawPoint read(const JsonValue& v);
-    static Json write(const DrawPoint& p) { return Json::array({p.x, p.y}); }
+    static Json write(const DrawPoint& p);
 };
 
 // Every key but "text" and "fontSize" is required.

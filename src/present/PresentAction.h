@@ -2,7 +2,7 @@
 // The four presentation tools a key can work. Stored by case name (the present field of a rule
 // target, the remembered tab of the presentation settings).
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 
 #include <array>
 #include <string>

@@ -5,7 +5,8 @@
 // and every field falls back to its default on its own, except inside the cursor part, which loads
 // whole or not at all.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "store/Store.h"
 
 #include <array>

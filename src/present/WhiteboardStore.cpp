@@ -1,6 +1,7 @@
 #include "present/WhiteboardStore.h"
 
 #include "base/Files.h"
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "platform/SystemLog.h"
 

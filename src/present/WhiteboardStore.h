@@ -4,7 +4,7 @@
 // every page and the open one, and repeats the open page under "strokes" for readers of the older
 // single-page form.
 
-#include "base/Json.h"
+#include "base/JsonFwd.h"
 #include "present/DrawStroke.h"
 #include "store/Store.h"
 

@@ -1,5 +1,6 @@
 #include "remap/RemapRule.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 
 #include <algorithm>

@@ -3,7 +3,8 @@
 // applications and on this keyboard, do this. The key tap matches rules with modsMatch and applies;
 // the rule screens, drafts and the self-test describe them with the texts below.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Uuid.h"
 #include "platform/AppDirectory.h"
 #include "remap/RemapTarget.h"

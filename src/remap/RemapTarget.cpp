@@ -1,5 +1,6 @@
 #include "remap/RemapTarget.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 

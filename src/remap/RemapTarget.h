@@ -3,7 +3,8 @@
 // front window … Every field exists on every target; only the kind decides which ones count, so a
 // target keeps what the user typed while they try another kind in the editor.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Scheduler.h"
 #include "base/Uuid.h"
 #include "present/PresentAction.h"

@@ -1,5 +1,6 @@
 #include "remap/RulesFile.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 
 namespace varnok {

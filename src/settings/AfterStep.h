@@ -2,7 +2,8 @@
 // One step played in an application after the launcher brought it to the front: a key, a text or a
 // wait. Remap rules of the kind "steps" and the typed texts of other features reuse it.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Scheduler.h"
 #include "base/Uuid.h"
 #include "settings/KeyCombo.h"

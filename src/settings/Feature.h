@@ -3,7 +3,7 @@
 // Declaration order is the order of the feature switches and of every loop over all features;
 // the case name is the stored form (the selected pane, the switched-off features).
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 
 #include <array>
 #include <optional>

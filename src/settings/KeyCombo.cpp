@@ -2,6 +2,7 @@
 
 #include "platform/KeyCodes.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "platform/KeyboardLayout.h"

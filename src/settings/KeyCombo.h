@@ -2,7 +2,7 @@
 // A key with its modifiers: the one value for launcher keys, step keys, rule targets, macro keys,
 // menu shortcuts and registered hot keys. Carbon modifier bits plus one fn bit of our own.
 
-#include "base/Json.h"
+#include "base/JsonFwd.h"
 
 #include <cstdint>
 #include <functional>

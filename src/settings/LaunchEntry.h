@@ -3,7 +3,8 @@
 // pressed once, twice or three times, and the steps played in the application afterwards.
 // The user's entries are the document "entries.json", one array in the user's order.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Uuid.h"
 #include "settings/AfterStep.h"
 #include "settings/KeyCombo.h"

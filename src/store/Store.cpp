@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
+#include "store/StoreDocuments.h"
 
 #include <algorithm>
 

@@ -7,7 +7,8 @@
 // Mode, place and chosen folder live in the user defaults and are read afresh at every call, so a
 // change in the sharing settings holds for the next file operation. Main thread.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "base/Scheduler.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
@@ -140,16 +141,17 @@ public:
     // or decode fails with kind.unreadable(reason).
     template <class T, class Decode>
     Loaded<T> loadDocument(const std::filesystem::path& file, const DocumentKind& kind, Decode decode) const;
+    // Decoding with JsonTraits<T>; defined in store/StoreDocuments.h, so that only its callers pay
+    // for the JSON library.
     template <class T>
-    Loaded<T> loadDocument(const std::filesystem::path& file, const DocumentKind& kind) const {
-        return loadDocument<T>(file, kind, [](std::string_view text) { return decodeJson<T>(text); });
-    }
+    Loaded<T> loadDocument(const std::filesystem::path& file, const DocumentKind& kind) const;
     // The one way to write: refuses a stub, creates the folder, writes pretty sorted JSON atomically.
     void saveJson(const Json& document, const std::filesystem::path& file) const;
     // The same for a document already in the form encode() gives (a large list written directly).
     void saveEncoded(const std::string& text, const std::filesystem::path& file) const;
+    // In store/StoreDocuments.h, as the one-argument loadDocument is.
     template <class T>
-    void saveDocument(const T& value, const std::filesystem::path& file) const { saveJson(writeJson(value), file); }
+    void saveDocument(const T& value, const std::filesystem::path& file) const;
     // The bytes of a document as written: two-space pretty JSON, sorted keys, "/" escaped.
     static std::string encode(const Json& document);
 

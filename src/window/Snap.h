@@ -3,7 +3,7 @@
 // the zone and frame arithmetic, and the memory of snapped windows that gives a window its earlier
 // size back. Top-left rectangles throughout.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 #include "base/L10n.h"
 #include "platform/AXWindows.h"
 #include "platform/Screens.h"

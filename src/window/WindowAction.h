@@ -4,7 +4,7 @@
 // Everything the texts need is inline here, on base alone, so that the settings layer's window
 // spots can reuse the labels without linking the window feature.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 #include "base/L10n.h"
 
 #include <array>

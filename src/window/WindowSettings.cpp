@@ -1,5 +1,6 @@
 #include "window/WindowSettings.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 
 namespace varnok {

@@ -4,7 +4,8 @@
 // "window-settings.json" in the configuration folder of the current place; the settings backup
 // embeds the same object.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
+#include "base/JsonFwd.h"
 #include "store/Store.h"
 
 #include <array>

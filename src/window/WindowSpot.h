@@ -3,7 +3,7 @@
 // name. Most spots are a window action under another name; the first three are placed by the
 // arranger itself.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 #include "window/WindowAction.h"
 
 #include <array>

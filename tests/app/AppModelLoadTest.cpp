@@ -1,4 +1,5 @@
 #include "AppModelFixture.h"
+#include "base/Json.h"
 
 #include <map>
 

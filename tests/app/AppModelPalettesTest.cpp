@@ -2,6 +2,7 @@
 // operations and the readings that follow another Mac.
 
 #include "AppModelFixture.h"
+#include "base/Json.h"
 #include "palette/PalettesFile.h"
 
 namespace varnok::testing {

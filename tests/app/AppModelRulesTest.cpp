@@ -1,4 +1,5 @@
 #include "AppModelFixture.h"
+#include "base/Json.h"
 
 namespace varnok::testing {
 namespace {

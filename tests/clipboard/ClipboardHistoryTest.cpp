@@ -1,6 +1,7 @@
 #include "ClipboardFixture.h"
 
 #include "base/Files.h"
+#include "base/Json.h"
 #include "base/L10n.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The values of macros: the text form of keys, the file's readings, summaries, validity, the tree.
 
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "macro/Macro.h"
 #include "macro/MacroCond.h"

@@ -1,6 +1,7 @@
 // The palette values and "palettes.json": summaries, validity, the counts, and the file's lenient
 // reading and exact writing.
 
+#include "base/Json.h"
 #include "palette/PaletteRunner.h"
 #include "palette/PalettesFile.h"
 #include "remap/RemapTarget.h"

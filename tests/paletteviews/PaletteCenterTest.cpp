@@ -1,6 +1,7 @@
 // The palette centre on the simulated desktop: opening, replacing and closing by key, the panel's
 // size and place, its keys, and what a pick does to the application in front.
 
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "keyboard/FeatureSwitch.h"
 #include "palette/PalettePlacement.h"

@@ -2,6 +2,7 @@
 #include "platform/virtual/VirtualServices.h"
 #include "support/TempFolder.h"
 #include "base/Files.h"
+#include "base/Json.h"
 #include "base/VirtualClock.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "remap/RemapRule.h"
 
 #include "RemapFixture.h"
+#include "base/Json.h"
 
 #include <gtest/gtest.h>
 

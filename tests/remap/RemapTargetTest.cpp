@@ -1,6 +1,7 @@
 #include "remap/RemapTarget.h"
 
 #include "RemapFixture.h"
+#include "base/Json.h"
 #include "base/L10n.h"
 
 #include <gtest/gtest.h>

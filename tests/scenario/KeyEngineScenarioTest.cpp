@@ -1,5 +1,6 @@
 // Key-engine behaviour as scenarios: rules, a script of the user's actions, the events that came out.
 
+#include "base/Json.h"
 #include "tools/scenario/ScenarioRunner.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "settings/Feature.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "settings/KeyCombo.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "platform/KeyboardLayout.h"
 

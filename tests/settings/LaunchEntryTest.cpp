@@ -1,5 +1,6 @@
 #include "settings/LaunchEntry.h"
 
+#include "base/Json.h"
 #include "platform/AppDirectory.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/L10n.h"
+#include "store/StoreDocuments.h"
 #include "support/TempFolder.h"
 #include "platform/virtual/VirtualServices.h"
 

@@ -1,5 +1,6 @@
 #include "present/PresentAction.h"
 
+#include "base/Json.h"
 #include "base/L10n.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "window/WindowSettings.h"
 
 #include "base/Files.h"
+#include "base/Json.h"
 #include "base/L10n.h"
 #include "support/TempFolder.h"
 #include "platform/virtual/VirtualServices.h"

@@ -9,6 +9,7 @@
 #include "app/views/main/WindowPlacement.h"
 #include "app/views/onboarding/Onboarding.h"
 #include "app/views/onboarding/OnboardingSheet.h"
+#include "base/Json.h"
 #include "look/ActionButton.h"
 #include "look/MIcon.h"
 #include "look/Theme.h"

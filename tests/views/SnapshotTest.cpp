@@ -6,6 +6,7 @@
 #include "app/AppModel.h"
 #include "app/views/main/WindowWiring.h"
 #include "base/Files.h"
+#include "base/Json.h"
 #include "platform/virtual/VirtualBundleInfo.h"
 #include "platform/virtual/VirtualEnvironment.h"
 #include "platform/virtual/VirtualUserDefaults.h"

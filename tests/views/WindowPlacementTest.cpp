@@ -1,6 +1,7 @@
 #include "app/views/main/WindowPlacement.h"
 
 #include "MainWindowTestFixture.h"
+#include "base/Json.h"
 #include "platform/virtual/VirtualBundleInfo.h"
 #include "platform/virtual/VirtualEnvironment.h"
 #include "platform/virtual/VirtualScreens.h"

@@ -1,7 +1,5 @@
 #include "app/shell/StandIns.h"
 
-#include "base/Json.h"
-
 #include <algorithm>
 #include <cctype>
 

@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopUserDefaults.h"
 
 #include "base/Files.h"
+#include "base/Json.h"
 #include "base/Scheduler.h"
 #include "platform/SystemLog.h"
 

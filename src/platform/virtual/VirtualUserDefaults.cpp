@@ -1,5 +1,6 @@
 #include "platform/virtual/VirtualUserDefaults.h"
 
+#include "base/Json.h"
 #include "platform/BundleInfo.h"
 
 namespace varnok::platform {

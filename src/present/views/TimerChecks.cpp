@@ -1,5 +1,6 @@
 #include "present/views/PresentTimer.h"
 
+#include "base/Json.h"
 #include "present/TimerText.h"
 #include "present/views/TimerView.h"
 

@@ -1,5 +1,6 @@
 #include "tools/scenario/ScenarioRunner.h"
 
+#include "base/Json.h"
 #include "base/Numbers.h"
 #include "base/Text.h"
 #include "keyboard/Accessibility.h"

@@ -2,6 +2,7 @@
 // never fails, a line read writes back as itself and the URL names at most one macro.
 
 #include "FuzzTarget.h"
+#include "base/Json.h"
 #include "macro/MacroCheck.h"
 #include "macro/MacroRunLog.h"
 #include "macro/MacroURL.h"

@@ -3,6 +3,7 @@
 #include "FuzzTarget.h"
 #include "ScratchFolder.h"
 #include "base/Files.h"
+#include "base/Json.h"
 #include "platform/desktop/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualSystemLog.h"
 

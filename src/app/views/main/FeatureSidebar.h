@@ -3,7 +3,7 @@
 // status each, the fold button and the settings button. It folds to a strip of icons when the user
 // asks (stored under collapsedKey, also flipped by ⌃⌘S) and by itself while the window is too narrow.
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 #include "base/Subscription.h"
 #include "settings/Feature.h"
 

@@ -1,6 +1,7 @@
 #include "app/views/main/WindowPlacement.h"
 
 #include "app/views/snapshot/Snapshot.h"
+#include "base/Json.h"
 #include "platform/UserDefaults.h"
 
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The six tabs of the settings window, in the order the tab strip shows them. The case name is the
 // tab's identity and the text the snapshot mode accepts after "settings:".
 
-#include "base/Json.h"
+#include "base/EnumCases.h"
 
 #include <array>
 #include <optional>

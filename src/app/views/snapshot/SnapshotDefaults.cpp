@@ -1,6 +1,10 @@
 #include "app/views/snapshot/SnapshotDefaults.h"
 
+#include "base/Json.h"
+
 namespace varnok {
+
+SnapshotDefaults::~SnapshotDefaults() = default;
 
 SnapshotDefaults::SnapshotDefaults(const platform::UserDefaults& real) : real_(&real) {
     for (const std::string& key : real.keys()) {

@@ -13,6 +13,8 @@ namespace varnok {
 class SnapshotDefaults final : public platform::UserDefaults {
 public:
     explicit SnapshotDefaults(const platform::UserDefaults& real);
+    // Out of line: destroying the values needs the whole JSON type.
+    ~SnapshotDefaults() override;
 
     std::unique_ptr<platform::UserDefaults> suite(const std::string& name) const override;
 
