@@ -30,11 +30,20 @@ function(varnok_warnings target)
   endif()
 endfunction()
 
-set(VARNOK_UNITY_BATCH 4 CACHE STRING "Sources compiled together in one unit of a test or benchmark")
+# Unity batches: the sources of a target compiled a few at a time as one unit, which parses their
+# common headers once. Each file keeps its own helpers apart by name (anonymous namespaces share a
+# batch). A test batch stays small enough that changing one test rebuilds in seconds.
+set(VARNOK_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unit of a library")
+set(VARNOK_TEST_UNITY_BATCH 6 CACHE STRING "Sources compiled together in one unit of a test or benchmark")
 # The program is built for speed; its tests need no -O3, which doubles what a test unit costs.
 set(VARNOK_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test executables' own sources (empty: the build type's)")
-function(varnok_unity target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VARNOK_UNITY_BATCH})
+function(varnok_unity target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  # g++ takes a .cpp that a batch includes for a header, and warns of every coroutine frame or
+  # member whose type comes from that file's anonymous namespace.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # varnok_library(name SOURCES ... DEPS ...)
@@ -44,6 +53,7 @@ function(varnok_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   varnok_warnings(${name})
+  varnok_unity(${name} ${VARNOK_UNITY_BATCH})
 endfunction()
 
 # varnok_test(name SOURCES ... DEPS ...): one GoogleTest executable registered with CTest.
@@ -53,7 +63,7 @@ function(varnok_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   varnok_warnings(${name})
-  varnok_unity(${name})
+  varnok_unity(${name} ${VARNOK_TEST_UNITY_BATCH})
   target_compile_options(${name} PRIVATE ${VARNOK_TEST_OPTIMIZE})
   # One CTest entry per executable: each runs its whole suite in one process, which is quick and
   # keeps test names stable whatever the parameters print.
@@ -74,7 +84,7 @@ function(varnok_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   varnok_warnings(${name})
-  varnok_unity(${name})
+  varnok_unity(${name} ${VARNOK_TEST_UNITY_BATCH})
   set_property(GLOBAL APPEND PROPERTY VARNOK_BENCHES ${name})
 endfunction()
 

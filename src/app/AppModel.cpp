@@ -22,7 +22,6 @@ namespace {
 
 constexpr const char* kTapIntervalKey = "tapInterval";
 constexpr const char* kFeatureKey = "feature";
-constexpr const char* kRulesCacheKey = "remapRules";
 
 const platform::Platform& requirePlatform(const AppModel::Services& s) {
     if (!s.platform || !s.platform->scheduler || !s.platform->defaults || !s.platform->workspace ||
@@ -128,7 +127,7 @@ AppModel::~AppModel() {
 std::vector<RemapRule> AppModel::cachedRules(const platform::Platform& platform) {
     if (demoActive(platform)) return DemoSample::rules();
     const platform::UserDefaults& d = *platform.defaults;
-    if (auto data = d.data(kRulesCacheKey)) {
+    if (auto data = d.data(rulesCacheKey)) {
         try {
             return decodeJson<std::vector<RemapRule>>(*data);
         } catch (const std::exception&) {

@@ -278,6 +278,9 @@ public:
     void announcePause();
 
 private:
+    // The user-defaults key of the rules' cached text.
+    static constexpr const char* rulesCacheKey = "remapRules";
+
     struct PendingPress {
         KeyCombo combo;
         int count = 0;

@@ -6,16 +6,11 @@
 #include "app/AppModel.h"
 
 #include "base/L10n.h"
+#include "base/Text.h"
 
 namespace varnok {
 
 namespace {
-
-std::string joined(const std::vector<std::string>& parts, const std::string& sep) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
-    return out;
-}
 
 std::string removingEllipsis(std::string text) {
     const std::string dots = "…";

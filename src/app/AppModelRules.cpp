@@ -62,7 +62,6 @@ bool lists(const RemapRule& r, const std::string& id) {
     return std::find(r.apps.begin(), r.apps.end(), id) != r.apps.end();
 }
 
-constexpr const char* kRulesCacheKey = "remapRules";
 constexpr const char* kRulesSourceKey = "remapRulesSource";
 
 // FNV-1a, so that a note names the very cache it was written with.
@@ -85,7 +84,7 @@ void AppModel::rulesChanged(const std::vector<RemapRule>& now) {
         platform_.defaults->remove(kRulesSourceKey);
         try {
             const std::string text = writeJson(now).dump();
-            platform_.defaults->setData(kRulesCacheKey, text);
+            platform_.defaults->setData(rulesCacheKey, text);
             rulesCacheFingerprint_ = fingerprint(text);
         } catch (const std::exception&) {
             // Not cached this time; the rest still holds.
@@ -110,7 +109,7 @@ void AppModel::prereadRulesFromCache() {
     const fs::path path = rulesFile_->file();
     if (file->get<std::string>() != path.string()) return;
     // The rules were made from this very cache unless they changed since, which drops the note.
-    const auto data = d.data(kRulesCacheKey);
+    const auto data = d.data(rulesCacheKey);
     if (!data || fingerprint(*data) != cache->get<std::string>()) return;
     const TimePoint at = modified->get<double>();
     rulesFile_->preread(path, at, Loaded<std::vector<RemapRule>>::loaded(rules.get()));
@@ -124,7 +123,7 @@ void AppModel::noteRulesInStep(const fs::path& file, std::optional<TimePoint> mo
         if (rulesCacheFingerprint_.empty()) {
             // The rules did not change this run: the cache may be older than they are.
             const std::string text = writeJson(rules.get()).dump();
-            platform_.defaults->setData(kRulesCacheKey, text);
+            platform_.defaults->setData(rulesCacheKey, text);
             rulesCacheFingerprint_ = fingerprint(text);
         }
         platform_.defaults->setDictionary(

@@ -135,6 +135,15 @@ std::string trimSpaces(std::string_view s) {
     return trimWhere(s, [](UChar32 c) { return c == '\t' || u_charType(c) == U_SPACE_SEPARATOR; });
 }
 
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
 namespace {
 // One collator per locale, kept: sorting asks for every pair.
 icu::Collator* standardCollator(std::string_view localeId) {

@@ -34,6 +34,8 @@ std::string toLowerFull(std::string_view utf8);
 std::string trimWhitespace(std::string_view utf8);
 // Removes tabs and spaces of every width (U+3000 included) from both ends; line breaks stay.
 std::string trimSpaces(std::string_view utf8);
+// The parts with the separator between each two.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator);
 // The last path component, as the system names a file ("/a/b/" gives "b", "~/Documents" gives
 // "Documents").
 std::string lastPathComponent(std::string_view path);

@@ -31,15 +31,15 @@ Launcher::Launcher(platform::Workspace& workspace, const platform::AppDirectory&
 
 namespace {
 template <class T>
-T& need(T* service, const char* name) {
+T& launcherNeeds(T* service, const char* name) {
     if (!service) throw std::invalid_argument(std::string("Launcher needs the platform's ") + name);
     return *service;
 }
 } // namespace
 
 Launcher::Launcher(const platform::Platform& p)
-    : Launcher(need(p.workspace, "workspace"), need(p.apps, "application directory"),
-               need(p.files, "file system").homeFolder()) {}
+    : Launcher(launcherNeeds(p.workspace, "workspace"), launcherNeeds(p.apps, "application directory"),
+               launcherNeeds(p.files, "file system").homeFolder()) {}
 
 bool Launcher::belongs(const platform::RunningApp& app, const LaunchEntry& entry, const std::filesystem::path& appURL) {
     if (entry.bundleID) return !app.bundleID.empty() && app.bundleID == *entry.bundleID;

@@ -26,7 +26,7 @@ double waitSeconds(double seconds) {
 }
 
 template <class T>
-T& need(T* service, const char* name) {
+T& stepsNeed(T* service, const char* name) {
     if (!service) throw std::invalid_argument(std::string("StepRunner needs the platform's ") + name);
     return *service;
 }
@@ -45,8 +45,8 @@ StepRunner::StepRunner(Scheduler& scheduler, platform::EventPost& events, platfo
       permissions_(permissions), apps_(apps) {}
 
 StepRunner::StepRunner(const platform::Platform& p)
-    : StepRunner(need(p.scheduler, "scheduler"), need(p.eventPost, "event post"), need(p.pasteboard, "pasteboard"),
-                 need(p.workspace, "workspace"), need(p.permissions, "permissions"), need(p.apps, "application directory")) {}
+    : StepRunner(stepsNeed(p.scheduler, "scheduler"), stepsNeed(p.eventPost, "event post"), stepsNeed(p.pasteboard, "pasteboard"),
+                 stepsNeed(p.workspace, "workspace"), stepsNeed(p.permissions, "permissions"), stepsNeed(p.apps, "application directory")) {}
 
 std::uint64_t StepRunner::eventFlags(std::uint32_t carbon) {
     std::uint64_t flags = 0;

@@ -18,12 +18,12 @@ QFont bulletFont(double size) {
     return f;
 }
 
-struct Face {
+struct Glyph {
     QFont font;
     QString text;
 };
 
-Face faceFor(const std::string& name, double size, bool fill, double weight) {
+Glyph glyphFor(const std::string& name, double size, bool fill, double weight) {
     if (auto f = MaterialSymbols::font(size, fill, weight)) return {*f, MaterialSymbols::glyphText(name)};
     return {bulletFont(size), QString::fromStdString(L("•"))};
 }
@@ -79,12 +79,12 @@ void MIcon::paintEvent(QPaintEvent*) {
 
 void MIcon::paint(QPainter& painter, const QRectF& rect, const std::string& name, double size, bool fill,
                   double weight, const QColor& color) {
-    const Face face = faceFor(name, size, fill, weight);
+    const Glyph glyph = glyphFor(name, size, fill, weight);
     painter.save();
-    painter.setFont(face.font);
+    painter.setFont(glyph.font);
     painter.setPen(color);
     const QRectF square(rect.center().x() - size / 2.0, rect.center().y() - size / 2.0, size, size);
-    painter.drawText(square, Qt::AlignCenter, face.text);
+    painter.drawText(square, Qt::AlignCenter, glyph.text);
     painter.restore();
 }
 

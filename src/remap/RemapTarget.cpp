@@ -207,15 +207,6 @@ std::string shownText(const std::string& text) {
     return graphemePrefix(line, kShownTextLength) + "…";
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
 // The button's label without its "クリック": "左クリック" → "左".
 std::string buttonWord(ClickButton button) {
     return replaceAll(label(button), L("クリック"), "");

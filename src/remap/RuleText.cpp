@@ -1,6 +1,7 @@
 // The texts that describe rules in lists, key caps, drafts and the self-test, and the first rules.
 
 #include "base/L10n.h"
+#include "base/Text.h"
 #include "platform/KeyCodes.h"
 #include "remap/RemapRule.h"
 
@@ -10,15 +11,6 @@
 namespace varnok {
 
 namespace {
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
 
 const platform::AppDirectory*& installedDirectory() {
     static const platform::AppDirectory* directory = nullptr;

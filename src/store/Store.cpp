@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/L10n.h"
+#include "base/Text.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
@@ -24,15 +25,6 @@ constexpr const char* kSharedFolder = "sharedFolder";
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 bool contains(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
-
-std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
 
 DocumentKind launcherKind() {
     return {L("ランチャー"), [](const std::string& reason) { return L("ランチャーのファイルを読めませんでした（%@）", reason); }};

@@ -1,5 +1,7 @@
 #include "platform/virtual/VirtualAXWindows.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,11 +17,6 @@ std::int32_t appPid(AXElement e) { return static_cast<std::int32_t>(e.id & 0xFFF
 
 std::string ownTitle(const OwnWindow& w) { return w.titled ? w.kind : std::string(); }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view between) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) (out += i ? between : "") += parts[i];
-    return out;
-}
 } // namespace
 
 VirtualAXWindows::VirtualAXWindows(VirtualWorkspace& workspace, VirtualOwnWindows& own, Scheduler& scheduler)
