@@ -10,6 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own call (g++ ships no header that declares it).
+extern "C" void __sanitizer_purge_allocator();
+#endif
+
 namespace varnok::SelfTest {
 
 namespace {
@@ -67,6 +72,10 @@ std::optional<std::filesystem::path> makePrivateFolder(const std::string& prefix
 }
 
 double footprintMB() {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in its quarantine to catch late uses; it is not ours.
+    __sanitizer_purge_allocator();
+#endif
     std::ifstream in("/proc/self/statm");
     long long size = 0, resident = 0;
     if (!(in >> size >> resident)) return -1;
