@@ -1,23 +1,16 @@
 #include "platform/desktop/DesktopSound.h"
 
-#include <QApplication>
+#include "PlatformApplication.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 namespace varnok::platform {
 namespace {
 
 TEST(DesktopSound, TheProgramsOwnSoundsAreThereAndPlayQuietlyWithoutADevice) {
-    if (!QApplication::instance()) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "platform_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);   // kept for the process
-    }
+    ensureApplication();
     DesktopSound sound({DesktopSound::builtFolder()});
     for (const char* name : {"Glass", "Hero", "Ping", "Submarine", "Purr", "Tink"}) {
         EXPECT_TRUE(sound.exists(name)) << name;
