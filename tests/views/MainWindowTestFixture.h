@@ -31,6 +31,11 @@ inline void ensureApplication() {
     new QApplication(argc, argv);   // never destroyed: at exit the font cache it would clear is gone
 }
 
+// A first base of a fixture whose members are widgets, so that the application exists before them.
+struct ApplicationFirst {
+    ApplicationFirst() { ensureApplication(); }
+};
+
 class WindowsFixture : public ::testing::Test, public SimulatedDesktop {
 protected:
     WindowsFixture() : SimulatedDesktop("varnok-views") {

@@ -25,10 +25,9 @@ Display display(std::uint32_t id, Rect frame) {
     return d;
 }
 
-class WindowPlacementTest : public ::testing::Test {
+class WindowPlacementTest : public ::testing::Test, testing::ApplicationFirst {
 protected:
     WindowPlacementTest() {
-        testing::ensureApplication();
         window.setMinimumSize(927, 520);
         window.resize(1100, 760);
     }
