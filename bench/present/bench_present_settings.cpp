@@ -2,12 +2,12 @@
 // them, hands them to the presentation tools (idle) and writes "present-settings.json". Run with
 // --benchmark_repetitions to get the median.
 
-#include "support/BenchFolder.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
-#include "app/views/present/PresentWiring.h"
 #include "base/VirtualClock.h"
 #include "platform/virtual/VirtualPlatform.h"
+#include "present/views/PresentFeature.h"
+#include "support/BenchFolder.h"
 
 
 #include <benchmark/benchmark.h>
@@ -32,7 +32,7 @@ struct Desk {
 
     Desk() {
         Core::Options options;
-        options.features.push_back(PresentWiring::feature());
+        options.features.push_back(PresentFeature::feature());
         core = std::make_unique<Core>(simulated.platform, std::move(options));
     }
     ~Desk() {

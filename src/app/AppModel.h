@@ -8,9 +8,7 @@
 // hold it weakly and do nothing once it is gone.
 
 #include "app/ModelFiles.h"
-#include "app/ModelLinks.h"
 #include "app/Notice.h"
-#include "app/RecordingClaims.h"
 #include "app/RemapGroup.h"
 #include "base/EncodedList.h"
 #include "base/Published.h"
@@ -19,6 +17,8 @@
 #include "base/UndoManager.h"
 #include "base/WeakGuard.h"
 #include "keyboard/FeatureSwitch.h"
+#include "keyboard/RecordingClaims.h"
+#include "links/ModelLinks.h"
 #include "macro/Macro.h"
 #include "palette/KeyPalette.h"
 #include "present/PresentAction.h"

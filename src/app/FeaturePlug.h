@@ -4,11 +4,11 @@
 // screens) and the core installs every feature's structure in one place. A member left empty is not
 // the feature's: the core keeps what an earlier feature gave.
 
-#include "app/ModelLinks.h"
 #include "app/ShellLinks.h"
 #include "keyboard/Handoffs.h"
-#include "settings/Feature.h"
+#include "links/ModelLinks.h"
 #include "platform/AXWindows.h"
+#include "settings/Feature.h"
 
 #include <functional>
 #include <memory>
@@ -16,11 +16,14 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
 
 namespace varnok {
 
+class AppModel;
 class Core;
+struct RemapRule;
 class MacroCenter;
 namespace platform { struct Platform; }
 
@@ -48,6 +51,9 @@ struct FeatureLinks {
     std::function<MacroCenter*()> macroGate;
     // Opens the run-by-name panel afresh.
     std::function<void()> showMacroFinder;
+    // The sheet that edits one rule over the model of the window that asks, for a page that sets a
+    // key of its own (the palette page's keys).
+    std::function<QDialog*(AppModel& model, const RemapRule& rule, QWidget* window)> ruleSheet;
 };
 
 // A feature's page in the main window, made over the model of the window that asks. The views make

@@ -11,12 +11,12 @@
 // "history.json.damaged" before the first write would replace it. In the snapshot mode nothing is
 // written and no picture is deleted. Main thread only.
 
-#include "app/ModelLinks.h"
 #include "base/Published.h"
 #include "base/Scheduler.h"
 #include "base/WeakGuard.h"
 #include "clipboard/ClipItem.h"
 #include "clipboard/ClipboardSettings.h"
+#include "links/ModelLinks.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -40,7 +40,12 @@ private:
     void refresh() {
         const std::optional<T>& request = cell_.get();
         if (request && !sheet_) {
-            QDialog* sheet = make_(*request, owner_.window());
+            QDialog* sheet = make_ ? make_(*request, owner_.window()) : nullptr;
+            // Nobody makes such sheets here (the feature that does is not installed).
+            if (!sheet) {
+                cell_.set(std::nullopt);
+                return;
+            }
             sheet->setAttribute(Qt::WA_DeleteOnClose, true);
             QObject::connect(sheet, &QDialog::finished, &owner_, [this] {
                 if (cell_.get()) cell_.set(std::nullopt);

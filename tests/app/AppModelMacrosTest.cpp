@@ -2,7 +2,6 @@
 // history, the list operations and the program's URLs.
 
 #include "AppModelFixture.h"
-#include "app/MacroFeature.h"
 #include "macro/MacroRunLog.h"
 #include "macro/MacrosFile.h"
 #include "support/MacroLinks.h"
@@ -165,22 +164,6 @@ TEST_F(MacroModelTest, TheRunningStepIsWhatTheEngineSays) {
     engine.onStep(step);
     EXPECT_EQ(m.runningStep.get(), step);
     engine.onStep(std::nullopt);
-    EXPECT_EQ(m.runningStep.get(), std::nullopt);
-}
-
-// The real engine marks each step while it runs and clears the mark when the run ends.
-TEST(MacroFeatureTest, TheEngineMarksTheRunningStep) {
-    ModelOverDesktop d("macro-feature", {macroFeature()});
-    MacroStep wait = MacroStep::make(MacroStep::Kind::wait);
-    wait.seconds = 1;
-    const Macro macro = Macro::make("wait", {wait});
-    saveMacros(*d.store, {macro}, d.store->folder(SyncMode::local) / "macros.json");
-    AppModel& m = d.make();
-    m.load();
-    m.handle("varnok-app://run?name=wait");
-    d.clock.advance(0.5);
-    EXPECT_EQ(m.runningStep.get(), wait.id);
-    d.clock.advance(1);
     EXPECT_EQ(m.runningStep.get(), std::nullopt);
 }
 

@@ -4,7 +4,7 @@
 
 #include "app/AppModel.h"
 #include "app/Engines.h"
-#include "launcher/views/LauncherServices.h"
+#include "app/PaneServices.h"
 #include "look/MaterialSymbols.h"
 #include "look/UIType.h"
 #include "support/ModelOverDesktop.h"
@@ -29,7 +29,7 @@ protected:
         KeyName::setLayout(&SimulatedDesktop::services.keyboardLayout);
     }
     ~LauncherFixture() override { KeyName::setLayout(nullptr); }
-    LauncherServices views() { return {model, *prefs, platform}; }
+    PaneServices views() { return {model, *prefs, platform}; }
     AppModel& model;
 };
 

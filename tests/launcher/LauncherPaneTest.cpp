@@ -1,10 +1,10 @@
+#include "key-controls/KeyChip.h"
+#include "launcher/EntryOrder.h"
 #include "launcher/views/EntryList.h"
-#include "launcher/views/KeyChip.h"
 #include "launcher/views/KeyboardMap.h"
 #include "launcher/views/LauncherPane.h"
-#include "launcher/EntryOrder.h"
-#include "launcher/views/AppIcons.h"
 #include "look/ActionButton.h"
+#include "look/AppIcons.h"
 #include "look/ThemeLabel.h"
 #include "platform/UserDefaults.h"
 

@@ -1,7 +1,7 @@
 #include "app/AppModel.h"
+#include "key-controls/KeyRecorder.h"
 #include "keyboard/HotKeyCenter.h"
 #include "launcher/views/EditSheet.h"
-#include "launcher/views/KeyRecorder.h"
 #include "platform/KeyCodes.h"
 #include "platform/desktop/OwnKeyFilter.h"
 #include "platform/qt/QtKeyEvents.h"

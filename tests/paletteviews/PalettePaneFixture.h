@@ -4,10 +4,10 @@
 
 #include "app/AppModel.h"
 #include "app/Engines.h"
+#include "app/PaneServices.h"
 #include "palette/views/PaletteFeature.h"
 #include "palette/views/PalettePane.h"
 #include "remap/views/RemapFeature.h"
-#include "remap/views/RemapServices.h"
 #include "settings/KeyCombo.h"
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
@@ -49,10 +49,12 @@ protected:
         pane.reset();
         KeyName::setLayout(nullptr);
     }
-    RemapServices views() { return RemapServices::of(model, engines); }
+    PaneServices views() { return {model, engines.prefs, engines.platform}; }
 
     PalettePane& openPane(int width = 1100, int height = 760) {
-        pane = std::make_unique<PalettePane>(views());
+        pane = std::make_unique<PalettePane>(views(), [this](const RemapRule& rule, QWidget* window) {
+            return core->featureLinks().ruleSheet(model, rule, window);
+        });
         pane->resize(width, height);
         pane->show();
         settle();

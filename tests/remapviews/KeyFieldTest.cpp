@@ -1,6 +1,6 @@
+#include "key-controls/RuleKeyField.h"
 #include "look/KeyRecorderField.h"
 #include "platform/KeyCodes.h"
-#include "remap/views/RuleKeyField.h"
 
 #include "RemapViewsFixture.h"
 

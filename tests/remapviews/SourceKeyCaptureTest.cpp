@@ -1,8 +1,8 @@
 #include "app/AppModel.h"
+#include "key-controls/SourceKeyCapture.h"
 #include "keyboard/CapsMapping.h"
 #include "platform/KeyCodes.h"
 #include "platform/desktop/OwnKeyFilter.h"
-#include "remap/views/SourceKeyCapture.h"
 
 #include "support/ModelOverDesktop.h"
 

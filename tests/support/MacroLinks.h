@@ -3,7 +3,7 @@
 // the drafts and the Claude Code request field), and the plug that puts them into a core.
 
 #include "app/FeaturePlug.h"
-#include "app/ModelLinks.h"
+#include "links/ModelLinks.h"
 
 #include <optional>
 #include <string>

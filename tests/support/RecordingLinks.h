@@ -4,7 +4,7 @@
 // puts them into a core.
 
 #include "app/FeaturePlug.h"
-#include "app/ModelLinks.h"
+#include "links/ModelLinks.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/views/snapshot/Snapshot.h"
+#include "app/Snapshot.h"
 #include "app/views/snapshot/SnapshotDefaults.h"
 #include "app/views/snapshot/SnapshotRun.h"
 

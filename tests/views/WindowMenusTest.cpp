@@ -8,7 +8,7 @@
 #include "app/views/main/WindowWiring.h"
 #include "app/views/settings/SettingsWindow.h"
 #include "base/L10n.h"
-#include "app/views/toast/MacroToast.h"
+#include "macro/views/MacroToast.h"
 #include "standard-menus/views/MenuBars.h"
 
 #include <QAction>

@@ -8,13 +8,13 @@
 #include "app/shell/StatusImage.h"
 #include "app/shell/TestWindowHelper.h"
 #include "app/views/main/WindowWiring.h"
-#include "app/views/window/TestWindow.h"
 #include "base/L10n.h"
 #include "base/Subscription.h"
 #include "look/CaretRest.h"
 #include "look/Theme.h"
 #include "macro/MacroCheck.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "window/views/TestWindow.h"
 
 #include <QApplication>
 

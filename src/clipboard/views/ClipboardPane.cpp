@@ -5,20 +5,20 @@
 #include "base/NotificationCenter.h"
 #include "clipboard/ClipboardHistory.h"
 #include "clipboard/ClipboardRelative.h"
+#include "key-controls/RuleKeyField.h"
 #include "keyboard/FeatureSwitch.h"
 #include "look/ActionButton.h"
+#include "look/AppIcons.h"
 #include "look/Binding.h"
 #include "look/KeyRecorderField.h"
 #include "look/MIcon.h"
-#include "remap/views/RuleKeyField.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
-#include "launcher/views/AppIcons.h"
-#include "platform/FileInfo.h"
 #include "platform/AppDirectory.h"
 #include "platform/Dialogs.h"
+#include "platform/FileInfo.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
+#include "key-controls/AfterStepsEditor.h"
+#include "key-controls/KeyRecorder.h"
 #include "launcher/EntryEditing.h"
-#include "launcher/views/AfterStepsEditor.h"
-#include "launcher/views/AppIcons.h"
-#include "launcher/views/KeyRecorder.h"
 #include "look/ActionButton.h"
+#include "look/AppIcons.h"
 #include "look/DiscardLater.h"
 #include "look/EditorSheet.h"
 #include "look/FocusRing.h"
@@ -43,7 +43,7 @@ ThemeLabel* note(const std::string& text, QWidget* parent) {
 
 } // namespace
 
-EditSheet::EditSheet(const LauncherServices& services, LaunchEntry entry, QWidget* parent)
+EditSheet::EditSheet(const PaneServices& services, LaunchEntry entry, QWidget* parent)
     : QDialog(parent), s_(services), entry_(std::move(entry)) {
     auto* column = sheet::frame(*this, QSize(sheetWidth, sheetHeight));
     title_ = sheet::title(*column, *this, isNew() ? L("アプリを追加") : L("アプリを編集"), QMargins(24, 24, 24, 16));

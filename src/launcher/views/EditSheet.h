@@ -2,7 +2,7 @@
 // The sheet in which one launcher entry is added or edited: it edits its own copy and hands it to the
 // model on save or delete; cancelling drops it. Closing it stops its own key recorders.
 
-#include "launcher/views/LauncherServices.h"
+#include "app/PaneServices.h"
 #include "settings/LaunchEntry.h"
 
 #include <QDialog>
@@ -28,7 +28,7 @@ class EditSheet : public QDialog {
 public:
     static constexpr int sheetWidth = 560, sheetHeight = 600;
 
-    EditSheet(const LauncherServices& services, LaunchEntry entry, QWidget* parent = nullptr);
+    EditSheet(const PaneServices& services, LaunchEntry entry, QWidget* parent = nullptr);
 
     const LaunchEntry& entry() const { return entry_; }
     bool isNew() const;
@@ -65,7 +65,7 @@ private:
     void refresh();
     void refreshExcluded();
 
-    LauncherServices s_;
+    PaneServices s_;
     LaunchEntry entry_;
     QVBoxLayout* rows_;
     ThemeLabel* title_;

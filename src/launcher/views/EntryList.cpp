@@ -3,17 +3,17 @@
 #include "app/AppModel.h"
 #include "base/L10n.h"
 #include "base/Text.h"
+#include "key-controls/KeyChip.h"
 #include "launcher/EntryOrder.h"
-#include "launcher/views/AppIcons.h"
 #include "launcher/views/EntryMenu.h"
-#include "launcher/views/KeyChip.h"
+#include "look/AppIcons.h"
 #include "look/MIcon.h"
+#include "look/PlainScroll.h"
 #include "look/RowHighlight.h"
 #include "look/Theme.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
-#include "look/PlainScroll.h"
 #include "platform/AppDirectory.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -89,7 +89,7 @@ void SortButton::paintEvent(QPaintEvent*) {
 
 // --- row -----------------------------------------------------------------------------------------
 
-EntryRow::EntryRow(const LauncherServices& services, LaunchEntry entry, QWidget* parent)
+EntryRow::EntryRow(const PaneServices& services, LaunchEntry entry, QWidget* parent)
     : QWidget(parent), s_(services), entry_(std::move(entry)) {
     setAttribute(Qt::WA_Hover);
     auto* row = new QHBoxLayout(this);
@@ -199,7 +199,7 @@ void EntryRow::contextMenuEvent(QContextMenuEvent* event) {
 
 // --- list ----------------------------------------------------------------------------------------
 
-EntryList::EntryList(const LauncherServices& services, QWidget* parent) : QWidget(parent), s_(services) {
+EntryList::EntryList(const PaneServices& services, QWidget* parent) : QWidget(parent), s_(services) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -2,9 +2,9 @@
 // The launcher's entries as a sortable list in three columns, the switched-off ones in a section of
 // their own at the end. Rows are kept by entry id and updated in place when the model changes.
 
+#include "app/PaneServices.h"
 #include "base/Subscription.h"
 #include "base/Uuid.h"
-#include "launcher/views/LauncherServices.h"
 #include "settings/LaunchEntry.h"
 
 #include <QAbstractButton>
@@ -45,7 +45,7 @@ private:
 
 class EntryRow : public QWidget {
 public:
-    EntryRow(const LauncherServices& services, LaunchEntry entry, QWidget* parent = nullptr);
+    EntryRow(const PaneServices& services, LaunchEntry entry, QWidget* parent = nullptr);
     void setEntry(const LaunchEntry& entry);
     const LaunchEntry& entry() const { return entry_; }
 
@@ -69,7 +69,7 @@ protected:
 private:
     void refresh();
 
-    LauncherServices s_;
+    PaneServices s_;
     LaunchEntry entry_;
     QCheckBox* check_;
     QAbstractButton* body_;
@@ -87,7 +87,7 @@ class EntryList : public QWidget {
 public:
     static constexpr int checkColumn = 18, keyColumn = 190, actionColumn = 200, warnColumn = 20, columnGap = 12;
 
-    explicit EntryList(const LauncherServices& services, QWidget* parent = nullptr);
+    explicit EntryList(const PaneServices& services, QWidget* parent = nullptr);
 
     // The sort settings as stored (defaults "key", ascending).
     std::string column() const;
@@ -107,7 +107,7 @@ public:
 private:
     void refresh();
 
-    LauncherServices s_;
+    PaneServices s_;
     std::vector<SortButton*> sortButtons_;
     QVBoxLayout* rowsLayout_;
     QWidget* section_;

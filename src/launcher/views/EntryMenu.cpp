@@ -10,7 +10,7 @@
 
 namespace varnok {
 
-void EntryMenu::fill(QMenu& menu, const LauncherServices& s, const LaunchEntry& entry) {
+void EntryMenu::fill(QMenu& menu, const PaneServices& s, const LaunchEntry& entry) {
     AppModel& model = s.model;
     const platform::Platform& p = s.platform;
     const bool exists = p.apps && entry.appExists(*p.apps);

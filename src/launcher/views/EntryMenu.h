@@ -2,7 +2,7 @@
 // The menu of one launcher entry: edit, open now, switch, show in the file manager, delete. The row's
 // context menu and the keyboard map's key menu both fill theirs from here.
 
-#include "launcher/views/LauncherServices.h"
+#include "app/PaneServices.h"
 #include "settings/LaunchEntry.h"
 
 class QMenu;
@@ -10,7 +10,7 @@ class QMenu;
 namespace varnok {
 
 namespace EntryMenu {
-void fill(QMenu& menu, const LauncherServices& services, const LaunchEntry& entry);
+void fill(QMenu& menu, const PaneServices& services, const LaunchEntry& entry);
 }
 
 } // namespace varnok

@@ -1,13 +1,12 @@
 #pragma once
 // The launcher's entries on a drawn keyboard, one modifier combination at a time: a click on a key
 // edits its first entry or starts a new one on that key; a right click offers each entry's menu.
-// Entries whose key is not drawn are listed under the picture. The modifier, Touch ID and Return key
-// views serve the rules' keyboard too.
+// Entries whose key is not drawn are listed under the picture.
 
+#include "app/PaneServices.h"
 #include "base/Subscription.h"
+#include "key-controls/DrawnKeyboard.h"
 #include "keyboard/KeyboardLayout.h"
-#include "launcher/views/KeyCapPaint.h"
-#include "launcher/views/LauncherServices.h"
 #include "look/ModifierComboPicker.h"
 #include "settings/KeyCombo.h"
 #include "settings/LaunchEntry.h"
@@ -41,33 +40,10 @@ struct MapSizing {
     double rowHeight(std::size_t row) const { return row == 0 ? 46 : keyHeight; }
 };
 
-class TouchIDCap : public QWidget {
-public:
-    explicit TouchIDCap(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-class ModifierCap : public QWidget {
-public:
-    ModifierCap(KeySpec spec, bool on, QWidget* parent = nullptr);
-    // "⌃", "⇧", "⌥", "⌘", or empty for fn and caps.
-    static std::string symbol(const std::string& label);
-    bool on() const { return on_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    KeySpec spec_;
-    bool on_;
-};
-
 class KeyCap : public QAbstractButton {
 public:
     using LShape = KeyCapPaint::LShape;
-    KeyCap(const LauncherServices& services, KeyCombo combo, std::optional<std::string> label,
+    KeyCap(const PaneServices& services, KeyCombo combo, std::optional<std::string> label,
            std::optional<std::string> labelIcon, bool compact, bool showName, std::optional<LShape> lShape,
            QWidget* parent = nullptr);
 
@@ -92,7 +68,7 @@ protected:
 private:
     void open();
 
-    LauncherServices s_;
+    PaneServices s_;
     KeyCombo combo_;
     std::optional<std::string> label_;
     std::optional<std::string> labelIcon_;
@@ -102,31 +78,9 @@ private:
     bool hovering_ = false;
 };
 
-// The drawn table and its Return key's shape, as the preferences and the system say.
-const std::vector<KeyRow>& drawnRows(const LauncherServices& services);
-bool drawsLReturn(const LauncherServices& services);
-
-// One key of a table as a board places it: what its view needs.
-struct BoardKey {
-    std::uint32_t code = 0;
-    std::string label;                   // empty for the arrows
-    std::optional<std::string> icon;
-    bool compact = false;                // the function row and the half-height arrows
-    std::optional<KeyCap::LShape> lShape;
-    bool half = false;                   // one of the two stacked arrows
-};
-
-// Places the table's keys on the board from its top left, rows and keys gap apart, each row's keys
-// rowUnit[r] points a unit wide: the views of keys that hold something come from makeKey, modifier
-// keys are lit when they are in mods. The L-shaped Return key reaches into the row below. Returns
-// the height used.
-double layOutBoard(QWidget* board, const std::vector<KeyRow>& table, const std::vector<double>& rowUnit,
-                   const std::function<double(std::size_t row)>& rowHeight, double gap, bool lReturn, std::uint32_t mods,
-                   const std::function<QWidget*(const BoardKey& key)>& makeKey);
-
 class KeyboardMap : public QWidget {
 public:
-    explicit KeyboardMap(const LauncherServices& services, QWidget* parent = nullptr);
+    explicit KeyboardMap(const PaneServices& services, QWidget* parent = nullptr);
 
     const MapSizing& sizing() const { return sizing_; }
     // The drawn table.
@@ -149,7 +103,7 @@ private:
     void rebuild();
     ModifierComboPicker::Counts counts() const;
 
-    LauncherServices s_;
+    PaneServices s_;
     QScrollArea* scroll_;
     QWidget* board_;
     QWidget* block_;

@@ -37,7 +37,7 @@ protected:
 
 } // namespace
 
-EmptyState::EmptyState(const LauncherServices& s, QWidget* parent) : QWidget(parent) {
+EmptyState::EmptyState(const PaneServices& s, QWidget* parent) : QWidget(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 80, 0, 0);
     auto* stack = new QWidget(this);
@@ -66,7 +66,7 @@ EmptyState::EmptyState(const LauncherServices& s, QWidget* parent) : QWidget(par
     outer->addStretch(1);
 }
 
-LauncherPane::LauncherPane(const LauncherServices& services, QWidget* parent)
+LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
     : QWidget(parent), s_(services),
       sheet_(*this, s_.model.editing,
              [this](const LaunchEntry& entry, QWidget* window) { return new EditSheet(s_, entry, window); }) {

@@ -3,9 +3,9 @@
 // banner, and the entries as a list, on the keyboard, or the empty state. The entry editor opens as
 // a window-modal sheet while the model holds an entry being edited.
 
+#include "app/PaneServices.h"
 #include "base/Subscription.h"
 #include "look/ModelSheet.h"
-#include "launcher/views/LauncherServices.h"
 #include "settings/LaunchEntry.h"
 
 #include <QDialog>
@@ -22,7 +22,7 @@ class ThemeLabel;
 
 class EmptyState : public QWidget {
 public:
-    explicit EmptyState(const LauncherServices& services, QWidget* parent = nullptr);
+    explicit EmptyState(const PaneServices& services, QWidget* parent = nullptr);
     ActionButton* addButton() const { return add_; }
 
 private:
@@ -31,7 +31,7 @@ private:
 
 class LauncherPane : public QWidget {
 public:
-    explicit LauncherPane(const LauncherServices& services, QWidget* parent = nullptr);
+    explicit LauncherPane(const PaneServices& services, QWidget* parent = nullptr);
     ~LauncherPane() override;
 
     // Sets the model's editing to a fresh entry with nothing chosen.
@@ -52,7 +52,7 @@ private:
     enum class Shows { nothing, empty, list, keyboard };
     void refreshContent();
 
-    LauncherServices s_;
+    PaneServices s_;
     QVBoxLayout* column_;
     QWidget* banner_;
     ActionButton* resume_;

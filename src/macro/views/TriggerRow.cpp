@@ -2,8 +2,8 @@
 
 #include "base/L10n.h"
 #include "launcher/EntryEditing.h"
-#include "launcher/views/AppIcons.h"
 #include "look/ActionButton.h"
+#include "look/AppIcons.h"
 #include "look/FocusRing.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"

@@ -7,10 +7,10 @@
 // once and are reported. Where posted keys reach no application (a desktop), a text pick is put on
 // the clipboard as ⌘C puts it. Main thread only.
 
-#include "app/ModelLinks.h"
 #include "base/Scheduler.h"
 #include "base/WeakGuard.h"
 #include "keyboard/Handoffs.h"
+#include "links/ModelLinks.h"
 #include "palette/KeyPalette.h"
 #include "palette/PalettePlacement.h"
 

@@ -1,6 +1,8 @@
 #include "palette/views/PaletteFeature.h"
 
 #include "app/Core.h"
+#include "app/Engines.h"
+#include "app/PaneServices.h"
 #include "base/L10n.h"
 #include "look/SnapshotPicture.h"
 #include "look/Theme.h"
@@ -10,7 +12,6 @@
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteListView.h"
 #include "palette/views/PalettePane.h"
-#include "remap/views/RemapServices.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "window/WindowArranger.h"
@@ -121,7 +122,13 @@ FeatureMaker maker() {
         plug.model.palettes = parts->center.get();
         plug.snapshotModes.push_back(detailShot(core));
         plug.panes.push_back(FeaturePane{Feature::palette, [&core](AppModel& model) -> QWidget* {
-                                             return new PalettePane(RemapServices::of(model, core.engines()));
+                                             const auto& links = core.featureLinks();
+                                             return new PalettePane(
+                                                 PaneServices{model, core.engines().prefs, core.platform()},
+                                                 [&links, &model](const RemapRule& rule, QWidget* window) -> QDialog* {
+                                                     return links.ruleSheet ? links.ruleSheet(model, rule, window)
+                                                                            : nullptr;
+                                                 });
                                          }});
         plug.owner = parts;
         return plug;

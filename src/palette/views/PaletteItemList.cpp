@@ -2,13 +2,13 @@
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
+#include "key-controls/SourceKeyRecorder.h"
 #include "look/ActionButton.h"
 #include "look/PlainScroll.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "palette/views/PalettePane.h"
-#include "remap/views/SourceKeyRecorder.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

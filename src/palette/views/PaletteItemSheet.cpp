@@ -62,8 +62,8 @@ std::string kindNote(Kind kind) {
 
 } // namespace
 
-PaletteItemSheet::PaletteItemSheet(const RemapServices& services, PaletteEdit edit, QWidget* parent)
-    : QDialog(parent), s_(services), edit_(std::move(edit)), item_(edit_.item) {
+PaletteItemSheet::PaletteItemSheet(const PaneServices& services, PaletteEdit edit, QWidget* parent)
+    : QDialog(parent), s_(services), items_(TargetItems::of(s_.model)), edit_(std::move(edit)), item_(edit_.item) {
     QVBoxLayout* column = sheet::frame(*this, {sheetWidth, sheetHeight});
     heading_ = sheet::title(*column, *this, isNew() ? L("項目を追加") : L("項目を編集"), {24, 24, 24, 16});
     QVBoxLayout* rows = sheet::scrollingRows(*column, *this, 20);
@@ -308,7 +308,7 @@ void PaletteItemSheet::rebuildMacros() {
         noMacros_ = nullptr;
     }
     QWidget* parent = macroBox_->parentWidget();
-    const auto macros = s_.items.macros ? s_.items.macros() : std::vector<TargetItems::Item>{};
+    const auto macros = items_.macros ? items_.macros() : std::vector<TargetItems::Item>{};
     if (macros.empty()) {
         noMacros_ = help(L("マクロがまだありません。左の「マクロ」で追加してください。"), parent);
         macroBox_->addWidget(noMacros_);

@@ -4,9 +4,9 @@
 // typed for another kind stay in the copy and are saved with it. "保存" trims the title and every
 // target and drops the empty targets; nothing reaches the model before it or a confirmed delete.
 
+#include "app/PaneServices.h"
 #include "base/Subscription.h"
 #include "palette/KeyPalette.h"
-#include "remap/views/RemapServices.h"
 
 #include <QDialog>
 
@@ -30,7 +30,7 @@ class PaletteItemSheet : public QDialog {
 public:
     static constexpr int sheetWidth = 680, sheetHeight = 560;
 
-    PaletteItemSheet(const RemapServices& services, PaletteEdit edit, QWidget* parent = nullptr);
+    PaletteItemSheet(const PaneServices& services, PaletteEdit edit, QWidget* parent = nullptr);
     ~PaletteItemSheet() override;
 
     const PaletteItem& item() const { return item_; }
@@ -79,7 +79,8 @@ private:
     void rebuildMacros();
     void closeIfDone();
 
-    RemapServices s_;
+    PaneServices s_;
+    TargetItems items_;
     PaletteEdit edit_;
     PaletteItem item_;
     bool confirming_ = false;

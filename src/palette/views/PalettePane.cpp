@@ -2,14 +2,15 @@
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
+#include "key-controls/SourceKeyRecorder.h"
 #include "look/ActionButton.h"
 #include "look/AddSettingButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/DiscardLater.h"
 #include "look/NameSheet.h"
 #include "look/PlainScroll.h"
-#include "look/Stacks.h"
 #include "look/RowHighlight.h"
+#include "look/Stacks.h"
 #include "look/Theme.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
@@ -23,8 +24,6 @@
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
-#include "remap/views/RemapEditSheet.h"
-#include "remap/views/SourceKeyRecorder.h"
 #include "settings/Feature.h"
 
 #include <QContextMenuEvent>
@@ -55,14 +54,12 @@ ThemeLabel* wrapped(const std::string& text, QFont font, ColorPair color, QWidge
 
 // --- the pane -------------------------------------------------------------------------------------
 
-PalettePane::PalettePane(const RemapServices& services, QWidget* parent)
+PalettePane::PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWidget* parent)
     : QWidget(parent),
       s_(services),
       itemSheet_(*this, s_.model.editingPaletteItem,
                  [this](const PaletteEdit& edit, QWidget* window) { return new PaletteItemSheet(s_, edit, window); }),
-      ruleSheet_(*this, s_.model.editingRule, [this](const RemapRule& rule, QWidget* window) {
-          return new RemapEditSheet(s_, rule, std::nullopt, window);
-      }) {
+      ruleSheet_(*this, s_.model.editingRule, std::move(ruleSheet)) {
     setMinimumWidth(int(minPaneWidth(Feature::palette)));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);

@@ -6,12 +6,12 @@
 // editor, the name sheet) are window-modal children of the main window; the two deletions ask
 // through the platform's alerts.
 
+#include "app/PaneServices.h"
 #include "base/Subscription.h"
 #include "base/Uuid.h"
 #include "look/ModelSheet.h"
 #include "palette/KeyPalette.h"
 #include "remap/RemapRule.h"
-#include "remap/views/RemapServices.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -47,7 +47,10 @@ public:
         NameRequest(std::optional<Uuid> palette, std::string name) : palette(palette), name(std::move(name)) {}
     };
 
-    explicit PalettePane(const RemapServices& services, QWidget* parent = nullptr);
+    // The sheet that edits a rule for one of the page's keys; the remap feature makes it.
+    using RuleSheet = std::function<QDialog*(const RemapRule& rule, QWidget* window)>;
+
+    PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWidget* parent = nullptr);
     ~PalettePane() override;
 
     AppModel& model() const { return s_.model; }
@@ -109,7 +112,7 @@ private:
     QWidget* buildOptions();
     void openSnapshotSheet();
 
-    RemapServices s_;
+    PaneServices s_;
     std::optional<NameRequest> naming_;
     std::optional<KeyPalette> pendingDelete_;
     std::optional<PaletteItem> pendingItemDelete_;

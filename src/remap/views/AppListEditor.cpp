@@ -1,8 +1,8 @@
 #include "remap/views/AppListEditor.h"
 
 #include "base/L10n.h"
-#include "launcher/views/AppIcons.h"
 #include "look/ActionButton.h"
+#include "look/AppIcons.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "platform/AppDirectory.h"

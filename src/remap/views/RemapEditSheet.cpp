@@ -2,10 +2,11 @@
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
+#include "key-controls/SourceKeyRecorder.h"
 #include "keyboard/KeyTap.h"
 #include "look/ActionButton.h"
-#include "look/EditorSheet.h"
 #include "look/ChoiceTiles.h"
+#include "look/EditorSheet.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
 #include "look/ThemeCheckBox.h"
@@ -14,7 +15,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 #include "remap/views/AppListEditor.h"
-#include "remap/views/SourceKeyRecorder.h"
 #include "remap/views/TargetEditor.h"
 
 #include <QHBoxLayout>

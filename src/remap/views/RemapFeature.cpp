@@ -2,13 +2,14 @@
 
 #include "app/Core.h"
 #include "app/Engines.h"
-#include "remap/views/RemapPane.h"
-#include "remap/views/RemapServices.h"
 #include "launcher/EntryEditing.h"
 #include "platform/AppDirectory.h"
 #include "platform/Dialogs.h"
 #include "platform/FileInfo.h"
 #include "platform/Platform.h"
+#include "remap/views/RemapEditSheet.h"
+#include "remap/views/RemapPane.h"
+#include "remap/views/RemapServices.h"
 
 #include <memory>
 #include <utility>
@@ -58,6 +59,9 @@ FeatureMaker maker() {
                                                  return new RemapPane(RemapServices::of(model, core.engines()),
                                                                       section);
                                              }});
+        plug.features.ruleSheet = [&core](AppModel& model, const RemapRule& rule, QWidget* window) -> QDialog* {
+            return new RemapEditSheet(RemapServices::of(model, core.engines()), rule, std::nullopt, window);
+        };
         plug.owner = chooser;
         return plug;
     };

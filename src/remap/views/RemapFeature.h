@@ -3,7 +3,7 @@
 // the application of a new application group.
 
 #include "app/FeaturePlug.h"
-#include "app/ModelLinks.h"
+#include "links/ModelLinks.h"
 
 namespace varnok {
 

@@ -3,18 +3,18 @@
 #include "app/AppModel.h"
 #include "app/Prefs.h"
 #include "base/L10n.h"
-#include "launcher/views/KeyboardMap.h"
+#include "key-controls/DrawnKeyboard.h"
+#include "key-controls/SourceKeyRecorder.h"
 #include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/ModifierComboPicker.h"
+#include "look/PlainScroll.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
-#include "look/PlainScroll.h"
 #include "platform/Platform.h"
 #include "remap/views/RemapListing.h"
 #include "remap/views/RuleTexts.h"
-#include "remap/views/SourceKeyRecorder.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -360,7 +360,7 @@ RemapKeyboard::RemapKeyboard(const RemapServices& s, const RuleTexts& texts, std
     rebuild();
 }
 
-const std::vector<KeyRow>& RemapKeyboard::rows() const { return drawnRows(s_.launcher()); }
+const std::vector<KeyRow>& RemapKeyboard::rows() const { return drawnRows(s_.pane()); }
 
 void RemapKeyboard::choose(std::uint32_t mods) {
     mods_ = mods;
@@ -418,7 +418,7 @@ void RemapKeyboard::rebuild() {
     };
     const double height = layOutBoard(
         board_, table, sizing_.rowUnit, [this](std::size_t r) { return sizing_.rowHeight(r); }, RuleMapSizing::gap,
-        drawsLReturn(s_.launcher()), sel, [&](const BoardKey& k) -> QWidget* {
+        drawsLReturn(s_.pane()), sel, [&](const BoardKey& k) -> QWidget* {
             return new RuleCap(s_, group_, k.code, sel, rulesOf(k.code), k.label, k.icon, k.compact,
                                !k.half && sizing_.showText, k.lShape, board_);
         });

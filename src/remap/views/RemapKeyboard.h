@@ -6,8 +6,8 @@
 
 #include "app/RemapGroup.h"
 #include "base/Subscription.h"
+#include "key-controls/DrawnKeyboard.h"
 #include "keyboard/KeyboardLayout.h"
-#include "launcher/views/KeyboardMap.h"
 #include "remap/RemapKeyboardMath.h"
 #include "remap/views/RemapServices.h"
 
@@ -43,7 +43,7 @@ struct RuleMapSizing {
 
 class RuleCap : public QAbstractButton {
 public:
-    using LShape = KeyCap::LShape;
+    using LShape = KeyCapPaint::LShape;
     RuleCap(const RemapServices& services, RemapGroup group, std::uint32_t code, std::uint32_t mods,
             std::vector<RemapRule> rules, std::string label, std::optional<std::string> icon, bool compact, bool showText,
             std::optional<LShape> lShape, QWidget* parent = nullptr);

@@ -1,9 +1,8 @@
 #pragma once
-// What the remap pages' views reach: the launcher page's services (the model, the shared
+// What the remap pages' views reach: the pane services (the model, the shared
 // preferences, the platform) and the Caps Lock mapping, whose state the source-key capture reads.
 
-#include "base/Uuid.h"
-#include "launcher/views/LauncherServices.h"
+#include "app/PaneServices.h"
 
 #include <functional>
 #include <string>
@@ -15,19 +14,6 @@ class CapsMapping;
 class Engines;
 class MenuSelect;
 
-// The palettes and macros a target can open or run: ids and names in the model's order.
-struct TargetItems {
-    struct Item {
-        Uuid id;
-        std::string name;
-        bool operator==(const Item&) const = default;
-    };
-    std::function<std::vector<Item>()> palettes;
-    std::function<std::vector<Item>()> macros;
-
-    static TargetItems of(const AppModel& model);
-};
-
 struct RemapServices {
     AppModel& model;
     Prefs& prefs;
@@ -37,7 +23,7 @@ struct RemapServices {
     MenuSelect* menus = nullptr;
     TargetItems items = TargetItems::of(model);
 
-    LauncherServices launcher() const { return {model, prefs, platform}; }
+    PaneServices pane() const { return {model, prefs, platform}; }
     // Everything from the production engines.
     static RemapServices of(AppModel& model, Engines& engines);
 };

@@ -2,8 +2,8 @@
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
-#include "launcher/views/AfterStepsEditor.h"
-#include "launcher/views/KeyRecorder.h"
+#include "key-controls/AfterStepsEditor.h"
+#include "key-controls/KeyRecorder.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/FocusRing.h"
@@ -23,21 +23,6 @@
 #include <array>
 
 namespace varnok {
-
-TargetItems TargetItems::of(const AppModel& model) {
-    TargetItems items;
-    items.palettes = [&model] {
-        std::vector<Item> out;
-        for (const KeyPalette& p : model.palettes.get()) out.push_back({p.id, p.name});
-        return out;
-    };
-    items.macros = [&model] {
-        std::vector<Item> out;
-        for (const Macro& m : model.macros.get()) out.push_back({m.id, m.name});
-        return out;
-    };
-    return items;
-}
 
 std::string icon(RemapTargetKind kind) {
     switch (kind) {

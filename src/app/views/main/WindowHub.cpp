@@ -1,18 +1,18 @@
 #include "app/views/main/WindowHub.h"
 
+#include "app/AppInfo.h"
 #include "app/AppModel.h"
-#include "app/shell/AppDelegate.h"
 #include "app/Engines.h"
+#include "app/Snapshot.h"
+#include "app/shell/AppDelegate.h"
 #include "app/views/main/MainWindow.h"
 #include "app/views/main/WindowPlacement.h"
 #include "app/views/onboarding/Onboarding.h"
 #include "app/views/settings/SettingsWindow.h"
-#include "app/views/snapshot/Snapshot.h"
 #include "app/views/snapshot/SnapshotRun.h"
 #include "base/Scheduler.h"
-#include "look/Theme.h"
-#include "app/AppInfo.h"
 #include "keyboard/DemoSample.h"
+#include "look/Theme.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "app/views/main/WindowPlacement.h"
 
-#include "app/views/snapshot/Snapshot.h"
+#include "app/Snapshot.h"
 #include "base/Json.h"
 #include "platform/UserDefaults.h"
 

@@ -1,34 +1,26 @@
 #include "app/views/main/WindowWiring.h"
 
-#include "app/shell/AppDelegate.h"
+#include "app/AppInfo.h"
 #include "app/Core.h"
-#include "app/MacroFeature.h"
-#include "app/TriggerFeature.h"
-#include "app/views/macro/MacroSnapshots.h"
-#include "app/views/macro/QtAlerts.h"
-#include "platform/Environment.h"
-
-#include <QGuiApplication>
+#include "app/Snapshot.h"
+#include "app/shell/AppDelegate.h"
 #include "app/views/main/FeatureSidebar.h"
+#include "app/views/main/FollowAppearance.h"
 #include "app/views/main/WindowHub.h"
-#include "app/views/present/PresentWiring.h"
-#include "app/views/macro/TriggerViews.h"
-#include "app/views/window/WindowFeature.h"
-#include "app/views/snapshot/Snapshot.h"
 #include "app/views/snapshot/SnapshotApps.h"
 #include "app/views/snapshot/SnapshotDefaults.h"
-#include "keyboard/DemoSample.h"
-#include "app/views/main/FollowAppearance.h"
-#include "app/views/toast/MacroToast.h"
 #include "clipboard/views/ClipboardFeature.h"
+#include "keyboard/DemoSample.h"
+#include "launcher/views/LauncherFeature.h"
+#include "macro/views/MacroFeature.h"
 #include "palette/views/PaletteFeature.h"
-#include "launcher/views/LauncherPane.h"
-#include "remap/views/RemapFeature.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
-#include "app/AppInfo.h"
+#include "present/views/PresentFeature.h"
+#include "remap/views/RemapFeature.h"
 #include "standard-menus/views/MainMenu.h"
 #include "standard-menus/views/MenuBars.h"
+#include "window/views/WindowFeature.h"
 
 #include <QCoreApplication>
 #include <QMenuBar>
@@ -93,18 +85,6 @@ struct Wired {
 };
 } // namespace
 
-// A run's questions as Qt boxes where a desktop answers them; the simulated desktop's dialogs
-// answer from their queue.
-std::function<platform::Alerts*(Core&)> macroAlerts() {
-    auto alerts = std::make_shared<QtAlerts>();
-    return [alerts](Core& core) -> platform::Alerts* {
-        const auto* env = core.platform().env;
-        const bool simulated = env && env->get("VARNOK_PLATFORM") == std::optional<std::string>("virtual");
-        if (simulated || QGuiApplication::platformName() == "offscreen") return nullptr;
-        return alerts.get();
-    };
-}
-
 std::vector<FeatureMaker> features() {
     FeatureMaker windows;
     windows.name = "windows";
@@ -160,25 +140,17 @@ std::vector<FeatureMaker> features() {
             hub.attach(delegate);
             menus->attach(delegate);
         };
-        plug.panes.push_back(FeaturePane{Feature::launcher, [&engines](AppModel& model) -> QWidget* {
-                                             return new LauncherPane(LauncherServices{model, engines.prefs, engines.platform});
-                                         }});
         plug.owner = wired;
         return plug;
     };
 
-    FeatureMaker toast;
-    toast.name = "toast";
-    toast.make = [](Core& core) {
-        auto shown = std::make_shared<MacroToast>(*core.platform().scheduler);
-        FeaturePlug plug;
-        plug.model.toast = shown.get();
-        plug.owner = shown;
-        return plug;
-    };
-    return {std::move(windows), std::move(toast), PresentWiring::feature(), WindowFeature::feature(),
-            ClipboardFeature::maker(), macroFeature(macroAlerts()), triggerFeature(), TriggerViews::feature(),
-            MacroSnapshots::feature(), RemapFeature::maker(), PaletteFeature::maker()};
+    // The macro feature's toast comes before every feature that shows a notice while it is made.
+    std::vector<FeatureMaker> out{std::move(windows), LauncherFeature::maker(), MacroFeature::toast(),
+                                  PresentFeature::feature(), WindowFeature::feature(), ClipboardFeature::maker()};
+    for (FeatureMaker& m : MacroFeature::makers()) out.push_back(std::move(m));
+    out.push_back(RemapFeature::maker());
+    out.push_back(PaletteFeature::maker());
+    return out;
 }
 
 } // namespace WindowWiring

@@ -1,19 +1,19 @@
 #include "app/views/snapshot/SnapshotRun.h"
 
+#include "app/AppInfo.h"
 #include "app/AppModel.h"
 #include "app/Engines.h"
+#include "app/Snapshot.h"
 #include "app/views/main/ContentView.h"
 #include "app/views/main/MainWindow.h"
 #include "app/views/onboarding/Onboarding.h"
 #include "app/views/onboarding/OnboardingSheet.h"
 #include "app/views/settings/SettingsWindow.h"
-#include "app/views/snapshot/Snapshot.h"
 #include "base/Files.h"
 #include "base/L10n.h"
 #include "keyboard/DemoSample.h"
 #include "platform/Environment.h"
 #include "platform/KeyCodes.h"
-#include "app/AppInfo.h"
 
 #include <QDialog>
 #include <QImage>

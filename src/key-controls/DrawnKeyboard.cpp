@@ -1,0 +1,154 @@
+#include "key-controls/DrawnKeyboard.h"
+
+#include "app/Prefs.h"
+#include "base/L10n.h"
+#include "look/MIcon.h"
+#include "look/Theme.h"
+#include "look/UIType.h"
+#include "platform/Platform.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnok {
+
+using Case = KeySpec::Kind::Case;
+
+// --- Touch ID and modifiers ----------------------------------------------------------------------
+
+TouchIDCap::TouchIDCap(QWidget* parent) : QWidget(parent) {
+    const QString help = QString::fromStdString(L("Touch ID（割り当てられません）"));
+    setToolTip(help);
+    setAccessibleName(help);
+}
+
+void TouchIDCap::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double side = std::min(width(), height());
+    const QRectF r((width() - side) / 2, (height() - side) / 2, side, side);
+    QColor fill = Theme::stripe.now();
+    fill.setAlphaF(fill.alphaF() * 0.6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(r);
+    MIcon::paint(p, r, "fingerprint", 18, false, 400, Theme::sub.now());
+}
+
+ModifierCap::ModifierCap(KeySpec spec, bool on, QWidget* parent) : QWidget(parent), spec_(std::move(spec)), on_(on) {
+    setAccessibleName(QString::fromStdString(spec_.label + (on_ ? L("（使う）") : std::string())));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+std::string ModifierCap::symbol(const std::string& label) {
+    if (label == "control") return "⌃";
+    if (label == "shift") return "⇧";
+    if (label == "option") return "⌥";
+    if (label == "command") return "⌘";
+    return {};
+}
+
+void ModifierCap::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
+    QColor fill = on_ ? Theme::accentSoft.now() : Theme::stripe.now();
+    if (!on_) fill.setAlphaF(fill.alphaF() * 0.6);
+    p.fillPath(outline, fill);
+    const QColor ink = (on_ ? Theme::accent : Theme::sub).now();
+    const QRectF inner = QRectF(rect()).adjusted(6, 6, -6, -6);
+    p.setPen(ink);
+    p.setFont(UIType::note());
+    if (const std::string sym = symbol(spec_.label); !sym.empty())
+        p.drawText(inner, Qt::AlignTop | Qt::AlignRight, QString::fromStdString(sym));
+    double x = inner.left();
+    if (spec_.icon) {
+        MIcon::paint(p, QRectF(x, inner.bottom() - 16, 16, 16), *spec_.icon, 16, false, 400, ink);
+        x += 20;
+    }
+    // The label shrinks to 0.6 of its size before it is cut.
+    const QString label = QString::fromStdString(spec_.label);
+    const double room = inner.right() - x;
+    const QFont f = KeyCapPaint::fitted(UIType::note(), label, room, 0.6);
+    p.setFont(f);
+    p.drawText(QRectF(x, inner.top(), room, inner.height()), Qt::AlignBottom | Qt::AlignLeft,
+               QFontMetricsF(f).elidedText(label, Qt::ElideRight, room));
+}
+
+// --- key cap
+
+const std::vector<KeyRow>& drawnRows(const PaneServices& s) {
+    if (!s.platform.keyboardLayout)
+        return s.prefs.keyboardKind.get() == KeyboardKind::jis ? KeyboardLayout::jisRows() : KeyboardLayout::usRows();
+    return KeyboardLayout::rows(s.prefs.keyboardKind.get(), *s.platform.keyboardLayout);
+}
+
+bool drawsLReturn(const PaneServices& s) {
+    return s.platform.keyboardLayout ? KeyboardLayout::returnIsL(s.prefs.keyboardKind.get(), *s.platform.keyboardLayout)
+                                     : s.prefs.keyboardKind.get() == KeyboardKind::jis;
+}
+
+double layOutBoard(QWidget* board, const std::vector<KeyRow>& table, const std::vector<double>& rowUnit,
+                   const std::function<double(std::size_t row)>& rowHeight, double gap, bool lReturn, std::uint32_t mods,
+                   const std::function<QWidget*(const BoardKey& key)>& makeKey) {
+    double y = 0;
+    std::vector<QWidget*> raised;
+    for (std::size_t r = 0; r < table.size(); ++r) {
+        const KeyRow& row = table[r];
+        const double h = rowHeight(r);
+        const double ru = rowUnit[r];
+        double x = 0;
+        for (const KeySpec& k : row) {
+            const double w = k.width * ru;
+            const QRectF slot(x, y, w, h);
+            switch (k.kind.is) {
+            case Case::assignable: {
+                BoardKey key{k.kind.code, k.label, k.icon, r == 0, std::nullopt, false};
+                double capH = h;
+                if (k.kind.code == 36 && lReturn && r + 1 < table.size()) {
+                    const KeyRow& next = table[r + 1];
+                    const double tail = next.empty() ? 1 : next.back().width;
+                    key.lShape = KeyCapPaint::LShape{h, std::max(0.0, w - rowUnit[r + 1] * tail)};
+                    capH = 2 * h + gap;
+                }
+                QWidget* cap = makeKey(key);
+                cap->setGeometry(QRect(int(std::round(slot.x())), int(std::round(slot.y())), int(std::round(w)),
+                                       int(std::round(capH))));
+                if (key.lShape) raised.push_back(cap);
+                break;
+            }
+            case Case::modifier: {
+                auto* cap = new ModifierCap(k, k.kind.code != 0 && (k.kind.code & mods) != 0, board);
+                cap->setGeometry(slot.toRect());
+                break;
+            }
+            case Case::stacked: {
+                const double half = (h - 3) / 2;
+                QWidget* up = makeKey({k.kind.code, std::string(), std::string("arrow_upward"), true, std::nullopt, true});
+                QWidget* down = makeKey({k.kind.lower, std::string(), std::string("arrow_downward"), true, std::nullopt, true});
+                up->setGeometry(QRectF(slot.x(), slot.y(), w, half).toRect());
+                down->setGeometry(QRectF(slot.x(), slot.y() + half + 3, w, half).toRect());
+                break;
+            }
+            case Case::touchID: {
+                auto* cap = new TouchIDCap(board);
+                cap->setGeometry(slot.toRect());
+                break;
+            }
+            case Case::returnTail: break;
+            }
+            x += w + gap;
+        }
+        y += h + gap;
+    }
+    for (QWidget* w : raised) w->raise();
+    for (QObject* child : board->children())
+        if (auto* w = qobject_cast<QWidget*>(child)) w->show();
+    return std::max(0.0, y - gap);
+}
+
+} // namespace varnok

@@ -1,0 +1,125 @@
+#pragma once
+// The machinery of features the model feeds but does not own: each is a small interface that the
+// feature's centre implements and the start-up wiring plugs in. Every link is optional; a missing
+// one does nothing (and a missing window drag reports that its tap is not in the asked state only
+// when the settings need it).
+
+#include "base/Scheduler.h"
+#include "base/Subscription.h"
+#include "keyboard/Toast.h"
+#include "macro/Macro.h"
+#include "palette/KeyPalette.h"
+#include "present/PresentSettings.h"
+#include "window/WindowSettings.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnok {
+
+// Dragging other applications' windows with modifier keys.
+class WindowDragControl {
+public:
+    virtual ~WindowDragControl() = default;
+    // True when the drag tap is now in the state the settings ask for.
+    virtual bool configure(const WindowSettings& settings) = 0;
+};
+
+// The presentation tools. The model holds the live settings and hands each new value down; the
+// tools act on the last one they were given.
+class PresentControl {
+public:
+    virtual ~PresentControl() = default;
+    // Takes the live settings and reconciles the running tools with them (closes a whiteboard
+    // switched off …).
+    virtual void applySettings(const PresentSettings& live) = 0;
+};
+
+// The clipboard history's pasteboard poll, started or stopped to match its feature switch.
+class ClipboardWatch {
+public:
+    virtual ~ClipboardWatch() = default;
+    virtual void update() = 0;
+    // The number of entries, which the sidebar shows, and a watch on it.
+    virtual int count() const { return 0; }
+    virtual Subscription observeCount(std::function<void()>) { return {}; }
+};
+
+// The macro triggers' copy of the global pause.
+class TriggerPause {
+public:
+    virtual ~TriggerPause() = default;
+    virtual void setPaused(bool paused) = 0;
+};
+
+// The open panel that picks an installed application.
+struct ChosenApp {
+    std::string bundleID;   // empty when the bundle has none
+    std::string name;       // the display name without a trailing ".app"
+    std::string path;       // where the application lies
+};
+class AppChooser {
+public:
+    virtual ~AppChooser() = default;
+    // None when the user cancels.
+    virtual std::optional<ChosenApp> chooseApplication(const std::string& prompt) = 0;
+};
+
+// The macro engine: it takes every new list, runs a macro with the text of what started it, and
+// passes on the failures meant for the user.
+class MacroEngine {
+public:
+    virtual ~MacroEngine() = default;
+    virtual void setMacros(const std::vector<Macro>& macros) = 0;
+    virtual void run(const Macro& macro, const std::string& trigger) = 0;
+    virtual void setOnFailure(std::function<void(const std::string& message)> fn) = 0;
+    // Called with each step as it begins, and with none when a run ends.
+    virtual void setOnStep(std::function<void(const std::optional<Uuid>& step)> fn) = 0;
+};
+
+// This Mac's history of the macro list.
+class MacroHistory {
+public:
+    virtual ~MacroHistory() = default;
+    // The list as the file held it when this run first wrote it.
+    virtual void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate) = 0;
+    virtual void record(const std::vector<Macro>& macros, TimePoint now) = 0;
+};
+
+// The drafts of macros and settings and the Claude Code request field, as the URLs reach them.
+class DraftActions {
+public:
+    virtual ~DraftActions() = default;
+    virtual void clearDraftSelection() = 0;
+    // Puts the text into the request field and asks the field to take the focus.
+    virtual void ask(const std::string& text) = 0;
+    // Rescans the macro drafts and selects the first.
+    virtual void showDrafts() = 0;
+    // Rescans the setting drafts and opens the first for review.
+    virtual void showSettingDrafts() = 0;
+};
+
+// The palette centre: it takes every new list and passes on the failures of picks.
+class PaletteLink {
+public:
+    virtual ~PaletteLink() = default;
+    virtual void setPalettes(const std::vector<KeyPalette>& palettes) = 0;
+    virtual void setOnFailure(std::function<void(const std::string& message)> fn) = 0;
+};
+
+struct ModelLinks {
+    WindowDragControl* windowDrag = nullptr;
+    PresentControl* present = nullptr;
+    ClipboardWatch* clipboard = nullptr;
+    TriggerPause* triggerPause = nullptr;
+    Toast* toast = nullptr;
+    AppChooser* appChooser = nullptr;
+    MacroEngine* macroEngine = nullptr;
+    PaletteLink* palettes = nullptr;
+    MacroHistory* macroHistory = nullptr;
+    DraftActions* drafts = nullptr;
+};
+
+} // namespace varnok

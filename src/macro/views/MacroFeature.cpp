@@ -1,0 +1,190 @@
+#include "macro/views/MacroFeature.h"
+
+#include "app/AppInfo.h"
+#include "app/Core.h"
+#include "macro/MacroCenter.h"
+#include "macro/MacroDesktop.h"
+#include "macro/MacroURL.h"
+#include "macro/views/MacroSnapshots.h"
+#include "macro/views/MacroToast.h"
+#include "macro/views/QtAlerts.h"
+#include "macro/views/TriggerFeature.h"
+#include "macro/views/TriggerViews.h"
+#include "platform/Alerts.h"
+#include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/HostInfo.h"
+#include "platform/Platform.h"
+#include "platform/Processes.h"
+#include "platform/ScriptHost.h"
+#include "window/WindowArranger.h"
+
+#include <QGuiApplication>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace varnok {
+
+namespace {
+
+// The URLs as data: parsed here and carried out by the model, never run as anything else.
+class MacroUrls final : public UrlActions {
+public:
+    explicit MacroUrls(Core& core) : core_(core) {}
+    bool isRun(const std::string& url) override {
+        const auto action = MacroURL::parse(url);
+        return action && action->kind == MacroURL::Action::Kind::run;
+    }
+    void handle(const std::string& url) override { core_.model().handle(url); }
+
+private:
+    Core& core_;
+};
+
+// What the model reaches of the gate.
+class EngineLink final : public MacroEngine {
+public:
+    explicit EngineLink(MacroCenter& center) : center_(center) {}
+    void setMacros(const std::vector<Macro>& macros) override { center_.setMacros(macros); }
+    void run(const Macro& macro, const std::string& trigger) override { center_.run(macro, trigger); }
+    void setOnFailure(std::function<void(const std::string&)> fn) override { center_.onFailure = std::move(fn); }
+    void setOnStep(std::function<void(const std::optional<Uuid>&)> fn) override { center_.runner().onStep = std::move(fn); }
+
+private:
+    MacroCenter& center_;
+};
+
+WindowArranger arrangerOf(Core& core) {
+    const platform::Platform& p = core.platform();
+    return WindowArranger(*p.axWindows, *p.workspace, *p.screens, *p.scheduler,
+                          [&core](WindowAction action, std::optional<platform::AXElement> window, bool cycle) {
+                              if (const auto& perform = core.featureLinks().windowAction) perform(action, window, cycle);
+                          });
+}
+
+MacroServices servicesOf(Core& core, MacroRunLog& log, platform::Processes& processes, platform::ScriptHost& scripts,
+                         platform::Alerts& alerts, const WindowArranger& arranger) {
+    const platform::Platform& p = core.platform();
+    Engines& e = core.engines();
+    MacroServices s = MacroServices::over(p);
+    s.switches = &e.switches;
+    s.processes = &processes;
+    s.scripts = &scripts;
+    s.alerts = &alerts;
+    s.toast = core.modelLinks().toast;
+    s.steps = &e.steps;
+    s.log = &log;
+    s.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
+    s.home = p.files ? p.files->homeFolder().string() : std::string();
+    s.ownBundleID = std::string(platform::kOwnBundleID);
+    s.selfTest = p.env && p.env->get("VARNOK_SELFTEST").has_value();
+    s.focusedTitle = [&arranger](const std::string& bundleID) { return arranger.focusedTitle(bundleID); };
+    return s;
+}
+
+MacroDesktopServices desktopOf(Core& core, const WindowArranger& arranger) {
+    const platform::Platform& p = core.platform();
+    MacroDesktopServices d = MacroDesktopServices::over(p);
+    d.steps = &core.engines().steps;
+    d.menus = &core.engines().menus;
+    d.arranger = &arranger;
+    d.home = p.files ? p.files->homeFolder().string() : std::string();
+    d.ownBundleID = std::string(platform::kOwnBundleID);
+    if (p.workspace)
+        for (const auto& a : p.workspace->runningApplications())
+            if (a.bundleID == p.workspace->ownBundleID) d.ownPid = a.pid;
+    d.dataFolder = [&store = core.engines().store] { return store.folder(); };
+    return d;
+}
+
+struct MacroParts {
+    MacroParts(Core& core, platform::Alerts* own)
+        : urls(core),
+          arranger(arrangerOf(core)),
+          menus(core.engines().menus),
+          log(core.engines().store, *core.platform().scheduler,
+              core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string(),
+              [&switches = core.engines().switches] { return switches.runLogDays(); }),
+          processes(*core.platform().scheduler),
+          scripts([s = core.platform().scheduler](std::function<void()> fn) { s->post(std::move(fn)); }),
+          modal(*core.platform().dialogs),
+          center(servicesOf(core, log, processes, scripts, own ? *own : static_cast<platform::Alerts&>(modal), arranger)),
+          desktop(desktopOf(core, arranger), center.runner()),
+          engine(center) {
+        center.runner().desktop = &desktop;
+    }
+    ~MacroParts() { center.cancelAll(); }
+    MacroUrls urls;
+    WindowArranger arranger;
+    handoff::FrontMenuPress menus;
+    MacroRunLog log;
+    // Real processes under every backend; AppleScript only where a Mac runs it.
+    platform::PosixProcesses processes;
+    platform::UnavailableScripts scripts;
+    platform::ModalAlerts modal;
+    MacroCenter center;
+    MacroDesktop desktop;
+    EngineLink engine;
+};
+
+} // namespace
+
+FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
+    FeatureMaker f;
+    f.name = "macros";
+    f.make = [alerts](Core& core) {
+        auto parts = std::make_shared<MacroParts>(core, alerts ? alerts(core) : nullptr);
+        FeaturePlug plug;
+        plug.shell.urls = &parts->urls;
+        plug.model.macroEngine = &parts->engine;
+        plug.handoffs.macros = &parts->center;
+        plug.features.macroGate = [center = &parts->center] { return center; };
+        plug.handoffs.menus = &parts->menus;
+        plug.owner = parts;
+        return plug;
+    };
+    return f;
+}
+
+namespace MacroFeature {
+
+namespace {
+// The simulated desktop's dialogs answer from their queue.
+std::function<platform::Alerts*(Core&)> qtAlerts() {
+    auto alerts = std::make_shared<QtAlerts>();
+    return [alerts](Core& core) -> platform::Alerts* {
+        const auto* env = core.platform().env;
+        const bool simulated = env && env->get("VARNOK_PLATFORM") == std::optional<std::string>("virtual");
+        if (simulated || QGuiApplication::platformName() == "offscreen") return nullptr;
+        return alerts.get();
+    };
+}
+} // namespace
+
+FeatureMaker toast() {
+    FeatureMaker toast;
+    toast.name = "toast";
+    toast.make = [](Core& core) {
+        auto shown = std::make_shared<MacroToast>(*core.platform().scheduler);
+        FeaturePlug plug;
+        plug.model.toast = shown.get();
+        plug.owner = shown;
+        return plug;
+    };
+    return toast;
+}
+
+std::vector<FeatureMaker> makers() {
+    std::vector<FeatureMaker> out;
+    out.push_back(macroFeature(qtAlerts()));
+    out.push_back(triggerFeature());
+    out.push_back(TriggerViews::feature());
+    out.push_back(MacroSnapshots::feature());
+    return out;
+}
+
+} // namespace MacroFeature
+
+} // namespace varnok

@@ -1,0 +1,108 @@
+#include "macro/views/TriggerFeature.h"
+
+#include "app/AppInfo.h"
+#include "app/Core.h"
+#include "macro/MacroRunLog.h"
+#include "macro/MacroTriggerCenter.h"
+#include "platform/FileSystem.h"
+#include "platform/HostInfo.h"
+#include "platform/Platform.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace varnok {
+
+namespace {
+
+class MenuLink final : public MacroMenu {
+public:
+    MenuLink(Core& core, MacroTriggerCenter& centre) : core_(core), centre_(centre) {}
+    std::vector<MenuMacro> menubarMacros() override {
+        std::vector<MenuMacro> out;
+        for (const Macro& m : centre_.menubarMacros()) out.push_back({m.id, m.name});
+        return out;
+    }
+    void setOnMenubarChange(std::function<void()> fn) override { centre_.onMenubarChange = std::move(fn); }
+    void runFromMenu(const Uuid& id) override { centre_.runFromMenu(id); }
+    void showFinder() override {
+        if (const auto& show = core_.featureLinks().showMacroFinder) show();
+    }
+
+private:
+    Core& core_;
+    MacroTriggerCenter& centre_;
+};
+
+class PauseLink final : public TriggerPause {
+public:
+    explicit PauseLink(MacroTriggerCenter& centre) : centre_(centre) {}
+    void setPaused(bool paused) override { centre_.pause.paused = paused; }
+
+private:
+    MacroTriggerCenter& centre_;
+};
+
+TriggerServices servicesOf(Core& core, TriggerGate& gate, MacroRunLog& log) {
+    const platform::Platform& p = core.platform();
+    TriggerServices s;
+    s.scheduler = p.scheduler;
+    s.gate = &gate;
+    s.workspace = p.workspace;
+    s.wake = p.wake;
+    s.defaults = p.defaults;
+    s.fileWatch = p.fileWatch;
+    s.log = p.log;
+    s.sound = p.sound;
+    s.runLog = &log;
+    s.abbr = {p.eventTaps, p.eventPost, p.permissions, p.keyboardLayout};
+    if (p.host) s.bootTime = [host = p.host] { return host->bootTime(); };
+    s.restoreFront = [&core] { return core.restoreFront(); };
+    s.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
+    s.home = p.files ? p.files->homeFolder().string() : std::string();
+    s.ownBundleID = std::string(platform::kOwnBundleID);
+    return s;
+}
+
+struct TriggerParts {
+    TriggerParts(Core& core, MacroCenter& center)
+        : center(center),
+          gate(center),
+          log(core.engines().store, *core.platform().scheduler,
+              core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string(),
+              [&switches = core.engines().switches] { return switches.runLogDays(); }),
+          centre(servicesOf(core, gate, log)),
+          menu(core, centre),
+          pause(centre) {
+        center.triggers = &centre;
+    }
+    ~TriggerParts() {
+        if (center.triggers == &centre) center.triggers = nullptr;
+    }
+    MacroCenter& center;
+    GateOver gate;
+    MacroRunLog log;
+    MacroTriggerCenter centre;
+    MenuLink menu;
+    PauseLink pause;
+};
+
+} // namespace
+
+FeatureMaker triggerFeature() {
+    FeatureMaker f;
+    f.name = "triggers";
+    f.make = [](Core& core) {
+        const auto& gate = core.featureLinks().macroGate;
+        if (!gate || !gate()) throw std::logic_error("the trigger feature comes after the macro feature");
+        auto parts = std::make_shared<TriggerParts>(core, *gate());
+        FeaturePlug plug;
+        plug.shell.macros = &parts->menu;
+        plug.model.triggerPause = &parts->pause;
+        plug.owner = parts;
+        return plug;
+    };
+    return f;
+}
+
+} // namespace varnok

@@ -1,0 +1,56 @@
+#include "present/views/PresentFeature.h"
+#include "present/views/PresentPane.h"
+#include "support/ModelOverDesktop.h"
+#include "support/OffscreenApplication.h"
+
+namespace varnok::testing {
+namespace {
+
+class PresentFeatureTest : public ::testing::Test {
+protected:
+    PresentFeatureTest() { ensureApplication(); }
+    ModelOverDesktop m{"varnok-present", {PresentFeature::feature()}};
+    Core& core = *m.core;
+};
+
+TEST_F(PresentFeatureTest, TheCentreTakesTheKeysTheSettingsAndTheWindowDragsQuestion) {
+    handoff::PresentActions* keys = core.handoffs().present;
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(dynamic_cast<void*>(core.modelLinks().present), dynamic_cast<void*>(&m.present));
+    EXPECT_EQ(dynamic_cast<void*>(core.modelLinks().present), dynamic_cast<void*>(keys));
+    AppModel& model = m.make();
+
+    keys->down(PresentAction::draw);
+    EXPECT_TRUE(keys->drawActive());
+    EXPECT_TRUE(core.suppressWindowDrag());
+
+    // The model's change reaches the running drawing.
+    model.presentSettings.modify([](PresentSettings& p) { p.draw.enabled = false; });
+    EXPECT_FALSE(keys->drawActive());
+    EXPECT_FALSE(core.suppressWindowDrag());
+    keys->down(PresentAction::draw);
+    EXPECT_FALSE(keys->drawActive());
+}
+
+TEST_F(PresentFeatureTest, SnapshotModesOfTheDrawing) {
+    for (const char* mode : {"drawing", "whiteboard", "whiteboard:dark", "presentfull", "presentcandidates"})
+        EXPECT_NE(core.snapshotMode(mode), nullptr) << mode;
+    EXPECT_EQ(core.snapshotMode("whiteboard:x"), nullptr);
+}
+
+TEST_F(PresentFeatureTest, ThePresentationPageComesFromTheFeature) {
+    AppModel& model = m.make();
+    std::unique_ptr<QWidget> page;
+    for (const FeaturePane& pane : core.panes())
+        if (pane.feature == Feature::present) page.reset(pane.make(model));
+    EXPECT_NE(dynamic_cast<PresentPane*>(page.get()), nullptr);
+}
+
+TEST(CoreFeatureLinks, NoDrawingSuppressesNothing) {
+    SimulatedDesktop d;
+    Core core(d.platform);
+    EXPECT_FALSE(core.suppressWindowDrag());
+}
+
+} // namespace
+} // namespace varnok::testing
