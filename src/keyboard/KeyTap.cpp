@@ -179,6 +179,7 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
     }
     draining_ = false;
     if (tap_) {
+        tap_->takeKeys(takenKeys());
         tap_->setEnabled(true);
         return true;
     }
@@ -186,8 +187,34 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
     tap_ = platform_.eventTaps->createSessionTap(eventMask, true, false,
                                                  [this](platform::Event& e) { return handle(e); });
     if (!tap_) return false;
+    tap_->takeKeys(takenKeys());
     tap_->setEnabled(true);
     return true;
+}
+
+std::vector<platform::TakenKey> KeyTap::takenKeys() const {
+    using Where = platform::TakenKey::Where;
+    std::vector<platform::TakenKey> keys;
+    auto everywhere = [&keys](std::int64_t code) { keys.push_back({code, Where::everywhere, {}}); };
+    for (const auto& r : rules_) {
+        platform::TakenKey k{r->fromCode, Where::everywhere, {}};
+        if (r->appScope != AppScope::all && !r->apps.empty()) {
+            k.where = r->appScope == AppScope::only ? Where::only : Where::except;
+            k.apps = r->apps;
+        }
+        if (r->trigger == RemapTrigger::simultaneous) keys.push_back({r->secondCode, k.where, k.apps});
+        keys.push_back(std::move(k));
+    }
+    // Caps Lock comes as F18 while mapped.
+    for (const auto& r : rules_)
+        if (r->fromCode == KeyCode::capsLock || (r->trigger == RemapTrigger::simultaneous && r->secondCode == KeyCode::capsLock)) {
+            everywhere(KeyCode::f18);
+            break;
+        }
+    for (std::int64_t code = 0; code < static_cast<std::int64_t>(kNearKeys); ++code)
+        if (layersUsed_ & SideMod::layerForCode(static_cast<std::uint32_t>(code)).value_or(0)) everywhere(code);
+    for (const auto& c : fnCombos_) everywhere(c.keyCode);
+    return keys;
 }
 
 void KeyTap::endAll() {

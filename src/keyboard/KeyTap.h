@@ -95,6 +95,8 @@ public:
     // incomplete are left out; without the Accessibility permission no rule is kept.
     bool configure(const std::unordered_set<KeyCombo>& fnCombos, const std::unordered_set<KeyCombo>& allCombos,
                    const std::vector<RemapRule>& rules);
+    // The keys the rules in force (and the launcher keys with fn) may take, with where they apply.
+    std::vector<platform::TakenKey> takenKeys() const;
     // Switches the tap off. Whatever a rule began is ended first, and the keys still held have their
     // later key ups swallowed, so nothing stays down and no application sees an up without its down.
     void stop();
@@ -308,6 +310,8 @@ private:
     static Pending take(std::optional<Pending>& p);
     void activate(std::int64_t code, RulePtr rule, bool holdPart, bool passed = false);
     bool holdsState(std::int64_t code) const;
+    // Caps Lock is down in a state of this tap: in force, waiting for a decision, or owing its up.
+    bool capsHeld() const;
     bool capsApplied() const { return links_.capsMappingApplied && links_.capsMappingApplied(); }
     bool drawActive() const { return links_.handoffs.present && links_.handoffs.present->drawActive(); }
     void endAll();

@@ -32,6 +32,12 @@ bool KeyTap::holdsState(std::int64_t code) const {
     return active_.contains(code) || swallowUp_.contains(code) || layerHeld_.contains(code);
 }
 
+bool KeyTap::capsHeld() const {
+    for (const auto* p : {&pTapHold_, &pDouble_, &pSim_, &pLong_})
+        if (*p && (*p)->code == kCapsLock && !(*p)->released) return true;
+    return active_.contains(kCapsLock) || swallowUp_.contains(kCapsLock) || layerHeld_.contains(kCapsLock);
+}
+
 void KeyTap::activate(std::int64_t code, RulePtr rule, bool holdPart, bool passed) {
     active_.set(code, Active{std::move(rule), holdPart, passed});
 }
@@ -338,7 +344,7 @@ bool KeyTap::decideKey(bool down, std::int64_t code, platform::Event& event) {
     const std::int64_t raw = code;
     bool capsF18 = false;
     // Caps Lock held while its mapping was undone still sends F18; what it owes is owed as Caps Lock.
-    if (code == kF18 && (capsApplied() || ((!down || event.autorepeat) && swallowUp_.contains(kCapsLock)))) {
+    if (code == kF18 && (capsApplied() || ((!down || event.autorepeat) && capsHeld()))) {
         code = kCapsLock;
         capsF18 = true;
     }

@@ -101,11 +101,24 @@ enum class PostLocation { hid, session };
 // Tap-disabled notifications arrive through the same callback with their own event type.
 using TapCallback = std::function<bool(Event& event)>;
 
+// A key a tap may drop or change, and where: every application, only these, or all but these
+// (bundle identifiers).
+struct TakenKey {
+    std::int64_t keyCode = 0;
+    enum class Where { everywhere, only, except } where = Where::everywhere;
+    std::vector<std::string> apps;
+    bool operator==(const TakenKey&) const = default;
+};
+
 class EventTap {
 public:
     virtual ~EventTap() = default;
     virtual void setEnabled(bool enabled) = 0;
     virtual bool enabled() const = 0;
+    // The keys whose events the tap may drop or change. A system whose taps see keys only as they
+    // pass (X11) holds these in advance, and only these, while their place applies; the others
+    // reach the applications untouched whatever the callback answers (until this is called, all).
+    virtual void takeKeys(std::vector<TakenKey> /*keys*/) {}
 };
 
 // A global monitor sees events that reach other applications; it cannot change them.

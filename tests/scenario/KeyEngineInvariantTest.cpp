@@ -31,6 +31,7 @@ const char* kRules[] = {
     "eisu: double h",
     "ropt: hold mods ctrl",
     "caps: hold mods hyper",
+    "caps: tapHold esc / hold mods hyper",
     "caps+lcmd: press esc",
     "h: press present draw",
 };

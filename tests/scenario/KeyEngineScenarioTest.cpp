@@ -83,6 +83,9 @@ const Case kConfiguration[] = {
 const char* const kCapsUndone =
     "tool:/usr/bin/hidutil,property,--get,UserKeyMapping "
     "tool:\"/usr/bin/hidutil,property,--set,{\\\"UserKeyMapping\\\":[]}\"";
+// The same, while a tap-or-hold decision waited: it still resolves as the key decides.
+const std::string kCapsUndoneThenEscText = std::string(kCapsUndone) + " dn:esc* up:esc*";
+const char* const kCapsUndoneThenEsc = kCapsUndoneThenEscText.c_str();
 
 // Each a key the user pressed that was lost, a key or button an application believed still down, or
 // an up without its down; the last words of each row are what an application now receives.
@@ -97,6 +100,16 @@ const Case kFaults[] = {
      "dn:rshift up:rshift"},
     {"capsUpOwedAfterRuleRemoved", "caps: hold mods hyper\nx: press y", "d:caps rm:1 u:caps", kCapsUndone},
     {"capsUpOwedAfterPause", "caps: hold mods hyper\nx: press y", "d:caps pause:all u:caps", kCapsUndone},
+    {"capsUpOwedAfterHyperRuleReplaced", "caps: hold mods hyper\nx: press y", "d:caps rule:1=[x: press y] u:caps",
+     kCapsUndone},
+    {"capsTapHoldUpOwedAfterRuleRemoved", "caps: tapHold esc / hold mods hyper\nx: press y", "d:caps rm:1 u:caps",
+     kCapsUndoneThenEsc},
+    {"capsTapHoldUpOwedAfterPause", "caps: tapHold esc / hold mods hyper\nx: press y", "d:caps pause:all u:caps",
+     kCapsUndoneThenEsc},
+    {"capsTapHoldUpOwedAfterRuleReplaced", "caps: tapHold esc / hold mods hyper\nx: press y",
+     "d:caps rule:1=[x: press y] u:caps", kCapsUndoneThenEsc},
+    {"capsTapHoldUpOwedAfterRemovalLate", "caps: tapHold esc / hold mods hyper\nx: press y", "d:caps rm:1 t:300 u:caps",
+     kCapsUndoneThenEsc},
     {"pendingDoubleResolvesAfterRemoval", "kp5: double e", "p:kp5 rm:1", "dn:kp5* up:kp5*"},
     {"pendingPairResolvesAfterRemoval", "u: simultaneous f / second i", "d:u rm:1 d:i u:i u:u", "dn:f* up:f*"},
     {"pendingLongPressResolvesAfterRemoval", "kp6: longPress v", "d:kp6 rm:1 t:100 u:kp6", "dn:kp6* up:kp6*"},

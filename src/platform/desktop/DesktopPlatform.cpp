@@ -1,6 +1,7 @@
 #include "platform/desktop/DesktopPlatform.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -110,11 +111,47 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.postedKeysReachApps = false;
         // Pages, files and folders open for real; the browser cannot be driven here.
         platform_.browser = &noBrowser_;
+        // Keys act on an X11 desktop; a pure Wayland session keeps them simulated.
+        if (QGuiApplication::platformName() == "xcb") useX11(desktop_.env.get("DISPLAY").value_or(""));
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
 }
 
 DesktopPlatform::~DesktopPlatform() { DesktopUserDefaults::flushAll(); }
+
+void DesktopPlatform::useX11(const std::string& display) {
+    std::string why;
+    x11_ = X11Session::open(display, &why);
+    if (!x11_) {
+        desktop_.log.write("varnok: " + why + ": the keys stay on the simulated desktop");
+        return;
+    }
+    x11_->setKeyboardType(simulated_.keyboardType);
+    x11HotKeys_ = std::make_unique<X11HotKeys>(*x11_);
+    x11Taps_ = std::make_unique<X11EventTaps>(*x11_, simulated_);
+    x11Post_ = std::make_unique<X11EventPost>(*x11_, post_);
+    std::vector<std::string> folders{(desktop_.folders().dataHome / "applications").string()};
+    const std::string dirs = desktop_.env.get("XDG_DATA_DIRS").value_or("/usr/local/share:/usr/share");
+    for (std::size_t at = 0; at <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', at), dirs.size());
+        if (end > at) folders.push_back(dirs.substr(at, end - at) + "/applications");
+        at = end + 1;
+    }
+    x11Workspace_ = std::make_unique<X11Workspace>(*x11_, workspace_, std::int32_t(::getpid()), std::move(folders));
+    x11Tools_ = std::make_unique<X11KeyMappingTool>(*x11_, simulated_.tools);
+    x11Events_ = std::make_unique<QSocketNotifier>(x11_->fd(), QSocketNotifier::Read);
+    QObject::connect(x11Events_.get(), &QSocketNotifier::activated, x11Events_.get(), [this] { x11_->pump(); });
+    x11_->onQueued = [this] { scheduler_.post([this] { if (x11_) x11_->pump(); }); };
+    platform_.hotKeys = x11HotKeys_.get();
+    platform_.eventTaps = x11Taps_.get();
+    platform_.eventPost = x11Post_.get();
+    platform_.workspace = x11Workspace_.get();
+    platform_.systemTools = x11Tools_.get();
+    // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.
+    platform_.pasteboard = &clipboard_;
+    platform_.postedKeysReachApps = true;
+    desktop_.log.write("varnok: the keys act on the X11 desktop (display " + display + ")");
+}
 
 void DesktopPlatform::followScreens() {
     VirtualScreens& simulated = simulated_.screens;

@@ -30,6 +30,7 @@
 #include "platform/desktop/OwnWindowMirror.h"
 #include "platform/desktop/QtScheduler.h"
 #include "platform/desktop/WakeWatch.h"
+#include "platform/desktop/X11Desktop.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualLinkTypes.h"
 #include "platform/virtual/VirtualStatusBar.h"
@@ -68,9 +69,13 @@ public:
     DesktopStatusBar& tray() { return tray_; }
     // This process as the workspace knows it.
     std::int32_t ownPid() { return simulated_.workspace.own().info.pid; }
+    // The keys act on the X11 desktop (the program runs on Qt's xcb platform, whose server has
+    // XInput 2 and XTEST).
+    bool keysOnX11() const { return x11_ != nullptr; }
 
 private:
     void followScreens();
+    void useX11(const std::string& display);
 
     QtScheduler scheduler_;
     DesktopServices desktop_;
@@ -94,6 +99,14 @@ private:
     DesktopEventPost post_{simulated_};
     DesktopWorkspace workspace_{simulated_.workspace};
     std::unique_ptr<QSocketNotifier> quitOnSignals_;
+    // The X11 keys, when the desktop is X11.
+    std::unique_ptr<X11Session> x11_;
+    std::unique_ptr<X11HotKeys> x11HotKeys_;
+    std::unique_ptr<X11EventTaps> x11Taps_;
+    std::unique_ptr<X11EventPost> x11Post_;
+    std::unique_ptr<X11Workspace> x11Workspace_;
+    std::unique_ptr<X11KeyMappingTool> x11Tools_;
+    std::unique_ptr<QSocketNotifier> x11Events_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;
     // After the simulated desktop, whose own-window list it fills.

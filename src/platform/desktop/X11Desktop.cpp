@@ -1,0 +1,976 @@
+#include "platform/desktop/X11Desktop.h"
+
+#include "platform/KeyCodes.h"
+#include "platform/qt/QtKeyEvents.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xinput.h>
+#include <xcb/xtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace varnok::platform {
+
+namespace K = KeyCode;
+namespace F = EventFlags;
+
+namespace {
+
+constexpr std::uint16_t kLock = XCB_MOD_MASK_LOCK;
+constexpr std::uint16_t kNumLock = XCB_MOD_MASK_2;
+constexpr xcb_keysym_t kF18Sym = 0xffcf;
+constexpr xcb_keysym_t kCapsSym = 0xffe5;
+constexpr std::uint8_t kCapsPlace = 66;
+constexpr const char* kCapsRecord = "_VARNOK_CAPS_MAPPED";
+
+// What a virtual key code types on a US keyboard: posting looks this up in the current keymap.
+xcb_keysym_t keysymOf(std::int64_t code) {
+    static const std::map<std::int64_t, xcb_keysym_t> table = [] {
+        std::map<std::int64_t, xcb_keysym_t> t{
+            {K::a, 'a'}, {K::b, 'b'}, {K::c, 'c'}, {K::d, 'd'}, {K::e, 'e'}, {K::f, 'f'}, {K::g, 'g'},
+            {K::h, 'h'}, {K::i, 'i'}, {K::j, 'j'}, {K::k, 'k'}, {K::l, 'l'}, {K::m, 'm'}, {K::n, 'n'},
+            {K::o, 'o'}, {K::p, 'p'}, {K::q, 'q'}, {K::r, 'r'}, {K::s, 's'}, {K::t, 't'}, {K::u, 'u'},
+            {K::v, 'v'}, {K::w, 'w'}, {K::x, 'x'}, {K::y, 'y'}, {K::z, 'z'},
+            {K::digit0, '0'}, {K::digit1, '1'}, {K::digit2, '2'}, {K::digit3, '3'}, {K::digit4, '4'},
+            {K::digit5, '5'}, {K::digit6, '6'}, {K::digit7, '7'}, {K::digit8, '8'}, {K::digit9, '9'},
+            {K::minus, '-'}, {K::equal, '='}, {K::leftBracket, '['}, {K::rightBracket, ']'},
+            {K::backslash, '\\'}, {K::semicolon, ';'}, {K::quote, '\''}, {K::grave, '`'}, {K::comma, ','},
+            {K::period, '.'}, {K::slash, '/'}, {K::space, ' '}, {K::section, '<'},
+            {K::returnKey, 0xff0d}, {K::tab, 0xff09}, {K::deleteKey, 0xff08}, {K::escape, 0xff1b},
+            {K::forwardDelete, 0xffff}, {K::help, 0xff63}, {K::home, 0xff50}, {K::end, 0xff57},
+            {K::pageUp, 0xff55}, {K::pageDown, 0xff56}, {K::leftArrow, 0xff51}, {K::upArrow, 0xff52},
+            {K::rightArrow, 0xff53}, {K::downArrow, 0xff54},
+            {K::leftShift, 0xffe1}, {K::rightShift, 0xffe2}, {K::leftCommand, 0xffe3}, {K::rightCommand, 0xffe4},
+            {K::capsLock, kCapsSym}, {K::leftOption, 0xffe9}, {K::rightOption, 0xffea}, {K::leftControl, 0xffeb},
+            {K::rightControl, 0xffec},
+            {K::keypadEnter, 0xff8d}, {K::keypadMultiply, 0xffaa}, {K::keypadPlus, 0xffab}, {K::keypadComma, 0xffac},
+            {K::keypadMinus, 0xffad}, {K::keypadDecimal, 0xffae}, {K::keypadDivide, 0xffaf}, {K::keypadEquals, 0xffbd},
+            {K::keypadClear, 0xff7f}, {K::keypad0, 0xffb0}, {K::keypad1, 0xffb1}, {K::keypad2, 0xffb2},
+            {K::keypad3, 0xffb3}, {K::keypad4, 0xffb4}, {K::keypad5, 0xffb5}, {K::keypad6, 0xffb6},
+            {K::keypad7, 0xffb7}, {K::keypad8, 0xffb8}, {K::keypad9, 0xffb9},
+            {K::jisYen, 0xa5}, {K::jisUnderscore, '_'}, {K::eisu, 0xff30}, {K::kana, 0xff2e},
+        };
+        for (std::size_t i = 0; i < K::fKeys.size(); ++i) t[K::fKeys[i]] = 0xffbe + xcb_keysym_t(i);
+        return t;
+    }();
+    auto it = table.find(code);
+    return it == table.end() ? 0 : it->second;
+}
+
+// The keysym that types one character.
+xcb_keysym_t keysymOfChar(char32_t c) {
+    if (c == '\n' || c == '\r') return 0xff0d;
+    if (c == '\t') return 0xff09;
+    if ((c >= 0x20 && c <= 0x7e) || (c >= 0xa0 && c <= 0xff)) return xcb_keysym_t(c);
+    return 0x1000000 | xcb_keysym_t(c);
+}
+
+std::u32string codePoints(const std::string& s) {
+    std::u32string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        int n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+        char32_t c = n == 1 ? b : b & (0x7f >> n);
+        for (int k = 1; k < n && i + std::size_t(k) < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + std::size_t(k)]) & 0x3f);
+        out.push_back(c);
+        i += std::size_t(n);
+    }
+    return out;
+}
+
+std::uint16_t xModsOfCarbon(std::uint32_t m) {
+    std::uint16_t x = 0;
+    if (m & 0x100) x |= XCB_MOD_MASK_CONTROL;   // ⌘ is Ctrl here, as in the menus
+    if (m & 0x200) x |= XCB_MOD_MASK_SHIFT;
+    if (m & 0x800) x |= XCB_MOD_MASK_1;
+    if (m & 0x1000) x |= XCB_MOD_MASK_4;
+    return x;
+}
+
+// The modifier key posted for each generic flag.
+constexpr std::pair<std::uint64_t, std::int64_t> kFlagKeys[] = {
+    {F::command, K::leftCommand}, {F::shift, K::leftShift}, {F::option, K::leftOption}, {F::control, K::leftControl}};
+
+std::int64_t macOfPlace(std::uint8_t x) { return QtKeyEvents::keyCodeForXkb(x).value_or(-1); }
+
+} // namespace
+
+// ---- the connection -----------------------------------------------------------------------------
+
+struct X11Session::Impl {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+    std::uint8_t xiOpcode = 0;
+    xcb_key_symbols_t* syms = nullptr;
+    std::uint8_t minCode = 8, maxCode = 255;
+    xcb_atom_t activeWindow = 0, wmPid = 0, capsRecord = 0;
+    std::int64_t keyboardType = 40;
+    xcb_input_device_id_t keyboard = 3;   // the master keyboard
+
+    // Hot keys.
+    struct Hot {
+        std::uint8_t code;
+        std::uint16_t mods;
+        HotKeyID id;
+    };
+    std::map<HotKeyRef, Hot> hots;
+    HotKeyRef nextRef = 1;
+    HotKeys::PressHandler onHotKey;
+
+    // Taps, head-inserted first.
+    struct Tap {
+        std::uint64_t mask;
+        bool listenOnly;
+        TapCallback callback;
+        bool enabled = true;
+        std::vector<TakenKey> taken;
+    };
+    std::vector<Tap*> taps;
+    std::bitset<256> tapGrabs;
+    std::optional<std::string> front;   // bundle identifier, for the places of taken keys
+
+    // The keyboard as the tap follows it.
+    std::bitset<256> userDown, ownDown;
+    std::array<std::int64_t, 256> downAs{};
+    bool capsLockOn = false;
+    bool capsMapped = false;
+    // The user's keys whose down the applications never saw while the keyboard is held for them.
+    std::bitset<256> swallowed;
+    // Of those, the ones a hot key took: their up is nobody's.
+    std::bitset<256> hotTook;
+    bool grabbed = false;
+    struct Raw {
+        std::uint8_t code = 0;
+        bool down = false;
+        bool own = false;
+        bool pass = false;
+        bool decided = false;   // the tap's grab was answered already
+    } lastRaw;
+    struct Out {
+        std::uint8_t code;
+        bool down;
+    };
+    struct RawId {
+        std::uint32_t time = 0, detail = 0;
+        std::uint16_t type = 0;
+        bool operator==(const RawId&) const = default;
+    } lastRawId;
+    std::deque<std::pair<std::uint8_t, bool>> own;   // posted, not come back yet
+    std::vector<Out> outbox;
+    int depth = 0;
+    std::vector<std::uint8_t> spares;
+    std::map<xcb_keysym_t, std::uint8_t> bound;
+    std::size_t nextSpare = 0;
+    std::function<void()> onFront;
+    std::function<void()> onQueued;
+
+    ~Impl() {
+        if (syms) xcb_key_symbols_free(syms);
+        if (c) xcb_disconnect(c);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        std::free(r);
+        return a;
+    }
+
+    void roundTrip() {
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        if (onQueued) onQueued();
+    }
+
+    xcb_key_symbols_t* symbols() {
+        if (!syms) syms = xcb_key_symbols_alloc(c);
+        return syms;
+    }
+
+    void keymapChanged() {
+        if (syms) xcb_key_symbols_free(syms);
+        syms = nullptr;
+    }
+
+    void findSpares() {
+        auto* r = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, minCode, std::uint8_t(maxCode - minCode + 1)), nullptr);
+        if (!r) return;
+        const xcb_keysym_t* ks = xcb_get_keyboard_mapping_keysyms(r);
+        const int per = r->keysyms_per_keycode;
+        for (int code = minCode; code <= maxCode; ++code) {
+            bool empty = true;
+            for (int i = 0; i < per; ++i)
+                if (ks[(code - minCode) * per + i]) empty = false;
+            if (empty) spares.push_back(std::uint8_t(code));
+        }
+        std::free(r);
+    }
+
+    // The key code that types keysym at the first or the shifted level; 0 when none does.
+    std::uint8_t codeOf(xcb_keysym_t sym, bool* shifted) {
+        *shifted = false;
+        auto* s = symbols();
+        for (int col = 0; col < 2; ++col)
+            for (int code = minCode; code <= maxCode; ++code)
+                if (xcb_key_symbols_get_keysym(s, xcb_keycode_t(code), col) == sym) {
+                    *shifted = col == 1;
+                    return std::uint8_t(code);
+                }
+        return 0;
+    }
+
+    // A key code bound to sym for posting: the keymap's own, else a spare one. Spares are kept
+    // bound (an application reads the keymap when it hears of the change, maybe after the post)
+    // and taken again, oldest first, when all are in use.
+    std::uint8_t codeForPost(xcb_keysym_t sym, bool* shifted) {
+        if (const std::uint8_t code = codeOf(sym, shifted)) return code;
+        *shifted = false;
+        if (auto it = bound.find(sym); it != bound.end()) return it->second;
+        if (spares.empty()) return 0;
+        const std::uint8_t code = spares[nextSpare++ % spares.size()];
+        std::erase_if(bound, [code](const auto& e) { return e.second == code; });
+        const xcb_keysym_t both[2] = {sym, sym};
+        xcb_change_keyboard_mapping(c, 1, code, 2, both);
+        bound[sym] = code;
+        keymapChanged();
+        return code;
+    }
+
+    void unbindSpares() {
+        const xcb_keysym_t none[2] = {0, 0};
+        for (const auto& [sym, code] : bound) xcb_change_keyboard_mapping(c, 1, code, 2, none);
+        bound.clear();
+        keymapChanged();
+    }
+
+    // ---- grabs ----
+
+    // The keyboard held through XInput 2, whose grab still brings the raw events (a core grab
+    // would not); it takes the place of a passive grab that went off.
+    void grabKeyboard() {
+        if (grabbed) return;
+        const std::uint32_t mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+        xcb_discard_reply(c, xcb_input_xi_grab_device(c, root, XCB_CURRENT_TIME, XCB_NONE, keyboard, XCB_GRAB_MODE_ASYNC,
+                                                      XCB_GRAB_MODE_ASYNC, 0, 1, &mask).sequence);
+        grabbed = true;
+    }
+    void ungrabKeyboard() {
+        if (!grabbed) return;
+        xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, keyboard);
+        grabbed = false;
+    }
+
+    static bool failed(xcb_connection_t* c, xcb_void_cookie_t cookie) {
+        xcb_generic_error_t* e = xcb_request_check(c, cookie);
+        std::free(e);
+        return e != nullptr;
+    }
+
+    // Grabs one combination with the lock keys in every state; false when another client holds it.
+    bool grabCombo(std::uint8_t code, std::uint16_t mods, bool sync) {
+        const std::uint16_t locks[] = {0, kLock, kNumLock, std::uint16_t(kLock | kNumLock)};
+        xcb_void_cookie_t cookies[4];
+        for (int i = 0; i < 4; ++i)
+            cookies[i] = xcb_grab_key_checked(c, 0, root, std::uint16_t(mods | locks[i]), code, XCB_GRAB_MODE_ASYNC,
+                                              sync ? XCB_GRAB_MODE_SYNC : XCB_GRAB_MODE_ASYNC);
+        bool ok = true;
+        for (auto cookie : cookies) ok = !failed(c, cookie) && ok;
+        if (onQueued) onQueued();
+        if (!ok)
+            for (auto l : locks) xcb_ungrab_key(c, code, root, std::uint16_t(mods | l));
+        return ok;
+    }
+
+    // The server's grabs of one key made again from what the taps and hot keys want of it: the
+    // taps' grab covers every modifier (their modifiers are not the server's), the hot keys' grabs
+    // their own combinations.
+    void regrab(std::uint8_t code) {
+        xcb_ungrab_key(c, code, root, XCB_MOD_MASK_ANY);
+        if (tapGrabs[code]) {
+            if (failed(c, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC)))
+                tapGrabs[code] = false;   // another client holds a combination of it
+            if (onQueued) onQueued();
+            if (tapGrabs[code]) return;
+        }
+        for (const auto& [ref, hot] : hots)
+            if (hot.code == code) grabCombo(code, hot.mods, false);
+    }
+
+    bool applies(const TakenKey& k) const {
+        if (k.where == TakenKey::Where::everywhere) return true;
+        const bool listed = front && std::find(k.apps.begin(), k.apps.end(), *front) != k.apps.end();
+        return k.where == TakenKey::Where::only ? listed : !listed;
+    }
+
+    void updateTapGrabs() {
+        std::bitset<256> want;
+        for (const Tap* t : taps) {
+            if (!t->enabled || t->listenOnly) continue;
+            for (const auto& k : t->taken) {
+                if (!applies(k)) continue;
+                if (const auto x = placeOf(k.keyCode)) want[x] = true;
+                if (k.keyCode == K::f18 || k.keyCode == K::capsLock) want[kCapsPlace] = true;
+            }
+        }
+        const std::bitset<256> changed = want ^ tapGrabs;
+        tapGrabs = want;
+        for (int code = 0; code < 256; ++code)
+            if (changed[std::size_t(code)]) regrab(std::uint8_t(code));
+        xcb_flush(c);
+    }
+
+    // ---- the user's keys ----
+
+    std::uint64_t heldFlags() const {
+        std::uint64_t f = 0;
+        for (int code = minCode; code <= maxCode; ++code) {
+            if (!userDown[std::size_t(code)]) continue;
+            const std::int64_t mac = downAs[std::size_t(code)];
+            const std::uint64_t side = QtKeyEvents::sideBit(mac);
+            if (side) f |= side | QtKeyEvents::modifierFlag(mac);
+        }
+        return f;
+    }
+
+    // The generic flags the server holds now, from the user's keys and the program's own.
+    std::uint64_t serverFlags() const {
+        std::uint64_t f = heldFlags() & ~F::deviceSides;
+        for (int code = minCode; code <= maxCode; ++code)
+            if (ownDown[std::size_t(code)]) f |= QtKeyEvents::modifierFlag(macOfPlace(std::uint8_t(code)));
+        return f;
+    }
+
+    Event eventOf(std::uint8_t code, bool down) {
+        std::int64_t mac = down ? macOfPlace(code) : downAs[code];
+        if (down && code == kCapsPlace && capsMapped) mac = K::f18;
+        if (down) downAs[code] = mac;
+        userDown[code] = down;
+        if (down && mac == K::capsLock) capsLockOn = !capsLockOn;
+        Event e;
+        e.keyCode = mac;
+        e.keyboardType = keyboardType;
+        const bool modifier = QtKeyEvents::sideBit(mac) || mac == K::capsLock;
+        e.type = modifier ? EventType::flagsChanged : down ? EventType::keyDown : EventType::keyUp;
+        e.flags = heldFlags();
+        if (!modifier && K::carriesFn(mac)) e.flags |= F::function;
+        if (capsLockOn) e.flags |= F::capsLock;
+        return e;
+    }
+
+    bool hotMatches(std::uint8_t code, std::uint16_t state, HotKeyID* id) const {
+        const std::uint16_t mods = state & std::uint16_t(XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4);
+        for (const auto& [ref, hot] : hots)
+            if (hot.code == code && hot.mods == mods) {
+                *id = hot.id;
+                return true;
+            }
+        return false;
+    }
+
+    std::uint16_t xState(std::uint64_t flags) const {
+        std::uint16_t x = 0;
+        if (flags & F::command) x |= XCB_MOD_MASK_CONTROL;
+        if (flags & F::shift) x |= XCB_MOD_MASK_SHIFT;
+        if (flags & F::option) x |= XCB_MOD_MASK_1;
+        if (flags & F::control) x |= XCB_MOD_MASK_4;
+        return x;
+    }
+
+    void fireHot(HotKeyID id) {
+        if (onHotKey) onHotKey(id);
+    }
+
+    void rawKey(std::uint8_t code, bool down) {
+        if (!own.empty() && own.front() == std::pair{code, down}) {
+            own.pop_front();
+            ownDown[code] = down;
+            lastRaw = {code, down, true, true, false};
+            if (!down && swallowed[code]) {
+                swallowed[code] = false;
+                hotTook[code] = false;
+            }
+            return;
+        }
+        if (down && userDown[code]) return;   // a repeat
+        const bool frozen = down && !grabbed && tapGrabs[code];
+        const bool held = grabbed;
+        Event e = eventOf(code, down);
+        const Event before = e;
+        bool pass = true;
+        ++depth;
+        for (Tap* t : std::vector<Tap*>(taps)) {
+            if (!t->enabled || !(t->mask & eventMaskBit(e.type))) continue;
+            if (t->listenOnly) {
+                Event copy = e;
+                t->callback(copy);
+            } else if (!t->callback(e)) {
+                pass = false;
+                break;
+            }
+        }
+        --depth;
+        const bool changed = pass && (e.keyCode != before.keyCode || e.flags != before.flags || e.type != before.type ||
+                                      !e.unicodeText.empty());
+        lastRaw = {code, down, false, pass && !changed, false};
+        if (frozen) {
+            lastRaw.decided = true;
+            HotKeyID id;
+            const bool hot = pass && !changed && hotMatches(code, xState(e.flags), &id);
+            if (pass && !changed && !hot) {
+                xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+            } else {
+                xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+                xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+                grabKeyboard();
+                swallowed[code] = !pass || hot;
+                hotTook[code] = hot;
+                if (hot) fireHot(id);
+                if (pass && changed) send(e);
+            }
+        } else if (held) {
+            const bool nobodys = !down && hotTook[code];
+            if (!down && swallowed[code]) {
+                swallowed[code] = false;
+                hotTook[code] = false;
+            }
+            if (pass && !nobodys) send(e);
+        }
+        flush();
+    }
+
+    void corePress(std::uint8_t code, std::uint16_t state) {
+        if (lastRaw.code == code && lastRaw.down && lastRaw.decided) return;
+        HotKeyID id;
+        if (!hotMatches(code, state, &id)) {
+            // A grab of the taps that went while the key was on its way (the front application
+            // changed): the key was nobody's to take, on to the application.
+            if (!grabbed) xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+            return;
+        }
+        const bool fromPassive = !grabbed;
+        if (fromPassive) {
+            // A hot key's grab holds the keyboard until the key goes up: hold it ourselves.
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+            grabKeyboard();
+            swallowed[code] = true;
+            hotTook[code] = true;
+        }
+        if (lastRaw.code == code && lastRaw.down && (lastRaw.own || lastRaw.pass)) fireHot(id);
+    }
+
+    // ---- posting ----
+
+    void key(std::uint8_t code, bool down) { outbox.push_back({code, down}); }
+
+    void send(const Event& e) {
+        if (e.type == EventType::flagsChanged) {
+            const std::uint64_t side = QtKeyEvents::sideBit(e.keyCode);
+            const bool down = side ? (e.flags & side) != 0 : (e.flags & QtKeyEvents::modifierFlag(e.keyCode)) != 0;
+            bool shifted = false;
+            if (const xcb_keysym_t sym = keysymOf(e.keyCode))
+                if (const std::uint8_t code = codeForPost(sym, &shifted)) key(code, down);
+            return;
+        }
+        if (e.type != EventType::keyDown && e.type != EventType::keyUp) return;
+        if (!e.unicodeText.empty()) {
+            if (e.type == EventType::keyDown) typeText(e.unicodeText, e.flags);
+            return;
+        }
+        xcb_keysym_t sym = keysymOf(e.keyCode);
+        if (e.keyCode == K::f18 && capsMapped) sym = kF18Sym;
+        bool shifted = false;
+        const std::uint8_t code = sym ? codeForPost(sym, &shifted) : 0;
+        if (!code) return;
+        const bool down = e.type == EventType::keyDown;
+        // Release what the key's own down pressed on its behalf with it.
+        const std::uint64_t missing = (e.flags & (F::command | F::shift | F::option | F::control)) & ~serverFlags();
+        std::vector<std::uint8_t> extra;
+        for (const auto& [flag, mac] : kFlagKeys)
+            if (missing & flag) {
+                bool s = false;
+                if (const std::uint8_t m = codeForPost(keysymOf(mac), &s)) extra.push_back(m);
+            }
+        for (auto m : extra) key(m, true);
+        key(code, down);
+        for (auto it = extra.rbegin(); it != extra.rend(); ++it) key(*it, false);
+    }
+
+    void typeText(const std::string& text, std::uint64_t flags) {
+        for (char32_t ch : codePoints(text)) {
+            bool shifted = false;
+            const std::uint8_t code = codeForPost(keysymOfChar(ch), &shifted);
+            if (!code) continue;
+            const bool needShift = shifted && !(serverFlags() & F::shift);
+            std::uint8_t shift = 0;
+            if (needShift) {
+                bool s = false;
+                shift = codeForPost(keysymOf(K::leftShift), &s);
+            }
+            (void)flags;
+            if (shift) key(shift, true);
+            key(code, true);
+            key(code, false);
+            if (shift) key(shift, false);
+        }
+    }
+
+    // Sends what waits: the applications receive it with the keyboard let go; the up of a key
+    // whose down they never saw comes back to this program.
+    void flush() {
+        if (depth > 0) return;
+        for (const Out& o : outbox) {
+            const bool toUs = !o.down && swallowed[o.code];
+            if (toUs) grabKeyboard();
+            else ungrabKeyboard();
+            // The program's own key passes the taps' grab of it, which would freeze the keyboard.
+            const bool through = o.down && !toUs && tapGrabs[o.code];
+            if (through) xcb_ungrab_key(c, o.code, root, XCB_MOD_MASK_ANY);
+            xcb_test_fake_input(c, o.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, o.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            if (through) {
+                xcb_grab_key(c, 0, root, XCB_MOD_MASK_ANY, o.code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+                for (const auto& [ref, hot] : hots)
+                    if (hot.code == o.code) grabCombo(o.code, hot.mods, false);
+            }
+            own.emplace_back(o.code, o.down);
+        }
+        outbox.clear();
+        if (swallowed.any()) grabKeyboard();
+        else ungrabKeyboard();
+        xcb_flush(c);
+    }
+
+    void handle(xcb_generic_event_t* ev) {
+        const std::uint8_t type = ev->response_type & 0x7f;
+        if (type == XCB_GE_GENERIC) {
+            auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(ev);
+            if (ge->extension != xiOpcode) return;
+            if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS || ge->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
+                auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
+                // While the keyboard is held, its grab and the root window both bring each event.
+                const RawId id{raw->time, raw->detail, ge->event_type};
+                if (id == lastRawId) return;
+                lastRawId = id;
+                rawKey(std::uint8_t(raw->detail), ge->event_type == XCB_INPUT_RAW_KEY_PRESS);
+            }
+            return;
+        }
+        switch (type) {
+        case XCB_KEY_PRESS: {
+            auto* k = reinterpret_cast<xcb_key_press_event_t*>(ev);
+            corePress(k->detail, k->state);
+            flush();
+            break;
+        }
+        case XCB_MAPPING_NOTIFY: keymapChanged(); break;
+        case XCB_PROPERTY_NOTIFY: {
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+            if (p->window == root && p->atom == activeWindow && onFront) onFront();
+            break;
+        }
+        default: break;
+        }
+    }
+
+    // ---- the front window ----
+
+    std::string textProperty(xcb_window_t w, xcb_atom_t a) {
+        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, a, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        std::string s;
+        if (r) s.assign(static_cast<const char*>(xcb_get_property_value(r)), std::size_t(xcb_get_property_value_length(r)));
+        std::free(r);
+        return s;
+    }
+
+    std::optional<std::uint32_t> cardinal(xcb_window_t w, xcb_atom_t a) {
+        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, a, XCB_ATOM_ANY, 0, 1), nullptr);
+        std::optional<std::uint32_t> v;
+        if (r && xcb_get_property_value_length(r) >= 4) v = *static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+        std::free(r);
+        return v;
+    }
+};
+
+std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::string* why) {
+    auto d = std::make_unique<Impl>();
+    int screen = 0;
+    d->c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen);
+    auto fail = [&](const char* text) -> std::unique_ptr<X11Session> {
+        if (why) *why = text;
+        return nullptr;
+    };
+    if (!d->c || xcb_connection_has_error(d->c)) return fail("no X display");
+    const xcb_setup_t* setup = xcb_get_setup(d->c);
+    auto it = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+    d->root = it.data->root;
+    d->minCode = setup->min_keycode;
+    d->maxCode = setup->max_keycode;
+
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(d->c, &xcb_input_id);
+    if (!xi || !xi->present) return fail("the X server has no XInput 2");
+    auto* version = xcb_input_xi_query_version_reply(d->c, xcb_input_xi_query_version(d->c, 2, 2), nullptr);
+    const bool recent = version && (version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2));
+    std::free(version);
+    if (!recent) return fail("the X server has no XInput 2.2");
+    d->xiOpcode = xi->major_opcode;
+    const xcb_query_extension_reply_t* test = xcb_get_extension_data(d->c, &xcb_test_id);
+    if (!test || !test->present) return fail("the X server has no XTEST");
+
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } raw{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+          XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+    xcb_input_xi_select_events(d->c, d->root, 1, &raw.head);
+    // The keyboard paired with this client's pointer, which its core requests act on.
+    if (auto* cp = xcb_input_xi_get_client_pointer_reply(d->c, xcb_input_xi_get_client_pointer(d->c, XCB_NONE), nullptr)) {
+        if (auto* r = xcb_input_xi_query_device_reply(d->c, xcb_input_xi_query_device(d->c, cp->deviceid), nullptr)) {
+            if (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem) d->keyboard = it.data->attachment;
+            std::free(r);
+        }
+        std::free(cp);
+    }
+    const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(d->c, d->root, XCB_CW_EVENT_MASK, &rootEvents);
+    d->activeWindow = d->atom("_NET_ACTIVE_WINDOW");
+    d->wmPid = d->atom("_NET_WM_PID");
+    d->capsRecord = d->atom(kCapsRecord);
+    d->findSpares();
+    auto session = std::unique_ptr<X11Session>(new X11Session(std::move(d)));
+    session->restoreCapsIfLeft();
+    session->sync();
+    return session;
+}
+
+X11Session::X11Session(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
+
+X11Session::~X11Session() {
+    Impl& d = *d_;
+    d.ungrabKeyboard();
+    xcb_ungrab_key(d.c, XCB_GRAB_ANY, d.root, XCB_MOD_MASK_ANY);
+    if (d.capsMapped) mapCapsToF18(false);
+    d.unbindSpares();
+    d.roundTrip();
+}
+
+int X11Session::fd() const { return xcb_get_file_descriptor(d_->c); }
+
+void X11Session::pump() {
+    Impl& d = *d_;
+    ++d.depth;
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(d.c)) {
+        --d.depth;
+        d.handle(ev);
+        ++d.depth;
+        std::free(ev);
+    }
+    --d.depth;
+    d.flush();
+}
+
+void X11Session::sync() {
+    std::free(xcb_get_input_focus_reply(d_->c, xcb_get_input_focus(d_->c), nullptr));
+    pump();
+}
+
+std::uint8_t X11Session::placeOf(std::int64_t keyCode) {
+    static const std::array<std::uint8_t, 512> table = [] {
+        std::array<std::uint8_t, 512> t{};
+        for (int x = 255; x >= 8; --x)
+            if (auto mac = QtKeyEvents::keyCodeForXkb(std::uint32_t(x)); mac && *mac >= 0 && *mac < 512)
+                t[std::size_t(*mac)] = std::uint8_t(x);
+        return t;
+    }();
+    return keyCode >= 0 && keyCode < 512 ? table[std::size_t(keyCode)] : 0;
+}
+
+void X11Session::setKeyboardType(std::int64_t type) { d_->keyboardType = type; }
+
+bool X11Session::capsMapped() const { return d_->capsMapped; }
+
+void X11Session::mapCapsToF18(bool on) {
+    Impl& d = *d_;
+    const xcb_keysym_t sym = on ? kF18Sym : kCapsSym;
+    const xcb_keysym_t both[2] = {sym, sym};
+    xcb_change_keyboard_mapping(d.c, 1, kCapsPlace, 2, both);
+    // Caps Lock's lock goes with it, and comes back.
+    if (auto* r = xcb_get_modifier_mapping_reply(d.c, xcb_get_modifier_mapping(d.c), nullptr)) {
+        const int per = r->keycodes_per_modifier;
+        std::vector<xcb_keycode_t> codes(xcb_get_modifier_mapping_keycodes(r), xcb_get_modifier_mapping_keycodes(r) + 8 * per);
+        std::free(r);
+        const std::size_t lock = 1;   // the Lock row
+        bool has = false;
+        for (int i = 0; i < per; ++i) {
+            auto& k = codes[lock * std::size_t(per) + std::size_t(i)];
+            if (k == kCapsPlace) {
+                has = true;
+                if (on) k = 0;
+            }
+        }
+        if (!on && !has)
+            for (int i = 0; i < per; ++i)
+                if (auto& k = codes[lock * std::size_t(per) + std::size_t(i)]; k == 0) {
+                    k = kCapsPlace;
+                    break;
+                }
+        std::free(xcb_set_modifier_mapping_reply(d.c, xcb_set_modifier_mapping(d.c, std::uint8_t(per), codes.data()), nullptr));
+    }
+    if (on) {
+        const std::uint32_t one = 1;
+        xcb_change_property(d.c, XCB_PROP_MODE_REPLACE, d.root, d.capsRecord, XCB_ATOM_CARDINAL, 32, 1, &one);
+    } else {
+        xcb_delete_property(d.c, d.root, d.capsRecord);
+    }
+    d.capsMapped = on;
+    d.keymapChanged();
+    d.roundTrip();
+    d.updateTapGrabs();
+}
+
+void X11Session::restoreCapsIfLeft() {
+    Impl& d = *d_;
+    if (d.cardinal(d.root, d.capsRecord)) mapCapsToF18(false);
+}
+
+// ---- hot keys -----------------------------------------------------------------------------------
+
+X11HotKeys::~X11HotKeys() {
+    for (auto ref : std::vector<HotKeyRef>(refs_)) unregisterHotKey(ref);
+}
+
+void X11HotKeys::installPressHandler(PressHandler handler) { session_.impl().onHotKey = std::move(handler); }
+
+std::optional<HotKeyRef> X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers, HotKeyID id) {
+    auto& d = session_.impl();
+    const std::uint8_t code = X11Session::placeOf(keyCode);
+    if (!code) return std::nullopt;
+    const std::uint16_t mods = xModsOfCarbon(carbonModifiers);
+    for (const auto& [ref, hot] : d.hots)
+        if (hot.code == code && hot.mods == mods) return std::nullopt;
+    // Under the taps' grab the key is this program's already.
+    if (!d.tapGrabs[code] && !d.grabCombo(code, mods, false)) return std::nullopt;
+    const HotKeyRef ref = d.nextRef++;
+    d.hots[ref] = {code, mods, id};
+    refs_.push_back(ref);
+    xcb_flush(d.c);
+    return ref;
+}
+
+void X11HotKeys::unregisterHotKey(HotKeyRef ref) {
+    auto& d = session_.impl();
+    auto it = d.hots.find(ref);
+    if (it == d.hots.end()) return;
+    const std::uint8_t code = it->second.code;
+    d.hots.erase(it);
+    std::erase(refs_, ref);
+    d.regrab(code);
+    xcb_flush(d.c);
+}
+
+// ---- taps ---------------------------------------------------------------------------------------
+
+namespace {
+
+class X11Tap final : public EventTap {
+public:
+    X11Tap(X11Session::Impl& d, X11Session::Impl::Tap tap, bool head) : d_(d), tap_(std::move(tap)) {
+        if (head) d_.taps.insert(d_.taps.begin(), &tap_);
+        else d_.taps.push_back(&tap_);
+    }
+    ~X11Tap() override {
+        std::erase(d_.taps, &tap_);
+        d_.updateTapGrabs();
+    }
+    void setEnabled(bool enabled) override {
+        if (tap_.enabled == enabled) return;
+        tap_.enabled = enabled;
+        d_.updateTapGrabs();
+    }
+    bool enabled() const override { return tap_.enabled; }
+    void takeKeys(std::vector<TakenKey> keys) override {
+        if (keys == tap_.taken) return;
+        tap_.taken = std::move(keys);
+        d_.updateTapGrabs();
+    }
+
+private:
+    X11Session::Impl& d_;
+    X11Session::Impl::Tap tap_;
+};
+
+} // namespace
+
+std::unique_ptr<EventTap> X11EventTaps::createSessionTap(std::uint64_t mask, bool headInsert, bool listenOnly,
+                                                         TapCallback callback) {
+    return std::make_unique<X11Tap>(session_.impl(), X11Session::Impl::Tap{mask, listenOnly, std::move(callback), true, {}}, headInsert);
+}
+
+std::optional<std::vector<std::string>> X11EventTaps::attachedKeyboards() const {
+    auto& d = session_.impl();
+    auto* r = xcb_input_xi_query_device_reply(d.c, xcb_input_xi_query_device(d.c, XCB_INPUT_DEVICE_ALL), nullptr);
+    if (!r) return std::nullopt;
+    std::vector<std::string> names;
+    for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+        if (it.data->type != XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD) continue;
+        std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+        if (name.find("XTEST") == std::string::npos) names.push_back(name);
+    }
+    std::free(r);
+    return names;
+}
+
+// ---- posting ------------------------------------------------------------------------------------
+
+std::uint64_t X11EventPost::flagsState(SourceState state) const {
+    if (state == SourceState::privateState) return 0;
+    return session_.impl().serverFlags();
+}
+
+void X11EventPost::post(const Event& event, PostLocation location) {
+    if (event.type != EventType::keyDown && event.type != EventType::keyUp && event.type != EventType::flagsChanged) {
+        pointer_.post(event, location);
+        return;
+    }
+    auto& d = session_.impl();
+    d.send(event);
+    d.flush();
+}
+
+// ---- the front application ----------------------------------------------------------------------
+
+X11Workspace::X11Workspace(X11Session& session, Workspace& rest, std::int32_t ownPid, std::vector<std::string> appFolders)
+    : session_(session), rest_(rest), ownPid_(ownPid), appFolders_(std::move(appFolders)) {
+    ownBundleID = rest.ownBundleID;
+    session_.impl().onFront = [this] { frontChanged(); };
+    front_ = frontmostApplication();
+    session_.impl().front = front_ ? std::optional(front_->bundleID) : std::nullopt;
+}
+
+X11Workspace::~X11Workspace() { session_.impl().onFront = nullptr; }
+
+std::optional<RunningApp> X11Workspace::frontmostApplication() const {
+    auto& d = session_.impl();
+    const auto window = d.cardinal(d.root, d.activeWindow);
+    if (!window || *window == 0) return std::nullopt;
+    const std::int32_t pid = std::int32_t(d.cardinal(*window, d.wmPid).value_or(0));
+    const std::string cls = d.textProperty(*window, XCB_ATOM_WM_CLASS);
+    const std::string instance = cls.substr(0, cls.find('\0'));
+    std::string klass = cls.size() > instance.size() + 1 ? cls.substr(instance.size() + 1) : std::string();
+    if (auto end = klass.find('\0'); end != std::string::npos) klass.resize(end);
+    return appOf(pid, instance, klass);
+}
+
+RunningApp X11Workspace::appOf(std::int32_t pid, const std::string& wmInstance, const std::string& wmClass) const {
+    RunningApp app;
+    app.pid = pid;
+    if (pid != 0 && pid == ownPid_) {
+        app.bundleID = ownBundleID;
+        app.name = "Varnok";
+        return app;
+    }
+    if (!entries_) {
+        entries_.emplace();
+        for (const auto& folder : appFolders_) {
+            std::error_code ec;
+            for (const auto& f : std::filesystem::directory_iterator(folder, ec)) {
+                if (f.path().extension() != ".desktop") continue;
+                std::ifstream in(f.path());
+                Entry e;
+                e.id = f.path().stem().string();
+                e.location = f.path();
+                std::string line;
+                bool main = false;
+                while (std::getline(in, line)) {
+                    if (!line.empty() && line[0] == '[') main = line == "[Desktop Entry]";
+                    if (!main) continue;
+                    if (line.rfind("Name=", 0) == 0) e.name = line.substr(5);
+                    if (line.rfind("StartupWMClass=", 0) == 0) e.wmClass = line.substr(15);
+                    if (line.rfind("Exec=", 0) == 0) {
+                        std::istringstream words(line.substr(5));
+                        words >> e.exec;
+                        e.exec = std::filesystem::path(e.exec).filename().string();
+                    }
+                }
+                // The first folder with an id wins, as XDG looks them up.
+                if (std::none_of(entries_->begin(), entries_->end(), [&](const Entry& o) { return o.id == e.id; }))
+                    entries_->push_back(std::move(e));
+            }
+        }
+    }
+    std::string exe;
+    if (pid > 0) {
+        std::error_code ec;
+        exe = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename().string();
+    }
+    const Entry* found = nullptr;
+    for (const auto& e : *entries_)
+        if (!e.wmClass.empty() && (e.wmClass == wmClass || e.wmClass == wmInstance)) found = &e;
+    if (!found && !exe.empty())
+        for (const auto& e : *entries_)
+            if (e.exec == exe) found = &e;
+    if (found) {
+        app.bundleID = found->id;
+        app.name = found->name.empty() ? found->id : found->name;
+        app.location = found->location;
+    } else {
+        app.bundleID = wmClass.empty() ? wmInstance : wmClass;
+        app.name = app.bundleID;
+    }
+    return app;
+}
+
+void X11Workspace::frontChanged() {
+    auto now = frontmostApplication();
+    if (now == front_) return;
+    const bool sameApp = now && front_ && now->bundleID == front_->bundleID && now->pid == front_->pid;
+    front_ = now;
+    auto& d = session_.impl();
+    d.front = now ? std::optional(now->bundleID) : std::nullopt;
+    d.updateTapGrabs();
+    if (!now || sameApp) return;
+    for (const auto& [id, observer] : std::map(observers_)) observer(*now);
+}
+
+ObserverID X11Workspace::observeFrontApplication(std::function<void(const RunningApp&)> observer) {
+    const ObserverID id = next_++;
+    observers_[id] = std::move(observer);
+    return id;
+}
+
+void X11Workspace::removeObserver(ObserverID id) {
+    if (observers_.erase(id) == 0) rest_.removeObserver(id);
+}
+
+// ---- the key mapping tool -----------------------------------------------------------------------
+
+ToolResult X11KeyMappingTool::run(const std::filesystem::path& tool, const std::vector<std::string>& args,
+                                  const std::string& input) {
+    ToolResult r = rest_.run(tool, args, input);
+    follow(tool, args);
+    return r;
+}
+
+void X11KeyMappingTool::start(const std::filesystem::path& tool, const std::vector<std::string>& args,
+                              std::function<void(const ToolResult&)> done, const std::string& input) {
+    follow(tool, args);
+    rest_.start(tool, args, std::move(done), input);
+}
+
+void X11KeyMappingTool::follow(const std::filesystem::path& tool, const std::vector<std::string>& args) {
+    if (tool.filename() != "hidutil" || args.size() < 3 || args[0] != "property" || args[1] != "--set") return;
+    // Caps Lock (usage 0x39) to F18 (0x6D) is in the new mapping, or not.
+    std::string text = args[2];
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return char(std::tolower(ch)); });
+    const bool on = text.find("0x700000039") != std::string::npos && text.find("0x70000006d") != std::string::npos;
+    if (on != session_.capsMapped()) session_.mapCapsToF18(on);
+}
+
+} // namespace varnok::platform

@@ -1,0 +1,195 @@
+#pragma once
+// The keys of a real X11 desktop (Xorg, or X11 applications under XWayland), on a connection of
+// the program's own:
+// - hot keys are passive key grabs on the root window, also with Caps Lock and Num Lock held;
+// - the session tap sees every key through XInput 2 raw events and takes exactly the keys it was
+//   told it may take, by passive grabs that freeze the keyboard until the tap has decided: a key it
+//   lets pass unchanged is replayed to the application, any other is swallowed and what the tap
+//   made of it is posted. While a swallowed key is down the keyboard stays grabbed, so its up (and
+//   the keys typed meanwhile, which a held modifier rule changes) come to the tap as well;
+// - posted keys go through XTEST, with the program's own events matched by their sequence so that
+//   they never return to the tap as the user's;
+// - the front application is the root window's _NET_ACTIVE_WINDOW, named by its desktop entry.
+//
+// The simulated desktop keeps what X11 has no notion of: the permission stand-in, the program's
+// own windows' local monitors, launches and the other applications' windows.
+// No xcb header here: the services below are small, the connection lives in its unit.
+
+#include "platform/Events.h"
+#include "platform/HotKeys.h"
+#include "platform/SystemTools.h"
+#include "platform/Workspace.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnok::platform {
+
+class X11Session {
+public:
+    // None without a display, or when the server lacks XInput 2.2 or XTEST; *why says which.
+    static std::unique_ptr<X11Session> open(const std::string& display, std::string* why = nullptr);
+    ~X11Session();
+    X11Session(const X11Session&) = delete;
+    X11Session& operator=(const X11Session&) = delete;
+
+    // The connection's descriptor: readable when the server has sent something.
+    int fd() const;
+    // Handles every event the server has sent, then sends what is waiting.
+    void pump();
+    // A round trip (everything asked before has been done by the server), then pump().
+    void sync();
+    // Called when a round trip the session made for itself may have queued events, so that the
+    // owner pumps on a later turn (the descriptor does not tell of those).
+    std::function<void()> onQueued;
+
+    // Caps Lock makes F18 (the X keymap's Caps Lock key is changed, and its lock taken away), as
+    // the system key mapping does on the Mac; false puts Caps Lock back. A key held while the
+    // mapping changes keeps the code of its down.
+    void mapCapsToF18(bool on);
+    bool capsMapped() const;
+    // Puts Caps Lock back when the keymap still has this program's mapping (after a crash).
+    void restoreCapsIfLeft();
+
+    // The keyboard type the tap's events carry (ANSI 40, JIS 42).
+    void setKeyboardType(std::int64_t type);
+
+    // The X key code of a virtual key code by the key's place; 0 when it has none.
+    static std::uint8_t placeOf(std::int64_t keyCode);
+
+    struct Impl;
+    Impl& impl() { return *d_; }
+
+private:
+    explicit X11Session(std::unique_ptr<Impl> d);
+    std::unique_ptr<Impl> d_;
+};
+
+class X11HotKeys final : public HotKeys {
+public:
+    explicit X11HotKeys(X11Session& session) : session_(session) {}
+    ~X11HotKeys() override;
+    void installPressHandler(PressHandler handler) override;
+    std::optional<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers, HotKeyID id) override;
+    void unregisterHotKey(HotKeyRef ref) override;
+    std::optional<std::vector<SymbolicHotKey>> symbolicHotKeys() const override { return std::vector<SymbolicHotKey>{}; }
+
+private:
+    X11Session& session_;
+    std::vector<HotKeyRef> refs_;
+};
+
+// Taps on the X server; local monitors and global ones stay with `own` (the program's windows
+// reach those through the toolkit).
+class X11EventTaps final : public EventTaps {
+public:
+    X11EventTaps(X11Session& session, EventTaps& own) : session_(session), own_(own) {}
+    std::unique_ptr<EventTap> createSessionTap(std::uint64_t mask, bool headInsert, bool listenOnly,
+                                               TapCallback callback) override;
+    std::uint64_t addLocalMonitor(std::uint64_t mask, LocalMonitor monitor) override {
+        return own_.addLocalMonitor(mask, std::move(monitor));
+    }
+    void removeLocalMonitor(std::uint64_t id) override { own_.removeLocalMonitor(id); }
+    std::uint64_t addGlobalMonitor(std::uint64_t mask, GlobalMonitor monitor) override {
+        return own_.addGlobalMonitor(mask, std::move(monitor));
+    }
+    void removeGlobalMonitor(std::uint64_t id) override { own_.removeGlobalMonitor(id); }
+    // The server's keyboards, by name.
+    std::optional<std::vector<std::string>> attachedKeyboards() const override;
+
+private:
+    X11Session& session_;
+    EventTaps& own_;
+};
+
+// Keys and text through XTEST. Mouse events and the pointer stay with `pointer` (the desktop's).
+class X11EventPost final : public EventPost {
+public:
+    X11EventPost(X11Session& session, EventPost& pointer) : session_(session), pointer_(pointer) {}
+    std::uint64_t flagsState(SourceState state) const override;
+    void post(const Event& event, PostLocation location) override;
+    Point pointerLocation() const override { return pointer_.pointerLocation(); }
+    void warpPointer(Point to) override { pointer_.warpPointer(to); }
+
+private:
+    X11Session& session_;
+    EventPost& pointer_;
+};
+
+// The front application from the window manager; everything else from `rest`.
+class X11Workspace final : public Workspace {
+public:
+    // ownPid: this process, which stands as ownBundleID. appFolders: where desktop entries are
+    // looked up, in order (XDG_DATA_HOME's, then XDG_DATA_DIRS', "applications" inside each).
+    X11Workspace(X11Session& session, Workspace& rest, std::int32_t ownPid,
+                 std::vector<std::string> appFolders);
+    ~X11Workspace() override;
+
+    std::vector<RunningApp> runningApplications() const override { return rest_.runningApplications(); }
+    std::optional<RunningApp> frontmostApplication() const override;
+    void openApplication(const std::filesystem::path& app, const OpenOptions& options, OpenCompletion completion) override {
+        rest_.openApplication(app, options, std::move(completion));
+    }
+    void open(const std::vector<std::string>& urls, const std::filesystem::path& app, const OpenOptions& options,
+              OpenCompletion completion) override {
+        rest_.open(urls, app, options, std::move(completion));
+    }
+    bool openURL(const std::string& url) override { return rest_.openURL(url); }
+    bool activate(std::int32_t pid, ActivateOption option) override { return rest_.activate(pid, option); }
+    bool hide(std::int32_t pid) override { return rest_.hide(pid); }
+    void unhide(std::int32_t pid) override { rest_.unhide(pid); }
+    bool ownHidden() const override { return rest_.ownHidden(); }
+    void hideOwn() override { rest_.hideOwn(); }
+    void unhideOwnWithoutActivation() override { rest_.unhideOwnWithoutActivation(); }
+    void activateOwn() override { rest_.activateOwn(); }
+    ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
+    ObserverID observeLaunch(std::function<void(const RunningApp&)> observer) override {
+        return rest_.observeLaunch(std::move(observer));
+    }
+    void removeObserver(ObserverID id) override;
+    bool dockAvailable() const override { return rest_.dockAvailable(); }
+    void sendDockNotification(const std::string& name) override { rest_.sendDockNotification(name); }
+
+    // The application a window manager's window belongs to: its desktop entry (by StartupWMClass,
+    // else by the executable of its process), else its WM_CLASS.
+    RunningApp appOf(std::int32_t pid, const std::string& wmInstance, const std::string& wmClass) const;
+
+private:
+    void frontChanged();
+
+    X11Session& session_;
+    Workspace& rest_;
+    std::int32_t ownPid_;
+    std::vector<std::string> appFolders_;
+    std::optional<RunningApp> front_;
+    std::map<ObserverID, std::function<void(const RunningApp&)>> observers_;
+    ObserverID next_ = 1ull << 40;   // apart from the ids rest hands out
+    struct Entry {
+        std::string id, name, wmClass, exec;
+        std::filesystem::path location;
+    };
+    mutable std::optional<std::vector<Entry>> entries_;
+};
+
+// The system tools of the simulated desktop, with the key mapping tool made real: a mapping of
+// Caps Lock to F18 changes the X keymap (the simulated tool still answers as before).
+class X11KeyMappingTool final : public SystemTools {
+public:
+    X11KeyMappingTool(X11Session& session, SystemTools& rest) : session_(session), rest_(rest) {}
+    ToolResult run(const std::filesystem::path& tool, const std::vector<std::string>& args,
+                   const std::string& input = {}) override;
+    void start(const std::filesystem::path& tool, const std::vector<std::string>& args,
+               std::function<void(const ToolResult&)> done = {}, const std::string& input = {}) override;
+
+private:
+    void follow(const std::filesystem::path& tool, const std::vector<std::string>& args);
+    X11Session& session_;
+    SystemTools& rest_;
+};
+
+} // namespace varnok::platform

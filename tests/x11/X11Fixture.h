@@ -1,0 +1,241 @@
+#pragma once
+// A real X server for the tests: an Xvfb of its own on a free display (it names the display once
+// it listens) with openbox, both ended by their process ids; the user's keyboard through XTEST on
+// a connection of the test's own; probe windows as the other applications; the engines of the
+// program over the X11 keys and the simulated rest, on the virtual clock.
+//
+// Every wait is on the server or a probe: a round trip, an X event, a probe's line. The deadlines
+// only end a test that would hang.
+
+#include "app/Core.h"
+#include "base/VirtualClock.h"
+#include "keyboard/RegistrationPlan.h"
+#include "platform/desktop/X11Desktop.h"
+#include "platform/virtual/VirtualPlatform.h"
+#include "support/TempFolder.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace varnok::x11test {
+
+constexpr int kDeadlineMs = 20000;
+
+// Starts a program with extra environment; fds: its stdin and stdout (-1: /dev/null), and one
+// more descriptor kept open under its own number.
+inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int in, int out,
+                   int keep = -1) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    // Nothing outlives a test run that was cut short.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int null = ::open("/dev/null", O_RDWR);
+    ::dup2(in >= 0 ? in : null, 0);
+    ::dup2(out >= 0 ? out : null, 1);
+    ::dup2(null, 2);
+    for (int fd = 3; fd < 1024; ++fd)
+        if (fd != keep) ::close(fd);
+    for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+}
+
+inline void end(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    pid = 0;
+}
+
+inline void roundTrip(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+// Xvfb and openbox, once for the whole run.
+class XServer : public ::testing::Environment {
+public:
+    static XServer& get() { return *instance; }
+    static inline XServer* instance = nullptr;
+
+    void SetUp() override {
+        instance = this;
+        ::unsetenv("DISPLAY");
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-screen", "0", "800x600x24"},
+                      {}, -1, -1, ready[1]);
+        ::close(ready[1]);
+        std::string number;
+        char ch = 0;
+        while (::read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
+        ::close(ready[0]);
+        if (number.empty()) return;
+        display = ":" + number;
+        user = xcb_connect(display.c_str(), nullptr);
+        if (xcb_connection_has_error(user)) return;
+        root = xcb_setup_roots_iterator(xcb_get_setup(user)).data->root;
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(user, root, XCB_CW_EVENT_MASK, &events);
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        wm_ = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + display}, -1, -1);
+        // The window manager is up once it has named itself on the root window.
+        while (!hasProperty(root, check)) {
+            if (!waitFor(xcb_get_file_descriptor(user))) return;
+            while (auto* ev = xcb_poll_for_event(user)) std::free(ev);
+        }
+        up = true;
+    }
+    void TearDown() override {
+        if (user) xcb_disconnect(user);
+        end(wm_);
+        end(xvfb_);
+    }
+
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(user, xcb_intern_atom(user, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        std::free(r);
+        return a;
+    }
+    bool hasProperty(xcb_window_t w, xcb_atom_t a) {
+        auto* r = xcb_get_property_reply(user, xcb_get_property(user, 0, w, a, XCB_ATOM_ANY, 0, 1), nullptr);
+        const bool has = r && r->type != XCB_NONE;
+        std::free(r);
+        return has;
+    }
+    static bool waitFor(int fd) {
+        pollfd p{fd, POLLIN, 0};
+        return ::poll(&p, 1, kDeadlineMs) == 1;
+    }
+
+    // The user's hands: an X key code down or up, done by the server when this returns.
+    void key(std::uint8_t code, bool down) {
+        xcb_test_fake_input(user, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        roundTrip(user);
+    }
+
+    std::string display;
+    xcb_connection_t* user = nullptr;
+    xcb_window_t root = 0;
+    bool up = false;
+
+private:
+    pid_t xvfb_ = 0;
+    pid_t wm_ = 0;
+};
+
+// A probe window in a child process: its class names it, its lines tell what it received.
+class Probe {
+public:
+    explicit Probe(const std::string& windowClass) {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
+        pid_ = spawn({VARNOK_X11_PROBE, windowClass},
+                     {"DISPLAY=" + XServer::get().display, "QT_QPA_PLATFORM=xcb"}, in[0], out[1]);
+        ::close(in[0]);
+        ::close(out[1]);
+        toProbe_ = in[1];
+        fromProbe_ = out[0];
+    }
+    ~Probe() {
+        if (toProbe_ >= 0) ::close(toProbe_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+        if (fromProbe_ >= 0) ::close(fromProbe_);
+    }
+    // The next line; pump runs while the probe has none, and whenever fd (when given) is readable.
+    std::optional<std::string> line(const std::function<void()>& pump = {}, int fd = -1) {
+        for (;;) {
+            if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
+                std::string l = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return l;
+            }
+            if (pump) pump();
+            pollfd p[2] = {{fromProbe_, POLLIN, 0}, {fd, POLLIN, 0}};
+            if (::poll(p, fd >= 0 ? 2 : 1, kDeadlineMs) <= 0) return std::nullopt;
+            if (p[0].revents) {
+                char chunk[512];
+                const auto n = ::read(fromProbe_, chunk, sizeof chunk);
+                if (n <= 0) return std::nullopt;
+                buffer_.append(chunk, std::size_t(n));
+            }
+        }
+    }
+    void ask(const char* what) { [[maybe_unused]] auto n = ::write(toProbe_, what, std::strlen(what)); }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = 0;
+    int toProbe_ = -1;
+    int fromProbe_ = -1;
+    std::string buffer_;
+};
+
+// The program's engines over the X11 keys.
+struct Rig {
+    explicit Rig(std::vector<std::string> appFolders = {})
+        : session(platform::X11Session::open(XServer::get().display)), virt(clock, root.path()) {
+        platform = virt.platform;
+        if (!session) return;
+        hotKeys = std::make_unique<platform::X11HotKeys>(*session);
+        taps = std::make_unique<platform::X11EventTaps>(*session, virt.desktop);
+        post = std::make_unique<platform::X11EventPost>(*session, virt.desktop);
+        workspace = std::make_unique<platform::X11Workspace>(*session, virt.desktop.workspace, 0, std::move(appFolders));
+        tools = std::make_unique<platform::X11KeyMappingTool>(*session, virt.desktop.tools);
+        platform.hotKeys = hotKeys.get();
+        platform.eventTaps = taps.get();
+        platform.eventPost = post.get();
+        platform.workspace = workspace.get();
+        platform.systemTools = tools.get();
+        core = std::make_unique<Core>(platform, Core::Options{});
+        core->engines().hotKeys.onPress = [this](const KeyCombo& c) { pressed.push_back(c); };
+        clock.runPending();
+    }
+    ~Rig() {
+        core.reset();
+        clock.runPending();
+    }
+    void configure(const std::vector<RemapRule>& rules, const std::vector<LaunchEntry>& entries = {}) {
+        Engines& e = core->engines();
+        const auto conditions = KeyConditions::from(e.switches, false, false, true, workspace->frontmostBundleID());
+        carryOut(planRegistration(rules, entries, conditions), e.hotKeys, e.keyTap, &e.caps);
+        settle();
+    }
+    // Everything the server has sent is handled, and what it led to.
+    void settle() {
+        session->sync();
+        clock.runPending();
+        session->sync();
+    }
+    int fd() const { return session->fd(); }
+
+    VirtualClock clock;
+    testing::TempFolder root;
+    std::unique_ptr<platform::X11Session> session;
+    platform::VirtualPlatform virt;
+    platform::Platform platform;
+    std::unique_ptr<platform::X11HotKeys> hotKeys;
+    std::unique_ptr<platform::X11EventTaps> taps;
+    std::unique_ptr<platform::X11EventPost> post;
+    std::unique_ptr<platform::X11Workspace> workspace;
+    std::unique_ptr<platform::X11KeyMappingTool> tools;
+    std::unique_ptr<Core> core;
+    std::vector<KeyCombo> pressed;
+};
+
+} // namespace varnok::x11test

@@ -1,0 +1,285 @@
+// The keys on a real X server: hot keys, the key tap with its grabs, posting and the front application.
+
+#include "platform/KeyCodes.h"
+#include "platform/qt/QtKeyEvents.h"
+#include "tools/scenario/ScenarioRunner.h"
+#include "tools/scenario/Script.h"
+#include "x11/X11Fixture.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace varnok::x11test {
+namespace {
+
+namespace K = KeyCode;
+using platform::X11Session;
+
+[[maybe_unused]] auto* const xserver = ::testing::AddGlobalTestEnvironment(new XServer);
+
+// Keys as the scenario transcripts name them, modifier keys left out (the X server shows the
+// modifiers a posted key needs as keys of their own): "dn:b+cmd".
+std::string keyToken(bool down, std::int64_t code, std::uint64_t flags) {
+    std::string t = std::string(down ? "dn:" : "up:") + K::name(code);
+    for (auto [flag, name] : {std::pair{platform::EventFlags::control, "+ctrl"}, {platform::EventFlags::option, "+opt"},
+                              {platform::EventFlags::shift, "+shift"}, {platform::EventFlags::command, "+cmd"}})
+        if (flags & flag) t += name;
+    return t;
+}
+
+bool isModifierName(const std::string& name) {
+    for (const char* m : {"lshift", "rshift", "lctrl", "rctrl", "lopt", "ropt", "lcmd", "rcmd", "caps", "f18", "fn"})
+        if (name == m) return true;
+    return false;
+}
+
+// A simulated transcript in the same terms: key tokens only, no marks, no modifier keys.
+std::string keysOf(const std::string& transcript) {
+    std::istringstream in(transcript);
+    std::string tok, out;
+    while (in >> tok) {
+        if (tok.rfind("dn:", 0) != 0 && tok.rfind("up:", 0) != 0) continue;
+        if (!tok.empty() && tok.back() == '*') tok.pop_back();
+        const std::string name = tok.substr(3, tok.find('+') == std::string::npos ? std::string::npos : tok.find('+') - 3);
+        if (isModifierName(name)) continue;
+        out += (out.empty() ? "" : " ") + tok;
+    }
+    return out;
+}
+
+struct ProbeLine {
+    bool down = false;
+    std::int64_t code = -1;
+    std::uint64_t flags = 0;
+    std::string text;
+};
+
+std::optional<ProbeLine> parse(const std::string& line) {
+    std::istringstream in(line);
+    std::string kind, hex;
+    unsigned scan = 0;
+    int mods = 0;
+    if (!(in >> kind >> scan >> mods >> hex) || (kind != "dn" && kind != "up")) return std::nullopt;
+    ProbeLine p;
+    p.down = kind == "dn";
+    p.code = platform::QtKeyEvents::keyCodeForXkb(scan).value_or(-1);
+    if (mods & 0x02000000) p.flags |= platform::EventFlags::shift;
+    if (mods & 0x04000000) p.flags |= platform::EventFlags::command;
+    if (mods & 0x08000000) p.flags |= platform::EventFlags::option;
+    if (mods & 0x10000000) p.flags |= platform::EventFlags::control;
+    if (hex != "-")
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) p.text += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return p;
+}
+
+class X11Keys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(XServer::get().up) << "no Xvfb with openbox";
+        folder_ = std::make_unique<testing::TempFolder>("varnok-x11");
+        std::ofstream(folder_->path() / "varnok-probe.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Probe\nExec=probe-a\nStartupWMClass=VarnokProbe\n";
+        probe_ = std::make_unique<Probe>("VarnokProbe");
+        ASSERT_TRUE(ready(*probe_));
+        rig_ = std::make_unique<Rig>(std::vector<std::string>{folder_->path().string()});
+        ASSERT_TRUE(rig_->session);
+    }
+    void TearDown() override {
+        rig_.reset();
+        probe_.reset();
+    }
+
+    static bool ready(Probe& p) {
+        auto l = p.line();
+        return l && l->rfind("ready", 0) == 0;
+    }
+    void user(std::int64_t code, bool down) {
+        XServer::get().key(X11Session::placeOf(code), down);
+        rig_->settle();
+    }
+    // Plays a scenario script with the user's keyboard, the virtual clock and the rig.
+    void play(const std::string& script) {
+        using Kind = scenario::Step::Kind;
+        for (const auto& s : scenario::parseScript(script)) {
+            switch (s.kind) {
+            case Kind::press: user(s.code, true); break;
+            case Kind::release: user(s.code, false); break;
+            case Kind::tap:
+                user(s.code, true);
+                user(s.code, false);
+                break;
+            case Kind::wait:
+                rig_->clock.advance(s.number / 1000.0);
+                rig_->settle();
+                break;
+            default: FAIL() << "not a key step: " << s.source;
+            }
+        }
+    }
+    // What the probe received until the marker key (F12) the user types now, in the transcripts' terms.
+    std::string received(Probe& p, std::string* text = nullptr) {
+        user(K::f12, true);
+        user(K::f12, false);
+        std::string out;
+        for (;;) {
+            auto l = p.line([this] { rig_->settle(); }, rig_->fd());
+            if (!l) return out + " (the probe fell silent)";
+            auto e = parse(*l);
+            if (!e) continue;
+            if (e->code == K::f12) {
+                if (!e->down) return out;
+                continue;
+            }
+            if (text && e->down) *text += e->text;
+            if (e->code < 0 || isModifierName(K::name(e->code))) continue;
+            out += (out.empty() ? "" : " ") + keyToken(e->down, e->code, e->flags);
+        }
+    }
+
+    std::unique_ptr<testing::TempFolder> folder_;
+    std::unique_ptr<Probe> probe_;
+    std::unique_ptr<Rig> rig_;
+};
+
+// ---- the key tap -------------------------------------------------------------------------------
+
+struct Case {
+    const char* name;
+    const char* rules;
+    const char* script;
+};
+
+// Rows where the program posts a key the user still holds (a held modifier rule changing the next
+// key, a chord's key typed late) are left out: under Xvfb the user's keys come through XTEST too,
+// and XTEST takes no second down of a key its own device holds.
+const Case kScenarios[] = {
+    {"remap", "a: press b", "p:a"},
+    {"remapWithModifierTarget", "a: press b+cmd", "p:a"},
+    {"unnamedKeyPasses", "a: press b", "p:x"},
+    {"tapGivesTheTapTarget", "kp4: tapHold c / hold d", "d:kp4 t:100 u:kp4"},
+    {"holdAfterTheTime", "kp4: tapHold c / hold d", "d:kp4 t:300 u:kp4"},
+    {"chord", "j: simultaneous esc / second k", "d:j d:k u:k u:j"},
+    {"keyOfAnotherModifierPasses", "a+lcmd: press b", "p:a"},
+    {"capsTap", "caps: tapHold esc / hold mods hyper", "d:caps t:100 u:caps"},
+};
+
+class Scenarios : public X11Keys, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(Scenarios, GiveWhatTheSimulatedDesktopGives) {
+    const Case& c = GetParam();
+    rig_->configure(scenario::ScenarioRunner::compactRules(c.rules));
+    play(c.script);
+    EXPECT_EQ(received(*probe_), keysOf(scenario::ScenarioRunner::play(c.rules, c.script)));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Scenarios, ::testing::ValuesIn(kScenarios),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11Keys, PostedKeysDoNotComeBackAsTheUsers) {
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b\nb: press c"));
+    play("p:a p:b");
+    EXPECT_EQ(received(*probe_), "dn:b up:b dn:c up:c");
+}
+
+TEST_F(X11Keys, TypingWithoutRulesArrivesUnchangedInOrder) {
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b\nkp4: tapHold c / hold d"));
+    play("p:h p:e p:l p:l p:o");
+    EXPECT_EQ(received(*probe_), "dn:h up:h dn:e up:e dn:l up:l dn:l up:l dn:o up:o");
+    // Nothing else is held: another client can take the word's keys.
+    auto* user = XServer::get().user;
+    for (auto code : {K::h, K::e, K::l, K::o}) {
+        const auto x = X11Session::placeOf(code);
+        auto* error = xcb_request_check(user, xcb_grab_key_checked(user, 0, XServer::get().root, 0, x,
+                                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        EXPECT_EQ(error, nullptr) << K::name(code);
+        std::free(error);
+        xcb_ungrab_key(user, x, XServer::get().root, 0);
+    }
+}
+
+TEST_F(X11Keys, ARuleForOneApplicationActsOnlyWhileItIsInFront) {
+    EXPECT_EQ(rig_->workspace->frontmostBundleID(), std::optional<std::string>("varnok-probe"));
+    rig_->configure(scenario::ScenarioRunner::compactRules("x: press y / only varnok-probe"));
+    play("p:x");
+    EXPECT_EQ(received(*probe_), "dn:y up:y");
+
+    Probe other("OtherProbe");
+    ASSERT_TRUE(ready(other));
+    // The window manager names the new front window a moment after it took the focus.
+    while (rig_->workspace->frontmostBundleID() != std::optional<std::string>("OtherProbe"))
+        if (!XServer::waitFor(rig_->fd())) break;
+        else rig_->settle();
+    EXPECT_EQ(rig_->workspace->frontmostBundleID(), std::optional<std::string>("OtherProbe"));
+    play("p:x");
+    EXPECT_EQ(received(other), "dn:x up:x") << "the first probe had: " << received(*probe_);
+}
+
+TEST_F(X11Keys, FrontApplicationIsNamedByItsDesktopEntry) {
+    const auto front = rig_->workspace->frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->bundleID, "varnok-probe");
+    EXPECT_EQ(front->name, "Probe");
+    EXPECT_EQ(front->pid, probe_->pid());
+}
+
+// ---- hot keys ----------------------------------------------------------------------------------
+
+TEST_F(X11Keys, HotKeyWorksWithCapsLockOnAndOff) {
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::k), 0x100 | 0x800, {0x56414C31, 7}));
+    std::vector<std::uint32_t> ids;
+    rig_->hotKeys->installPressHandler([&](platform::HotKeyID id) { ids.push_back(id.id); });
+    play("d:lcmd d:lopt p:k u:lopt u:lcmd");
+    play("p:caps d:lcmd d:lopt p:k u:lopt u:lcmd p:caps");
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{7, 7}));
+    // The hot key's presses reached nobody else.
+    EXPECT_EQ(received(*probe_), "");
+}
+
+TEST_F(X11Keys, HotKeyAnotherClientHoldsIsRefused) {
+    auto* user = XServer::get().user;
+    const auto x = X11Session::placeOf(K::j);
+    xcb_grab_key(user, 0, XServer::get().root, XCB_MOD_MASK_CONTROL, x, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    roundTrip(user);
+    EXPECT_FALSE(rig_->hotKeys->registerHotKey(std::uint32_t(K::j), 0x100, {0x56414C31, 1}));
+    EXPECT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::j), 0x200, {0x56414C31, 2}));
+    xcb_ungrab_key(user, x, XServer::get().root, XCB_MOD_MASK_ANY);
+    roundTrip(user);
+}
+
+// ---- posting -----------------------------------------------------------------------------------
+
+TEST_F(X11Keys, PostedTextReachesTheApplication) {
+    platform::Event e;
+    e.type = platform::EventType::keyDown;
+    e.unicodeText = "Ab日本語";
+    rig_->post->post(e, platform::PostLocation::session);
+    std::string text;
+    received(*probe_, &text);
+    EXPECT_EQ(text, "Ab日本語");
+}
+
+// ---- quitting ----------------------------------------------------------------------------------
+
+TEST_F(X11Keys, QuittingRestoresCapsLockAndLeavesNoGrab) {
+    rig_->configure(scenario::ScenarioRunner::compactRules("caps: tapHold esc / hold mods hyper\na: press b"));
+    ASSERT_TRUE(rig_->session->capsMapped());
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::k), 0x100, {0x56414C31, 3}));
+    rig_.reset();
+    auto* user = XServer::get().user;
+    auto* syms = xcb_get_keyboard_mapping_reply(user, xcb_get_keyboard_mapping(user, 66, 1), nullptr);
+    ASSERT_TRUE(syms);
+    EXPECT_EQ(xcb_get_keyboard_mapping_keysyms(syms)[0], 0xffe5u);   // Caps_Lock
+    std::free(syms);
+    for (auto code : {K::capsLock, K::a, K::k}) {
+        const auto x = X11Session::placeOf(code);
+        auto* error = xcb_request_check(user, xcb_grab_key_checked(user, 0, XServer::get().root, XCB_MOD_MASK_ANY, x,
+                                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        EXPECT_EQ(error, nullptr) << K::name(code);
+        std::free(error);
+        xcb_ungrab_key(user, x, XServer::get().root, XCB_MOD_MASK_ANY);
+    }
+    roundTrip(user);
+}
+
+} // namespace
+} // namespace varnok::x11test
