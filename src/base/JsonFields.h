@@ -37,7 +37,9 @@ template <class M>
 inline constexpr bool isOptional<std::optional<M>> = true;
 } // namespace detail
 
-template <class T, class M>
+// Whether the field has its own reader and writer is part of its type, so that the common rules
+// are compiled only for members that have a JsonTraits of their own.
+template <class T, class M, bool ownReader = false, bool ownWriter = false>
 struct JsonField {
     using Owner = T;
     // The odd field: reads it from the whole object (so it may look at other keys, or at none).
@@ -57,33 +59,29 @@ struct JsonField {
         f.writtenWhenEmpty = false;
         return f;
     }
-    constexpr JsonField readWith(Reader r) const {
-        JsonField f = *this;
-        f.reader = r;
-        return f;
+    constexpr JsonField<T, M, true, ownWriter> readWith(Reader r) const {
+        return {key, member, rule, writtenWhenEmpty, r, writer};
     }
-    constexpr JsonField writeWith(Writer w) const {
-        JsonField f = *this;
-        f.writer = w;
-        return f;
+    constexpr JsonField<T, M, ownReader, true> writeWith(Writer w) const {
+        return {key, member, rule, writtenWhenEmpty, reader, w};
     }
 
     void read(const JsonValue& object, T& out) const {
         M& target = out.*member;
-        if (reader) {
+        if constexpr (ownReader) {
             reader(object, key, target);
-            return;
-        }
-        switch (rule) {
-        case JsonFieldRead::id: return;   // taken when the value was made
-        case JsonFieldRead::orDefault: readPresent(object, target); return;
-        case JsonFieldRead::required: readRequired(object, target); return;
-        case JsonFieldRead::lenient:
-            try {
-                readPresent(object, target);
-            } catch (const JsonError&) {
+        } else {
+            switch (rule) {
+            case JsonFieldRead::id: return;   // taken when the value was made
+            case JsonFieldRead::orDefault: readPresent(object, target); return;
+            case JsonFieldRead::required: readRequired(object, target); return;
+            case JsonFieldRead::lenient:
+                try {
+                    readPresent(object, target);
+                } catch (const JsonError&) {
+                }
+                return;
             }
-            return;
         }
     }
 
@@ -92,7 +90,7 @@ struct JsonField {
         if constexpr (requires { value.empty(); })
             if (!writtenWhenEmpty && value.empty()) return;
         const std::string name(key);
-        if (writer)
+        if constexpr (ownWriter)
             w.raw(name, writer(value));
         else
             w.set(name, value);
@@ -130,10 +128,10 @@ constexpr JsonField<T, Uuid> idField(std::string_view key, Uuid T::*member) {
     return {key, member, JsonFieldRead::id};
 }
 
-template <class T, class... M>
+template <class T, class... F>
 class JsonFields {
 public:
-    constexpr explicit JsonFields(JsonField<T, M>... fields) : fields_(fields...) {}
+    constexpr explicit JsonFields(F... fields) : fields_(fields...) {}
 
     T read(const JsonValue& v) const {
         v.requireObject();
@@ -162,11 +160,14 @@ private:
             if (auto id = v.optional<Uuid>(idField->key)) return madeWith(idField->member, *id);
         return T{};
     }
-    template <class F>
-    static void noteId(const F& f, const IdField*& idField) {
-        if constexpr (std::is_same_v<F, IdField>)
+    template <class Field>
+    static void noteId(const Field& f, const IdField*& idField) {
+        if constexpr (std::is_same_v<Field, IdField>)
             if (f.rule == JsonFieldRead::id) idField = &f;
     }
+// Every member left out of the designated initializer takes its default, as it should.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
     static T madeWith(Uuid T::*member, const Uuid& id) {
         if constexpr (requires { T{.id = id}; })
             if (member == &T::id) return T{.id = id};
@@ -174,11 +175,14 @@ private:
         out.*member = id;
         return out;
     }
+#pragma GCC diagnostic pop
 
-    std::tuple<JsonField<T, M>...> fields_;
+    std::tuple<F...> fields_;
 };
 
-template <class T, class... M>
-constexpr JsonFields<T, M...> jsonFields(JsonField<T, M>... fields) { return JsonFields<T, M...>(fields...); }
+template <class First, class... F>
+constexpr auto jsonFields(First first, F... fields) {
+    return JsonFields<typename First::Owner, First, F...>(first, fields...);
+}
 
 } // namespace varnok
