@@ -121,8 +121,8 @@ template <class T, class M>
 constexpr JsonField<T, M> lenientField(std::string_view key, M T::*member) {
     return {key, member, JsonFieldRead::lenient};
 }
-// The member named id: a stored id is taken as the value is made, and only a value without one
-// draws a new id (drawing one costs more than reading the rest of a small object).
+// A stored id is taken as the value is made, and only a value without one draws a new id: drawing
+// one costs more than reading the rest of a small object.
 template <class T>
 constexpr JsonField<T, Uuid> idField(std::string_view key, Uuid T::*member) {
     return {key, member, JsonFieldRead::id};
@@ -134,7 +134,6 @@ public:
     constexpr explicit JsonFields(F... fields) : fields_(fields...) {}
 
     T read(const JsonValue& v) const {
-        v.requireObject();
         T out = start(v);
         readInto(v, out);
         return out;
