@@ -75,6 +75,12 @@ void BM_DecodeRules(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeRules)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+void BM_EncodeRules(benchmark::State& state) {
+    const auto rules = bench::largeRules(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(writeJson(rules));
+}
+BENCHMARK(BM_EncodeRules)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 #include "macro/Macro.h"
 
-#include "base/Json.h"
+#include "base/JsonFields.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "macro/MacroCond.h"
@@ -494,100 +494,66 @@ Macro Macro::renewed() const {
 
 // --- the file form ------------------------------------------------------------------------------------
 
-MacroStep JsonTraits<MacroStep>::read(const JsonValue& v) {
-    v.requireObject();
-    MacroStep s;
-    s.id = v.get<Uuid>("id", Uuid::random());
-    s.kind = v.get("kind", s.kind);
-    s.urls = v.get("urls", s.urls);
-    s.newWindow = v.get("newWindow", s.newWindow);
-    s.path = v.get("path", s.path);
-    s.appPath = v.get("appPath", s.appPath);
-    s.bundleID = v.optional<std::string>("bundleID");
-    s.spot = v.get("spot", s.spot);
-    s.dx = v.get("dx", s.dx);
-    s.dy = v.get("dy", s.dy);
-    s.key = v.optional<KeyCombo>("key");
-    if (!s.key)
-        if (auto keys = v.optional<std::string>("keys")) s.key = KeyCombo::parse(*keys);
-    s.text = v.get("text", s.text);
-    s.menu = v.get("menu", s.menu);
-    s.seconds = v.get("seconds", s.seconds);
-    s.macs = v.get("macs", s.macs);
-    s.then = v.get("then", s.then);
-    s.otherwise = v.get("otherwise", s.otherwise);
-    s.off = v.get("off", s.off);
-    s.memo = v.get("memo", s.memo);
-    s.keepGoing = v.get("keepGoing", s.keepGoing);
-    s.varName = v.get("varName", s.varName);
-    s.mode = v.get("mode", s.mode);
-    s.find = v.get("find", s.find);
-    s.replace = v.get("replace", s.replace);
-    s.macro = v.optional<Uuid>("macro");
-    s.start = v.get("start", s.start);
-    s.end = v.get("end", s.end);
-    s.days = v.get("days", s.days);
-    s.count = v.get("count", s.count);
-    s.dest = v.get("dest", s.dest);
-    s.clicks = v.get("clicks", s.clicks);
-    return s;
+namespace {
+
+// Steps stored before keys were objects hold the key as its text, under "keys".
+void readStepKey(const JsonValue& v, std::string_view key, std::optional<KeyCombo>& out) {
+    out = v.optional<KeyCombo>(key);
+    if (!out)
+        if (auto keys = v.optional<std::string>("keys")) out = KeyCombo::parse(*keys);
 }
 
-Json JsonTraits<MacroStep>::write(const MacroStep& s) {
-    JsonObjectWriter w;
-    w.set("id", s.id)
-        .set("kind", s.kind)
-        .set("urls", s.urls)
-        .set("newWindow", s.newWindow)
-        .set("path", s.path)
-        .set("appPath", s.appPath)
-        .set("bundleID", s.bundleID)
-        .set("spot", s.spot)
-        .set("dx", s.dx)
-        .set("dy", s.dy)
-        .set("key", s.key)
-        .set("text", s.text)
-        .set("menu", s.menu)
-        .set("seconds", s.seconds)
-        .set("macs", s.macs)
-        .set("then", s.then)
-        .set("otherwise", s.otherwise)
-        .set("off", s.off)
-        .set("memo", s.memo)
-        .set("keepGoing", s.keepGoing)
-        .set("varName", s.varName)
-        .set("mode", s.mode)
-        .set("find", s.find)
-        .set("replace", s.replace)
-        .set("macro", s.macro)
-        .set("start", s.start)
-        .set("end", s.end)
-        .set("days", s.days)
-        .set("count", s.count)
-        .set("dest", s.dest)
-        .set("clicks", s.clicks);
-    return std::move(w).done();
-}
+constexpr auto kStepFields = jsonFields(
+    idField("id", &MacroStep::id),
+    field("kind", &MacroStep::kind),
+    field("urls", &MacroStep::urls),
+    field("newWindow", &MacroStep::newWindow),
+    field("path", &MacroStep::path),
+    field("appPath", &MacroStep::appPath),
+    field("bundleID", &MacroStep::bundleID),
+    field("spot", &MacroStep::spot),
+    field("dx", &MacroStep::dx),
+    field("dy", &MacroStep::dy),
+    field("key", &MacroStep::key).readWith(readStepKey),
+    field("text", &MacroStep::text),
+    field("menu", &MacroStep::menu),
+    field("seconds", &MacroStep::seconds),
+    field("macs", &MacroStep::macs),
+    field("then", &MacroStep::then),
+    field("otherwise", &MacroStep::otherwise),
+    field("off", &MacroStep::off),
+    field("memo", &MacroStep::memo),
+    field("keepGoing", &MacroStep::keepGoing),
+    field("varName", &MacroStep::varName),
+    field("mode", &MacroStep::mode),
+    field("find", &MacroStep::find),
+    field("replace", &MacroStep::replace),
+    field("macro", &MacroStep::macro),
+    field("start", &MacroStep::start),
+    field("end", &MacroStep::end),
+    field("days", &MacroStep::days),
+    field("count", &MacroStep::count),
+    field("dest", &MacroStep::dest),
+    field("clicks", &MacroStep::clicks));
 
-Macro JsonTraits<Macro>::read(const JsonValue& v) {
-    v.requireObject();
-    Macro m;
-    m.id = v.get<Uuid>("id", Uuid::random());
-    m.name = v.get("name", m.name);
-    m.steps = v.get("steps", m.steps);
-    m.kmMacroUID = v.optional<std::string>("kmMacroUID");
-    m.triggers = v.get("triggers", m.triggers);
-    m.group = v.get("group", m.group);
-    m.offMacs = v.get("offMacs", m.offMacs);
-    return m;
-}
+constexpr auto kMacroFields = jsonFields(
+    idField("id", &Macro::id),
+    field("name", &Macro::name),
+    field("steps", &Macro::steps),
+    field("kmMacroUID", &Macro::kmMacroUID),
+    field("triggers", &Macro::triggers),
+    field("group", &Macro::group).unlessEmpty(),
+    field("offMacs", &Macro::offMacs).unlessEmpty());
 
-Json JsonTraits<Macro>::write(const Macro& m) {
-    JsonObjectWriter w;
-    w.set("id", m.id).set("name", m.name).set("steps", m.steps).set("kmMacroUID", m.kmMacroUID).set("triggers", m.triggers);
-    if (!m.group.empty()) w.set("group", m.group);
-    if (!m.offMacs.empty()) w.set("offMacs", m.offMacs);
-    return std::move(w).done();
-}
+} // namespace
+
+// Nested steps come back here through "then" and "otherwise".
+MacroStep JsonTraits<MacroStep>::read(const JsonValue& v) { return kStepFields.read(v); }
+
+Json JsonTraits<MacroStep>::write(const MacroStep& s) { return kStepFields.write(s); }
+
+Macro JsonTraits<Macro>::read(const JsonValue& v) { return kMacroFields.read(v); }
+
+Json JsonTraits<Macro>::write(const Macro& m) { return kMacroFields.write(m); }
 
 } // namespace varnok

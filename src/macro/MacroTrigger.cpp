@@ -1,6 +1,6 @@
 #include "macro/MacroTrigger.h"
 
-#include "base/Json.h"
+#include "base/JsonFields.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "macro/Macro.h"
@@ -132,43 +132,26 @@ std::string label(MacroTrigger::AppEvent event) {
     return event == MacroTrigger::AppEvent::launch ? L("開いたとき") : L("前に来たとき");
 }
 
-MacroTrigger JsonTraits<MacroTrigger>::read(const JsonValue& v) {
-    v.requireObject();
-    MacroTrigger t;
-    t.id = v.get<Uuid>("id", Uuid::random());
-    t.kind = v.get("kind", t.kind);
-    t.time = v.get("time", t.time);
-    t.repeatMode = v.get("repeatMode", t.repeatMode);
-    t.days = v.get("days", t.days);
-    t.day = v.get("day", t.day);
-    t.bundleID = v.get("bundleID", t.bundleID);
-    t.appName = v.get("appName", t.appName);
-    t.appPath = v.get("appPath", t.appPath);
-    t.event = v.get("event", t.event);
-    t.path = v.get("path", t.path);
-    t.abbr = v.get("abbr", t.abbr);
-    t.mac = v.get("mac", std::string());
-    t.off = v.get("off", t.off);
-    return t;
-}
+namespace {
+constexpr auto kTriggerFields = jsonFields(
+    idField("id", &MacroTrigger::id),
+    field("kind", &MacroTrigger::kind),
+    field("time", &MacroTrigger::time),
+    field("repeatMode", &MacroTrigger::repeatMode),
+    field("days", &MacroTrigger::days),
+    field("day", &MacroTrigger::day),
+    field("bundleID", &MacroTrigger::bundleID),
+    field("appName", &MacroTrigger::appName),
+    field("appPath", &MacroTrigger::appPath),
+    field("event", &MacroTrigger::event),
+    field("path", &MacroTrigger::path),
+    field("abbr", &MacroTrigger::abbr),
+    field("mac", &MacroTrigger::mac),
+    field("off", &MacroTrigger::off));
+} // namespace
 
-Json JsonTraits<MacroTrigger>::write(const MacroTrigger& t) {
-    JsonObjectWriter w;
-    w.set("id", t.id)
-        .set("kind", t.kind)
-        .set("time", t.time)
-        .set("repeatMode", t.repeatMode)
-        .set("days", t.days)
-        .set("day", t.day)
-        .set("bundleID", t.bundleID)
-        .set("appName", t.appName)
-        .set("appPath", t.appPath)
-        .set("event", t.event)
-        .set("path", t.path)
-        .set("abbr", t.abbr)
-        .set("mac", t.mac)
-        .set("off", t.off);
-    return std::move(w).done();
-}
+MacroTrigger JsonTraits<MacroTrigger>::read(const JsonValue& v) { return kTriggerFields.read(v); }
+
+Json JsonTraits<MacroTrigger>::write(const MacroTrigger& t) { return kTriggerFields.write(t); }
 
 } // namespace varnok

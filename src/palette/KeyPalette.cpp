@@ -1,6 +1,6 @@
 #include "palette/KeyPalette.h"
 
-#include "base/Json.h"
+#include "base/JsonFields.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "palette/PaletteRunner.h"
@@ -128,50 +128,34 @@ bool KeyPalette::showsDetail() const {
     return std::any_of(items.begin(), items.end(), [](const PaletteItem& i) { return i.kind == PaletteItem::Kind::text; });
 }
 
-PaletteItem JsonTraits<PaletteItem>::read(const JsonValue& v) {
-    v.requireObject();
-    PaletteItem item;
-    if (auto id = v.optional<Uuid>("id")) item.id = *id;
-    item.kind = v.get<PaletteItem::Kind>("kind", PaletteItem::Kind::text);
-    item.title = v.get<std::string>("title", "");
-    item.text = v.get<std::string>("text", "");
-    item.targets = v.get<std::vector<std::string>>("targets", {});
-    item.kmMacroUID = v.optional<std::string>("kmMacroUID");
-    item.newWindow = v.get<bool>("newWindow", false);
-    item.arrange = v.get<bool>("arrange", false);
-    item.macro = v.optional<Uuid>("macro");
-    return item;
-}
+namespace {
 
-Json JsonTraits<PaletteItem>::write(const PaletteItem& i) {
-    JsonObjectWriter w;
-    w.set("arrange", i.arrange)
-        .set("id", i.id)
-        .set("kind", i.kind)
-        .set("kmMacroUID", i.kmMacroUID)
-        .set("macro", i.macro)
-        .set("newWindow", i.newWindow)
-        .set("targets", i.targets)
-        .set("text", i.text)
-        .set("title", i.title);
-    return std::move(w).done();
-}
+constexpr auto kItemFields = jsonFields(
+    idField("id", &PaletteItem::id),
+    field("kind", &PaletteItem::kind),
+    field("title", &PaletteItem::title),
+    field("text", &PaletteItem::text),
+    field("targets", &PaletteItem::targets),
+    field("kmMacroUID", &PaletteItem::kmMacroUID),
+    field("newWindow", &PaletteItem::newWindow),
+    field("arrange", &PaletteItem::arrange),
+    field("macro", &PaletteItem::macro));
 
-KeyPalette JsonTraits<KeyPalette>::read(const JsonValue& v) {
-    v.requireObject();
-    KeyPalette palette;
-    if (auto id = v.optional<Uuid>("id")) palette.id = *id;
-    palette.name = v.get<std::string>("name", "");
-    palette.items = v.get<std::vector<PaletteItem>>("items", {});
-    palette.kmGroupUID = v.optional<std::string>("kmGroupUID");
-    palette.detail = v.optional<bool>("detail");
-    return palette;
-}
+constexpr auto kPaletteFields = jsonFields(
+    idField("id", &KeyPalette::id),
+    field("name", &KeyPalette::name),
+    field("items", &KeyPalette::items),
+    field("kmGroupUID", &KeyPalette::kmGroupUID),
+    field("detail", &KeyPalette::detail));
 
-Json JsonTraits<KeyPalette>::write(const KeyPalette& p) {
-    JsonObjectWriter w;
-    w.set("detail", p.detail).set("id", p.id).set("items", p.items).set("kmGroupUID", p.kmGroupUID).set("name", p.name);
-    return std::move(w).done();
-}
+} // namespace
+
+PaletteItem JsonTraits<PaletteItem>::read(const JsonValue& v) { return kItemFields.read(v); }
+
+Json JsonTraits<PaletteItem>::write(const PaletteItem& i) { return kItemFields.write(i); }
+
+KeyPalette JsonTraits<KeyPalette>::read(const JsonValue& v) { return kPaletteFields.read(v); }
+
+Json JsonTraits<KeyPalette>::write(const KeyPalette& p) { return kPaletteFields.write(p); }
 
 } // namespace varnok

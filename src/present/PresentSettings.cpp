@@ -1,6 +1,6 @@
 #include "present/PresentSettings.h"
 
-#include "base/Json.h"
+#include "base/JsonFields.h"
 #include "base/L10n.h"
 
 #include <algorithm>
@@ -14,38 +14,53 @@ DocumentKind presentKind() {
             [](const std::string& reason) { return L("プレゼンの設定のファイルを読めませんでした（%@）", reason); }};
 }
 
-// A field that is missing or does not read keeps what it had; the rest of its part still loads.
-template <class T>
-void lenient(const JsonValue& part, std::string_view key, T& field) {
-    try {
-        if (auto value = part.optional<T>(key)) field = std::move(*value);
-    } catch (const JsonError&) {
-    }
-}
+// Each part reads by itself: a field that is missing or does not read keeps its default, and the
+// rest of its part still loads.
+constexpr auto kDrawFields = jsonFields(
+    lenientField("enabled", &PresentSettings::Draw::enabled),
+    lenientField("keyMode", &PresentSettings::Draw::keyMode),
+    lenientField("tool", &PresentSettings::Draw::tool),
+    lenientField("colors", &PresentSettings::Draw::colors),
+    lenientField("colorIndex", &PresentSettings::Draw::colorIndex),
+    lenientField("width", &PresentSettings::Draw::width),
+    lenientField("autoClear", &PresentSettings::Draw::autoClear),
+    lenientField("pressure", &PresentSettings::Draw::pressure),
+    lenientField("showToolbar", &PresentSettings::Draw::showToolbar),
+    lenientField("textSize", &PresentSettings::Draw::textSize),
+    lenientField("toolbarPosition", &PresentSettings::Draw::toolbarPosition),
+    lenientField("toolKeys", &PresentSettings::Draw::toolKeys),
+    lenientField("widths", &PresentSettings::Draw::widths),
+    lenientField("textSizeChoices", &PresentSettings::Draw::textSizeChoices));
 
-// A part that is missing or is not an object takes its defaults.
-std::optional<JsonValue> partOf(const JsonValue& doc, std::string_view key) {
-    auto part = doc.member(key);
-    if (!part || !part->json().is_object()) return std::nullopt;
-    return part;
-}
+constexpr auto kWhiteboardFields = jsonFields(
+    lenientField("enabled", &PresentSettings::Whiteboard::enabled),
+    lenientField("dark", &PresentSettings::Whiteboard::dark),
+    lenientField("pattern", &PresentSettings::Whiteboard::pattern));
+
+// All or nothing: a highlight half read from a file could come out as a shape the user never chose.
+constexpr auto kCursorFields = jsonFields(
+    requiredField("enabled", &PresentSettings::Cursor::enabled),
+    requiredField("style", &PresentSettings::Cursor::style),
+    requiredField("size", &PresentSettings::Cursor::size),
+    requiredField("color", &PresentSettings::Cursor::color),
+    requiredField("opacity", &PresentSettings::Cursor::opacity),
+    requiredField("ripple", &PresentSettings::Cursor::ripple),
+    requiredField("show", &PresentSettings::Cursor::show));
+
+constexpr auto kTimerFields = jsonFields(
+    lenientField("enabled", &PresentSettings::Timer::enabled),
+    lenientField("minutes", &PresentSettings::Timer::minutes),
+    lenientField("message", &PresentSettings::Timer::message),
+    lenientField("size", &PresentSettings::Timer::size),
+    lenientField("color", &PresentSettings::Timer::color),
+    lenientField("backdropOpacity", &PresentSettings::Timer::backdropOpacity),
+    lenientField("sound", &PresentSettings::Timer::sound),
+    lenientField("soundName", &PresentSettings::Timer::soundName),
+    lenientField("warnOneMinute", &PresentSettings::Timer::warnOneMinute),
+    lenientField("savedMessages", &PresentSettings::Timer::savedMessages));
 
 PresentSettings::Draw readDraw(const JsonValue& v) {
-    PresentSettings::Draw d;
-    lenient(v, "enabled", d.enabled);
-    lenient(v, "keyMode", d.keyMode);
-    lenient(v, "tool", d.tool);
-    lenient(v, "colors", d.colors);
-    lenient(v, "colorIndex", d.colorIndex);
-    lenient(v, "width", d.width);
-    lenient(v, "autoClear", d.autoClear);
-    lenient(v, "pressure", d.pressure);
-    lenient(v, "showToolbar", d.showToolbar);
-    lenient(v, "textSize", d.textSize);
-    lenient(v, "toolbarPosition", d.toolbarPosition);
-    lenient(v, "toolKeys", d.toolKeys);
-    lenient(v, "widths", d.widths);
-    lenient(v, "textSizeChoices", d.textSizeChoices);
+    PresentSettings::Draw d = kDrawFields.read(v);
     // An empty candidate list would leave nothing to pick; an empty colour list is the overlay's to handle.
     if (d.widths.empty()) d.widths = PresentSettings::Draw().widths;
     if (d.textSizeChoices.empty())
@@ -53,97 +68,35 @@ PresentSettings::Draw readDraw(const JsonValue& v) {
     return d;
 }
 
-Json writeDraw(const PresentSettings::Draw& d) {
-    JsonObjectWriter w;
-    w.set("enabled", d.enabled)
-        .set("keyMode", d.keyMode)
-        .set("tool", d.tool)
-        .set("colors", d.colors)
-        .set("colorIndex", d.colorIndex)
-        .set("width", d.width)
-        .set("autoClear", d.autoClear)
-        .set("pressure", d.pressure)
-        .set("showToolbar", d.showToolbar)
-        .set("textSize", d.textSize)
-        .set("toolbarPosition", d.toolbarPosition)
-        .raw("toolKeys", writeJson(d.toolKeys))
-        .set("widths", d.widths)
-        .set("textSizeChoices", d.textSizeChoices);
-    return std::move(w).done();
-}
-
-PresentSettings::Whiteboard readWhiteboard(const JsonValue& v) {
-    PresentSettings::Whiteboard b;
-    lenient(v, "enabled", b.enabled);
-    lenient(v, "dark", b.dark);
-    lenient(v, "pattern", b.pattern);
-    return b;
-}
-
-Json writeWhiteboard(const PresentSettings::Whiteboard& b) {
-    JsonObjectWriter w;
-    w.set("enabled", b.enabled).set("dark", b.dark).set("pattern", b.pattern);
-    return std::move(w).done();
-}
-
-// All or nothing: a highlight half read from a file could come out as a shape the user never chose.
 PresentSettings::Cursor readCursor(const JsonValue& v) {
     try {
-        PresentSettings::Cursor c;
-        c.enabled = v.required<bool>("enabled");
-        c.style = v.required<CursorStyle>("style");
-        c.size = v.required<double>("size");
-        c.color = v.required<std::uint32_t>("color");
-        c.opacity = v.required<double>("opacity");
-        c.ripple = v.required<bool>("ripple");
-        c.show = v.required<CursorShowMode>("show");
-        return c;
+        return kCursorFields.read(v);
     } catch (const JsonError&) {
         return {};
     }
 }
 
-Json writeCursor(const PresentSettings::Cursor& c) {
-    JsonObjectWriter w;
-    w.set("enabled", c.enabled)
-        .set("style", c.style)
-        .set("size", c.size)
-        .set("color", c.color)
-        .set("opacity", c.opacity)
-        .set("ripple", c.ripple)
-        .set("show", c.show);
-    return std::move(w).done();
+// A part that is missing or is not an object takes its defaults.
+template <auto readPart, class Part>
+void readPartOf(const JsonValue& doc, std::string_view key, Part& out) {
+    if (auto part = doc.member(key); part && part->json().is_object()) out = readPart(*part);
 }
 
-PresentSettings::Timer readTimer(const JsonValue& v) {
-    PresentSettings::Timer t;
-    lenient(v, "enabled", t.enabled);
-    lenient(v, "minutes", t.minutes);
-    lenient(v, "message", t.message);
-    lenient(v, "size", t.size);
-    lenient(v, "color", t.color);
-    lenient(v, "backdropOpacity", t.backdropOpacity);
-    lenient(v, "sound", t.sound);
-    lenient(v, "soundName", t.soundName);
-    lenient(v, "warnOneMinute", t.warnOneMinute);
-    lenient(v, "savedMessages", t.savedMessages);
-    return t;
-}
+template <const auto& fields>
+auto readFields(const JsonValue& v) { return fields.read(v); }
 
-Json writeTimer(const PresentSettings::Timer& t) {
-    JsonObjectWriter w;
-    w.set("enabled", t.enabled)
-        .set("minutes", t.minutes)
-        .set("message", t.message)
-        .set("size", t.size)
-        .set("color", t.color)
-        .set("backdropOpacity", t.backdropOpacity)
-        .set("sound", t.sound)
-        .set("soundName", t.soundName)
-        .set("warnOneMinute", t.warnOneMinute)
-        .set("savedMessages", t.savedMessages);
-    return std::move(w).done();
-}
+template <const auto& fields, class Part>
+Json writePart(const Part& part) { return fields.write(part); }
+
+constexpr auto kPresentFields = jsonFields(
+    field("draw", &PresentSettings::draw).readWith(readPartOf<readDraw>).writeWith(writePart<kDrawFields>),
+    field("whiteboard", &PresentSettings::whiteboard)
+        .readWith(readPartOf<readFields<kWhiteboardFields>>)
+        .writeWith(writePart<kWhiteboardFields>),
+    field("cursor", &PresentSettings::cursor).readWith(readPartOf<readCursor>).writeWith(writePart<kCursorFields>),
+    field("timer", &PresentSettings::timer)
+        .readWith(readPartOf<readFields<kTimerFields>>)
+        .writeWith(writePart<kTimerFields>));
 
 } // namespace
 
@@ -329,23 +282,8 @@ void PresentSettings::save(const Store& store, const std::filesystem::path& file
 
 PresentSettings PresentSettings::decode(std::string_view text) { return decodeJson<PresentSettings>(text); }
 
-PresentSettings JsonTraits<PresentSettings>::read(const JsonValue& v) {
-    v.requireObject();
-    PresentSettings s;
-    if (auto part = partOf(v, "draw")) s.draw = readDraw(*part);
-    if (auto part = partOf(v, "whiteboard")) s.whiteboard = readWhiteboard(*part);
-    if (auto part = partOf(v, "cursor")) s.cursor = readCursor(*part);
-    if (auto part = partOf(v, "timer")) s.timer = readTimer(*part);
-    return s;
-}
+PresentSettings JsonTraits<PresentSettings>::read(const JsonValue& v) { return kPresentFields.read(v); }
 
-Json JsonTraits<PresentSettings>::write(const PresentSettings& s) {
-    JsonObjectWriter w;
-    w.raw("draw", writeDraw(s.draw))
-        .raw("whiteboard", writeWhiteboard(s.whiteboard))
-        .raw("cursor", writeCursor(s.cursor))
-        .raw("timer", writeTimer(s.timer));
-    return std::move(w).done();
-}
+Json JsonTraits<PresentSettings>::write(const PresentSettings& s) { return kPresentFields.write(s); }
 
 } // namespace varnok

@@ -1,6 +1,6 @@
 #include "remap/RemapRule.h"
 
-#include "base/Json.h"
+#include "base/JsonFields.h"
 #include "base/L10n.h"
 
 #include <algorithm>
@@ -166,52 +166,36 @@ RemapTarget readFlatTarget(const JsonValue& v) {
     return t;
 }
 
+// A rule without a target object is in the flat form.
+void readTarget(const JsonValue& v, std::string_view key, RemapTarget& out) {
+    if (auto target = v.member(key))
+        out = target->as<RemapTarget>();
+    else
+        out = readFlatTarget(v);
+}
+
+constexpr auto kRuleFields = jsonFields(
+    idField("id", &RemapRule::id),
+    field("enabled", &RemapRule::enabled),
+    requiredField("fromCode", &RemapRule::fromCode),
+    field("requiredMods", &RemapRule::requiredMods),
+    field("trigger", &RemapRule::trigger),
+    field("target", &RemapRule::target).readWith(readTarget),
+    field("holdTarget", &RemapRule::holdTarget),
+    field("secondCode", &RemapRule::secondCode),
+    field("longPress", &RemapRule::longPress),
+    field("appScope", &RemapRule::appScope),
+    field("apps", &RemapRule::apps),
+    field("keyboardType", &RemapRule::keyboardType),
+    field("anySide", &RemapRule::anySide),
+    field("kmMacroUID", &RemapRule::kmMacroUID),
+    field("appNames", &RemapRule::appNames));
+
 } // namespace
 
-RemapRule JsonTraits<RemapRule>::read(const JsonValue& v) {
-    v.requireObject();
-    // A stored id is the rule's: a new one is drawn only when there is none.
-    const auto id = v.optional<Uuid>("id");
-    RemapRule r{.id = id ? *id : Uuid::random()};
-    r.enabled = v.get("enabled", true);
-    r.fromCode = v.required<std::uint32_t>("fromCode");
-    r.requiredMods = v.get<std::uint64_t>("requiredMods", 0);
-    r.trigger = v.get("trigger", RemapTrigger::press);
-    if (auto target = v.member("target"))
-        r.target = target->as<RemapTarget>();
-    else
-        r.target = readFlatTarget(v);
-    if (auto hold = v.member("holdTarget")) r.holdTarget = hold->as<RemapTarget>();
-    r.secondCode = v.get<std::uint32_t>("secondCode", 40);
-    r.longPress = v.get("longPress", 0.5);
-    r.appScope = v.get("appScope", AppScope::all);
-    r.apps = v.get("apps", std::vector<std::string>{});
-    r.keyboardType = v.optional<std::int64_t>("keyboardType");
-    r.anySide = v.get("anySide", false);
-    r.kmMacroUID = v.optional<std::string>("kmMacroUID");
-    if (auto names = v.member("appNames")) r.appNames = names->as<std::map<std::string, std::string>>();
-    return r;
-}
+RemapRule JsonTraits<RemapRule>::read(const JsonValue& v) { return kRuleFields.read(v); }
 
-Json JsonTraits<RemapRule>::write(const RemapRule& r) {
-    JsonObjectWriter w;
-    w.set("id", r.id)
-        .set("enabled", r.enabled)
-        .set("fromCode", r.fromCode)
-        .set("requiredMods", r.requiredMods)
-        .set("trigger", r.trigger)
-        .set("target", r.target)
-        .set("holdTarget", r.holdTarget)
-        .set("secondCode", r.secondCode)
-        .set("longPress", r.longPress)
-        .set("appScope", r.appScope)
-        .set("apps", r.apps)
-        .set("keyboardType", r.keyboardType)
-        .set("anySide", r.anySide)
-        .set("kmMacroUID", r.kmMacroUID)
-        .raw("appNames", writeJson(r.appNames));
-    return std::move(w).done();
-}
+Json JsonTraits<RemapRule>::write(const RemapRule& r) { return kRuleFields.write(r); }
 
 std::vector<RemapRule> decodeRulesDocument(const Json& document) { return readJson<std::vector<RemapRule>>(document); }
 

@@ -1,6 +1,6 @@
 #include "remap/RemapTarget.h"
 
-#include "base/Json.h"
+#include "base/JsonFields.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 
@@ -298,45 +298,27 @@ std::string RemapTarget::action(bool hold) const {
 
 // --- JSON ---------------------------------------------------------------------------------------
 
-RemapTarget JsonTraits<RemapTarget>::read(const JsonValue& v) {
-    v.requireObject();
-    RemapTarget t;
-    t.kind = v.get("kind", t.kind);
-    t.key = v.get("key", t.key);
-    t.mods = v.get("mods", t.mods);
-    t.keys = v.get("keys", t.keys);
-    t.steps = v.get("steps", t.steps);
-    t.text = v.get("text", t.text);
-    t.system = v.get("system", t.system);
-    t.button = v.get("button", t.button);
-    t.direction = v.get("direction", t.direction);
-    t.amount = v.get("amount", t.amount);
-    t.menu = v.get("menu", t.menu);
-    t.palette = v.optional<Uuid>("palette");
-    t.macro = v.optional<Uuid>("macro");
-    t.window = v.get("window", t.window);
-    t.present = v.get("present", t.present);
-    return t;
-}
+namespace {
+constexpr auto kTargetFields = jsonFields(
+    field("kind", &RemapTarget::kind),
+    field("key", &RemapTarget::key),
+    field("mods", &RemapTarget::mods),
+    field("keys", &RemapTarget::keys),
+    field("steps", &RemapTarget::steps),
+    field("text", &RemapTarget::text),
+    field("system", &RemapTarget::system),
+    field("button", &RemapTarget::button),
+    field("direction", &RemapTarget::direction),
+    field("amount", &RemapTarget::amount),
+    field("menu", &RemapTarget::menu),
+    field("palette", &RemapTarget::palette),
+    field("macro", &RemapTarget::macro),
+    field("window", &RemapTarget::window),
+    field("present", &RemapTarget::present));
+} // namespace
 
-Json JsonTraits<RemapTarget>::write(const RemapTarget& t) {
-    JsonObjectWriter w;
-    w.set("kind", t.kind)
-        .set("key", t.key)
-        .set("mods", t.mods)
-        .set("keys", t.keys)
-        .set("steps", t.steps)
-        .set("text", t.text)
-        .set("system", t.system)
-        .set("button", t.button)
-        .set("direction", t.direction)
-        .set("amount", t.amount)
-        .set("menu", t.menu)
-        .set("palette", t.palette)
-        .set("macro", t.macro)
-        .set("window", t.window)
-        .set("present", t.present);
-    return std::move(w).done();
-}
+RemapTarget JsonTraits<RemapTarget>::read(const JsonValue& v) { return kTargetFields.read(v); }
+
+Json JsonTraits<RemapTarget>::write(const RemapTarget& t) { return kTargetFields.write(t); }
 
 } // namespace varnok

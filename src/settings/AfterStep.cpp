@@ -1,6 +1,6 @@
 #include "settings/AfterStep.h"
 
-#include "base/Json.h"
+#include "base/JsonFields.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 
@@ -112,25 +112,17 @@ std::string AfterStep::expandedText(TimePoint now, std::string_view timeZoneId) 
     return expand(text, now, timeZoneId);
 }
 
-AfterStep JsonTraits<AfterStep>::read(const JsonValue& v) {
-    v.requireObject();
-    const auto id = v.optional<Uuid>("id");
-    AfterStep step{.id = id ? *id : Uuid::random()};
-    step.kind = v.get<AfterStep::Kind>("kind", AfterStep::Kind::wait);
-    step.key = v.optional<KeyCombo>("key");
-    step.text = v.get<std::string>("text", "");
-    step.seconds = v.get<double>("seconds", 0.3);
-    return step;
-}
+namespace {
+constexpr auto kAfterStepFields = jsonFields(
+    idField("id", &AfterStep::id),
+    field("kind", &AfterStep::kind),
+    field("key", &AfterStep::key),
+    field("text", &AfterStep::text),
+    field("seconds", &AfterStep::seconds));
+} // namespace
 
-Json JsonTraits<AfterStep>::write(const AfterStep& step) {
-    JsonObjectWriter w;
-    w.set("id", step.id)
-        .set("kind", step.kind)
-        .set("key", step.key)
-        .set("text", step.text)
-        .set("seconds", step.seconds);
-    return std::move(w).done();
-}
+AfterStep JsonTraits<AfterStep>::read(const JsonValue& v) { return kAfterStepFields.read(v); }
+
+Json JsonTraits<AfterStep>::write(const AfterStep& step) { return kAfterStepFields.write(step); }
 
 } // namespace varnok

@@ -1,6 +1,6 @@
 #include "settings/LaunchEntry.h"
 
-#include "base/Json.h"
+#include "base/JsonFields.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "platform/AppDirectory.h"
@@ -58,39 +58,24 @@ std::string LaunchEntry::actionText() const {
     return L("開く・前に出す");
 }
 
-LaunchEntry JsonTraits<LaunchEntry>::read(const JsonValue& v) {
-    v.requireObject();
-    const auto id = v.optional<Uuid>("id");
-    LaunchEntry entry{.id = id ? *id : Uuid::random()};
-    entry.title = v.get<std::string>("title", "");
-    entry.appPath = v.get<std::string>("appPath", "");
-    entry.bundleID = v.optional<std::string>("bundleID");
-    entry.key = v.optional<KeyCombo>("key");
-    entry.tap = v.get<TapKind>("tap", TapKind::single);
-    entry.openPath = v.optional<std::string>("openPath");
-    entry.reopenWindow = v.get<bool>("reopenWindow", true);
-    entry.excludedBundleIDs = v.get<std::vector<std::string>>("excludedBundleIDs", {});
-    entry.enabled = v.get<bool>("enabled", true);
-    entry.kmMacroUID = v.optional<std::string>("kmMacroUID");
-    entry.afterSteps = v.get<std::vector<AfterStep>>("afterSteps", {});
-    return entry;
-}
+namespace {
+constexpr auto kEntryFields = jsonFields(
+    idField("id", &LaunchEntry::id),
+    field("title", &LaunchEntry::title),
+    field("appPath", &LaunchEntry::appPath),
+    field("bundleID", &LaunchEntry::bundleID),
+    field("key", &LaunchEntry::key),
+    field("tap", &LaunchEntry::tap),
+    field("openPath", &LaunchEntry::openPath),
+    field("reopenWindow", &LaunchEntry::reopenWindow),
+    field("excludedBundleIDs", &LaunchEntry::excludedBundleIDs),
+    field("enabled", &LaunchEntry::enabled),
+    field("kmMacroUID", &LaunchEntry::kmMacroUID),
+    field("afterSteps", &LaunchEntry::afterSteps));
+} // namespace
 
-Json JsonTraits<LaunchEntry>::write(const LaunchEntry& e) {
-    JsonObjectWriter w;
-    w.set("id", e.id)
-        .set("title", e.title)
-        .set("appPath", e.appPath)
-        .set("bundleID", e.bundleID)
-        .set("key", e.key)
-        .set("tap", e.tap)
-        .set("openPath", e.openPath)
-        .set("reopenWindow", e.reopenWindow)
-        .set("excludedBundleIDs", e.excludedBundleIDs)
-        .set("enabled", e.enabled)
-        .set("kmMacroUID", e.kmMacroUID)
-        .set("afterSteps", e.afterSteps);
-    return std::move(w).done();
-}
+LaunchEntry JsonTraits<LaunchEntry>::read(const JsonValue& v) { return kEntryFields.read(v); }
+
+Json JsonTraits<LaunchEntry>::write(const LaunchEntry& e) { return kEntryFields.write(e); }
 
 } // namespace varnok

@@ -1,6 +1,6 @@
 #include "window/WindowSettings.h"
 
-#include "base/Json.h"
+#include "base/JsonFields.h"
 #include "base/L10n.h"
 
 namespace varnok {
@@ -69,41 +69,32 @@ void WindowSettings::save(const Store& store, const std::filesystem::path& file)
 
 WindowSettings WindowSettings::decode(std::string_view text) { return decodeJson<WindowSettings>(text); }
 
-WindowSettings JsonTraits<WindowSettings>::read(const JsonValue& v) {
-    v.requireObject();
-    WindowSettings s;
-    s.move = v.get("move", s.move);
-    s.resize = v.get("resize", s.resize);
-    s.moveMods = v.get("moveMods", s.moveMods);
-    s.resizeMods = v.get("resizeMods", s.resizeMods);
-    s.raise = v.get("raise", s.raise);
-    s.raiseSameApp = v.get("raiseSameApp", s.raiseSameApp);
-    if (auto excluded = v.member("excluded")) s.excluded = excluded->as<std::map<std::string, std::string>>();
-    s.hover = v.get("hover", s.hover);
-    // An unknown corner, whatever its type, is read as the default rather than failing the file.
-    if (auto corner = v.member("corner"); corner && corner->json().is_string())
-        s.corner = caseNamed<ResizeCorner>(corner->json().get_ref<const std::string&>()).value_or(ResizeCorner::bottomRight);
-    s.snap = v.get("snap", s.snap);
-    s.snapWide = v.get("snapWide", s.snapWide);
-    s.resizeLive = v.get("resizeLive", s.resizeLive);
-    return s;
+namespace {
+
+// An unknown corner, whatever its type, is read as the default rather than failing the file.
+void readCorner(const JsonValue& v, std::string_view key, ResizeCorner& out) {
+    if (auto corner = v.member(key); corner && corner->json().is_string())
+        out = caseNamed<ResizeCorner>(corner->json().get_ref<const std::string&>()).value_or(ResizeCorner::bottomRight);
 }
 
-Json JsonTraits<WindowSettings>::write(const WindowSettings& s) {
-    JsonObjectWriter w;
-    w.set("move", s.move)
-        .set("resize", s.resize)
-        .set("moveMods", s.moveMods)
-        .set("resizeMods", s.resizeMods)
-        .set("raise", s.raise)
-        .set("raiseSameApp", s.raiseSameApp)
-        .raw("excluded", writeJson(s.excluded))
-        .set("hover", s.hover)
-        .set("corner", s.corner)
-        .set("snap", s.snap)
-        .set("snapWide", s.snapWide)
-        .set("resizeLive", s.resizeLive);
-    return std::move(w).done();
-}
+constexpr auto kWindowFields = jsonFields(
+    field("move", &WindowSettings::move),
+    field("resize", &WindowSettings::resize),
+    field("moveMods", &WindowSettings::moveMods),
+    field("resizeMods", &WindowSettings::resizeMods),
+    field("raise", &WindowSettings::raise),
+    field("raiseSameApp", &WindowSettings::raiseSameApp),
+    field("excluded", &WindowSettings::excluded),
+    field("hover", &WindowSettings::hover),
+    field("corner", &WindowSettings::corner).readWith(readCorner),
+    field("snap", &WindowSettings::snap),
+    field("snapWide", &WindowSettings::snapWide),
+    field("resizeLive", &WindowSettings::resizeLive));
+
+} // namespace
+
+WindowSettings JsonTraits<WindowSettings>::read(const JsonValue& v) { return kWindowFields.read(v); }
+
+Json JsonTraits<WindowSettings>::write(const WindowSettings& s) { return kWindowFields.write(s); }
 
 } // namespace varnok
