@@ -571,4 +571,13 @@ int commandLine(const std::string& typed, std::ostream& out, const Context& cont
     return 0;
 }
 
+int commandLine(const std::string& path, std::ostream& out, const platform::Platform& platform) {
+    const Store store(platform);
+    const Context context = Context::disk(store, platform);
+    KeyName::setLayout(platform.keyboardLayout);
+    const int status = commandLine(path, out, context);
+    KeyName::setLayout(nullptr);
+    return status;
+}
+
 } // namespace varnok::SettingCheck

@@ -104,6 +104,9 @@ std::string withoutAppSuffix(std::string name);
 bool looksLikeMacro(const std::string& path, const std::filesystem::path& home);
 // Prints the report; 0 when the draft can be adopted, 1 when it cannot or does not read.
 int commandLine(const std::string& path, std::ostream& out, const Context& context);
+// The same against the current place's settings through a store over the platform, with key names
+// from its keyboard layout while the report is written.
+int commandLine(const std::string& path, std::ostream& out, const platform::Platform& platform);
 
 } // namespace SettingCheck
 

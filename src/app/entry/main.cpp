@@ -16,8 +16,6 @@
 #include "macro/MacroCheck.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DesktopServices.h"
-#include "settings/KeyCombo.h"
-#include "store/Store.h"
 #include "window/views/TestWindow.h"
 
 #include <QApplication>
@@ -42,12 +40,7 @@ int checkDraft(const std::string& path) {
         std::filesystem::path here = std::filesystem::current_path(ec);
         return MacroCheck::commandLine(path, std::cout, MacroCheck::thisMachine(home), here);
     }
-    // Key names in the sentences come from the U.S. table the desktop's services carry.
-    KeyName::setLayout(p.keyboardLayout);
-    const Store store(p);
-    const int status = SettingCheck::commandLine(path, std::cout, SettingCheck::Context::disk(store, p));
-    KeyName::setLayout(nullptr);
-    return status;
+    return SettingCheck::commandLine(path, std::cout, p);
 }
 
 } // namespace
