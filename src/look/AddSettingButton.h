@@ -4,6 +4,7 @@
 // host shows nothing; the pages use both already, so the drafts only fill them in.
 
 #include "look/ActionButton.h"
+#include "settings/DraftArea.h"
 
 #include <QWidget>
 
@@ -11,11 +12,6 @@
 #include <string>
 
 namespace varnok {
-
-enum class DraftArea { swap, launcher, remap, palette };
-
-// "入れ替えを追加", "アプリを追加", "割り当てを追加", "パレットを追加".
-std::string addTitle(DraftArea area);
 
 class AddSettingButton : public ActionButton {
 public:

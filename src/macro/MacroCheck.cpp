@@ -5,6 +5,7 @@
 #include "base/Json.h"
 #include "base/L10n.h"
 #include "base/Text.h"
+#include "macro/DraftFile.h"
 #include "macro/MacroKinds.h"
 #include "store/Store.h"
 
@@ -24,8 +25,9 @@ std::string expandTilde(const std::string& path, const std::string& home) {
     return path;
 }
 
-// "steps[0].dx" as the keys from the top down joined by ".": "steps.0.dx".
-std::string dottedPath(const std::string& path) {
+} // namespace
+
+std::string codingPath(const std::string& path) {
     std::string out;
     for (char c : path) {
         if (c == '[') {
@@ -36,6 +38,8 @@ std::string dottedPath(const std::string& path) {
     }
     return out;
 }
+
+namespace {
 
 bool readsAsAddress(const std::string& entry) {
     const auto colon = entry.find(':');
@@ -123,15 +127,13 @@ MacroDraft load(const fs::path& file, const Machine& machine) {
     const auto time = fs::last_write_time(file, ec);
     if (!ec)
         d.modified = std::chrono::duration<double>(std::chrono::file_clock::to_sys(time).time_since_epoch()).count();
-    std::string bytes;
-    try {
-        bytes = readFile(file);
-    } catch (const FileError&) {
-    }
-    if (bytes.empty()) {
-        d.error = L("ファイルを読めませんでした（まだ届いていないか、空です）");
+    DraftFile::Read read = DraftFile::read(file);
+    if (read.outcome != DraftFile::Read::Outcome::read) {
+        d.error = read.outcome == DraftFile::Read::Outcome::tooLarge ? DraftFile::tooLargeText()
+                                                                        : DraftFile::unreadableText();
         return d;
     }
+    const std::string& bytes = read.bytes;
     Json json;
     try {
         json = parseJson(bytes);
@@ -146,7 +148,7 @@ MacroDraft load(const fs::path& file, const Machine& machine) {
         d.macro = readJson<Macro>(json);
         d.problems = problems(*d.macro, machine);
     } catch (const JsonError& e) {
-        const std::string path = dottedPath(e.path());
+        const std::string path = codingPath(e.path());
         if (e.kind() == JsonError::Kind::type) {
             d.error = L("値の形が違います（%@）: %@", path, e.problem());
         } else {
@@ -287,19 +289,5 @@ const std::string& guideText() {
 }
 
 } // namespace MacroDrafts
-
-namespace SettingCheck {
-bool looksLikeSetting(const std::string& typed, const std::string& home) {
-    std::string path = typed;
-    if (!path.empty() && path.front() == '~') path = home + path.substr(1);
-    try {
-        const Json j = parseJson(readFile(path));
-        if (!j.is_object() || j.contains("steps")) return false;
-        return j.contains("rules") || j.contains("palettes") || j.contains("entries");
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-} // namespace SettingCheck
 
 } // namespace varnok

@@ -37,6 +37,8 @@ struct Machine {
 Machine thisMachine(std::string home);
 
 MacroDraft load(const std::filesystem::path& file, const Machine& machine);
+// Where a reading error happened, as the drafts' messages name it: "steps[0].dx" gives "steps.0.dx".
+std::string codingPath(const std::string& path);
 std::vector<std::string> problems(const Macro& macro, const Machine& machine);
 // Prints the report; the status is 0 when the draft can be adopted, else 1.
 int commandLine(const std::string& path, std::ostream& out, const Machine& machine,
@@ -57,12 +59,5 @@ void archive(const std::filesystem::path& draft, const std::filesystem::path& dr
 void installGuide(const std::filesystem::path& draftsFolder);
 const std::string& guideText();
 } // namespace MacroDrafts
-
-// A setting draft rather than a macro one: an object without "steps" that has "rules", "palettes"
-// or "entries".
-namespace SettingCheck {
-bool looksLikeSetting(const std::string& path, const std::string& home);
-inline bool looksLikeMacro(const std::string& path, const std::string& home) { return !looksLikeSetting(path, home); }
-} // namespace SettingCheck
 
 } // namespace varnok

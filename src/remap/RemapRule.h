@@ -198,6 +198,8 @@ struct RemapRule {
     std::string triggerText() const;
     std::optional<std::string> conditionText() const;
     std::string sentence() const;
+    // The same with palettes and macros named by these look-ups.
+    std::string sentence(const TargetNames& names) const;
 
     bool operator==(const RemapRule&) const = default;
 };

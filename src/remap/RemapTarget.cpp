@@ -132,8 +132,10 @@ std::string nameOr(const TargetNames::Lookup& lookup, const std::optional<Uuid>&
 
 void TargetNames::install(TargetNames names) { installedNames() = std::move(names); }
 const TargetNames& TargetNames::current() { return installedNames(); }
-std::string TargetNames::paletteName(const std::optional<Uuid>& id) { return nameOr(current().palette, id); }
-std::string TargetNames::macroName(const std::optional<Uuid>& id) { return nameOr(current().macro, id); }
+std::string TargetNames::paletteName(const std::optional<Uuid>& id) { return current().paletteNameOf(id); }
+std::string TargetNames::macroName(const std::optional<Uuid>& id) { return current().macroNameOf(id); }
+std::string TargetNames::paletteNameOf(const std::optional<Uuid>& id) const { return nameOr(palette, id); }
+std::string TargetNames::macroNameOf(const std::optional<Uuid>& id) const { return nameOr(macro, id); }
 
 // --- validity -----------------------------------------------------------------------------------
 
@@ -214,7 +216,9 @@ std::string buttonWord(ClickButton button) {
 
 } // namespace
 
-std::string RemapTarget::summary() const {
+std::string RemapTarget::summary() const { return summary(TargetNames::current()); }
+
+std::string RemapTarget::summary(const TargetNames& names) const {
     switch (kind) {
     case RemapTargetKind::key: return key.text();
     case RemapTargetKind::modifiers: return KeyCombo{0, mods}.modifierText();
@@ -239,8 +243,8 @@ std::string RemapTarget::summary() const {
         return L("メニューの") + joined(parts, L("の"));
     }
     case RemapTargetKind::text: return L("「%@」を入力", shownText(text));
-    case RemapTargetKind::palette: return L("パレット「%@」", TargetNames::paletteName(palette));
-    case RemapTargetKind::macro: return L("マクロ「%@」", TargetNames::macroName(macro));
+    case RemapTargetKind::palette: return L("パレット「%@」", names.paletteNameOf(palette));
+    case RemapTargetKind::macro: return L("マクロ「%@」", names.macroNameOf(macro));
     case RemapTargetKind::macroFinder: return L("マクロを名前で選ぶ小窓");
     case RemapTargetKind::clipboard: return L("クリップボードの履歴の小窓");
     case RemapTargetKind::system: return label(system);
@@ -254,41 +258,43 @@ std::string RemapTarget::summary() const {
     return {};
 }
 
-std::string RemapTarget::action(bool hold) const {
+std::string RemapTarget::action(bool hold) const { return action(hold, TargetNames::current()); }
+
+std::string RemapTarget::action(bool hold, const TargetNames& names) const {
     switch (kind) {
     case RemapTargetKind::key:
         if (key.keyCode == KeyCombo::unset) return L("（送るキーを選択してください）");
         return hold ? L("%@ を押したままにする", key.text()) : L("%@ を送る", key.text());
     case RemapTargetKind::modifiers:
         if (mods == 0) return L("（修飾キーを選択してください）");
-        return L("%@ を足す", summary());
+        return L("%@ を足す", summary(names));
     case RemapTargetKind::sequence:
     case RemapTargetKind::steps:
         if (!isValid()) return L("（送るキーを選択してください）");
-        return L("%@ を順に送る", summary());
+        return L("%@ を順に送る", summary(names));
     case RemapTargetKind::heading:
         return L("Markdown の見出し %@ を付ける（付いていれば外す）", std::to_string(amount));
     case RemapTargetKind::menu:
         if (menu.empty()) return L("（メニューを選択してください）");
-        return summary() + L("を選ぶ");
+        return summary(names) + L("を選ぶ");
     case RemapTargetKind::text:
         if (text.empty()) return L("（入力する文字を入れてください）");
-        return summary() + L("する");
+        return summary(names) + L("する");
     case RemapTargetKind::palette:
         if (!palette) return L("（パレットを選択してください）");
-        return summary() + L("を出す");
+        return summary(names) + L("を出す");
     case RemapTargetKind::macro:
         if (!macro) return L("（マクロを選択してください）");
-        return summary() + L("を動かす");
+        return summary(names) + L("を動かす");
     case RemapTargetKind::macroFinder:
-    case RemapTargetKind::clipboard: return summary() + L("を出す");
+    case RemapTargetKind::clipboard: return summary(names) + L("を出す");
     case RemapTargetKind::system: return sentence(system);
     case RemapTargetKind::click:
         if (button == ClickButton::forward) return L("マウスの「進む」ボタンを押す");
         if (button == ClickButton::back) return L("マウスの「戻る」ボタンを押す");
         return hold ? L("マウスの%@ボタンを押したままにする", buttonWord(button)) : L("%@する", label(button));
-    case RemapTargetKind::scroll: return summary() + L("する");
-    case RemapTargetKind::move: return summary() + L(" 動かす");
+    case RemapTargetKind::scroll: return summary(names) + L("する");
+    case RemapTargetKind::move: return summary(names) + L(" 動かす");
     case RemapTargetKind::window: return sentence(window);
     case RemapTargetKind::present: return sentence(present);
     case RemapTargetKind::none: return L("何もしない");

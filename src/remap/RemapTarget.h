@@ -157,6 +157,8 @@ std::string label(SystemAction action);
 // The verb phrase of the action inside a rule's sentence.
 std::string sentence(SystemAction action);
 
+struct TargetNames;
+
 struct RemapTarget {
     RemapTargetKind kind = RemapTargetKind::key;
     KeyCombo key{53, 0};                    // key: the combination to send (Escape until chosen)
@@ -181,10 +183,12 @@ struct RemapTarget {
     // Fires again on the auto-repeats of a source key that stays down.
     bool repeats() const;
 
-    // Short text for lists, key caps and tiles.
+    // Short text for lists, key caps and tiles; palettes and macros named by the installed look-ups.
     std::string summary() const;
+    std::string summary(const TargetNames& names) const;
     // The verb phrase inside a rule's sentence; hold: the target is in force while a key is held.
     std::string action(bool hold) const;
+    std::string action(bool hold, const TargetNames& names) const;
 
     // The text a text target types at `now`: its date placeholders filled in.
     static std::string typedText(std::string_view text, TimePoint now, std::string_view timeZoneId = {});
@@ -203,6 +207,9 @@ struct TargetNames {
     static const TargetNames& current();
     static std::string paletteName(const std::optional<Uuid>& id);
     static std::string macroName(const std::optional<Uuid>& id);
+    // The same through these look-ups rather than the installed ones.
+    std::string paletteNameOf(const std::optional<Uuid>& id) const;
+    std::string macroNameOf(const std::optional<Uuid>& id) const;
 };
 
 template <>

@@ -125,7 +125,9 @@ std::optional<std::string> RemapRule::conditionText() const {
     return joined(parts, "、");
 }
 
-std::string RemapRule::sentence() const {
+std::string RemapRule::sentence() const { return sentence(TargetNames::current()); }
+
+std::string RemapRule::sentence(const TargetNames& names) const {
     std::string appPhrase;
     if (appScope != AppScope::all) {
         const std::string list = appList();
@@ -137,10 +139,10 @@ std::string RemapRule::sentence() const {
     }
     const std::string from = fromText();
     switch (trigger) {
-    case RemapTrigger::hold: return L("%@%@ を押している間、%@", appPhrase, from, target.action(true));
+    case RemapTrigger::hold: return L("%@%@ を押している間、%@", appPhrase, from, target.action(true, names));
     case RemapTrigger::tapHold:
-        return L("%@%@ を短く押したら %@、押し続けたら%@", appPhrase, from, target.action(false),
-                 holdTarget.action(true));
+        return L("%@%@ を短く押したら %@、押し続けたら%@", appPhrase, from, target.action(false, names),
+                 holdTarget.action(true, names));
     default: break;
     }
     std::string phrase;
@@ -152,7 +154,7 @@ std::string RemapRule::sentence() const {
     case RemapTrigger::longPress: phrase = L("を%@秒押し続けたら", seconds(longPress)); break;
     default: break;
     }
-    return appPhrase + from + " " + phrase + L("、") + target.action(false);
+    return appPhrase + from + " " + phrase + L("、") + target.action(false, names);
 }
 
 std::vector<RemapRule> RemapRule::defaults(const std::map<std::string, bool>& enabled) {

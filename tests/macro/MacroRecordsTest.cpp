@@ -210,11 +210,5 @@ TEST_F(DraftsTest, ListingArchivingAndTheGuide) {
     EXPECT_EQ(fs::file_size(guide), 0u);
 }
 
-TEST_F(DraftsTest, SettingDraftsAreToldApart) {
-    EXPECT_TRUE(SettingCheck::looksLikeSetting(put("s.json", R"({"entries":[]})").string(), ""));
-    EXPECT_FALSE(SettingCheck::looksLikeSetting(put("m.json", R"({"steps":[],"rules":[]})").string(), ""));
-    EXPECT_FALSE(SettingCheck::looksLikeSetting((drafts / "gone.json").string(), ""));
-}
-
 } // namespace
 } // namespace varnok::testing

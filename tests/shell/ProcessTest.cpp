@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "（1つのファイルに1つのマクロを、{ } で書いてください）\n"},
                       CheckCase{"clean", {"--check", "@/clean.json"}, 0, "マクロ「OK」 手順 1つ\nOK 入れられます\n"},
                       CheckCase{"settingDraft", {"--check", "@/rules.json"}, 1,
-                                "このビルドはまだ下書きを確かめられません\n"}),
+                                "NG 読めません: rules（割り当て・入れ替え）・palettes（パレット）・entries（ランチャー）"
+                                "のどれかを、配列で書いてください\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProcessTest, ASecondStartHandsOverAndExits) {

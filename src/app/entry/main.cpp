@@ -1,4 +1,4 @@
-// The process entry: the draft check and the test-window helper are chosen from the arguments and
+// The process entry: the draft checks and the test-window helper are chosen from the arguments and
 // the environment before any Qt object exists, so both work without a display. Otherwise it asks
 // for the Linux Platform and runs the application over it.
 
@@ -10,10 +10,12 @@
 #include "app/views/main/WindowWiring.h"
 #include "base/L10n.h"
 #include "base/Subscription.h"
+#include "claude/SettingCheck.h"
 #include "look/CaretRest.h"
 #include "look/Theme.h"
 #include "macro/MacroCheck.h"
 #include "platform/desktop/DesktopPlatform.h"
+#include "platform/desktop/DesktopServices.h"
 #include "window/views/TestWindow.h"
 
 #include <QApplication>
@@ -24,6 +26,25 @@
 #include <iostream>
 #include <string>
 
+namespace {
+
+// The "--check" mode: the settings of the current place read through a store over the desktop's
+// defaults and files, before any Qt application exists, so it needs no display.
+int checkDraft(const std::string& path) {
+    using namespace varnok;
+    platform::DesktopServices services;
+    const platform::Platform p = services.platform();
+    const std::string home = p.files->homeFolder().string();
+    if (SettingCheck::looksLikeMacro(path, home)) {
+        std::error_code ec;
+        std::filesystem::path here = std::filesystem::current_path(ec);
+        return MacroCheck::commandLine(path, std::cout, MacroCheck::thisMachine(home), here);
+    }
+    return SettingCheck::commandLine(path, std::cout, p);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace varnok;
     const ProcessArgs args = ProcessArgs::scan(argc, argv);
@@ -32,16 +53,7 @@ int main(int argc, char** argv) {
             std::printf("%s\n", std::string(ProcessArgs::usage).c_str());
             return 2;
         }
-        const char* home = std::getenv("HOME");
-        const std::string h = home ? home : "";
-        if (SettingCheck::looksLikeMacro(*args.checkPath, h)) {
-            std::error_code ec;
-            std::filesystem::path here = std::filesystem::current_path(ec);
-            return MacroCheck::commandLine(*args.checkPath, std::cout, MacroCheck::thisMachine(h), here);
-        }
-        // The setting drafts' checker comes with the Claude Code helper.
-        std::printf("%s\n", L("このビルドはまだ下書きを確かめられません").c_str());
-        return 1;
+        return checkDraft(*args.checkPath);
     }
     TestWindowHelper::install(&TestWindow::run);
     if (const char* value = std::getenv(TestWindowHelper::envKey)) return TestWindowHelper::run(value);
