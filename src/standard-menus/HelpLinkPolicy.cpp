@@ -115,23 +115,20 @@ std::string offlinePage(bool dark, const OfflineTexts& texts) {
     const Colours c = dark ? Colours{"#e8eaed", "#a7afb8", "#2a2e33", "#9db8d3", "#12202e", "#1f2226"}
                            : Colours{"#1d2329", "#5d6670", "#f3f4f6", "#2c4a6b", "#ffffff", "#ffffff"};
     const std::string ink = c.ink, sub = c.sub, panel = c.panel, accent = c.accent, accentInk = c.accentInk;
-    // Qt's rich text knows tables and cell padding but no rounded boxes or inline blocks: the box
-    // and the button are table cells.
-    return "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\"><style>\n"
-           "body { font-family: \"Hiragino Sans\", system-ui, sans-serif; color: " + ink + "; background-color: " +
-           c.ground + "; margin: 0; line-height: 170%; }\n"
-           "table.page { margin: 40px 32px; }\n"
-           "td.box { background-color: " + panel + "; padding: 20px 24px; }\n"
-           "h1 { font-size: 16px; margin: 0 0 6px 0; }\n"
-           "p { margin: 0 0 14px 0; color: " + sub + "; font-size: 14px; }\n"
-           "td.button { background-color: " + accent + "; padding: 8px 16px; }\n"
-           "a { color: " + accentInk + "; text-decoration: none; font-weight: 600; font-size: 14px; }\n"
-           "</style></head><body>\n"
-           "<table class=\"page\" width=\"520\" cellspacing=\"0\"><tr><td class=\"box\">\n"
-           "<h1>" + htmlEscaped(texts.heading) + "</h1>\n"
-           "<p>" + htmlEscaped(texts.message) + "</p>\n"
-           "<table cellspacing=\"0\"><tr><td class=\"button\"><a href=\"" + std::string(HelpLinkPolicy::openInBrowserScheme) + ":open\">" +
-           htmlEscaped(texts.button) + "</a></td></tr></table>\n"
+    // Qt's rich text knows tables and cell padding but no rounded boxes, inline blocks or heading
+    // sizes from a style sheet: the box and the button are table cells, the heading a paragraph.
+    return "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\"><title></title></head>\n"
+           "<body style=\"font-family: 'Hiragino Sans', system-ui, sans-serif; color: " + ink + "; background-color: " +
+           c.ground + "; margin: 0;\">\n"
+           "<table width=\"520\" cellspacing=\"0\" style=\"margin: 40px 32px;\"><tr>"
+           "<td style=\"background-color: " + panel + "; padding: 20px 24px;\">\n"
+           "<p style=\"font-size: 16px; font-weight: 600; margin: 0 0 6px 0;\">" + htmlEscaped(texts.heading) + "</p>\n"
+           "<p style=\"font-size: 14px; color: " + sub + "; margin: 0 0 14px 0; line-height: 170%;\">" +
+           htmlEscaped(texts.message) + "</p>\n"
+           "<table cellspacing=\"0\"><tr><td style=\"background-color: " + accent + "; padding: 8px 16px;\">"
+           "<a href=\"" + std::string(HelpLinkPolicy::openInBrowserScheme) + ":open\" style=\"color: " + accentInk +
+           "; text-decoration: none; font-weight: 600; font-size: 14px;\">" + htmlEscaped(texts.button) +
+           "</a></td></tr></table>\n"
            "</td></tr></table>\n</body></html>\n";
 }
 

@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -49,6 +50,7 @@ void StandardReleaseNotesView::render() {
     setPalette(colours);
     viewport()->setAutoFillBackground(true);
 
+    const int scrolled = verticalScrollBar()->value();
     QTextDocument* doc = document();
     doc->clear();
     QTextCursor cursor(doc);
@@ -88,6 +90,9 @@ void StandardReleaseNotesView::render() {
         }
     }
     cursor.endEditBlock();
+    // The history opens at its top; a change of look keeps the place.
+    setTextCursor(QTextCursor(doc));
+    verticalScrollBar()->setValue(scrolled);
 }
 
 ReleaseNotesWindow::ReleaseNotesWindow(const Palette& palette, std::vector<NoteLine> lines)
