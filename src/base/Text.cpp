@@ -4,6 +4,7 @@
 #include <unicode/coll.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/regex.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -100,6 +101,14 @@ std::string toLowerFull(std::string_view s) {
     icu::UnicodeString us = u(s);
     us.toLower(icu::Locale::getRoot());
     return utf8(us);
+}
+
+std::string composedNFC(std::string_view s) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return std::string(s);
+    const icu::UnicodeString composed = nfc->normalize(u(s), status);
+    return U_FAILURE(status) ? std::string(s) : utf8(composed);
 }
 
 namespace {

@@ -29,6 +29,8 @@ std::string graphemeSuffix(std::string_view utf8, std::size_t n);
 // Full Unicode upper-casing in the root locale: "ß" becomes "SS".
 std::string toUpperFull(std::string_view utf8);
 std::string toLowerFull(std::string_view utf8);
+// Unicode canonical composition (NFC); ill-formed UTF-8 becomes U+FFFD first.
+std::string composedNFC(std::string_view utf8);
 
 // Removes Unicode white space (including U+3000 and line breaks) from both ends.
 std::string trimWhitespace(std::string_view utf8);

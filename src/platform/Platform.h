@@ -42,6 +42,7 @@ class Images;           // Images.h — decoding pictures, the one PNG form
 class Browser;          // Browser.h — the web browser's tabs
 class ScreenCapture;    // ScreenCapture.h — pictures of a display
 class FileWatch;        // FileWatch.h — folders whose entries changed or that went
+class Http;             // Http.h — web pages fetched by GET
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -76,6 +77,7 @@ struct Platform {
     Browser* browser = nullptr;
     ScreenCapture* screenCapture = nullptr;
     FileWatch* fileWatch = nullptr;
+    Http* http = nullptr;
     // The clipboard the user copies to: the clipboard history watches it and a pick the user makes
     // is put there. The simulated desktop's is its pasteboard; a desktop's is the real one, while
     // the program's own pastes keep to `pasteboard`, where its posted keys go.

@@ -3,6 +3,7 @@
 
 #include "MainWindowTestFixture.h"
 
+#include "app/AppInfo.h"
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/MainWindow.h"
 #include "app/views/main/WindowWiring.h"
@@ -83,6 +84,30 @@ TEST_F(WindowMenusTest, TheProcessGivesTheModelTheRealToast) {
     EXPECT_TRUE(toast->shown());
     clock.advance(MacroToast::shownFor + 0.1);
     EXPECT_FALSE(toast->shown());
+}
+
+TEST_F(WindowMenusTest, TheProcessGivesTheHelpMenuItsWindowsAndTheReport) {
+    Core::Options options;
+    for (FeatureMaker& f : WindowWiring::features())
+        if (f.name == "windows") options.features.push_back(std::move(f));
+    Core wired(platform, std::move(options));
+    auto* wiredMenus = dynamic_cast<WindowMenus*>(wired.shellLinks().mainMenu);
+    ASSERT_NE(wiredMenus, nullptr);
+    AppDelegate wiredDelegate(wired, *front);
+    wiredMenus->attach(wiredDelegate);
+    wiredMenus->build();
+    const MenuSpec* help = wiredMenus->bars()->menu(L("ヘルプ"));
+    ASSERT_NE(help, nullptr);
+    std::vector<std::string> titles;
+    for (const MenuItemSpec& item : help->items)
+        if (item.kind != MenuItemSpec::Kind::separator) titles.push_back(item.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Varnokヘルプ", "改定履歴", "不具合を報告", "Varnokのウェブサイト"}));
+    help->find("不具合を報告")->run();
+    help->find("Varnokのウェブサイト")->run();
+    ASSERT_EQ(desktop.workspace.openedURLs.size(), 2u);
+    EXPECT_EQ(desktop.workspace.openedURLs[0].rfind(AppInfo::report().value + "&body=", 0), 0u) << desktop.workspace.openedURLs[0];
+    EXPECT_EQ(desktop.workspace.openedURLs[1], AppInfo::website());
+    wiredMenus->release();
 }
 
 } // namespace

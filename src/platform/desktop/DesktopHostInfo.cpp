@@ -1,5 +1,8 @@
 #include "platform/desktop/DesktopHostInfo.h"
 
+#include "base/Text.h"
+
+#include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +17,45 @@ std::string DesktopHostInfo::machineName() const {
     std::array<char, 256> buf{};
     if (::gethostname(buf.data(), buf.size() - 1) != 0) return {};
     return std::string(buf.data());
+}
+
+SystemVersion DesktopHostInfo::systemVersion() const {
+    utsname names{};
+    if (::uname(&names) != 0) return {};
+    return versionOfRelease(names.release);
+}
+
+SystemVersion DesktopHostInfo::versionOfRelease(const std::string& release) {
+    int numbers[3] = {0, 0, 0};
+    std::size_t at = 0;
+    for (int& n : numbers) {
+        std::size_t digits = 0;
+        long value = 0;
+        while (at < release.size() && release[at] >= '0' && release[at] <= '9' && digits < 9) {
+            value = value * 10 + (release[at] - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits == 0) break;
+        n = static_cast<int>(value);
+        if (at >= release.size() || release[at] != '.') break;
+        ++at;
+    }
+    return {numbers[0], numbers[1], numbers[2]};
+}
+
+std::optional<std::string> DesktopHostInfo::model() const {
+    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return modelOfProductName(text.str());
+}
+
+std::optional<std::string> DesktopHostInfo::modelOfProductName(const std::string& contents) {
+    std::string name = trimWhitespace(toUtf8(toUtf16(contents.substr(0, contents.find('\0')))));
+    if (name.empty()) return std::nullopt;
+    return name;
 }
 
 double DesktopHostInfo::bootTime() const {

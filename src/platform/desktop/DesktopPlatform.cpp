@@ -86,6 +86,8 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.wake = &wake_;
     platform_.fileWatch = &fileWatch_;
     platform_.images = &images_;
+    // Web pages are fetched for real in the simulated run too, as files and defaults are.
+    platform_.http = &http_;
     if (!simulatedOnly_) platform_.reduceMotion = &reduceMotion_;
     if (simulatedOnly_) {
         platform_.statusBar = &simulatedBar_;

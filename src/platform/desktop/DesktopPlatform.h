@@ -15,6 +15,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopFileWatch.h"
+#include "platform/desktop/DesktopHttp.h"
 #include "platform/desktop/DesktopImages.h"
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
@@ -91,6 +92,7 @@ private:
     VirtualLinkTypes simulatedLinks_;
     WakeWatch wake_;
     DesktopFileWatch fileWatch_;
+    DesktopHttp http_;
     DesktopReduceMotion reduceMotion_;
     DesktopSound sound_;
     DesktopImages images_;

@@ -14,6 +14,13 @@ public:
     double bootTime() const override { return boot; }
     double boot = 0;
 
+    std::string systemName() const override { return "macOS"; }
+    SystemVersion systemVersion() const override { return version; }
+    std::string modelLabel() const override { return "Mac"; }
+    std::optional<std::string> model() const override { return modelName; }
+    SystemVersion version{14, 5, 0};
+    std::optional<std::string> modelName = "Mac14,2";
+
 private:
     std::string name_ = "Mac-Test";
 };

@@ -3,7 +3,7 @@
 namespace varnok::platform {
 
 VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::path& root, std::string ownBundleID)
-    : services(root), desktop(scheduler, std::move(ownBundleID)), fileWatch(scheduler) {
+    : services(root), desktop(scheduler, std::move(ownBundleID)), fileWatch(scheduler), http(scheduler) {
     services.fill(platform);
     desktop.fill(platform);
     platform.scheduler = &scheduler;
@@ -14,6 +14,7 @@ VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::pa
     platform.linkTypes = &linkTypes;
     platform.wake = &wake;
     platform.fileWatch = &fileWatch;
+    platform.http = &http;
 }
 
 } // namespace varnok::platform

@@ -7,6 +7,7 @@
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualDialogs.h"
 #include "platform/virtual/VirtualFileWatch.h"
+#include "platform/virtual/VirtualHttp.h"
 #include "platform/virtual/VirtualLaterStarts.h"
 #include "platform/virtual/VirtualLinkTypes.h"
 #include "platform/virtual/VirtualLoginItem.h"
@@ -36,6 +37,7 @@ public:
     VirtualLinkTypes linkTypes;
     VirtualWake wake;
     VirtualFileWatch fileWatch;
+    VirtualHttp http;
 
     // Every field set, pointing at the members above.
     Platform platform;

@@ -20,6 +20,8 @@
 #include "remap/views/RemapFeature.h"
 #include "standard-menus/views/MainMenu.h"
 #include "standard-menus/views/MenuBars.h"
+#include "standard-menus/views/StandardMenusFeature.h"
+#include "standard-menus/views/StandardWindows.h"
 #include "window/views/WindowFeature.h"
 
 #include <QCoreApplication>
@@ -29,8 +31,9 @@
 
 namespace varnok {
 
-WindowMenus::WindowMenus(WindowHub& hub, Engines& engines, std::function<void()> checkForUpdates)
-    : hub_(hub), engines_(engines), checkForUpdates_(std::move(checkForUpdates)) {
+WindowMenus::WindowMenus(WindowHub& hub, Engines& engines, std::function<void()> checkForUpdates,
+                         StandardMenus::Handlers standard)
+    : hub_(hub), engines_(engines), checkForUpdates_(std::move(checkForUpdates)), standard_(std::move(standard)) {
     hub_.setMenuBarFactory([this](QWidget* window) { return attachTo(window); });
 }
 
@@ -58,7 +61,7 @@ void WindowMenus::build() {
     actions.toggleFeatureSidebar = [&defaults] { FeatureSidebar::toggleUserCollapsed(defaults); };
     const auto config =
         mainMenuConfig(AppInfo::name(*engines_.platform.bundle), checkForUpdates_, [this] { hub_.showSettings(); });
-    bars_ = std::make_unique<MenuBars>(mainMenu(config, {}, actions, &delegate.model().undoManager()),
+    bars_ = std::make_unique<MenuBars>(mainMenu(config, standard_, actions, &delegate.model().undoManager()),
                                        &delegate.model().undoManager());
 }
 
@@ -76,10 +79,12 @@ namespace {
 // What the windows need beside the hub, kept as long as the core.
 struct Wired {
     std::shared_ptr<WindowHub> hub;
+    std::unique_ptr<StandardMenus::StandardWindows> standard;
     std::unique_ptr<WindowMenus> menus;
     ~Wired() {
-        // The menu reaches the hub.
+        // The menu reaches the hub and the Help menu's windows.
         menus.reset();
+        standard.reset();
         hub.reset();
     }
 };
@@ -118,7 +123,9 @@ std::vector<FeatureMaker> features() {
             checkForUpdates = [updates, appName] {
                 updates->checkAtLaunch(appName, std::string(AppInfo::version), AppInfo::updateSource());
             };
-        wired->menus = std::make_unique<WindowMenus>(hub, engines, std::move(checkForUpdates));
+        wired->standard =
+            std::make_unique<StandardMenus::StandardWindows>(StandardMenus::StandardWindows::Services::of(p));
+        wired->menus = std::make_unique<WindowMenus>(hub, engines, std::move(checkForUpdates), wired->standard->handlers());
 
         hub.setLoginItem(p.loginItem);
 
@@ -150,6 +157,7 @@ std::vector<FeatureMaker> features() {
     for (FeatureMaker& m : MacroFeature::makers()) out.push_back(std::move(m));
     out.push_back(RemapFeature::maker());
     out.push_back(PaletteFeature::maker());
+    out.push_back(StandardMenusFeature::maker());
     return out;
 }
 

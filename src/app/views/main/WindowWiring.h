@@ -4,6 +4,7 @@
 
 #include "app/FeaturePlug.h"
 #include "app/ShellLinks.h"
+#include "standard-menus/views/StandardMenuItems.h"
 
 #include <QPointer>
 
@@ -25,8 +26,9 @@ class WindowHub;
 // manager. The menu needs the model, so it is described once the delegate is known.
 class WindowMenus final : public MainMenu {
 public:
-    // checkForUpdates may be empty.
-    WindowMenus(WindowHub& hub, Engines& engines, std::function<void()> checkForUpdates);
+    // checkForUpdates may be empty; standard: what the Help menu's own items do.
+    WindowMenus(WindowHub& hub, Engines& engines, std::function<void()> checkForUpdates,
+                StandardMenus::Handlers standard = {});
     ~WindowMenus() override;
     WindowMenus(const WindowMenus&) = delete;
     WindowMenus& operator=(const WindowMenus&) = delete;
@@ -47,6 +49,7 @@ private:
     WindowHub& hub_;
     Engines& engines_;
     std::function<void()> checkForUpdates_;
+    StandardMenus::Handlers standard_;
     AppDelegate* delegate_ = nullptr;
     std::unique_ptr<MenuBars> bars_;
     std::vector<QPointer<QMenuBar>> attached_;

@@ -1,0 +1,56 @@
+#pragma once
+// One web request at a time per call: a GET with a time-out, a cap on the body's size and a check
+// of every redirect, through no cache and with no cookies. The answer comes once, on the main
+// thread, after the call has returned; a cancelled request never answers.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace varnok::platform {
+
+struct HttpRequest {
+    std::string url;
+    // Seconds without any answer from the server before the request fails.
+    double timeout = 20;
+    // A body longer than this fails the request.
+    std::size_t maxBytes = 8 * 1024 * 1024;
+    // Asked before each redirect is followed, with the address it leads to; false stops the request
+    // there (failure redirectRefused). None: every redirect is followed.
+    std::function<bool(const std::string& to)> allowRedirect;
+};
+
+struct HttpResponse {
+    enum class Failure { none, transport, timedOut, tooLarge, redirectRefused };
+    Failure failure = Failure::none;
+    // The failure in the system's words; empty when the server answered.
+    std::string error;
+    // The server's answer, whatever its status.
+    int status = 0;
+    std::string body;
+    std::string contentType;
+    // After the redirects that were followed.
+    std::string finalURL;
+
+    bool failed() const { return failure != Failure::none; }
+};
+
+using HttpCompletion = std::function<void(const HttpResponse&)>;
+
+// The request in flight; dropping it does not cancel it.
+class HttpCall {
+public:
+    virtual ~HttpCall() = default;
+    // The completion will not run. Nothing happens once it has run.
+    virtual void cancel() = 0;
+};
+
+class Http {
+public:
+    virtual ~Http() = default;
+    virtual std::shared_ptr<HttpCall> get(const HttpRequest& request, HttpCompletion done) = 0;
+};
+
+} // namespace varnok::platform

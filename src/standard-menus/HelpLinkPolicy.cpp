@@ -1,0 +1,135 @@
+#include "standard-menus/HelpLinkPolicy.h"
+
+#include "base/Text.h"
+#include "base/Url.h"
+
+namespace varnok::StandardMenus {
+
+namespace {
+
+// The folder a page's relative links start from: its path up to the last "/".
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "/" : path.substr(0, slash + 1);
+}
+
+// Where the browser may take a link from a help page: web pages and mail, nothing that starts a
+// program or opens a local file.
+bool browsable(const Url& url) {
+    return url.scheme == "http" || url.scheme == "https" || url.scheme == "mailto";
+}
+
+} // namespace
+
+bool HelpLinkPolicy::homeIsFile() const {
+    const auto home = Url::parse(home_);
+    return home && home->isFile();
+}
+
+std::string HelpLinkPolicy::prepared(const std::string& text) {
+    auto url = Url::parse(text);
+    if (!url) return text;
+    if (!url->hasQueryItem("app")) url->appendQueryItem("app", "1");
+    return url->text();
+}
+
+std::string HelpLinkPolicy::forBrowser(const std::string& text) {
+    auto url = Url::parse(text);
+    if (!url) return text;
+    url->removeQueryItems("app");
+    return url->text();
+}
+
+bool HelpLinkPolicy::isInside(const std::string& text) const {
+    const auto home = Url::parse(home_);
+    const auto url = Url::parse(text);
+    if (!home || !url) return false;
+    if (home->isFile()) return url->isFile();
+    if (url->scheme != home->scheme || url->host != home->host) return false;
+    const std::string base = folderOf(home->path);
+    // "/help/../x" is outside whatever it starts with.
+    const std::string path = removeDotSegments(url->path);
+    return path == home->path || path.starts_with(base);
+}
+
+NavigationDecision HelpLinkPolicy::decide(const std::string& text, NavigationKind kind) const {
+    using V = NavigationDecision::Verdict;
+    if (text.empty()) return {V::cancel, {}};
+    const auto url = Url::parse(text);
+    if (url && url->scheme == openInBrowserScheme) return {V::openInBrowser, forBrowser(home_)};
+    if (url && url->scheme == "about") return {V::allow, {}};
+    if (isInside(text)) return {V::allow, {}};
+    if (kind == NavigationKind::link && url && browsable(*url)) return {V::openInBrowser, forBrowser(text)};
+    return {V::cancel, {}};
+}
+
+bool HelpLinkPolicy::mayRead(const std::string& fileURL) const {
+    const auto home = Url::parse(home_);
+    const auto url = Url::parse(fileURL);
+    if (!home || !url || !home->isFile() || !url->isFile()) return false;
+    const std::string folder = removeDotSegments(folderOf(home->decodedPath()));
+    const std::string path = removeDotSegments(url->decodedPath());
+    return path.starts_with(folder) && path.size() > folder.size();
+}
+
+std::optional<std::string> bundledPage(const std::string& name, const std::vector<std::string>& htmlFiles) {
+    for (const std::string& file : htmlFiles)
+        if (file == name + ".html") return file;
+    const std::string key = composedNFC(name);
+    for (const std::string& file : htmlFiles) {
+        if (!file.ends_with(".html")) continue;
+        const std::string stem = file.substr(0, file.size() - 5);
+        const std::string decoded = percentDecoded(stem);
+        if ((isValidUtf8(decoded) && composedNFC(decoded) == key) || composedNFC(stem) == key) return file;
+    }
+    return std::nullopt;
+}
+
+std::string missingPageLine(const std::string& name) { return "StandardMenus: " + name + ".html が Resources にありません"; }
+
+std::string htmlEscaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string offlinePage(bool dark, const OfflineTexts& texts) {
+    struct Colours {
+        const char* ink;
+        const char* sub;
+        const char* panel;
+        const char* accent;
+        const char* accentInk;
+        const char* ground;
+    };
+    const Colours c = dark ? Colours{"#e8eaed", "#a7afb8", "#2a2e33", "#9db8d3", "#12202e", "#1f2226"}
+                           : Colours{"#1d2329", "#5d6670", "#f3f4f6", "#2c4a6b", "#ffffff", "#ffffff"};
+    const std::string ink = c.ink, sub = c.sub, panel = c.panel, accent = c.accent, accentInk = c.accentInk;
+    // Qt's rich text knows tables and cell padding but no rounded boxes, inline blocks or heading
+    // sizes from a style sheet: the box and the button are table cells, the heading a paragraph.
+    return "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\"><title></title></head>\n"
+           "<body style=\"font-family: 'Hiragino Sans', system-ui, sans-serif; color: " + ink + "; background-color: " +
+           c.ground + "; margin: 0;\">\n"
+           "<table width=\"520\" cellspacing=\"0\" style=\"margin: 40px 32px;\"><tr>"
+           "<td style=\"background-color: " + panel + "; padding: 20px 24px;\">\n"
+           "<p style=\"font-size: 16px; font-weight: 600; margin: 0 0 6px 0;\">" + htmlEscaped(texts.heading) + "</p>\n"
+           "<p style=\"font-size: 14px; color: " + sub + "; margin: 0 0 14px 0; line-height: 170%;\">" +
+           htmlEscaped(texts.message) + "</p>\n"
+           "<table cellspacing=\"0\"><tr><td style=\"background-color: " + accent + "; padding: 8px 16px;\">"
+           "<a href=\"" + std::string(HelpLinkPolicy::openInBrowserScheme) + ":open\" style=\"color: " + accentInk +
+           "; text-decoration: none; font-weight: 600; font-size: 14px;\">" + htmlEscaped(texts.button) +
+           "</a></td></tr></table>\n"
+           "</td></tr></table>\n</body></html>\n";
+}
+
+} // namespace varnok::StandardMenus
