@@ -71,6 +71,7 @@ DesktopPlatform::DesktopPlatform(Options options)
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] { DesktopUserDefaults::flushAll(); });
     simulated_.historyLimit = VirtualDesktop::kRunningHistoryLimit;
     simulated_.fill(platform_);
+    platform_.macDesktop = false;
     const auto [model, layout] = xkbNames(desktop_.env);
     const std::int64_t keyboardType = QtKeyEvents::keyboardTypeForXkb(model, layout);
     desktop_.keyboardLayout.setLayout(keyboardType == 42 ? VirtualKeyboardLayout::Layout::jis
