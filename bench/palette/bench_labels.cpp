@@ -39,4 +39,19 @@ void BM_LabelNewTextAndSizes(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelNewTextAndSizes);
 
+// The same with Qt's own wrapping label, for comparison.
+void BM_QtLabelNewTextAndSizes(benchmark::State& state) {
+    QLabel label;
+    label.setFont(UIType::note());
+    label.setWordWrap(true);
+    int i = 0;
+    for (auto _ : state) {
+        label.setText(QString::fromStdString(std::string(kNote) + std::to_string(i++)));
+        benchmark::DoNotOptimize(label.sizeHint());
+        benchmark::DoNotOptimize(label.minimumSizeHint());
+        benchmark::DoNotOptimize(label.heightForWidth(300));
+    }
+}
+BENCHMARK(BM_QtLabelNewTextAndSizes);
+
 } // namespace

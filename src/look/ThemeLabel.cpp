@@ -55,14 +55,19 @@ void ThemeLabel::prepare() const {
     joined_ = PhraseBreaks::joined(source_);
     prepared_ = true;
     for (Height& h : heights_) h = {};
-    QTextLayout one(joined_, font());
-    one.beginLayout();
-    natural_ = 0;
-    for (QTextLine line = one.createLine(); line.isValid(); line = one.createLine()) {
-        line.setLineWidth(1e6);
-        natural_ = std::max(natural_, line.naturalTextWidth());
+    oneLine_ = !joined_.contains(QChar('\n')) && !joined_.contains(QChar::LineSeparator);
+    if (oneLine_) {
+        natural_ = QFontMetricsF(font()).horizontalAdvance(joined_);
+    } else {
+        QTextLayout one(joined_, font());
+        one.beginLayout();
+        natural_ = 0;
+        for (QTextLine line = one.createLine(); line.isValid(); line = one.createLine()) {
+            line.setLineWidth(1e6);
+            natural_ = std::max(natural_, line.naturalTextWidth());
+        }
+        one.endLayout();
     }
-    one.endLayout();
     // The widest piece that no break divides: the narrowest the label lays out without cutting.
     QTextLayout pieces(joined_, font());
     QTextOption option;
@@ -124,7 +129,9 @@ QSize ThemeLabel::minimumSizeHint() const {
     const QMargins m = contentsMargins();
     const int extra = 2 * margin();
     const int w = int(std::ceil(narrowest_)) + m.left() + m.right() + extra;
-    return {w, heightForWidth(w)};
+    // One line high: a layout takes the height for the width it gives, so the narrowest shape's
+    // height is never asked for and not laid out.
+    return {w, int(std::ceil(QFontMetricsF(font()).height())) + m.top() + m.bottom() + extra};
 }
 
 bool ThemeLabel::hasHeightForWidth() const { return phrased() || QLabel::hasHeightForWidth(); }
@@ -137,7 +144,9 @@ int ThemeLabel::heightForWidth(int width) const {
     const QMargins m = contentsMargins();
     const int extra = 2 * margin();
     const double inner = std::max(1.0, double(width - m.left() - m.right() - extra));
-    const int height = int(std::ceil(laidOut(inner).height())) + m.top() + m.bottom() + extra;
+    // Text that fits on its one line needs no layout to know its height.
+    const double text = oneLine_ && inner >= natural_ ? QFontMetricsF(font()).height() : laidOut(inner).height();
+    const int height = int(std::ceil(text)) + m.top() + m.bottom() + extra;
     heights_[nextHeight_] = {width, height};
     nextHeight_ = (nextHeight_ + 1) % 3;
     return height;

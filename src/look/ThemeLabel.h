@@ -50,6 +50,7 @@ private:
     mutable QString joined_;
     mutable bool prepared_ = false;
     mutable double natural_ = 0, narrowest_ = 0;
+    mutable bool oneLine_ = true;   // no line break of its own
     // The heights last asked for: a layout asks for a few widths over and over.
     struct Height {
         int width = -1, height = 0;
