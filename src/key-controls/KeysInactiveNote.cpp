@@ -13,7 +13,7 @@ ThemeLabel* keysInactiveNote(bool keysAct, QWidget* parent, bool inTray) {
                                     : L("このデスクトップでは、ここで決めたキーはまだ効きません。");
     auto* note = new ThemeLabel(text, UIType::note(), Theme::warn, parent);
     note->setObjectName("keysInactive");
-    note->setWordWrap(true);
+    // One line that does not wrap: a wrapping label would make the whole page size by its width.
     return note;
 }
 

@@ -123,7 +123,9 @@ TEST_F(LauncherPaneTest, ThePageSaysOnceWhereItsKeysDoNotAct) {
         LauncherPane pane(views());
         const auto lines = pane.findChildren<ThemeLabel*>("keysInactive");
         EXPECT_EQ(lines.size(), act ? 0u : 1u) << act;
-        if (!act) EXPECT_EQ(lines.front()->text(), "このデスクトップでは、ここで決めたキーはまだ効きません。");
+        if (!act) {
+            EXPECT_EQ(lines.front()->text(), "このデスクトップでは、ここで決めたキーはまだ効きません。");
+        }
     }
 }
 

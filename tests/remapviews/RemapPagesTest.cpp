@@ -238,7 +238,9 @@ TEST_F(RemapPagesTest, TheSourceIsNeverCutAndTheConditionSitsOnTheTargetsBaselin
         }
         EXPECT_EQ(all, row.from->QLabel::text());
         EXPECT_GE(row.from->height(), row.from->heightForWidth(row.from->width()));
-        if (width == 1000) EXPECT_EQ(lines.size(), 1) << "one line where there is room";
+        if (width == 1000) {
+            EXPECT_EQ(lines.size(), 1) << "one line where there is room";
+        }
         auto baseline = [&](ThemeLabel* label) {
             return label->mapTo(&list, QPoint()).y() + label->contentsRect().top() + QFontMetrics(label->font()).ascent();
         };
