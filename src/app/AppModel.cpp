@@ -95,6 +95,7 @@ AppModel::AppModel(Services services)
       macros(cachedMacros(*services.platform), Notify::everyAssignment,
              [this](const std::vector<Macro>& old, const std::vector<Macro>& now) { macrosChanged(old, now); }),
       macroSelection(std::nullopt),
+      macroRequest(std::string{}),
       palettes(cachedPalettes(*services.platform), Notify::everyAssignment,
                [this](const std::vector<KeyPalette>&, const std::vector<KeyPalette>& now) { palettesChanged(now); }),
       paletteSelection(std::nullopt),

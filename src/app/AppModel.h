@@ -132,6 +132,8 @@ public:
     // to the macro engine, written to its file 0.6 s after the last change.
     Published<std::vector<Macro>> macros;
     Published<std::optional<Uuid>> macroSelection;             // every assignment, no effect
+    // The text of the last link that showed the macro page for a macro or a request.
+    Published<std::string> macroRequest;                       // every assignment, no effect
     // Every assignment, an equal list too: cached, handed to the palette centre, written to its file
     // at once when it may be. No undo.
     Published<std::vector<KeyPalette>> palettes;

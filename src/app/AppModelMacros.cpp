@@ -164,6 +164,7 @@ void AppModel::handle(const std::string& url) {
         return;
     }
     case Kind::show:
+        macroRequest.set(action->text);
         feature.set(Feature::macro);
         if (const Macro* m = MacroURL::find(action->text, macros.get())) {
             const Uuid id = m->id;
@@ -172,6 +173,7 @@ void AppModel::handle(const std::string& url) {
         }
         return;
     case Kind::ask:
+        macroRequest.set(action->text);
         feature.set(Feature::macro);
         if (s_.links.drafts) s_.links.drafts->ask(action->text);
         return;

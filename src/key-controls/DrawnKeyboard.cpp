@@ -7,7 +7,10 @@
 #include "look/UIType.h"
 #include "platform/Platform.h"
 
+#include <QBoxLayout>
 #include <QFontMetricsF>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPainter>
 
 #include <algorithm>
@@ -149,6 +152,16 @@ double layOutBoard(QWidget* board, const std::vector<KeyRow>& table, const std::
     for (QObject* child : board->children())
         if (auto* w = qobject_cast<QWidget*>(child)) w->show();
     return std::max(0.0, y - gap);
+}
+
+double boardWidthOffered(const QWidget& view, const QScrollArea& scroll, QBoxLayout& column, double padding) {
+    const QScrollBar* bar = scroll.verticalScrollBar();
+    const double barWidth =
+        scroll.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0.0 : double(bar->sizeHint().width());
+    const QMargins m = column.contentsMargins();
+    const int right = int(std::max(0.0, padding - barWidth));
+    if (m.right() != right) column.setContentsMargins(m.left(), m.top(), right, m.bottom());
+    return double(view.width()) - std::max(0.0, barWidth - padding);
 }
 
 } // namespace varnok

@@ -9,6 +9,9 @@
 
 #include <QWidget>
 
+class QBoxLayout;
+class QScrollArea;
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -61,5 +64,10 @@ struct BoardKey {
 double layOutBoard(QWidget* board, const std::vector<KeyRow>& table, const std::vector<double>& rowUnit,
                    const std::function<double(std::size_t row)>& rowHeight, double gap, bool lReturn, std::uint32_t mods,
                    const std::function<QWidget*(const BoardKey& key)>& makeKey);
+
+// The width a drawn keyboard in a scrolling column sizes from: the whole view's, as if the scroll
+// bar took no room. The bar stands in the column's right padding, which gives up what the bar takes
+// (only a bar wider than the padding narrows the board).
+double boardWidthOffered(const QWidget& view, const QScrollArea& scroll, QBoxLayout& column, double padding);
 
 } // namespace varnok

@@ -9,6 +9,9 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 namespace varnok {
 
@@ -66,6 +69,18 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
 }
 
 std::string OptionFace::label() const { return text().toStdString(); }
+
+void OptionFace::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A grid of tiles gives each row the tiles' plain heights; a tile whose texts wrap at the width
+    // it got asks for the height they need.
+    if (!options_.fill || !layout()) return;
+    const int needed = std::max(32, layout()->totalHeightForWidth(width()));
+    if (needed != minimumHeight()) setMinimumHeight(needed);
+    // The texts' heights for this width, not those of the width before.
+    layout()->invalidate();
+    layout()->setGeometry(contentsRect());
+}
 
 void OptionFace::setSelected(bool selected) {
     if (selected_ == selected) return;

@@ -85,6 +85,13 @@ struct Platform {
     // Posted keys reach the applications the user works in (false on a Linux desktop, where they
     // reach the simulated desktop only).
     bool postedKeysReachApps = true;
+    // The desktop is a Mac's, as the simulated one stands for: texts that name its parts (the Dock,
+    // ⌘Tab, Finder, System Settings, iCloud Drive) hold there. False on a Linux desktop.
+    bool macDesktop = true;
+    // The key engine's keys act on the real keyboard and the applications the user works in. False
+    // where the backend cannot tap, grab or post keys system-wide (the simulated desktop, a session
+    // without X11); the pages that record such keys then say so.
+    bool keysActOnDesktop = false;
 };
 
 // Points the basic services of p at a backend's set, which holds them under these names.

@@ -117,6 +117,30 @@ TEST_F(LauncherPaneTest, RowCheckboxMenuAndDelete) {
     EXPECT_EQ(SimulatedDesktop::services.fileInfo.shown, std::vector<std::filesystem::path>{"/Applications/Safari.app"});
 }
 
+TEST_F(LauncherPaneTest, ThePageSaysOnceWhereItsKeysDoNotAct) {
+    for (const bool act : {false, true}) {
+        platform.keysActOnDesktop = act;
+        LauncherPane pane(views());
+        const auto lines = pane.findChildren<ThemeLabel*>("keysInactive");
+        EXPECT_EQ(lines.size(), act ? 0u : 1u) << act;
+        if (!act) {
+            EXPECT_EQ(lines.front()->text(), "このデスクトップでは、ここで決めたキーはまだ効きません。");
+        }
+    }
+}
+
+TEST_F(LauncherPaneTest, KeyboardMapSizesFromItsWholeWidthBesideItsScrollBar) {
+    model.loadSample({entry("One", KeyCombo{1, 0x100})});
+    model.keyboardModifiers.set(0x100);
+    KeyboardMap map(views());
+    map.resize(1020, 700);
+    map.show();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(map.sizing().unit, 62);
+    EXPECT_TRUE(map.sizing().showNames);
+    EXPECT_TRUE(map.keyCap(1)->showsName());
+}
+
 TEST_F(LauncherPaneTest, KeyboardMapKeys) {
     LaunchEntry pad = entry("Pad", KeyCombo{76, 0x100});   // the keypad's Enter, not drawn
     model.loadSample({entry("One", KeyCombo{1, 0x100}), entry("Two", KeyCombo{1, 0x100}, TapKind::double_), pad});

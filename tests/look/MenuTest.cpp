@@ -112,6 +112,24 @@ TEST_F(Menus, MainMenuHasItsMenusItemsAndShortcuts) {
     EXPECT_EQ(calls, (std::vector<std::string>{"add", "export", "import", "list", "keyboard", "sidebar"}));
 }
 
+TEST_F(Menus, ItemsWithoutTheirActionAreDisabled) {
+    MainMenuActions actions;
+    actions.addEntry = [] {};
+    const auto menus = mainMenu(plainConfig(), {}, actions, nullptr);
+    EXPECT_TRUE(menus[1].find("追加…")->isEnabled());
+    for (const char* t : {"設定を書き出す…", "設定を読み込む…"}) EXPECT_FALSE(menus[1].find(t)->isEnabled()) << t;
+    for (const char* t : {"一覧", "キーボード", "機能の一覧をたたむ・表示"})
+        EXPECT_FALSE(menus[3].find(t)->isEnabled()) << t;
+
+    MenuBars bars(menus);
+    QMainWindow window;
+    bars.attach(&window);
+    bars.refresh();
+    const auto built = bars.actions("ファイル", "設定を書き出す…");
+    ASSERT_EQ(built.size(), 1u);
+    EXPECT_FALSE(built[0]->isEnabled());
+}
+
 TEST_F(Menus, UndoAndRedoFollowTheUndoManagerInEveryWindow) {
     UndoManager undo;
     int value = 0;

@@ -52,6 +52,20 @@ TEST_F(PaletteItemSheetTest, NewAndExistingItems) {
         EXPECT_EQ(sheet.deleteButton()->isVisible(), c.deletes);
         EXPECT_EQ(sheet.item().kind, Kind::text);
         EXPECT_EQ(sheet.size(), QSize(PaletteItemSheet::sheetWidth, PaletteItemSheet::sheetHeight));
+        // The four kinds stand in one row.
+        QCoreApplication::processEvents();
+        ASSERT_EQ(sheet.kindTiles()->tiles().size(), 4u);
+        const int top = sheet.kindTiles()->tiles().front()->mapTo(&sheet, QPoint()).y();
+        int left = -1;
+        for (OptionFace* tile : sheet.kindTiles()->tiles()) {
+            const QPoint at = tile->mapTo(&sheet, QPoint());
+            EXPECT_EQ(at.y(), top);
+            EXPECT_GT(at.x(), left);
+            left = at.x();
+            // A tile is as high as its wrapped texts need.
+            for (const ThemeLabel* text : tile->findChildren<const ThemeLabel*>())
+                EXPECT_GE(text->height(), text->heightForWidth(text->width())) << text->text();
+        }
         EXPECT_EQ(sheet.saveButton()->isEnabled(), !c.isNew);
         sheet.reject();
         settle();

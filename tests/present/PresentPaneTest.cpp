@@ -168,9 +168,9 @@ TEST_F(PresentPaneTest, ThePicturesOfThePage) {
     const PresentPaneShots::Screen full = PresentPaneShots::full(services);
     QApplication::processEvents();   // the mode's wait
     const QImage page = full.picture();
-    EXPECT_EQ(page.size(), QSize(1680, 4600));
+    EXPECT_EQ(page.size(), QSize(840, 2300)) << "at the size a user sees";
     for (QScrollBar* bar : full.frame->findChildren<QScrollBar*>()) EXPECT_FALSE(bar->isVisible()) << "it all fits";
-    EXPECT_EQ(page.pixelColor(page.width() - 4, page.height() - 40), Theme::ground.now()) << "on the ground";
+    EXPECT_EQ(page.pixelColor(page.width() - 2, page.height() - 20), Theme::ground.now()) << "on the ground";
 
     const PresentPaneShots::Screen open = PresentPaneShots::candidates(services);
     EXPECT_FALSE(open.picture().isNull());

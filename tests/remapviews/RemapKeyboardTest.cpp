@@ -6,6 +6,8 @@
 
 #include "RemapViewsFixture.h"
 
+#include <QCoreApplication>
+
 namespace varnok::testing {
 namespace {
 
@@ -119,6 +121,16 @@ TEST_F(RemapKeyboardTest, KeysTheirTextsAndClicks) {
     model.remapSearch.set("見出し");
     EXPECT_TRUE(board.ruleCap(1)->rules().empty());
     EXPECT_FALSE(board.contents().counts.contains(0x100) && board.contents().counts.at(0x100) > 2);
+}
+
+TEST_F(RemapKeyboardTest, TheViewSizesFromItsWholeWidthBesideItsScrollBar) {
+    RuleTexts texts(model);
+    RemapKeyboard board(views(), texts, std::nullopt);
+    board.resize(1020, 700);
+    board.show();
+    QCoreApplication::processEvents();
+    EXPECT_DOUBLE_EQ(board.sizing().unit, 62);
+    EXPECT_TRUE(board.sizing().showText);
 }
 
 TEST_F(RemapKeyboardTest, SizingFromTheWidth) {

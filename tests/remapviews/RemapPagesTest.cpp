@@ -15,6 +15,8 @@
 #include "RemapViewsFixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -207,6 +209,43 @@ TEST_F(RemapPagesTest, TheRuleListPartsRowsAndChanges) {
     EXPECT_EQ(model.remapGroup.get(), RemapGroup::app("com.apple.Safari"));
     EXPECT_EQ(list.title(), "すべての割り当て");
     EXPECT_EQ(list.rows().size(), 3u);
+}
+
+TEST_F(RemapPagesTest, TheSourceIsNeverCutAndTheConditionSitsOnTheTargetsBaseline) {
+    RuleTexts texts(model);
+    RemapRule four = keyRule(2, SideMod::lctrl | SideMod::lopt | SideMod::lshift | SideMod::lcmd,
+                             {"com.apple.Terminal"}, AppScope::except);
+    four.target = RemapTarget::make(RemapTargetKind::text);
+    four.target.text = "長い文字をまとめて入れる割り当て";
+    model.rules.set({four, textRule(0)});
+    model.remapGroup.set(RemapGroup::other());
+    RemapRuleList list(views(), texts, RemapSection::shortcut);
+    for (int width : {520, 1000}) {
+        SCOPED_TRACE(width);
+        list.resize(width, 500);
+        list.show();
+        QCoreApplication::processEvents();
+        const auto& row = list.rows().front();
+        ASSERT_NE(row.condition, nullptr);
+        // Every line of the source fits its cell, and the lines hold the whole text.
+        const QFontMetricsF body(row.from->font());
+        const double room = row.from->contentsRect().width();
+        QString all;
+        const QStringList lines = row.from->linesAt(room);
+        for (const QString& line : lines) {
+            EXPECT_LE(body.horizontalAdvance(line.trimmed()), room + 0.5) << line.toStdString();
+            all += line;
+        }
+        EXPECT_EQ(all, row.from->QLabel::text());
+        EXPECT_GE(row.from->height(), row.from->heightForWidth(row.from->width()));
+        if (width == 1000) {
+            EXPECT_EQ(lines.size(), 1) << "one line where there is room";
+        }
+        auto baseline = [&](ThemeLabel* label) {
+            return label->mapTo(&list, QPoint()).y() + label->contentsRect().top() + QFontMetrics(label->font()).ascent();
+        };
+        EXPECT_NEAR(baseline(row.condition), baseline(row.to), 1);
+    }
 }
 
 TEST_F(RemapPagesTest, TheListsNoteAndOrder) {

@@ -25,10 +25,17 @@ public:
 
 class ShellFixture : public ::testing::Test, public SimulatedDesktop {
 protected:
-    ShellFixture() : SimulatedDesktop("varnok-shell") {
+    // tools: the presentation tools, the clipboard picker and the palettes answer, recorded.
+    explicit ShellFixture(bool tools = false) : SimulatedDesktop("varnok-shell") {
         FeatureMaker neighbours;
-        neighbours.make = [this](Core&) {
+        neighbours.make = [this, tools](Core&) {
             FeaturePlug plug;
+            if (tools) {
+                const handoff::Handoffs all = recorded.all();
+                plug.handoffs.present = all.present;
+                plug.handoffs.clipboard = all.clipboard;
+                plug.handoffs.palettes = all.palettes;
+            }
             plug.shell = standIns.links([this] {
                 standIns.journal.push_back("terminate");
                 delegate->applicationWillTerminate();
@@ -73,6 +80,7 @@ protected:
 
     StandIns standIns;
     RecordingToast toast;
+    handoff::RecordingHandoffs recorded;
     std::unique_ptr<Core> core;
     Engines* engines = nullptr;
     std::unique_ptr<FrontApp> front;

@@ -196,5 +196,33 @@ TEST_F(StatusItemTest, NoTrayLogsOnceAndStaysHidden) {
     EXPECT_EQ(lines, 1);
 }
 
+class StatusToolsTest : public ShellFixture {
+protected:
+    StatusToolsTest() : ShellFixture(true) {}
+};
+
+TEST_F(StatusToolsTest, TheToolsAKeyWouldOpenStandAfterThePause) {
+    AppDelegate& d = launch();
+    const KeyPalette words = KeyPalette::make("文章");
+    d.model().palettes.set({words});
+    // The cursor highlight is off by default, so it is not offered.
+    EXPECT_EQ(bar.titles(), (Lines{"Varnokを開く", "追加…", "-", "マクロを名前で選ぶ…", "-", "一時停止", "-", "画面に描く",
+                                   "ホワイトボード", "休憩タイマー", "クリップボードの履歴", "パレット「文章」", "-", "設定…",
+                                   "Varnokを終了"}));
+    for (const char* title : {"画面に描く", "休憩タイマー", "クリップボードの履歴", "パレット「文章」"})
+        EXPECT_TRUE(bar.choose(title)) << title;
+    EXPECT_EQ(recorded.calls, (Lines{"present.down:draw", "present.down:timer", "clipboard", "palette:" + words.id.string()}));
+
+    // Switched off, a feature's tools leave; the pause item is still found.
+    engines->switches.set(Feature::present, false);
+    engines->switches.set(Feature::palette, false);
+    clock.runPending();
+    EXPECT_EQ(bar.titles(), (Lines{"Varnokを開く", "追加…", "-", "マクロを名前で選ぶ…", "-", "一時停止", "-",
+                                   "クリップボードの履歴", "-", "設定…", "Varnokを終了"}));
+    d.model().paused.set(true);
+    clock.runPending();
+    EXPECT_EQ(bar.titles()[5], "再開");
+}
+
 } // namespace
 } // namespace varnok::testing

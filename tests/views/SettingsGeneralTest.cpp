@@ -36,6 +36,21 @@ TEST_F(SettingsGeneralTest, RowsHaveTheirLabelsInOneColumn) {
     EXPECT_EQ(labels, (std::vector<std::string>{"外観", "ログイン時", "メニューバー", "Dock", "アップデート"}));
 }
 
+TEST_F(SettingsGeneralTest, ALinuxDesktopHasNoDockRow) {
+    platform.macDesktop = false;
+    SettingsGeneralPage& g = general();
+    EXPECT_EQ(g.dockChoice(), nullptr);
+    std::vector<std::string> labels;
+    for (QWidget* row : window->view().page(SettingsTab::general)->findChildren<QWidget*>(SettingsRow::rowName))
+        labels.push_back(static_cast<SettingsRow*>(row)->label());
+    EXPECT_EQ(labels, (std::vector<std::string>{"外観", "ログイン時", "メニューバー", "アップデート"}));
+    // Without the mark, the one way back to the window is said where the mark is switched.
+    ASSERT_NE(g.dockWarning(), nullptr);
+    EXPECT_TRUE(g.dockWarning()->isHidden());
+    g.menuBarBox()->click();
+    EXPECT_FALSE(g.dockWarning()->isHidden());
+}
+
 TEST_F(SettingsGeneralTest, EveryControlIsStoredTheMomentItChanges) {
     SettingsGeneralPage& g = general();
     choose(*g.appearanceChoice(), "ダーク");

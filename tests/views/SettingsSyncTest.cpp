@@ -107,14 +107,15 @@ TEST_F(SettingsSyncTest, AFolderPickerCancelledChangesNothing) {
     EXPECT_EQ(model->currentPlace.get(), SharedPlace::local);
 }
 
-TEST_F(SettingsSyncTest, ICloudDriveSwitchedOffGivesAFailedNoticeAndNoChange) {
+TEST_F(SettingsSyncTest, ICloudDriveSwitchedOffSaysSoInTheSettingsWindowAndChangesNothing) {
     loaded();
     open(SettingsTab::sync);
     auto& s = page<SettingsSyncPage>(SettingsTab::sync);
     ASSERT_FALSE(store->iCloudAvailable());
     choose(*s.placeChoice(), "iCloud Drive");
-    EXPECT_TRUE(noticeFailed());
-    EXPECT_EQ(noticeText().rfind("この Mac では iCloud Drive がオンになっていません。", 0), 0u);
+    EXPECT_FALSE(model->notice.get()) << "not behind the settings window";
+    EXPECT_FALSE(s.placeProblem()->isHidden());
+    EXPECT_EQ(s.placeProblem()->text().rfind("この Mac では iCloud Drive がオンになっていません。", 0), 0u);
     EXPECT_EQ(model->currentPlace.get(), SharedPlace::local);
     EXPECT_EQ(chosen(*s.placeChoice()), "この Mac だけ");
     EXPECT_FALSE(services.defaults.has("sharedPlace"));
@@ -152,6 +153,18 @@ TEST_F(SettingsSyncTest, BackupButtonsWaitForTheBackup) {
     EXPECT_EQ(s.importButton()->title(), "設定を読み込む…");
     EXPECT_EQ(s.safetyButton()->title(), "読み込む前の控えを開く");
     EXPECT_FALSE(s.exportButton()->isEnabled());
+    ASSERT_NE(s.backupMissing(), nullptr);
+    EXPECT_EQ(s.backupMissing()->text(), "この版では、設定の書き出しと読み込みはまだできません。");
+}
+
+TEST_F(SettingsSyncTest, ALinuxDesktopOffersNoICloudDrive) {
+    platform.macDesktop = false;
+    loaded();
+    open(SettingsTab::sync);
+    auto& s = page<SettingsSyncPage>(SettingsTab::sync);
+    for (const std::string& title : titles(*s.placeChoice())) EXPECT_EQ(title.find("iCloud"), std::string::npos);
+    EXPECT_EQ(s.placeNoteLabel()->text().find("iCloud"), std::string::npos);
+    EXPECT_EQ(s.placeNoteLabel()->text().find("Mac"), std::string::npos);
 }
 
 // --- the permissions tab ---

@@ -276,6 +276,20 @@ TEST_F(WindowPaneTest, TheFiguresCellsFollowTheCorner) {
     Theme::force(std::nullopt);
 }
 
+TEST_F(WindowPaneTest, TheTabTakesUpToSixHundredFortyAndTheFigureStaysPut) {
+    pane().resize(1300, 800);
+    QCoreApplication::processEvents();
+    auto page = [&] { return pane().content()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).front(); };
+    EXPECT_EQ(page()->width(), 640);
+    const int top = pane().figure()->mapTo(&pane(), QPoint()).y();
+    for (ResizeCorner corner : {ResizeCorner::nearest, ResizeCorner::bottomRight, ResizeCorner::nearest}) {
+        settings([corner](WindowSettings& w) { w.corner = corner; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pane().figure()->mapTo(&pane(), QPoint()).y(), top);
+    }
+    EXPECT_EQ(page()->width(), 640);
+}
+
 // The main window's narrowest width for this pane, as the width report measures it, whatever tab.
 TEST_F(WindowPaneTest, ThePaneFitsInSevenHundredAndThirtyPoints) {
     for (const char* tab : {"grab", "snap", "keys"}) {

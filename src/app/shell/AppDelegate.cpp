@@ -235,7 +235,54 @@ void AppDelegate::buildStatusItem() {
     menu_.push_back(StatusMenuItem::make(L("%@を終了", name), weakly(&AppDelegate::terminate)));
 
     if (links_.macros) links_.macros->setOnMenubarChange(weakly(&AppDelegate::refillMacroItems));
+    toolMenuCount_ = 0;
+    toolWatches_.clear();
+    toolWatches_.push_back(model_.palettes.observe(weakly(&AppDelegate::refillToolItems)));
+    toolWatches_.push_back(model_.presentSettings.observe(weakly(&AppDelegate::refillToolItems)));
     refillMacroItems();
+}
+
+std::vector<platform::StatusMenuItem> AppDelegate::toolItems() {
+    using platform::StatusMenuItem;
+    std::vector<StatusMenuItem> items;
+    const handoff::Handoffs& to = core_.handoffs();
+    if (to.present && engines_.switches.enabled(Feature::present)) {
+        const PresentSettings& s = model_.presentSettings.get();
+        const std::pair<PresentAction, bool> tools[] = {{PresentAction::draw, s.draw.enabled},
+                                                        {PresentAction::whiteboard, s.whiteboard.enabled},
+                                                        {PresentAction::cursor, s.cursor.enabled},
+                                                        {PresentAction::timer, s.timer.enabled}};
+        // A press alone: a drawing held by its key stays until it is ended on screen.
+        for (const auto& [action, on] : tools)
+            if (on)
+                items.push_back(StatusMenuItem::make(label(action), guard_.wrap([this, a = action] {
+                                                         if (auto* present = core_.handoffs().present) present->down(a);
+                                                     })));
+    }
+    if (to.clipboard && engines_.switches.enabled(Feature::clipboard))
+        items.push_back(StatusMenuItem::make(L("クリップボードの履歴"), guard_.wrap([this] {
+                                                 if (auto* clipboard = core_.handoffs().clipboard) clipboard->toggle();
+                                             })));
+    if (to.palettes && engines_.switches.enabled(Feature::palette))
+        for (const KeyPalette& palette : model_.palettes.get())
+            items.push_back(StatusMenuItem::make(L("パレット「%@」", palette.name),
+                                                 guard_.wrap([this, id = palette.id] {
+                                                     if (auto* palettes = core_.handoffs().palettes) palettes->toggle(id);
+                                                 }),
+                                                 palette.id.string()));
+    if (!items.empty()) items.push_back(StatusMenuItem::line());
+    return items;
+}
+
+void AppDelegate::refillToolItems() {
+    if (!statusItem_ || menu_.empty()) return;
+    // After the pause item and its separator.
+    const auto at = menu_.begin() + static_cast<std::ptrdiff_t>(pauseIndex() + 2);
+    menu_.erase(at, at + toolMenuCount_);
+    std::vector<platform::StatusMenuItem> items = toolItems();
+    menu_.insert(menu_.begin() + static_cast<std::ptrdiff_t>(pauseIndex() + 2), items.begin(), items.end());
+    toolMenuCount_ = static_cast<int>(items.size());
+    pushMenu();
 }
 
 std::size_t AppDelegate::pauseIndex() const {
@@ -331,6 +378,7 @@ void AppDelegate::applySwitches() {
         statusVisible_ = tray && engines_.prefs.showMenuBarIcon.get();
         statusItem_->setVisible(statusVisible_);
         refillMacroItems();
+        refillToolItems();
     }
     if (links_.windows) links_.windows->applyDock();
 }

@@ -93,6 +93,10 @@ public:
 private:
     void buildStatusItem();
     void refillMacroItems();
+    // The tools a key would open (the presentation tools that are on, the clipboard picker, each
+    // palette), so that they can be reached where the keys do not act.
+    void refillToolItems();
+    std::vector<platform::StatusMenuItem> toolItems();
     void pushMenu();
     std::size_t pauseIndex() const;
     void watchSwitches();
@@ -126,6 +130,8 @@ private:
     std::vector<Subscription> observers_;
     int macroMenuStart_ = 0;
     int macroMenuCount_ = 0;
+    int toolMenuCount_ = 0;   // with the separator after them
+    std::vector<Subscription> toolWatches_;
     WeakGuard guard_;
     // URLs that wait for the previous application to come back; last, so they end first.
     TaskScope runs_;

@@ -93,7 +93,8 @@ FeatureMaker maker() {
                                              history->update();
                                              return new ClipboardPane(ClipboardPane::Services{
                                                  model, *history, engines.switches, engines.notifications,
-                                                 pl.apps, pl.dialogs, pl.eventTaps, pl.fileInfo, &engines.caps});
+                                                 pl.apps, pl.dialogs, pl.eventTaps, pl.fileInfo, &engines.caps,
+                                                 pl.keysActOnDesktop});
                                          }});
         plug.snapshotModes.push_back(picker(core, parts, "clipboardpicker"));
         plug.snapshotModes.push_back(picker(core, parts, "clipboardpicker:"));

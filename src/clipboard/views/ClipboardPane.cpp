@@ -5,6 +5,7 @@
 #include "base/NotificationCenter.h"
 #include "clipboard/ClipboardHistory.h"
 #include "clipboard/ClipboardRelative.h"
+#include "key-controls/KeysInactiveNote.h"
 #include "key-controls/RuleKeyField.h"
 #include "keyboard/FeatureSwitch.h"
 #include "look/ActionButton.h"
@@ -201,6 +202,7 @@ ClipboardPane::ClipboardPane(Services services, QWidget* parent) : QWidget(paren
 
     QVBoxLayout* keys = section(stack, content, L("小窓を出すキー"));
     keys->addWidget(noteLabel(L("キーで履歴の小窓を出します。打って絞り込み、return で貼る、⌘C でコピー、esc で閉じます。"), content));
+    if (ThemeLabel* inactive = keysInactiveNote(s_.keysAct, content, true)) keys->addWidget(inactive);
     auto* keyRow = new QHBoxLayout;
     keyRow->setSpacing(8);
     keyField_ = makeClipboardKeyRow(s_.model, s_.taps, s_.caps, content);

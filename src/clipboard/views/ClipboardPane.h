@@ -51,6 +51,7 @@ public:
         platform::FileInfo* files = nullptr;
         // Caps Lock arrives as F18 while its mapping is in force; the key row records it as Caps Lock.
         const CapsMapping* caps = nullptr;
+        bool keysAct = false;   // the picker's key acts on the desktop
     };
 
     explicit ClipboardPane(Services services, QWidget* parent = nullptr);

@@ -225,7 +225,7 @@ KeyboardMap::KeyboardMap(const PaneServices& services, QWidget* parent) : QWidge
     outer->addWidget(scroll_);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    auto* column = column_ = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
     auto* block = new QWidget(content);
@@ -314,8 +314,7 @@ void KeyboardMap::rebuild() {
     picker_->setCounts(counts());
     picker_->refresh();
     const auto& table = rows();
-    // The width offered is the scroll area's, less its vertical bar.
-    const double offered = double(width()) - scroll_->verticalScrollBar()->sizeHint().width();
+    const double offered = boardWidthOffered(*this, *scroll_, *column_, MapSizing::padding);
     sizing_ = MapSizing::compute(offered, table);
     block_->setMaximumWidth(int(std::max(offered - 2 * MapSizing::padding, 200.0)));
     // Out of the board at once, freed later: a key's own menu may be what changed the entries.

@@ -54,6 +54,7 @@ public:
     std::string help() const;
     QPainterPath outline() const;
     bool hovering() const { return hovering_; }
+    bool showsName() const { return showName_; }
     void fillMenu(class QMenu& menu) const;
     // "1回: Safari".
     static std::string entryText(const LaunchEntry& entry);
@@ -105,6 +106,7 @@ private:
 
     PaneServices s_;
     QScrollArea* scroll_;
+    QVBoxLayout* column_ = nullptr;
     QWidget* board_;
     QWidget* block_;
     ModifierComboPicker* picker_;

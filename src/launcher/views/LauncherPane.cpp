@@ -5,6 +5,7 @@
 #include "launcher/views/EditSheet.h"
 #include "launcher/views/EntryList.h"
 #include "launcher/views/KeyboardMap.h"
+#include "key-controls/KeysInactiveNote.h"
 #include "look/ActionButton.h"
 #include "look/AddSettingButton.h"
 #include "look/DiscardLater.h"
@@ -90,6 +91,10 @@ LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
     add_ = new AddSettingButton(DraftArea::launcher, ActionKind::primary, [this] { newEntry(s_.model); }, bar);
     toolbar->addWidget(add_);
     column_->addWidget(bar);
+    if (ThemeLabel* inactive = keysInactiveNote(s_.platform, this)) {
+        inactive->setContentsMargins(24, 0, 24, 12);
+        column_->addWidget(inactive);
+    }
 
     banner_ = new Banner(this);
     auto* bannerRow = new QHBoxLayout(banner_);

@@ -5,6 +5,7 @@
 #include "macro/MacroCenter.h"
 #include "macro/MacroDesktop.h"
 #include "macro/MacroURL.h"
+#include "macro/views/MacroPane.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/MacroToast.h"
 #include "macro/views/QtAlerts.h"
@@ -142,6 +143,10 @@ FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
         plug.handoffs.macros = &parts->center;
         plug.features.macroGate = [center = &parts->center] { return center; };
         plug.handoffs.menus = &parts->menus;
+        plug.panes.push_back(FeaturePane{Feature::macro, [&core](AppModel& model) -> QWidget* {
+                                             return new MacroPane(
+                                                 PaneServices{model, core.engines().prefs, core.platform()});
+                                         }});
         plug.owner = parts;
         return plug;
     };

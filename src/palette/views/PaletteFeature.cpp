@@ -46,8 +46,12 @@ KeyPalette samplePalette() {
     return KeyPalette::make(L("文章"), {
         PaletteItem::make(K::header, "デモサイト"),
         PaletteItem::make(K::text, "デモページ案内",
-                          "デモページへようこそ。\n左のメニューから見たい項目を選んでください。\n"
-                          "ご不明な点は、お気軽にお問い合わせください。"),
+                          "【デモページのご案内】\n"
+                          "URL：\n"
+                          "ユーザー名：demo\n"
+                          "パスワード：********\n"
+                          "（表示されないときは「Ctrl」キーと「F5」キーで再読み込みするか、"
+                          "プライベートウインドウで開いてください）"),
         PaletteItem::make(K::text, "スーパーリロード", "「Ctrl」キーと「F5」キーを同時に押してください。"),
         PaletteItem::make(K::header, "お礼"),
         PaletteItem::make(K::text, "お忙しいところ", "お忙しいところ恐れ入ります。"),

@@ -78,7 +78,7 @@ PaletteItemSheet::PaletteItemSheet(const PaneServices& services, PaletteEdit edi
     }
     kinds_ = new ChoiceTiles<Kind>(std::move(kinds),
                                    Binding<Kind>{[this] { return item_.kind; }, [this](const Kind& k) { setKind(k); }},
-                                   2, std::move(notes), {}, inner);
+                                   4, std::move(notes), {}, inner);
     rows->addWidget(field(L("種類"), kinds_, 6));
 
     // 名前

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
+#include "key-controls/KeysInactiveNote.h"
 #include "key-controls/SourceKeyRecorder.h"
 #include "look/ActionButton.h"
 #include "look/AddSettingButton.h"
@@ -78,6 +79,10 @@ PalettePane::PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWid
     addItem_ = new ActionButton("add_circle", L("項目を追加"), ActionKind::primary, [this] { addItem(); }, toolbar_);
     bar->addWidget(addItem_);
     column_->addWidget(toolbar_);
+    if (ThemeLabel* inactive = keysInactiveNote(s_.platform, this, true)) {
+        inactive->setContentsMargins(24, 0, 24, 12);
+        column_->addWidget(inactive);
+    }
     column_->addWidget(new ThemeRule(Qt::Horizontal, this));
 
     auto again = [this] { refresh(); };

@@ -72,6 +72,7 @@ DesktopPlatform::DesktopPlatform(Options options)
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] { DesktopUserDefaults::flushAll(); });
     simulated_.historyLimit = VirtualDesktop::kRunningHistoryLimit;
     simulated_.fill(platform_);
+    platform_.macDesktop = false;
     const auto [model, layout] = xkbNames(desktop_.env);
     const std::int64_t keyboardType = QtKeyEvents::keyboardTypeForXkb(model, layout);
     desktop_.keyboardLayout.setLayout(keyboardType == 42 ? VirtualKeyboardLayout::Layout::jis
@@ -152,6 +153,7 @@ void DesktopPlatform::useX11(const std::string& display) {
     // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.
     platform_.pasteboard = &clipboard_;
     platform_.postedKeysReachApps = true;
+    platform_.keysActOnDesktop = true;
     desktop_.log.write("varnok: the keys act on the X11 desktop (display " + display + ")");
 }
 

@@ -138,7 +138,7 @@ SnapshotMode picture(const char* name, Core& core) {
     mode.name = name;
     mode.draw = [&core](const std::string& asked, std::function<void(int)> finish) {
         const auto picture = DrawSnapshot::pictureFor(asked);
-        savePicture(core, picture ? DrawSnapshot::draw(*picture) : QImage(), finish);
+        savePicture(core, picture ? DrawSnapshot::draw(*picture, 1440, 900, 1) : QImage(), finish);
     };
     return mode;
 }
@@ -231,7 +231,8 @@ FeatureMaker feature() {
         for (SnapshotMode& mode : PresentPaneShots::modes(core)) plug.snapshotModes.push_back(std::move(mode));
         plug.panes.push_back(FeaturePane{Feature::present, [&core](AppModel& model) -> QWidget* {
                                              const platform::Platform& p = core.platform();
-                                             return new PresentPane({model, *p.defaults, p.eventTaps, p.sound});
+                                             return new PresentPane(
+                                                 {model, *p.defaults, p.eventTaps, p.sound, p.macDesktop, p.keysActOnDesktop});
                                          }});
         plug.owner = centre;
         return plug;

@@ -2,6 +2,7 @@
 
 #include "base/L10n.h"
 #include "base/Text.h"
+#include "key-controls/KeysInactiveNote.h"
 #include "look/DiscardLater.h"
 #include "look/PlainScroll.h"
 #include "look/ThemeCheckBox.h"
@@ -78,6 +79,10 @@ PresentPane::PresentPane(Services services, QWidget* parent) : QWidget(parent), 
     hh->addWidget(tabs_);
     hh->addStretch(1);
     v->addWidget(header);
+    if (ThemeLabel* inactive = keysInactiveNote(s_.keysAct, this, true)) {
+        inactive->setContentsMargins(24, 0, 24, 12);
+        v->addWidget(inactive);
+    }
     auto* line = new Panel(Theme::line, 0, this);
     line->setFixedHeight(1);
     v->addWidget(line);

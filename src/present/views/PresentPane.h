@@ -47,6 +47,8 @@ public:
         platform::UserDefaults& defaults;
         platform::EventTaps* taps = nullptr;
         platform::Sound* sound = nullptr;
+        bool macDesktop = true;   // the texts of a Mac
+        bool keysAct = false;     // the tools' keys act on the desktop
     };
 
     explicit PresentPane(Services services, QWidget* parent = nullptr);

@@ -21,7 +21,8 @@ namespace varnok::PresentPaneShots {
 
 namespace {
 
-constexpr double kScale = 2;
+// Every snapshot is drawn at the size a user sees it.
+constexpr double kScale = 1;
 
 // The page alone in a frame of the ground colour, laid out at its size.
 std::unique_ptr<QWidget> framed(const PresentPane::Services& services, int height, PresentPane** pane) {
@@ -43,7 +44,7 @@ SnapshotMode mode(const char* name, Core& core, Screen (*open)(const PresentPane
     m.name = name;
     m.draw = [&core, open](const std::string&, std::function<void(int)> finish) {
         const platform::Platform& p = core.platform();
-        auto screen = std::make_shared<Screen>(open({core.model(), *p.defaults, p.eventTaps, p.sound}));
+        auto screen = std::make_shared<Screen>(open({core.model(), *p.defaults, p.eventTaps, p.sound, p.macDesktop, p.keysActOnDesktop}));
         // Drawn after the wait the other screens get, so the fonts and layout have settled.
         p.scheduler->after(1.0, [&p, screen, finish = std::move(finish)] {
             const QImage image = screen->picture();

@@ -258,8 +258,10 @@ QWidget* PresentPane::drawSection() {
     }
 
     auto* toolbar = column(6);
-    auto* show = checkBox(L("ツールバーを出す（録画・画面共有には映りません）"), bind(&PresentSettings::draw, &Draw::showToolbar),
-                          "showToolbar");
+    // Only a Mac keeps a window out of screen recordings.
+    auto* show = checkBox(s_.macDesktop ? L("ツールバーを出す（録画・画面共有には映りません）")
+                                        : L("ツールバーを出す（録画・画面共有にも映ります）"),
+                          bind(&PresentSettings::draw, &Draw::showToolbar), "showToolbar");
     add(toolbar, show, Qt::AlignLeft);
     auto* position = new SegmentedChoice<ToolbarPosition>(casesOf<ToolbarPosition>(),
                                                           bind(&PresentSettings::draw, &Draw::toolbarPosition));

@@ -315,7 +315,7 @@ RemapKeyboard::RemapKeyboard(const RemapServices& s, const RuleTexts& texts, std
     outer->addWidget(scroll_);
 
     auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
+    auto* column = column_ = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
     block_ = new QWidget(content);
@@ -405,7 +405,7 @@ void RemapKeyboard::rebuild() {
     picker_->setCounts(contents_.counts);
     picker_->refresh();
 
-    const double offered = double(width()) - scroll_->verticalScrollBar()->sizeHint().width();
+    const double offered = boardWidthOffered(*this, *scroll_, *column_, RuleMapSizing::padding);
     sizing_ = RuleMapSizing::compute(offered, table);
     block_->setMaximumWidth(int(std::max(offered - 2 * RuleMapSizing::padding, 200.0)));
     // Out of the board at once, freed later: a key's own popover may be what changed the rules.

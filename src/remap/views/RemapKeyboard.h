@@ -21,6 +21,7 @@
 
 class QGridLayout;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace varnok {
 
@@ -118,6 +119,7 @@ private:
     std::optional<std::uint32_t> mods_;
     RemapKeyboardMath::Contents contents_;
     QScrollArea* scroll_;
+    QVBoxLayout* column_ = nullptr;
     QWidget* block_;
     ModifierComboPicker* picker_;
     QWidget* board_;

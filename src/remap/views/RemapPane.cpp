@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
+#include "key-controls/KeysInactiveNote.h"
 #include "look/AddSettingButton.h"
 #include "look/DiscardLater.h"
 #include "look/MIcon.h"
@@ -76,6 +77,10 @@ RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidge
     add_ = new AddSettingButton(areaOf(section_), ActionKind::primary, [this] { addRule(); }, toolbar_);
     bar->addWidget(add_);
     column_->addWidget(toolbar_);
+    if (ThemeLabel* inactive = keysInactiveNote(s_.platform, this)) {
+        inactive->setContentsMargins(24, 0, 24, 12);
+        column_->addWidget(inactive);
+    }
 
     karabiner_ = new QWidget(this);
     auto* warnRow = new QHBoxLayout(karabiner_);

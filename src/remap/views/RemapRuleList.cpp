@@ -18,6 +18,7 @@
 #include "store/Store.h"
 
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -192,6 +193,10 @@ void RemapRuleList::refresh() {
     note_->setText(note);
 }
 
+int RemapRuleList::textWidth(const QFont& font, const std::string& text) {
+    return int(std::ceil(QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text)))) + 2;
+}
+
 void RemapRuleList::addSeparator(QGridLayout* grid, int& at) {
     grid->addWidget(new Separator(grid->parentWidget()), at++, 0, 1, 7);
 }
@@ -230,6 +235,8 @@ void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool
 
     v.from = new ThemeLabel(fromText, UIType::body(), Theme::ink, inner);
     v.from->setContentsMargins(cellMargins);
+    // Never cut: where the row has no room for the whole source on one line, it wraps between keys.
+    v.from->setWordWrap(true);
     v.from->setMinimumWidth(130);
     grid->addWidget(v.from, r, 1, Qt::AlignTop | Qt::AlignLeft);
     menuOnRightClick(v.from, show);
@@ -255,13 +262,16 @@ void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool
     v.to = new ThemeLabel(toText, UIType::body(), on ? Theme::ink : Theme::sub, toCell);
     v.to->setWordWrap(true);
     // A condition beside it may wrap too, but never squeezes the target to a column of characters.
-    v.to->setMinimumWidth(std::min(int(std::ceil(QFontMetricsF(UIType::body()).horizontalAdvance(QString::fromStdString(toText)))) + 2, 140));
-    toBox->addWidget(v.to, 1, Qt::AlignBaseline);
+    v.to->setMinimumWidth(std::min(textWidth(UIType::body(), toText), 140));
+    toBox->addWidget(v.to, 1, Qt::AlignTop);
     if (conditions)
         if (auto c = texts_.of(rules.front()).condition) {
             v.condition = new ThemeLabel(*c, UIType::note(), Theme::sub, toCell);
             v.condition->setWordWrap(true);
-            toBox->addWidget(v.condition, 0, Qt::AlignBaseline);
+            // Box layouts do not align baselines: the smaller type starts lower by the ascents' difference.
+            const int drop = QFontMetrics(UIType::body()).ascent() - QFontMetrics(UIType::note()).ascent();
+            v.condition->setContentsMargins(0, std::max(0, drop), 0, 0);
+            toBox->addWidget(v.condition, 0, Qt::AlignTop);
         }
     grid->addWidget(toCell, r, 4);
     menuOnRightClick(toCell, show);

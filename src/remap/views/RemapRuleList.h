@@ -17,6 +17,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QFont;
 class QGridLayout;
 class QMenu;
 class QScrollArea;
@@ -62,6 +63,7 @@ private:
     void refresh();
     void addRow(QGridLayout* grid, int& at, const RemapRow& row, bool conditions);
     void addSeparator(QGridLayout* grid, int& at);
+    static int textWidth(const QFont& font, const std::string& text);
 
     RemapServices s_;
     const RuleTexts& texts_;

@@ -13,7 +13,11 @@ namespace {
 
 using Item = MenuItemSpec;
 
-std::function<void()> orNothing(std::function<void()> fn) { return fn ? fn : [] {}; }
+// An item whose action is not built yet stays in the menu, disabled.
+Item builtOrOff(const std::string& title, const std::string& shortcut, std::function<void()> fn) {
+    const bool present = static_cast<bool>(fn);
+    return Item::action(title, shortcut, present ? std::move(fn) : [] {}, [present] { return present; });
+}
 
 // The focused widget answers the edit command when it has a slot of that name (text fields do).
 bool focusAnswers(const char* signature) {
@@ -61,10 +65,10 @@ std::vector<MenuSpec> mainMenu(const StandardMenus::Config& config, const Standa
 
     menus.push_back({L("ファイル"),
                      {
-                         Item::action(L("追加…"), "Ctrl+N", orNothing(a.addEntry)),
+                         builtOrOff(L("追加…"), "Ctrl+N", a.addEntry),
                          Item::separator(),
-                         Item::action(L("設定を書き出す…"), "", orNothing(a.exportSettings)),
-                         Item::action(L("設定を読み込む…"), "", orNothing(a.importSettings)),
+                         builtOrOff(L("設定を書き出す…"), "", a.exportSettings),
+                         builtOrOff(L("設定を読み込む…"), "", a.importSettings),
                          Item::separator(),
                          windowItem(L("閉じる"), "Ctrl+W", [](QWidget& w) { w.close(); }),
                      }});
@@ -86,10 +90,10 @@ std::vector<MenuSpec> mainMenu(const StandardMenus::Config& config, const Standa
 
     menus.push_back({L("表示"),
                      {
-                         Item::action(L("一覧"), "Ctrl+1", orNothing(a.showList)),
-                         Item::action(L("キーボード"), "Ctrl+2", orNothing(a.showKeyboard)),
+                         builtOrOff(L("一覧"), "Ctrl+1", a.showList),
+                         builtOrOff(L("キーボード"), "Ctrl+2", a.showKeyboard),
                          Item::separator(),
-                         Item::action(L("機能の一覧をたたむ・表示"), "Meta+Ctrl+S", orNothing(a.toggleFeatureSidebar)),
+                         builtOrOff(L("機能の一覧をたたむ・表示"), "Meta+Ctrl+S", a.toggleFeatureSidebar),
                          windowItem(L("フルスクリーンにする"), "Meta+Ctrl+F",
                                     [](QWidget& w) { w.setWindowState(w.windowState() ^ Qt::WindowFullScreen); }),
                      }});

@@ -36,7 +36,7 @@ public:
     varnok::WindowActions& actions() { return actions_; }
     WindowPane::Services paneServices(AppModel& model) {
         return {model, *platform_.scheduler, *platform_.defaults, platform_.dialogs, platform_.apps, platform_.fileInfo,
-                [this] { return drag_.lastResult; }, platform_.eventTaps, caps_};
+                [this] { return drag_.lastResult; }, platform_.eventTaps, caps_, platform_.keysActOnDesktop};
     }
     WindowDrag& drag() { return drag_; }
 

@@ -214,7 +214,9 @@ WindowPane::WindowPane(Services services, QWidget* parent) : QWidget(parent), s_
     bh->setSpacing(0);
     figureColumn_ = new Fill(Theme::surface, body);
     figureColumn_->setFixedWidth(300);
-    new QVBoxLayout(figureColumn_);
+    auto* figureLayout = new QVBoxLayout(figureColumn_);
+    figureLayout->setContentsMargins(24, 24, 24, 24);
+    figureLayout->addStretch(1);
     bh->addWidget(figureColumn_);
     auto* settings = new QWidget(body);
     column_ = new QVBoxLayout(settings);
@@ -319,10 +321,8 @@ void WindowPane::rebuild() {
     if (withFigure) {
         figure_ = makeFigure();
         figure_->setParent(figureColumn_);
-        auto* fv = static_cast<QVBoxLayout*>(figureColumn_->layout());
-        fv->setContentsMargins(24, 24, 24, 24);
-        fv->addWidget(figure_, 0, Qt::AlignTop);
-        fv->addStretch(1);
+        // The column's one stretch stays below; each figure takes the place above it.
+        static_cast<QVBoxLayout*>(figureColumn_->layout())->insertWidget(0, figure_, 0, Qt::AlignTop);
     }
 
     const int keep = scroll_->verticalScrollBar()->value();
@@ -337,7 +337,8 @@ void WindowPane::rebuild() {
     QWidget* page = tab == "snap" ? snapTab() : tab == "keys" ? keysTab() : grabTab();
     page->setMaximumWidth(640);
     page->setParent(holder);
-    hh->addWidget(page, 1, Qt::AlignTop | Qt::AlignLeft);
+    // No horizontal alignment: the page takes the column's width up to its maximum, from the left.
+    hh->addWidget(page, 1, Qt::AlignTop);
     hh->addStretch(0);
     content_ = holder;
     content_->setObjectName(QString::fromStdString(tab == "snap" || tab == "keys" ? tab : "grab"));

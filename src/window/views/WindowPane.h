@@ -57,6 +57,7 @@ public:
         // mapping through caps.
         platform::EventTaps* taps = nullptr;
         const CapsMapping* caps = nullptr;
+        bool keysAct = false;   // the window keys act on the desktop
     };
 
     explicit WindowPane(Services services, QWidget* parent = nullptr);

@@ -3,6 +3,7 @@
 #include "window/views/WindowPane.h"
 
 #include "key-controls/RuleKeyField.h"
+#include "key-controls/KeysInactiveNote.h"
 #include "look/KeyRecorderField.h"
 
 #include "base/L10n.h"
@@ -87,6 +88,7 @@ QWidget* WindowPane::keysTab() {
                                  UIType::note(), Theme::sub, head);
     intro->setWordWrap(true);
     hv->addWidget(intro);
+    if (ThemeLabel* inactive = keysInactiveNote(s_.keysAct, head)) hv->addWidget(inactive);
     auto* buttonRow = new QWidget(head);
     auto* bh = new QHBoxLayout(buttonRow);
     bh->setContentsMargins(0, 0, 0, 0);

@@ -44,7 +44,7 @@ SnapshotMode mode(const char* name, Core& core, QImage (*picture)()) {
 } // namespace
 
 QImage snapPanels() {
-    const qreal scale = 2;
+    const qreal scale = 1;   // the size a user sees, as every snapshot
     QImage image(QSize(2 * kPanelWidth + 3 * kMargin, kPanelHeight + 2 * kMargin) * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Theme::ground.resolve(Theme::look()));
@@ -62,7 +62,7 @@ QImage testWindow() {
     // Offscreen windows have no decoration: the title bar is drawn here, as the desktop would.
     const Look look = Theme::look();
     constexpr int bar = 28;
-    const qreal scale = 2;
+    const qreal scale = 1;   // the size a user sees, as every snapshot
     QWidget& w = *helper.window();
     QImage image(QSize(w.width(), w.height() + bar) * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
@@ -131,7 +131,7 @@ QImage windowChoices() {
     keys->addStretch(1);
     macros->addStretch(1);
     shot.adjustSize();
-    const qreal scale = 2;
+    const qreal scale = 1;   // the size a user sees, as every snapshot
     QImage image(shot.size() * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Theme::ground.now());

@@ -69,11 +69,16 @@ SettingsGeneralPage::SettingsGeneralPage(SettingsServices& services, QWidget* pa
         QObject::connect(menuBar_, &QCheckBox::clicked, this, [this](bool on) { s_.prefs.showMenuBarIcon.set(on); });
         inner->addWidget(menuBar_);
         inner->addWidget(makeNote(L("印から、窓を開く・マクロを動かす・一時停止・設定が使えます。")));
+        if (!s_.platform.macDesktop) {
+            // No Dock here: without the mark, a new start of the program brings the window back.
+            dockWarning_ = new WarningLine(L("印を出さないときは、窓を出すにはこのアプリをもう一度開いてください。"));
+            inner->addWidget(dockWarning_);
+        }
         column->addWidget(new SettingsRow(L("メニューバー"), box));
     }
 
-    // Dock: a system name, shown as it is.
-    {
+    // Dock: a system name, shown as it is. A Linux desktop has none, and the choice would do nothing.
+    if (s_.platform.macDesktop) {
         auto* box = new QWidget;
         auto* inner = makeColumn(box, 6);
         std::vector<std::pair<DockMode, std::string>> modes;
@@ -129,12 +134,16 @@ void SettingsGeneralPage::refresh() {
     const bool menuBar = s_.prefs.showMenuBarIcon.get();
     const DockMode dock = s_.prefs.dockMode.get();
     menuBar_->setChecked(menuBar);
-    dock_->refresh();
-    const bool hidden = !menuBar && dock == DockMode::never;
-    dockNote_->setText(dock == DockMode::never ? L("Dock と ⌘Tab に出しません。窓はメニューバーの印から開きます。")
-                                               : L("Dock に出ているあいだは、⌘Tab でも切り替えられます。"));
-    dockNote_->setVisible(!hidden);
-    dockWarning_->setVisible(hidden);
+    if (!dock_) {
+        dockWarning_->setVisible(!menuBar);
+    } else {
+        dock_->refresh();
+        const bool hidden = !menuBar && dock == DockMode::never;
+        dockNote_->setText(dock == DockMode::never ? L("Dock と ⌘Tab に出しません。窓はメニューバーの印から開きます。")
+                                                   : L("Dock に出ているあいだは、⌘Tab でも切り替えられます。"));
+        dockNote_->setVisible(!hidden);
+        dockWarning_->setVisible(hidden);
+    }
 
     const bool autoInstall =
         s_.platform.defaults && s_.platform.defaults->boolValue(UpdatePrompt::autoInstallKey).value_or(false);

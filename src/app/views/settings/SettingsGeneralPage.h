@@ -48,9 +48,10 @@ private:
     QWidget* approval_;
     ThemeLabel* errorNote_;
     QCheckBox* menuBar_;
-    SegmentedChoiceBase* dock_;
-    ThemeLabel* dockNote_;
-    WarningLine* dockWarning_;
+    // Null where the desktop has no Dock.
+    SegmentedChoiceBase* dock_ = nullptr;
+    ThemeLabel* dockNote_ = nullptr;
+    WarningLine* dockWarning_ = nullptr;
     QCheckBox* update_;
 };
 

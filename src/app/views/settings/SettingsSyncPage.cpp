@@ -33,9 +33,11 @@ std::optional<std::filesystem::path> askForFolder(QWidget* parent, const std::op
 
 } // namespace
 
-std::string SettingsSyncPage::placeNote(SharedPlace place) {
+std::string SettingsSyncPage::placeNote(SharedPlace place, bool mac) {
     switch (place) {
     case SharedPlace::local:
+        if (!mac)
+            return L("設定はこのコンピューターにだけ置きます。ほかのコンピューターと同じにしたいときは、Dropbox などの同期するフォルダを選んでください。");
         return L("設定はこの Mac にだけ置きます。ほかの Mac と同じにしたいときは、iCloud Drive か、Dropbox などの同期するフォルダを選んでください。");
     case SharedPlace::iCloud:
         return L("同じ Apple アカウントのほかの Mac でも「iCloud Drive」を選ぶと、設定が同じになります。ほかの Mac の変更は、数秒で読み込みます。");
@@ -64,7 +66,10 @@ SettingsSyncPage::SettingsSyncPage(SettingsServices& services, QWidget* parent) 
         auto* box = new QWidget;
         auto* inner = makeColumn(box, 6);
         std::vector<std::pair<SharedPlace, std::string>> places;
-        for (SharedPlace p : allCases<SharedPlace>()) places.emplace_back(p, label(p));
+        // iCloud Drive only where there is one, or where the settings already are.
+        const bool iCloud = s_.platform.macDesktop || s_.model.currentPlace.get() == SharedPlace::iCloud;
+        for (SharedPlace p : allCases<SharedPlace>())
+            if (p != SharedPlace::iCloud || iCloud) places.emplace_back(p, label(p));
         // The selection shows the model's place; a click only asks for the place, also the chosen one.
         Binding<SharedPlace> binding{[this] { return s_.model.currentPlace.get(); },
                                      [this](const SharedPlace& p) { choosePlace(p); }};
@@ -72,6 +77,10 @@ SettingsSyncPage::SettingsSyncPage(SettingsServices& services, QWidget* parent) 
         inner->addWidget(place_);
         note_ = makeNote("");
         inner->addWidget(note_);
+        // What a choice here could not do is said here, not behind this window.
+        placeProblem_ = makeNote("", Theme::stop);
+        placeProblem_->setVisible(false);
+        inner->addWidget(placeProblem_);
         column->addWidget(new SettingsRow(L("置き場所"), box, SettingsRow::framedTop));
     }
     {
@@ -97,6 +106,10 @@ SettingsSyncPage::SettingsSyncPage(SettingsServices& services, QWidget* parent) 
         safety_ = button(L("読み込む前の控えを開く"), s_.actions.revealSafetyFolder);
         buttons->addStretch(1);
         inner->addWidget(wrap(buttons));
+        if (!s_.actions.exportBackup || !s_.actions.importBackup) {
+            backupMissing_ = makeNote(L("この版では、設定の書き出しと読み込みはまだできません。"), Theme::warn);
+            inner->addWidget(backupMissing_);
+        }
         inner->addWidget(makeNote(L("ランチャー・キーの割り当て・パレット・マクロ・画像のクリックの画像を、1つのファイルにします。読み込むと今の設定と置き換わり、前の設定は「読み込む前の控え」に10個まで残ります。")));
         column->addWidget(new SettingsRow(L("設定の控え"), box, SettingsRow::framedTop));
     }
@@ -107,15 +120,18 @@ SettingsSyncPage::SettingsSyncPage(SettingsServices& services, QWidget* parent) 
 SettingsSyncPage::~SettingsSyncPage() = default;
 
 void SettingsSyncPage::choosePlace(SharedPlace place) {
+    placeProblem_->setVisible(false);
     switch (place) {
     case SharedPlace::local:
         s_.model.setPlace(SharedPlace::local, std::nullopt);
         return;
     case SharedPlace::iCloud:
         if (!s_.store.iCloudAvailable()) {
-            s_.model.notice.set(Notice{
-                L("この Mac では iCloud Drive がオンになっていません。システム設定の Apple アカウントの「iCloud」で「iCloud Drive」をオンにしてから、もう一度選んでください"),
-                true});
+            placeProblem_->setText(
+                s_.platform.macDesktop
+                    ? L("この Mac では iCloud Drive がオンになっていません。システム設定の Apple アカウントの「iCloud」で「iCloud Drive」をオンにしてから、もう一度選んでください")
+                    : L("このコンピューターには iCloud Drive がありません。同期するフォルダを選んでください"));
+            placeProblem_->setVisible(true);
             return;
         }
         s_.model.setPlace(SharedPlace::iCloud, std::nullopt);
@@ -131,7 +147,7 @@ void SettingsSyncPage::choosePlace(SharedPlace place) {
 
 void SettingsSyncPage::refresh() {
     place_->refresh();
-    note_->setText(placeNote(s_.model.currentPlace.get()));
+    note_->setText(placeNote(s_.model.currentPlace.get(), s_.platform.macDesktop));
     const std::filesystem::path home = s_.platform.files ? s_.platform.files->homeFolder() : std::filesystem::path();
     path_->setText(abbreviated(s_.store.file(), home));
 

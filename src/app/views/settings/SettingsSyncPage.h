@@ -29,12 +29,16 @@ public:
     // place to the model.
     void choosePlace(SharedPlace place);
 
-    static std::string placeNote(SharedPlace place);
+    // mac: the texts of a Mac; else those of a Linux desktop, which has no iCloud Drive.
+    static std::string placeNote(SharedPlace place, bool mac = true);
     // The path with the home folder at its start shown as "~".
     static std::string abbreviated(const std::filesystem::path& path, const std::filesystem::path& home);
 
     SegmentedChoiceBase* placeChoice() const { return place_; }
     ThemeLabel* placeNoteLabel() const { return note_; }
+    ThemeLabel* placeProblem() const { return placeProblem_; }
+    // The line that says why the backup buttons are off; null when they work.
+    ThemeLabel* backupMissing() const { return backupMissing_; }
     ThemeLabel* pathLabel() const { return path_; }
     ActionButton* exportButton() const { return export_; }
     ActionButton* importButton() const { return import_; }
@@ -48,6 +52,8 @@ private:
 
     SegmentedChoiceBase* place_;
     ThemeLabel* note_;
+    ThemeLabel* placeProblem_ = nullptr;
+    ThemeLabel* backupMissing_ = nullptr;
     ThemeLabel* path_;
     ActionButton* export_;
     ActionButton* import_;

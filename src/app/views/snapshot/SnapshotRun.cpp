@@ -37,6 +37,8 @@ std::optional<std::string> envValue(const Engines& engines, const char* key) {
 }
 
 constexpr double offscreen = -4000;
+// The main window as it first opens on a screen with room for it.
+constexpr int mainWidth = 1100, mainHeight = 760;
 
 } // namespace
 
@@ -127,7 +129,11 @@ void SnapshotRun::start() {
         return;
     }
     case Screen::settings: {
-        SettingsServices services{engines_.prefs, model_, engines_.store, p, nullptr, {}};
+        // Enabled what the user finds enabled; a drawing never clicks them.
+        SettingsActions actions;
+        actions.showOnboarding = [] {};
+        actions.addPauseKey = [] {};
+        SettingsServices services{engines_.prefs, model_, engines_.store, p, p.loginItem, std::move(actions)};
         auto window = std::make_unique<SettingsWindow>(std::move(services), tabFor(mode));
         QWidget* w = window.get();
         own_ = std::move(window);
@@ -155,11 +161,14 @@ void SnapshotRun::runMain(const std::string& mode) {
         finish(Snapshot::nothingToDraw, "varnok: no main window to draw");
         return;
     }
+    // The size a user sees on a screen with room for it, whatever the size of the off-screen one.
+    int shownWidth = mainWidth;
     if (auto width = envValue(engines_, Snapshot::widthKey)) {
         char* end = nullptr;
         const double w = std::strtod(width->c_str(), &end);
-        if (end != width->c_str() && *end == '\0' && std::isfinite(w) && w > 0) window->resize(int(w), 760);
+        if (end != width->c_str() && *end == '\0' && std::isfinite(w) && w > 0) shownWidth = int(w);
     }
+    window->resize(shownWidth, mainHeight);
 
     // The editors the mode asks for; each pane shows its own as a sheet once it exists.
     const auto& rules = model_.rules.get();

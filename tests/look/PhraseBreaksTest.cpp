@@ -1,0 +1,81 @@
+#include "look/PhraseBreaks.h"
+#include "look/ThemeLabel.h"
+#include "LookFixture.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+
+namespace varnok {
+namespace {
+
+using PhraseLabels = looktest::LookTest;
+
+QString cleaned(QString text) { return text.remove(PhraseBreaks::joiner); }
+
+TEST(PhraseBreaksTest, JoinsInsideAPhraseAndLeavesOtherTextAlone) {
+    struct Case {
+        const char* text;
+        const char* kept;   // a piece that must not be split
+    };
+    const Case cases[] = {{"キーを入力してください", "入力"},
+                          {"ブックマークを開く", "ブックマーク"},
+                          {"押し続ける", "続ける"},
+                          {"見出しを付ける", "見出し"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString joined = PhraseBreaks::joined(QString::fromUtf8(c.text));
+        EXPECT_EQ(cleaned(joined), QString::fromUtf8(c.text));
+        const QString kept = QString::fromUtf8(c.kept);
+        QString withJoins;
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            if (i) withJoins += PhraseBreaks::joiner;
+            withJoins += kept[i];
+        }
+        EXPECT_TRUE(joined.contains(withJoins)) << joined.toStdString();
+    }
+    // A phrase boundary stays breakable.
+    EXPECT_FALSE(PhraseBreaks::joined("ブックマークを開く").contains(QString("を") + PhraseBreaks::joiner + "開"));
+    for (const char* plain : {"", "Open the settings", "caps lock ⌘ shift"})
+        EXPECT_EQ(PhraseBreaks::joined(plain), QString(plain)) << plain;
+}
+
+TEST_F(PhraseLabels, AWrappingLabelBreaksOnlyBetweenPhrases) {
+    ThemeLabel label("キーを入力してください。ブックマークを押し続けると見出しを付けます。", UIType::note(), Theme::sub);
+    label.setWordWrap(true);
+    const QFontMetricsF metrics(label.font());
+    for (double width : {110.0, 150.0, 200.0}) {
+        const QStringList lines = label.linesAt(width);
+        ASSERT_GT(lines.size(), 1) << width;
+        QString all;
+        for (const QString& line : lines) {
+            all += line;
+            for (const char* word : {"入力", "ブックマーク", "続ける", "見出し"}) {
+                const QString w = QString::fromUtf8(word);
+                // A line never ends or starts inside one of these words.
+                for (qsizetype cut = 1; cut < w.size(); ++cut) {
+                    EXPECT_FALSE(line.endsWith(w.left(cut)) && !line.endsWith(w)) << line.toStdString();
+                }
+            }
+        }
+        EXPECT_EQ(all, label.QLabel::text()) << width;
+    }
+    // The text as given, without joiners.
+    EXPECT_EQ(label.text(), "キーを入力してください。ブックマークを押し続けると見出しを付けます。");
+}
+
+TEST_F(PhraseLabels, AShortLabelGetsItsWholeWidthBeforeAStretchingNeighbour) {
+    QWidget row;
+    auto* h = new QHBoxLayout(&row);
+    auto* label = new ThemeLabel("ブックマークを開く", UIType::body(), Theme::ink, &row);
+    label->setWordWrap(true);
+    h->addWidget(label);
+    h->addStretch(1);
+    row.resize(600, 100);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->linesAt(label->contentsRect().width()).size(), 1);
+    EXPECT_GE(label->width(), int(QFontMetricsF(label->font()).horizontalAdvance(label->QLabel::text())));
+}
+
+} // namespace
+} // namespace varnok
