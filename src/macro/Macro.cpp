@@ -494,8 +494,27 @@ Macro Macro::renewed() const {
 
 // --- the file form ------------------------------------------------------------------------------------
 
+namespace {
+
+// How deep the step being read stands; a read inside a read (a branch) counts one more.
+thread_local int stepReadDepth = 0;
+
+struct StepDepth {
+    explicit StepDepth(const JsonValue& v) {
+        if (stepReadDepth >= maxStepDepth)
+            v.fail(L("手順の入れ子が %@ 段を超えています", std::to_string(maxStepDepth)));
+        ++stepReadDepth;
+    }
+    ~StepDepth() { --stepReadDepth; }
+    StepDepth(const StepDepth&) = delete;
+    StepDepth& operator=(const StepDepth&) = delete;
+};
+
+} // namespace
+
 MacroStep JsonTraits<MacroStep>::read(const JsonValue& v) {
     v.requireObject();
+    const StepDepth depth(v);
     MacroStep s;
     s.id = v.get<Uuid>("id", Uuid::random());
     s.kind = v.get("kind", s.kind);

@@ -619,7 +619,10 @@ void MacroCenter::run(const Macro& macro, const std::string& trigger, Done done,
 }
 
 void MacroCenter::cancelAll() {
-    for (auto& [id, token] : tokens_) token.cancel();
+    // A cancelled question resumes its run at once, which may end it and erase its entry: walk a copy.
+    std::vector<CancelToken> tokens;
+    for (const auto& [id, token] : tokens_) tokens.push_back(token);
+    for (const CancelToken& token : tokens) token.cancel();
 }
 
 Task<void> MacroCenter::perform(Macro macro, std::string trigger, Done done, MacroVariables vars, CancelToken cancel) {

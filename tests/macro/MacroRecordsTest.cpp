@@ -160,6 +160,18 @@ TEST_F(DraftsTest, ReadingWordsEveryFailure) {
     EXPECT_TRUE(noted.modified.has_value());
 }
 
+// "--check" on a draft nested far too deep says so and lives.
+TEST_F(DraftsTest, ADraftNestedTooDeepIsRefusedWithItsPlace) {
+    std::string steps;
+    for (int i = 0; i < 100000; ++i) steps += R"({"kind":"repeatSteps","then":[)";
+    for (int i = 0; i < 100000; ++i) steps += "]}";
+    put("deep.json", R"({"name":"深い","steps":[)" + steps + "]}");
+    std::ostringstream out;
+    EXPECT_EQ(MacroCheck::commandLine("deep.json", out, machine, drafts), 1);
+    EXPECT_EQ(out.str().rfind("NG 読めません: 読めない値があります（steps.0.then.0.then.0", 0), 0u) << out.str().substr(0, 200);
+    EXPECT_NE(out.str().find("手順の入れ子が 64 段を超えています"), std::string::npos);
+}
+
 TEST_F(DraftsTest, ProblemsNameEachStepByItsPlace) {
     fs::create_directories(root / "here");
     const MacroDraft d = load("p.json", R"({"name":"  ","steps":[

@@ -219,6 +219,42 @@ TEST_F(RunTest, ConfirmAndAskFromTheQueue) {
     EXPECT_EQ(run(m).result, "cancelled");
 }
 
+// Quitting ends every run as cancelled whatever it waits on, one run or several, and a run's own end
+// may cancel everything again.
+TEST_F(RunTest, CancellingAllEndsEveryRunWhateverItWaitsOn) {
+    alerts.hold = true;
+    const std::vector<MacroStep> waits{
+        step(K::ask),
+        step(K::confirm),
+        step(K::wait, [](MacroStep& s) { s.seconds = 600; }),
+        step(K::waitFor, [](MacroStep& s) { s.mode = "file"; s.path = "~/never"; s.seconds = 600; }),
+    };
+    for (std::size_t alone = 0; alone <= waits.size(); ++alone) {   // each alone, then all together
+        SCOPED_TRACE(alone);
+        std::vector<std::shared_ptr<Outcome>> outs;
+        for (std::size_t i = 0; i < waits.size(); ++i) {
+            if (alone < waits.size() && i != alone) continue;
+            const Macro m = add(Macro::make("待ち " + std::to_string(i), {waits[i]}));
+            auto out = std::make_shared<Outcome>();
+            center.run(m, "キー", [this, out](const std::string& r, const std::optional<std::string>& msg) {
+                *out = Outcome{r, msg, true};
+                center.cancelAll();
+            });
+            outs.push_back(out);
+        }
+        clock.advance(1);
+        ASSERT_EQ(center.running().size(), outs.size());
+        center.cancelAll();
+        clock.advance(1);
+        for (const auto& out : outs) {
+            EXPECT_TRUE(out->called);
+            EXPECT_EQ(out->result, "cancelled");
+            EXPECT_EQ(out->message, "途中でやめました");
+        }
+        EXPECT_TRUE(center.running().empty());
+    }
+}
+
 // The question stands alone while the program is hidden: shown without coming forward, its
 // windows out of the way (panels aside) until the answer, then all back and hidden again; the
 // application in front before is in front again.
