@@ -93,6 +93,28 @@ std::string firstErrorLine(const std::string& bytes) {
     return {};
 }
 
+// The text cut at every line break: CR LF, LF, CR, VT, FF, NEL, U+2028 and U+2029.
+std::vector<std::string> lineBreakPieces(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0, i = 0;
+    const auto cut = [&](std::size_t breakLength) {
+        out.push_back(text.substr(start, i - start));
+        i += breakLength;
+        start = i;
+    };
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+        if (c == '\r') cut(next(1) == '\n' ? 2 : 1);
+        else if (c == '\n' || c == 0x0B || c == 0x0C) cut(1);
+        else if (c == 0xC2 && next(1) == 0x85) cut(2);
+        else if (c == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) cut(3);
+        else ++i;
+    }
+    out.push_back(text.substr(start));
+    return out;
+}
+
 std::string wholeSeconds(double s) { return std::to_string(static_cast<long long>(std::max(0.0, std::trunc(s)))); }
 
 // A wait's nanoseconds must fit an unsigned 64-bit count.
@@ -284,13 +306,10 @@ Task<void> MacroRunner::repeat(const MacroStep& step, MacroRun& run) {
         auto it = run.vars.find(step.varName);
         const std::string text = it == run.vars.end() ? std::string() : it->second;
         std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start <= text.size() && lines.size() < static_cast<std::size_t>(repeatLimit)) {
-            const auto eol = text.find_first_of("\n\r", start);
-            std::string piece = trimWhitespace(text.substr(start, eol == std::string::npos ? std::string::npos : eol - start));
+        for (std::string& piece : lineBreakPieces(text)) {
+            if (lines.size() >= static_cast<std::size_t>(repeatLimit)) break;
+            piece = trimWhitespace(piece);
             if (!piece.empty()) lines.push_back(std::move(piece));
-            if (eol == std::string::npos) break;
-            start = eol + 1;
         }
         for (std::size_t i = 0; i < lines.size(); ++i) {
             run.vars["回目"] = std::to_string(i + 1);

@@ -134,6 +134,30 @@ TEST(MacroURLTest, FindsByIdNameAndTheOnlyPartialMatch) {
     EXPECT_EQ(MacroURL::find(list[3].id.string(), list, true), &list[3]);
 }
 
+// A name written in another Unicode form is the same name: composed or not, half- or full-width.
+TEST(MacroURLTest, FindsANameWrittenInAnotherUnicodeForm) {
+    const std::vector<Macro> list{Macro::make("ガイド"), Macro::make("caf\u00e9"), Macro::make("ＡＢＣ"), Macro::make("パン")};
+    struct Case {
+        const char* text;
+        int found;   // -1: none
+    };
+    const Case cases[] = {
+        {"\uff76\uff9e\uff72\uff84\uff9e", 0},     // ｶﾞｲﾄﾞ
+        {"\u30ab\u3099\u30a4\u30c8\u3099", 0},     // カ゛イト゛ decomposed
+        {"cafe\u0301", 1},
+        {"CAFE\u0301", 1},
+        {"abc", 2},
+        {"\uff8a\uff9f\uff9d", 3},                  // ﾊﾟﾝ
+        {"\uff8a\uff9d", -1},                       // ﾊﾝ: no mark, another word
+    };
+    for (const Case& c : cases) {
+        const Macro* m = MacroURL::find(c.text, list, true);
+        EXPECT_EQ(m, c.found < 0 ? nullptr : &list[static_cast<std::size_t>(c.found)]) << c.text;
+    }
+    // A part written decomposed finds the one macro that contains it composed.
+    EXPECT_EQ(MacroURL::find("fe\u0301", list), &list[1]);
+}
+
 class DraftsTest : public ::testing::Test, public SimulatedDesktop {
 public:
     DraftsTest() : SimulatedDesktop("macro-drafts") { fs::create_directories(drafts); }

@@ -196,6 +196,37 @@ TEST_F(RunTest, VariablesRepeatsAndWaits) {
     EXPECT_NEAR(clock.now() - started, 0.25, 0.06);
 }
 
+// Lines are cut at every line break, CR LF counting as one.
+TEST_F(RunTest, LineRepeatsCutAtEveryLineBreak) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {"LF", "a\nb", "[a][b]"},
+        {"CR LF", "a\r\nb\r\n", "[a][b]"},
+        {"CR", "a\rb", "[a][b]"},
+        {"VT", "a\vb", "[a][b]"},
+        {"FF", "a\fb", "[a][b]"},
+        {"NEL", "a\u0085b", "[a][b]"},
+        {"LS", "a\u2028b", "[a][b]"},
+        {"PS", "a\u2029b", "[a][b]"},
+        {"all", "x\r\r\n\u2028 y \u0085\u2029z", "[x][y][z]"},
+        {"none", "a\u00e9b", "[a\u00e9b]"},
+    };
+    for (const Case& c : cases) {
+        const Macro m = add(Macro::make(c.name, {
+            step(K::setVar, [&](MacroStep& s) { s.varName = "lines"; s.text = c.text; }),
+            step(K::repeatSteps, [](MacroStep& s) { s.mode = "lines"; s.varName = "lines"; s.then = {step(K::setVar, [](MacroStep& v) { v.varName = "seen"; v.text = "{seen}[{行}]"; })}; }),
+            step(K::notify, [](MacroStep& s) { s.text = "{seen}"; }),
+        }));
+        EXPECT_EQ(run(m).result, "ok") << c.name;
+        ASSERT_FALSE(toast.shown.empty());
+        EXPECT_EQ(toast.shown.back().second, c.seen) << c.name;
+    }
+}
+
 TEST_F(RunTest, ConfirmAndAskFromTheQueue) {
     auto& dialogs = alerts;
     const Macro m = add(Macro::make("月次の提出", {
