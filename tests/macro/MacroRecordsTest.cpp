@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace varnok::testing {
 namespace {
@@ -86,6 +87,75 @@ TEST_F(RunLogTest, AStubIsLeftAloneAndADamagedLogIsSetAside) {
     EXPECT_EQ(readFile(aside), "{\"at\":\"\xff\"}\n");
     EXPECT_EQ(runLog.last("ID", 9).size(), 1u);
     EXPECT_EQ(MacroRunLog::loggedMacs(runLog.file().parent_path()), std::vector<std::string>{"TEST-MAC"});
+}
+
+// Whatever stands in the log's place that is not a plain file (a link to a private file, a folder,
+// a pipe) is set aside as it is, and a new log begins: nothing it names reaches the log.
+TEST_F(RunLogTest, WhatIsNoPlainFileInTheLogsPlaceIsSetAsideUnread) {
+    const fs::path secret = root / "key.pem";
+    std::ofstream(secret) << "SECRET KEY\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"link to a file", [&](const fs::path& p) { fs::create_symlink(secret, p); }},
+        {"link to nothing", [&](const fs::path& p) { fs::create_symlink(root / "none", p); }},
+        {"link to a folder", [&](const fs::path& p) { fs::create_directory_symlink(root, p); }},
+        {"folder", [&](const fs::path& p) { fs::create_directories(p / "inside"); }},
+        {"pipe", [&](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    };
+    MacroRunLog runLog = log();
+    const fs::path file = runLog.file();
+    fs::path aside = file;
+    aside += ".damaged";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(file.parent_path());
+        c.plant(file);
+        const auto planted = fs::symlink_status(file).type();
+        runLog.append(entry("ok"));
+        clock.runPending();
+        EXPECT_EQ(fs::symlink_status(aside).type(), planted);
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        const std::string text = readFile(file);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+        EXPECT_EQ(text.find("SECRET"), std::string::npos);
+        EXPECT_EQ(readFile(secret), "SECRET KEY\n");
+        fs::remove_all(aside);
+        fs::remove(file);
+    }
+}
+
+// A rewrite keeps the mode of the file it replaces; what is new is closed to others.
+TEST_F(RunLogTest, RewritesKeepTheModeAndNewFilesAreClosed) {
+    const auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    MacroRunLog runLog = log();
+    runLog.append(entry("ok"));
+    clock.runPending();
+    EXPECT_EQ(modeOf(runLog.file()), 0600u);
+    EXPECT_EQ(modeOf(runLog.file().parent_path()), 0700u);
+    ::chmod(runLog.file().c_str(), 0640);
+    runLog.append(entry("ok"));
+    clock.runPending();
+    EXPECT_EQ(modeOf(runLog.file()), 0640u);
+
+    const fs::path macros = root / "new" / "macros.json";
+    saveMacros(store, {Macro::make("m")}, macros);
+    EXPECT_EQ(modeOf(macros), 0600u);
+    EXPECT_EQ(modeOf(macros.parent_path()), 0700u);
+    for (const unsigned mode : {0600u, 0640u, 0644u}) {
+        ::chmod(macros.c_str(), mode);
+        saveMacros(store, {Macro::make("m")}, macros);
+        EXPECT_EQ(modeOf(macros), mode);
+    }
+    const fs::path guide = root / "drafts" / MacroDrafts::guideName;
+    MacroDrafts::installGuide(guide.parent_path());
+    EXPECT_EQ(modeOf(guide), 0600u);
 }
 
 TEST(MacroURLTest, Parses) {
