@@ -240,8 +240,8 @@ Task<void> MacroRunner::runOne(const MacroStep& step, MacroRun& run) {
         break;
     case K::callMacro: co_await callMacro(step, run); break;
     case K::shell: {
-        const std::string command = MacroVars::expand(step.text, run.vars, MacroVars::Quoting::shell, around());
-        std::string out = co_await shell(command, shellTimeout, run.cancel);
+        MacroVars::ShellCommand command = MacroVars::shellCommand(step.text, run.vars, around());
+        std::string out = co_await shell(std::move(command), shellTimeout, run.cancel);
         if (!step.varName.empty()) run.vars[step.varName] = std::move(out);
         break;
     }
@@ -344,16 +344,18 @@ Task<void> MacroRunner::callMacro(const MacroStep& step, MacroRun& run) {
     if (failure) std::rethrow_exception(failure);
 }
 
-Task<std::string> MacroRunner::shell(std::string command, double timeout, CancelToken cancel) {
+Task<std::string> MacroRunner::shell(MacroVars::ShellCommand command, double timeout, CancelToken cancel) {
     platform::ProcessRequest r;
     r.program = present("/bin/zsh") ? "/bin/zsh" : "/bin/sh";
-    r.args = {"-c", command};
+    r.args = {"-c", command.text};
     std::map<std::string, std::string> env;
     for (char** e = environ; e && *e; ++e) {
         const std::string kv = *e;
         const auto eq = kv.find('=');
-        if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        // The values are this step's alone: none inherited under their names.
+        if (eq != std::string::npos && !kv.starts_with(MacroVars::valueVariablePrefix)) env[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
+    for (auto& [name, value] : command.environment) env[name] = std::move(value);
     auto path = env.find("PATH");
     env["PATH"] = std::string("/opt/homebrew/bin:/usr/local/bin:") + (path == env.end() ? "/usr/bin:/bin" : path->second);
     r.environment = std::move(env);
