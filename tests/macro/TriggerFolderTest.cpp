@@ -166,6 +166,8 @@ TEST_F(FolderWatchTest, AFolderNamedTwoWaysRunsEachFileOnce) {
                           trigger(On::folder, [](auto& t) { t.path = "~/In/"; })});
     arm({a});
     write(in / "a.pdf", "x");
+    // The system tells every watch of the folder, however its path was written.
+    simulated.fileWatch.send(in.string() + "/", platform::FolderChange::entries);
     event();
     clock.advance(3.1);
     ASSERT_EQ(gate.lines(), (std::vector<std::string>{"A:フォルダ a.pdf"}));
