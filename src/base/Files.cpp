@@ -45,17 +45,19 @@ PlainFile readPlainFile(const fs::path& path) {
         return {PlainFile::State::other, {}};
     }
     PlainFile out{PlainFile::State::read, {}};
-    char piece[1 << 16];
+    constexpr std::size_t kPiece = 1 << 16;
     for (;;) {
-        const ssize_t n = ::read(fd, piece, sizeof piece);
-        if (n < 0 && errno == EINTR) continue;
+        const std::size_t have = out.bytes.size();
+        out.bytes.resize(have + kPiece);
+        const ssize_t n = ::read(fd, out.bytes.data() + have, kPiece);
+        const int err = errno;
+        out.bytes.resize(have + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n < 0 && err == EINTR) continue;
         if (n < 0) {
-            const int err = errno;
             ::close(fd);
             throw FileError(path.string() + ": " + reason(err));
         }
         if (n == 0) break;
-        out.bytes.append(piece, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return out;

@@ -144,7 +144,7 @@ private:
         Place& p = places[k];
         p.where = context(base);
         // After a bare "$" the shell would read "$" and the reference as one expansion.
-        if (bareDollar + 1 == i && base != Where::singleQuoted && base != Where::quotedHeredoc && base != Where::comment)
+        if (bareDollar != std::string::npos && bareDollar + 1 == i && base != Where::singleQuoted && base != Where::quotedHeredoc && base != Where::comment)
             p.where = Where::unsure;
         if (heredoc) {
             p.heredocEnd = heredoc->end;
@@ -250,6 +250,7 @@ private:
             const auto past = place(j, base);
             j = past != j ? past : j + 1;
         }
+        if (j >= text.size()) unfinished = true;
         return j + 1;
     }
 
@@ -263,6 +264,7 @@ private:
                 j += text[j] == '\\' ? 2 : 1;
             }
         }
+        if (j >= text.size()) unfinished = true;
         return j + 1;
     }
 
@@ -368,12 +370,14 @@ private:
                 else --f.depth;
                 return i + 1;
             }
-            if (c == '"') push(F::dquote);
+            if (c == '"' || c == '`') {
+                push(c == '"' ? F::dquote : F::backquote);
+                return i + 1;
+            }
             if (c == '\'') {
                 if (inside(F::dquote)) lost = true;   // shells differ on quotes there
                 else return singleQuote(i, Where::singleQuoted);
             }
-            if (c == '`') push(F::backquote);
             if (c == '$') return dollar(i);
             return i + 1;
         }
@@ -382,9 +386,12 @@ private:
             if (const auto past = place(i, Where::arithmetic); past != i) return past;
             if (c == '\\') return i + 2;
             if (c == '$') return dollar(i);
-            if (c == '"') push(F::dquote);
+            // A push may move the frames: f is not used after one.
+            if (c == '"' || c == '`') {
+                push(c == '"' ? F::dquote : F::backquote);
+                return i + 1;
+            }
             if (c == '\'') return singleQuote(i, Where::arithmetic);
-            if (c == '`') push(F::backquote);
             const char open = f.kind == F::arith ? '(' : '[';
             const char close = f.kind == F::arith ? ')' : ']';
             if (c == open) ++f.depth;

@@ -196,6 +196,8 @@ TEST(MacroExpand, WhereTheScanCannotTellTheStepFailsNamingThePlaceholder) {
         {"print -l *(e:{v}:)", "x", unsure},
         {"cat <<{v}\nx\n{v}", "x", unsure},
         {"printf %s \"{v}", "x", unsure},
+        {"printf %s '{v}", "x", unsure},
+        {"{v} -n", "printf", "", "\"$VARNOK_VALUE_1\" -n"},
         {"echo $(( 1 + {v} ))", "a[$(touch RAN)]", notNumber},
         {"(( {v} > 3 ))", "$(touch RAN)", notNumber},
         {"echo $(( 1 + \"{v}\" ))", "1x", notNumber},
