@@ -105,6 +105,8 @@ void AppModel::load() {
     if (s_.links.macroEngine) {
         s_.links.macroEngine->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
         s_.links.macroEngine->setOnStep(guard_.wrap([this](const std::optional<Uuid>& step) { runningStep.set(step); }));
+        // A file equal to the cache ran no change effect: the engine and its triggers get the list here.
+        s_.links.macroEngine->setMacros(macros.get());
     }
     if (!dryRun_) MacroDrafts::installGuide(MacroDrafts::folder(store_.folder()));
     if (!macroSelection.get() && !macros.get().empty()) macroSelection.set(macros.get().front().id);

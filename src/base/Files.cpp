@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -29,17 +30,68 @@ std::string readFile(const fs::path& path) {
     return out;
 }
 
-void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode) {
-    std::error_code ec;
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), ec);
-        if (ec) throw FileError(path.parent_path().string() + ": " + ec.message());
+PlainFile readPlainFile(const fs::path& path) {
+    // Non-blocking, so that a pipe put in its place cannot hold the reader.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT) return {};
+        if (err == ELOOP) return {PlainFile::State::other, {}};
+        throw FileError(path.string() + ": " + reason(err));
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {PlainFile::State::other, {}};
+    }
+    PlainFile out{PlainFile::State::read, {}};
+    constexpr std::size_t kPiece = 1 << 16;
+    for (;;) {
+        const std::size_t have = out.bytes.size();
+        out.bytes.resize(have + kPiece);
+        const ssize_t n = ::read(fd, out.bytes.data() + have, kPiece);
+        const int err = errno;
+        out.bytes.resize(have + static_cast<std::size_t>(n > 0 ? n : 0));
+        if (n < 0 && err == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            throw FileError(path.string() + ": " + reason(err));
+        }
+        if (n == 0) break;
+    }
+    ::close(fd);
+    return out;
+}
+
+namespace {
+
+// Each missing folder on the way, made with the mode given.
+void makeFolders(const fs::path& folder, unsigned mode) {
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(folder, ec)) return;
+    makeFolders(folder.parent_path(), mode);
+    if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+        throw FileError(folder.string() + ": " + reason(errno));
+}
+
+} // namespace
+
+void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode, unsigned folderMode) {
+    if (path.has_parent_path()) makeFolders(path.parent_path(), folderMode);
+    // A file closed to others stays closed after the rewrite.
+    std::optional<mode_t> kept;
+    if (struct stat st {}; ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) kept = st.st_mode & 07777;
     std::random_device rd;
     fs::path tmp = path;
     tmp += ".tmp-" + std::to_string(rd()) + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kept ? S_IRUSR | S_IWUSR : static_cast<mode_t>(mode));
     if (fd < 0) throw FileError(path.string() + ": " + reason(errno));
+    if (kept && ::fchmod(fd, *kept) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw FileError(path.string() + ": " + reason(err));
+    }
     std::size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);

@@ -18,9 +18,20 @@ public:
 
 // Throws FileError naming the file and the system's reason.
 std::string readFile(const fs::path& path);
-// Creates the parent folders, writes beside the target, flushes, then renames over it. mode: the new
-// file's permission bits (before the umask).
-void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode = 0644);
+// What stands at a path that the program rewrites in a folder others can write: read without
+// following a link, and never a folder, a device or a pipe.
+struct PlainFile {
+    enum class State { missing, read, other };   // other: a link, a folder or another kind of file
+    State state = State::missing;
+    std::string bytes;
+};
+// Throws FileError when a plain file there cannot be read.
+PlainFile readPlainFile(const fs::path& path);
+
+// Creates the missing parent folders (folderMode), writes beside the target, flushes, then renames
+// over it. The new file keeps the permission bits of the plain file it replaces; a file that is new
+// gets mode (before the umask).
+void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode = 0644, unsigned folderMode = 0755);
 // The size, or none when the file does not exist or cannot be examined.
 std::optional<std::uintmax_t> fileSize(const fs::path& path);
 

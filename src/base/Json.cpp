@@ -295,6 +295,10 @@ private:
 
 Json parseJson(std::string_view text) {
     if (Json quick; QuickReader(text).document(quick)) return quick;
+    // The library's lexer takes a NUL byte for the end of the input and would read only what stands
+    // before it; JSON allows one nowhere, so the text fails at the first.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        throw JsonError({}, L("JSON として読めません（%@ バイト目）", std::to_string(nul + 1)), JsonError::Kind::syntax);
     try {
         return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     } catch (const Json::parse_error& e) {

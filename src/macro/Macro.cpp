@@ -496,6 +496,20 @@ Macro Macro::renewed() const {
 
 namespace {
 
+// How deep the step being read stands; a read inside a read (a branch) counts one more.
+thread_local int stepReadDepth = 0;
+
+struct StepDepth {
+    explicit StepDepth(const JsonValue& v) {
+        if (stepReadDepth >= maxStepDepth)
+            v.fail(L("手順の入れ子が %@ 段を超えています", std::to_string(maxStepDepth)));
+        ++stepReadDepth;
+    }
+    ~StepDepth() { --stepReadDepth; }
+    StepDepth(const StepDepth&) = delete;
+    StepDepth& operator=(const StepDepth&) = delete;
+};
+
 // Steps stored before keys were objects hold the key as its text, under "keys".
 void readStepKey(const JsonValue& v, std::string_view key, std::optional<KeyCombo>& out) {
     out = v.optional<KeyCombo>(key);
@@ -548,7 +562,10 @@ constexpr auto kMacroFields = jsonFields(
 } // namespace
 
 // Nested steps come back here through "then" and "otherwise".
-MacroStep JsonTraits<MacroStep>::read(const JsonValue& v) { return kStepFields.read(v); }
+MacroStep JsonTraits<MacroStep>::read(const JsonValue& v) {
+    const StepDepth depth(v);
+    return kStepFields.read(v);
+}
 
 Json JsonTraits<MacroStep>::write(const MacroStep& s) { return kStepFields.write(s); }
 

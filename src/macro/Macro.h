@@ -167,6 +167,10 @@ std::string shortForm(std::string_view text);
 // A number as printf's "%g" writes it, whatever the process locale.
 std::string formatG(double value);
 
+// Steps nest at most this deep in a file, a draft or the clipboard: far beyond any macro a person
+// writes, well within the stack of every recursive walk over the tree.
+inline constexpr int maxStepDepth = 64;
+
 template <>
 struct JsonTraits<MacroStep> {
     static MacroStep read(const JsonValue& v);

@@ -93,6 +93,28 @@ std::string firstErrorLine(const std::string& bytes) {
     return {};
 }
 
+// The text cut at every line break: CR LF, LF, CR, VT, FF, NEL, U+2028 and U+2029.
+std::vector<std::string> lineBreakPieces(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0, i = 0;
+    const auto cut = [&](std::size_t breakLength) {
+        out.push_back(text.substr(start, i - start));
+        i += breakLength;
+        start = i;
+    };
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const auto next = [&](std::size_t k) { return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0; };
+        if (c == '\r') cut(next(1) == '\n' ? 2 : 1);
+        else if (c == '\n' || c == 0x0B || c == 0x0C) cut(1);
+        else if (c == 0xC2 && next(1) == 0x85) cut(2);
+        else if (c == 0xE2 && next(1) == 0x80 && (next(2) == 0xA8 || next(2) == 0xA9)) cut(3);
+        else ++i;
+    }
+    out.push_back(text.substr(start));
+    return out;
+}
+
 std::string wholeSeconds(double s) { return std::to_string(static_cast<long long>(std::max(0.0, std::trunc(s)))); }
 
 // A wait's nanoseconds must fit an unsigned 64-bit count.
@@ -218,8 +240,8 @@ Task<void> MacroRunner::runOne(const MacroStep& step, MacroRun& run) {
         break;
     case K::callMacro: co_await callMacro(step, run); break;
     case K::shell: {
-        const std::string command = MacroVars::expand(step.text, run.vars, MacroVars::Quoting::shell, around());
-        std::string out = co_await shell(command, shellTimeout, run.cancel);
+        MacroVars::ShellCommand command = MacroVars::shellCommand(step.text, run.vars, around());
+        std::string out = co_await shell(std::move(command), shellTimeout, run.cancel);
         if (!step.varName.empty()) run.vars[step.varName] = std::move(out);
         break;
     }
@@ -284,13 +306,10 @@ Task<void> MacroRunner::repeat(const MacroStep& step, MacroRun& run) {
         auto it = run.vars.find(step.varName);
         const std::string text = it == run.vars.end() ? std::string() : it->second;
         std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start <= text.size() && lines.size() < static_cast<std::size_t>(repeatLimit)) {
-            const auto eol = text.find_first_of("\n\r", start);
-            std::string piece = trimWhitespace(text.substr(start, eol == std::string::npos ? std::string::npos : eol - start));
+        for (std::string& piece : lineBreakPieces(text)) {
+            if (lines.size() >= static_cast<std::size_t>(repeatLimit)) break;
+            piece = trimWhitespace(piece);
             if (!piece.empty()) lines.push_back(std::move(piece));
-            if (eol == std::string::npos) break;
-            start = eol + 1;
         }
         for (std::size_t i = 0; i < lines.size(); ++i) {
             run.vars["回目"] = std::to_string(i + 1);
@@ -325,16 +344,18 @@ Task<void> MacroRunner::callMacro(const MacroStep& step, MacroRun& run) {
     if (failure) std::rethrow_exception(failure);
 }
 
-Task<std::string> MacroRunner::shell(std::string command, double timeout, CancelToken cancel) {
+Task<std::string> MacroRunner::shell(MacroVars::ShellCommand command, double timeout, CancelToken cancel) {
     platform::ProcessRequest r;
     r.program = present("/bin/zsh") ? "/bin/zsh" : "/bin/sh";
-    r.args = {"-c", command};
+    r.args = {"-c", command.text};
     std::map<std::string, std::string> env;
     for (char** e = environ; e && *e; ++e) {
         const std::string kv = *e;
         const auto eq = kv.find('=');
-        if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
+        // The values are this step's alone: none inherited under their names.
+        if (eq != std::string::npos && !kv.starts_with(MacroVars::valueVariablePrefix)) env[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
+    for (auto& [name, value] : command.environment) env[name] = std::move(value);
     auto path = env.find("PATH");
     env["PATH"] = std::string("/opt/homebrew/bin:/usr/local/bin:") + (path == env.end() ? "/usr/bin:/bin" : path->second);
     r.environment = std::move(env);
@@ -619,7 +640,10 @@ void MacroCenter::run(const Macro& macro, const std::string& trigger, Done done,
 }
 
 void MacroCenter::cancelAll() {
-    for (auto& [id, token] : tokens_) token.cancel();
+    // A cancelled question resumes its run at once, which may end it and erase its entry: walk a copy.
+    std::vector<CancelToken> tokens;
+    for (const auto& [id, token] : tokens_) tokens.push_back(token);
+    for (const CancelToken& token : tokens) token.cancel();
 }
 
 Task<void> MacroCenter::perform(Macro macro, std::string trigger, Done done, MacroVariables vars, CancelToken cancel) {

@@ -113,7 +113,7 @@ public:
     std::string x(std::string_view text, const MacroRun& run) const;
 
     // The command's standard output; a MacroStepError names why it failed.
-    Task<std::string> shell(std::string command, double timeout, CancelToken cancel);
+    Task<std::string> shell(MacroVars::ShellCommand command, double timeout, CancelToken cancel);
     Task<std::string> appleScript(std::string source, double timeout, CancelToken cancel);
     // The text entered; none when cancelled.
     Task<std::optional<std::string>> ask(std::string prompt, std::string macro, CancelToken cancel);

@@ -214,7 +214,7 @@ void installGuide(const fs::path& draftsFolder) {
         }
     }
     try {
-        writeFileAtomically(file, guideText());
+        writeFileAtomically(file, guideText(), 0600, 0700);
     } catch (const FileError&) {
     }
 }

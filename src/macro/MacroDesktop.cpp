@@ -53,11 +53,6 @@ bool hasScheme(std::string_view url) {
     return isValidUtf8(url);
 }
 
-std::string withoutApp(std::string name) {
-    for (auto at = name.find(".app"); at != std::string::npos; at = name.find(".app")) name.erase(at, 4);
-    return name;
-}
-
 std::optional<std::string> readWhole(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -177,7 +172,7 @@ Task<void> MacroDesktop::openApp(const MacroStep& step, MacroRun& run) {
     if (!step.appPath.empty()) location = std::filesystem::path(step.appPath);
     else if (step.bundleID) location = s_.apps->applicationPath(*step.bundleID);
     if (!location || !s_.apps->exists(*location)) {
-        const std::string name = withoutApp(step.appName());
+        const std::string name = step.appName();
         run.missing.push_back(name.empty() ? L("アプリ") : name);
         co_return;
     }

@@ -85,7 +85,8 @@ std::vector<std::string> splitLines(const std::string& text) {
 fs::path asideName(const fs::path& file) {
     fs::path aside = file;
     aside += ".damaged";
-    for (int n = 2; fs::exists(aside); ++n) {
+    std::error_code ec;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
         aside = file;
         aside += ".damaged-" + std::to_string(n);
     }
@@ -109,21 +110,21 @@ void MacroRunLog::append(const MacroRunEntry& entry) {
         [path, line, days, when] {
             std::error_code ec;
             if (fs::exists(Store::placeholder(path), ec)) return;
-            if (auto size = fileSize(path); size && *size == 0) return;
-            fs::create_directories(path.parent_path(), ec);
-            std::string text;
-            if (fs::exists(path, ec)) {
-                try {
-                    text = readFile(path);
-                } catch (const FileError&) {
-                    return;
-                }
-                if (!isValidUtf8(text)) {
-                    // Another Mac's damaged copy is kept for whoever wants to look at it.
-                    fs::rename(path, asideName(path), ec);
-                    if (ec) return;
-                    text.clear();
-                }
+            // Read without following a link: a link planted in the shared folder would have this
+            // Mac copy the file it names into the log that everyone reads.
+            PlainFile there;
+            try {
+                there = readPlainFile(path);
+            } catch (const FileError&) {
+                return;
+            }
+            if (there.state == PlainFile::State::read && there.bytes.empty()) return;   // a stub not yet synced
+            std::string text = std::move(there.bytes);
+            if (there.state == PlainFile::State::other || !isValidUtf8(text)) {
+                // Kept aside for whoever wants to look at it; a new log begins.
+                fs::rename(path, asideName(path), ec);
+                if (ec) return;
+                text.clear();
             }
             std::vector<std::string> lines = splitLines(text);
             lines.push_back(line);
@@ -131,7 +132,7 @@ void MacroRunLog::append(const MacroRunEntry& entry) {
             std::string out;
             for (const auto& l : lines) out += l + "\n";
             try {
-                writeFileAtomically(path, out);
+                writeFileAtomically(path, out, 0600, 0700);
             } catch (const FileError&) {
                 // Dropped; the outcome reached its caller by other means.
             }

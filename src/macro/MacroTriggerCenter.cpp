@@ -122,7 +122,7 @@ void MacroTriggerCenter::rebuild() {
     for (const Macro& m : macros_) {
         timed = timed || !m.triggersOf(Kind::time, s_.machine).empty();
         for (const MacroTrigger& t : m.triggersOf(Kind::folder, s_.machine))
-            wanted.insert(PaletteRunner::expand(t.path, s_.home));
+            wanted.insert(folderOf(t));
     }
     if (timed && !timer_.active())
         timer_ = s_.scheduler->every(tickSeconds, guard_.wrap([this] { tick(s_.scheduler->now()); }));
@@ -208,6 +208,14 @@ void MacroTriggerCenter::enqueue(Entry entry) {
 }
 
 void MacroTriggerCenter::next() {
+    // A gate that refuses at once completes inside its call, which calls next() again: that call
+    // leaves the work to this loop, so the stack stays flat however many entries wait.
+    if (inNext_) return;
+    inNext_ = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{inNext_};
     while (!busy_ && !queue_.empty()) {
         Entry entry = std::move(queue_.front());
         queue_.pop_front();

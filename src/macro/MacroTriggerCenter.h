@@ -80,6 +80,8 @@ struct TriggerServices {
     std::function<Task<void>()> restoreFront;
     std::string machine;
     std::string home;
+    // The home of the user named after "~" in folder paths; none: only "~" expands.
+    std::function<std::optional<std::string>(std::string_view user)> homeOf;
     std::string ownBundleID;
     std::string timeZone;   // empty: the process's zone
 };
@@ -181,6 +183,8 @@ private:
     void releaseHeld(const Uuid& id);
     void dispatchHeld(const Uuid& id, const std::vector<std::string>& paths);
     void queueFile(const Uuid& id, const std::string& path, int depth);
+    // A folder trigger's path as its watcher is keyed: expanded, without a trailing "/".
+    std::string folderOf(const MacroTrigger& t) const;
     std::vector<std::pair<std::string, Uuid>> abbrPairs() const;
     const Macro* find(const Uuid& id) const;
     bool running(const Uuid& id) const;
@@ -199,6 +203,7 @@ private:
     Timer pendingUpdate_;
     std::deque<Entry> queue_;
     bool busy_ = false;
+    bool inNext_ = false;
     std::map<Uuid, TimePoint> runStart_;
     std::map<Uuid, TimePoint> runEnd_;
     std::map<Uuid, int> runDepth_;

@@ -62,7 +62,7 @@ void MacroTriggerCenter::folderChanged(const std::string& folder, const std::vec
     for (const Macro& m : macros_) {
         const auto triggers = m.triggersOf(Kind::folder, s_.machine);
         if (std::any_of(triggers.begin(), triggers.end(),
-                        [&](const MacroTrigger& t) { return PaletteRunner::expand(t.path, s_.home) == folder; }))
+                        [&](const MacroTrigger& t) { return folderOf(t) == folder; }))
             ids.push_back(m.id);
     }
     for (const Uuid& id : ids) {
@@ -81,6 +81,12 @@ void MacroTriggerCenter::folderChanged(const std::string& folder, const std::vec
         }
         dispatchHeld(id, afterRun);
     }
+}
+
+std::string MacroTriggerCenter::folderOf(const MacroTrigger& t) const {
+    std::string path = PaletteRunner::expand(t.path, s_.home, s_.homeOf);
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
 }
 
 void MacroTriggerCenter::queueFile(const Uuid& id, const std::string& path, int depth) {

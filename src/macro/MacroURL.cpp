@@ -69,11 +69,31 @@ std::vector<QueryItem> queryItems(std::string_view query) {
     return out;
 }
 
-// Case folded and full-width forms made half-width (and half-width kana full-width), no locale.
+icu::UnicodeString composed(const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status)) return text;
+    icu::UnicodeString out = nfc->normalize(text, status);
+    return U_SUCCESS(status) ? out : text;
+}
+
+icu::UnicodeString unicodeOf(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// The text in its composed form (NFC), so that names written either way are equal.
+std::string nfcText(std::string_view text) {
+    std::string out;
+    composed(unicodeOf(text)).toUTF8String(out);
+    return out;
+}
+
+// Case folded and full-width forms made half-width (and half-width kana full-width, their voiced
+// marks joined to the kana), in the composed form, no locale.
 std::u16string folded(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
-    icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString in = composed(unicodeOf(text));
     icu::UnicodeString out;
     for (int32_t i = 0; i < in.length();) {
         const UChar32 c = in.char32At(i);
@@ -89,7 +109,9 @@ std::u16string folded(std::string_view text) {
             out += one;
         }
     }
+    out = composed(out);
     out.foldCase();
+    out = composed(out);
     return std::u16string(reinterpret_cast<const char16_t*>(out.getBuffer()), static_cast<std::size_t>(out.length()));
 }
 
@@ -183,16 +205,17 @@ const Macro* find(std::string_view text, const std::vector<Macro>& macros, bool 
     if (auto id = Uuid::parse(text))
         for (const Macro& m : macros)
             if (m.id == *id) return &m;
+    const std::string exact = nfcText(text);
     for (const Macro& m : macros)
-        if (m.name == text) return &m;
+        if (m.name == text || nfcText(m.name) == exact) return &m;
     const std::u16string wanted = folded(text);
     for (const Macro& m : macros)
         if (folded(m.name) == wanted) return &m;
     if (exactOnly || text.empty()) return nullptr;
-    const std::string part = toLowerFull(text);
+    const std::string part = toLowerFull(exact);
     const Macro* only = nullptr;
     for (const Macro& m : macros) {
-        if (toLowerFull(m.name).find(part) == std::string::npos) continue;
+        if (toLowerFull(nfcText(m.name)).find(part) == std::string::npos) continue;
         if (only) return nullptr;
         only = &m;
     }

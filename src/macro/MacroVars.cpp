@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -55,69 +56,221 @@ std::vector<Match> placeholders(const std::string& text) {
 
 // --- where a placeholder stands in a shell command --------------------------------------------------
 
-enum class Where { word, doubleQuoted, singleQuoted, dollarQuoted, comment, heredoc, quotedHeredoc, backquoted };
+// How the shell would read a value put where its placeholder stands. unsure: the scan cannot tell
+// for certain (after a backslash or a bare "$", inside "${…}", a zsh glob group or what the scan
+// lost track of), and the step fails rather than guess.
+enum class Where { unsure, word, doubleQuoted, singleQuoted, dollarQuoted, comment, heredoc, quotedHeredoc, arithmetic };
 
 struct Place {
-    Where where = Where::word;
+    Where where = Where::unsure;
     std::string heredocEnd;
     bool stripTabs = false;
-    bool inBackquotes = false;
-    bool backquotesInDoubleQuotes = false;
 };
 
-struct ShellScan {
-    ShellScan(const std::string& t, const std::vector<Match>& m) : text(t), matches(m) {}
-    const std::string& text;
-    const std::vector<Match>& matches;
-    std::vector<Place> places;   // one per match with a value
-    std::size_t next = 0;        // the next match to place
+// Follows the shell's quoting through the command, as the shell's own lexer would, and records for
+// each placeholder with a value where it stands. What it does not reach stays unsure.
+class ShellScan {
+public:
+    ShellScan(const std::string& t, const std::vector<Match>& m) : text(t), places(m.size()) {
+        for (std::size_t k = 0; k < m.size(); ++k)
+            if (m[k].value) starts.emplace(m[k].begin, std::pair{k, m[k].end});
+    }
 
-    enum class Frame { top, subst, backquote, doubleQuote };
+    void run() {
+        std::size_t i = 0;
+        while (i < text.size()) i = step(i);
+        if (commandFrame(frames.back().kind)) endWord(frames.back());
+        // An unfinished construct: the shell refuses the rest, and nothing in it is placed for certain.
+        if (frames.size() > 1 || !heredocs.empty() || unfinished)
+            for (std::size_t k : placedInOrder)
+                if (places[k].where != Where::comment) places[k].where = Where::unsure;
+    }
+
+    std::vector<Place> places;
+
+private:
+    enum class F { top, subst, backquote, dquote, param, arith, arithBracket };
+    struct Frame {
+        F kind;
+        int depth = 0;          // parens of a command, braces of ${…}, brackets of $[…], parens of arithmetic
+        int cases = 0;          // open case … esac
+        bool cmdPos = true;     // the next word stands where a command name stands
+        std::string word;       // the current word's characters while it is plain
+        bool plain = true;
+        bool inWord = false;
+        int bracket = 0;        // an unquoted [ inside the word: a subscript or a glob class
+        int globGroup = 0;      // an unquoted ( inside the word: a zsh glob group or qualifier
+        bool dbracket = false;  // inside [[ … ]]
+        bool dbracketArith = false;
+        std::vector<std::size_t> dbracketPlaces;
+    };
     struct Pending {
         std::string end;
         bool quoted;
         bool stripTabs;
     };
-    std::vector<Frame> frames{Frame::top};
-    std::vector<int> parens{0};
+
+    const std::string& text;
+    std::map<std::size_t, std::pair<std::size_t, std::size_t>> starts;   // begin → (match, end)
+    std::vector<Frame> frames{Frame{F::top}};
     std::vector<Pending> heredocs;
+    std::vector<std::size_t> placedInOrder;
+    std::size_t bareDollar = std::string::npos;   // where a "$" stood that began nothing
+    bool lost = false;
+    bool unfinished = false;
 
-    bool backquoted() const {
-        for (Frame f : frames)
-            if (f == Frame::backquote) return true;
-        return false;
+    static bool commandFrame(F f) { return f == F::top || f == F::subst || f == F::backquote; }
+    char at(std::size_t i) const { return i < text.size() ? text[i] : '\0'; }
+    bool inside(F kind) const {
+        return std::any_of(frames.begin(), frames.end(), [kind](const Frame& f) { return f.kind == kind; });
     }
-    // The innermost backquotes stand inside double quotes, where \" becomes " before they run.
-    bool backquotesInDoubleQuotes() const {
-        bool dq = false, inside = false;
-        for (Frame f : frames) {
-            if (f == Frame::backquote) inside = dq;
-            if (f == Frame::doubleQuote) dq = true;
+
+    // What a placeholder of the kind base is, with every frame around it taken into account.
+    Where context(Where base) const {
+        if (lost || inside(F::param)) return Where::unsure;
+        bool arithmetic = base == Where::arithmetic;
+        for (const Frame& f : frames) {
+            if (f.globGroup > 0) return Where::unsure;
+            arithmetic = arithmetic || f.kind == F::arith || f.kind == F::arithBracket || f.bracket > 0;
         }
-        return inside;
+        return arithmetic ? Where::arithmetic : base;
     }
 
-    // A match at i with a value: records where it stands and returns its end; else i.
-    std::size_t placeAt(std::size_t i, Place place) {
-        while (next < matches.size() && matches[next].begin < i) ++next;
-        if (next < matches.size() && matches[next].begin == i && matches[next].value) {
-            place.inBackquotes = backquoted();
-            place.backquotesInDoubleQuotes = backquotesInDoubleQuotes();
-            places.push_back(place);
-            return matches[next++].end;
+    // A placeholder starting at i: recorded, and the index past it returned; else i.
+    std::size_t place(std::size_t i, Where base, const Pending* heredoc = nullptr) {
+        const auto it = starts.find(i);
+        if (it == starts.end()) return i;
+        const auto [k, end] = it->second;
+        Place& p = places[k];
+        p.where = context(base);
+        // After a bare "$" the shell would read "$" and the reference as one expansion.
+        if (bareDollar != std::string::npos && bareDollar + 1 == i && base != Where::singleQuoted && base != Where::quotedHeredoc && base != Where::comment)
+            p.where = Where::unsure;
+        if (heredoc) {
+            p.heredocEnd = heredoc->end;
+            p.stripTabs = heredoc->stripTabs;
         }
-        return i;
+        Frame& f = frames.back();
+        if (commandFrame(f.kind)) {
+            f.inWord = true;
+            f.plain = false;
+            if (f.dbracket && p.where == Where::word) f.dbracketPlaces.push_back(k);
+        }
+        placedInOrder.push_back(k);
+        return end;
     }
 
-    static bool wordStart(const std::string& t, std::size_t i) {
-        if (i == 0) return true;
-        const char p = t[i - 1];
-        return p == ' ' || p == '\t' || p == '\n' || p == ';' || p == '&' || p == '|' || p == '(' || p == ')' || p == '<' || p == '>';
+    static bool blank(char c) { return c == ' ' || c == '\t'; }
+    static bool isName(std::string_view w) {
+        if (w.empty() || (w.front() >= '0' && w.front() <= '9')) return false;
+        return std::all_of(w.begin(), w.end(), [](char c) {
+            return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
+    }
+    static bool operatorChar(char c) { return c == ';' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' || c == ')'; }
+
+    void endWord(Frame& f) {
+        if (!f.inWord) return;
+        const std::string w = f.plain ? f.word : std::string();
+        const bool wasCmd = f.cmdPos;
+        f.word.clear();
+        f.plain = true;
+        f.inWord = false;
+        f.bracket = 0;
+        f.globGroup = 0;
+        f.cmdPos = false;
+        if (f.dbracket) {
+            if (w == "]]") {
+                if (f.dbracketArith)
+                    for (std::size_t k : f.dbracketPlaces) places[k].where = Where::arithmetic;
+                f.dbracket = f.dbracketArith = false;
+                f.dbracketPlaces.clear();
+            } else if (w == "-eq" || w == "-ne" || w == "-lt" || w == "-le" || w == "-gt" || w == "-ge") {
+                f.dbracketArith = true;
+            }
+            return;
+        }
+        if (wasCmd) {
+            if (w == "case") ++f.cases;
+            else if (w == "esac" && f.cases > 0) --f.cases;
+            else if (w == "[[") f.dbracket = true;
+            else if (w == "if" || w == "then" || w == "else" || w == "elif" || w == "do" || w == "while" || w == "until" ||
+                     w == "!" || w == "{" || w == "}" || w == "time" || w == "fi" || w == "done")
+                f.cmdPos = true;
+        }
+        // The patterns of a case, and so its "esac", follow its "in".
+        if (w == "in" && f.cases > 0) f.cmdPos = true;
     }
 
-    // Reads a here-document's end word after "<<" or "<<-"; returns the index past it.
+    void push(F kind, int depth = 0) {
+        if (commandFrame(frames.back().kind)) {
+            frames.back().inWord = true;
+            frames.back().plain = false;
+        }
+        frames.push_back(Frame{kind, depth});
+    }
+
+    // "$" at i in a frame where it expands: the construct it begins, and the index past its opening.
+    std::size_t dollar(std::size_t i) {
+        const char n = at(i + 1);
+        if (n == '(' && at(i + 2) == '(') {
+            push(F::arith);
+            return i + 3;
+        }
+        if (n == '(') {
+            push(F::subst);
+            return i + 2;
+        }
+        if (n == '{') {
+            push(F::param);
+            return i + 2;
+        }
+        if (n == '[') {
+            push(F::arithBracket);
+            return i + 2;
+        }
+        bareDollar = i;
+        if (commandFrame(frames.back().kind)) {
+            frames.back().inWord = true;
+            frames.back().plain = false;
+        }
+        return i + 1;
+    }
+
+    // '…' from i, its placeholders as base; the index past the closing quote.
+    std::size_t singleQuote(std::size_t i, Where base) {
+        std::size_t j = i + 1;
+        const bool inBackquotes = inside(F::backquote);
+        while (j < text.size() && text[j] != '\'') {
+            // The backquotes end at the first backquote whatever quotes stand between.
+            if (inBackquotes && text[j] == '`') {
+                lost = true;
+                return j;
+            }
+            const auto past = place(j, base);
+            j = past != j ? past : j + 1;
+        }
+        if (j >= text.size()) unfinished = true;
+        return j + 1;
+    }
+
+    // $'…' from i.
+    std::size_t dollarQuote(std::size_t i) {
+        std::size_t j = i + 2;
+        while (j < text.size() && text[j] != '\'') {
+            if (const auto past = place(j, Where::dollarQuoted); past != j) {
+                j = past;
+            } else {
+                j += text[j] == '\\' ? 2 : 1;
+            }
+        }
+        if (j >= text.size()) unfinished = true;
+        return j + 1;
+    }
+
     std::size_t readHeredocWord(std::size_t i, bool stripTabs) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (inside(F::backquote)) lost = true;   // shells differ on here-documents inside backquotes
+        while (i < text.size() && blank(text[i])) ++i;
         std::string word;
         bool quoted = false;
         while (i < text.size()) {
@@ -126,9 +279,8 @@ struct ShellScan {
                 quoted = true;
                 const auto close = text.find(c, i + 1);
                 if (close == std::string::npos) {
-                    word += text.substr(i + 1);
-                    i = text.size();
-                    break;
+                    lost = true;
+                    return text.size();
                 }
                 word += text.substr(i + 1, close - i - 1);
                 i = close + 1;
@@ -136,174 +288,272 @@ struct ShellScan {
                 quoted = true;
                 word += text[i + 1];
                 i += 2;
-            } else if (c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|' || c == '<' || c == '>' || c == '(' || c == ')') {
+            } else if (blank(c) || c == '\n' || operatorChar(c)) {
                 break;
             } else {
+                if (c == '$' || c == '`') lost = true;   // an end word with an expansion in it: no guess
                 word += c;
                 ++i;
             }
         }
-        if (!word.empty()) heredocs.push_back({word, quoted, stripTabs});
+        if (word.empty()) lost = true;
+        else heredocs.push_back({word, quoted, stripTabs});
         return i;
     }
 
-    // Reads the bodies of the pending here-documents from the line that starts at i.
     std::size_t readHeredocBodies(std::size_t i) {
         for (const Pending& h : heredocs) {
-            while (i < text.size()) {
-                std::size_t eol = text.find('\n', i);
-                if (eol == std::string::npos) eol = text.size();
-                std::string_view line(text.data() + i, eol - i);
-                std::string_view bare = line;
-                if (h.stripTabs)
-                    while (!bare.empty() && bare.front() == '\t') bare.remove_prefix(1);
-                const std::size_t lineEnd = eol;
-                if (bare == h.end) {
-                    i = lineEnd < text.size() ? lineEnd + 1 : lineEnd;
+            bool bodyLost = false;
+            for (;;) {
+                if (i >= text.size()) {
+                    unfinished = true;   // no end line: shells differ on what follows
                     break;
                 }
-                Place p{h.quoted ? Where::quotedHeredoc : Where::heredoc, h.end, h.stripTabs, false, false};
-                for (std::size_t j = i; j < lineEnd;) {
-                    const std::size_t past = placeAt(j, p);
+                std::size_t eol = text.find('\n', i);
+                if (eol == std::string::npos) eol = text.size();
+                std::string_view bare(text.data() + i, eol - i);
+                if (h.stripTabs)
+                    while (!bare.empty() && bare.front() == '\t') bare.remove_prefix(1);
+                if (bare == h.end) {
+                    i = eol < text.size() ? eol + 1 : eol;
+                    break;
+                }
+                for (std::size_t j = i; j < eol;) {
+                    if (!h.quoted && !bodyLost && text[j] == '$' && (at(j + 1) == '(' || at(j + 1) == '{' || at(j + 1) == '['))
+                        bodyLost = true;   // a substitution inside the body: not followed
+                    if (!h.quoted && text[j] == '`') bodyLost = true;
+                    const std::size_t past = place(j, h.quoted ? Where::quotedHeredoc : (bodyLost ? Where::unsure : Where::heredoc), &h);
                     if (past != j) {
+                        if (bodyLost) places[placedInOrder.back()].where = Where::unsure;
                         j = past;
-                    } else if (!h.quoted && text[j] == '\\' && j + 1 < lineEnd) {
+                    } else if (!h.quoted && text[j] == '\\') {
                         j += 2;
                     } else {
+                        if (!h.quoted && text[j] == '$') bareDollar = j;
                         ++j;
                     }
                 }
-                i = lineEnd < text.size() ? lineEnd + 1 : lineEnd;
+                i = eol < text.size() ? eol + 1 : eol;
             }
         }
         heredocs.clear();
         return i;
     }
 
-    void run() {
-        std::size_t i = 0;
-        while (i < text.size()) {
-            const Frame f = frames.back();
-            const char c = text[i];
-            if (f == Frame::doubleQuote) {
-                if (const auto past = placeAt(i, Place{Where::doubleQuoted, {}, false, false, false}); past != i) {
-                    i = past;
-                } else if (c == '\\') {
-                    i += 2;
-                } else if (c == '"') {
-                    frames.pop_back();
-                    ++i;
-                } else if (c == '$' && i + 1 < text.size() && text[i + 1] == '(') {
-                    frames.push_back(Frame::subst);
-                    parens.push_back(0);
-                    i += 2;
-                } else if (c == '`') {
-                    frames.push_back(Frame::backquote);
-                    ++i;
-                } else {
-                    ++i;
+    std::size_t step(std::size_t i) {
+        Frame& f = frames.back();
+        const char c = text[i];
+        switch (f.kind) {
+        case F::dquote: {
+            if (const auto past = place(i, Where::doubleQuoted); past != i) return past;
+            if (c == '\\') return i + 2;
+            if (c == '"') {
+                frames.pop_back();
+                return i + 1;
+            }
+            if (c == '$') return dollar(i);
+            if (c == '`') {
+                if (inside(F::backquote)) {
+                    lost = true;
+                    return i + 1;
                 }
-                continue;
+                push(F::backquote);
             }
-            // top, a command substitution or backquotes: the shell's own words.
-            if (const auto past = placeAt(i, Place{backquoted() ? Where::backquoted : Where::word, {}, false, false, false}); past != i) {
-                i = past;
-                continue;
+            return i + 1;
+        }
+        case F::param: {
+            if (const auto past = place(i, Where::word); past != i) return past;
+            if (c == '\\') return i + 2;
+            if (c == '{') ++f.depth;
+            if (c == '}') {
+                if (f.depth == 0) frames.pop_back();
+                else --f.depth;
+                return i + 1;
             }
-            switch (c) {
-            case '\\': i += 2; break;
-            case '\'': {
-                const auto close = text.find('\'', i + 1);
-                const std::size_t stop = close == std::string::npos ? text.size() : close;
-                for (std::size_t j = i + 1; j < stop;) {
-                    const auto past = placeAt(j, Place{Where::singleQuoted, {}, false, false, false});
+            if (c == '"' || c == '`') {
+                push(c == '"' ? F::dquote : F::backquote);
+                return i + 1;
+            }
+            if (c == '\'') {
+                if (inside(F::dquote)) lost = true;   // shells differ on quotes there
+                else return singleQuote(i, Where::singleQuoted);
+            }
+            if (c == '$') return dollar(i);
+            return i + 1;
+        }
+        case F::arith:
+        case F::arithBracket: {
+            if (const auto past = place(i, Where::arithmetic); past != i) return past;
+            if (c == '\\') return i + 2;
+            if (c == '$') return dollar(i);
+            // A push may move the frames: f is not used after one.
+            if (c == '"' || c == '`') {
+                push(c == '"' ? F::dquote : F::backquote);
+                return i + 1;
+            }
+            if (c == '\'') return singleQuote(i, Where::arithmetic);
+            const char open = f.kind == F::arith ? '(' : '[';
+            const char close = f.kind == F::arith ? ')' : ']';
+            if (c == open) ++f.depth;
+            if (c == close) {
+                if (f.depth > 0) {
+                    --f.depth;
+                } else if (f.kind == F::arithBracket) {
+                    frames.pop_back();
+                } else if (at(i + 1) == ')') {
+                    frames.pop_back();
+                    return i + 2;
+                } else {
+                    lost = true;
+                    frames.pop_back();
+                }
+            }
+            return i + 1;
+        }
+        default: break;
+        }
+        return commandStep(i);
+    }
+
+    // The top, a command substitution or backquotes: the shell's own words.
+    std::size_t commandStep(std::size_t i) {
+        Frame& f = frames.back();
+        const char c = text[i];
+        if (const auto past = place(i, Where::word); past != i) return past;
+        const bool wordStart = !f.inWord;
+        switch (c) {
+        case '\\':
+            if (f.kind == F::backquote || inside(F::backquote)) {
+                // \` opens backquotes inside backquotes, \" is a quote there inside double quotes.
+                if (at(i + 1) == '`' || at(i + 1) == '"') lost = true;
+            }
+            f.inWord = true;
+            f.plain = false;
+            return i + 2;
+        case '\'':
+            f.inWord = true;
+            f.plain = false;
+            return singleQuote(i, Where::singleQuoted);
+        case '"':
+            push(F::dquote);
+            return i + 1;
+        case '`':
+            if (f.kind == F::backquote) {
+                endWord(f);
+                frames.pop_back();
+            } else {
+                push(F::backquote);
+            }
+            return i + 1;
+        case '$':
+            if (at(i + 1) == '\'') {
+                f.inWord = true;
+                f.plain = false;
+                return dollarQuote(i);
+            }
+            return dollar(i);
+        case '#':
+            if (wordStart) {
+                endWord(f);
+                std::size_t j = i;
+                while (j < text.size() && text[j] != '\n') {
+                    if (f.kind == F::backquote && text[j] == '`') {
+                        lost = true;   // shells differ on whether the comment ends the backquotes
+                        return j;
+                    }
+                    const auto past = place(j, Where::comment);
                     j = past != j ? past : j + 1;
                 }
-                i = stop + 1;
-                break;
+                return j;
             }
-            case '"':
-                frames.push_back(Frame::doubleQuote);
-                ++i;
-                break;
-            case '`':
-                if (f == Frame::backquote) {
-                    frames.pop_back();
-                } else {
-                    frames.push_back(Frame::backquote);
-                }
-                ++i;
-                break;
-            case '$':
-                if (i + 1 < text.size() && text[i + 1] == '\'') {
-                    std::size_t j = i + 2;
-                    while (j < text.size() && text[j] != '\'') {
-                        if (const auto past = placeAt(j, Place{Where::dollarQuoted, {}, false, false, false}); past != j) {
-                            j = past;
-                        } else {
-                            j += text[j] == '\\' ? 2 : 1;
-                        }
-                    }
-                    i = j + 1;
-                } else if (i + 1 < text.size() && text[i + 1] == '(') {
-                    frames.push_back(Frame::subst);
-                    parens.push_back(0);
-                    i += 2;
-                } else {
-                    ++i;
-                }
-                break;
-            case '(':
-                ++parens.back();
-                ++i;
-                break;
-            case ')':
-                if (f == Frame::subst && parens.back() == 0) {
-                    frames.pop_back();
-                    parens.pop_back();
-                } else if (parens.back() > 0) {
-                    --parens.back();
-                }
-                ++i;
-                break;
-            case '#':
-                if (wordStart(text, i)) {
-                    std::size_t j = i;
-                    while (j < text.size() && text[j] != '\n') {
-                        const auto past = placeAt(j, Place{Where::comment, {}, false, false, false});
-                        j = past != j ? past : j + 1;
-                    }
-                    i = j;
-                } else {
-                    ++i;
-                }
-                break;
-            case '<':
-                if (i + 1 < text.size() && text[i + 1] == '<' && !(i + 2 < text.size() && text[i + 2] == '<')) {
-                    const bool strip = i + 2 < text.size() && text[i + 2] == '-';
-                    i = readHeredocWord(i + (strip ? 3 : 2), strip);
-                } else {
-                    ++i;
-                }
-                break;
-            case '\n':
-                ++i;
-                if (!heredocs.empty()) i = readHeredocBodies(i);
-                break;
-            default: ++i; break;
+            break;
+        case '(':
+            if (wordStart && at(i + 1) == '(') {
+                push(F::arith);
+                return i + 2;
             }
+            if (!wordStart && i > 0 && text[i - 1] != '=') {
+                ++f.globGroup;
+                return i + 1;
+            }
+            endWord(f);
+            ++f.depth;
+            f.cmdPos = true;
+            return i + 1;
+        case ')':
+            if (f.globGroup > 0) {
+                --f.globGroup;
+                return i + 1;
+            }
+            endWord(f);
+            if (f.depth > 0) {
+                --f.depth;
+            } else if (f.cases > 0) {
+                f.cmdPos = true;   // the end of a case pattern
+            } else if (f.kind == F::subst) {
+                frames.pop_back();
+            }
+            return i + 1;
+        case '<':
+        case '>':
+            endWord(f);
+            if (at(i + 1) == '(') {
+                push(F::subst);
+                return i + 2;
+            }
+            if (c == '<' && at(i + 1) == '<') {
+                if (at(i + 2) == '<') return i + 3;   // a here-string: a word follows
+                const bool strip = at(i + 2) == '-';
+                return readHeredocWord(i + (strip ? 3 : 2), strip);
+            }
+            return i + 1;
+        case '[':
+            // name[…]: a subscript, which zsh and bash read as arithmetic.
+            if (!wordStart && f.plain && isName(f.word)) {
+                ++f.bracket;
+                f.plain = false;
+                return i + 1;
+            }
+            break;
+        case ']':
+            if (f.bracket > 0) {
+                --f.bracket;
+                return i + 1;
+            }
+            break;
+        case '\n':
+            endWord(f);
+            f.cmdPos = true;
+            if (!heredocs.empty()) return readHeredocBodies(i + 1);
+            return i + 1;
+        case ';':
+        case '&':
+        case '|':
+            endWord(f);
+            f.cmdPos = true;
+            return i + 1;
+        case ' ':
+        case '\t':
+            endWord(f);
+            return i + 1;
+        default: break;
         }
+        f.inWord = true;
+        f.word += c;
+        return i + 1;
     }
 };
 
-std::string escaped(std::string_view value, std::string_view specials) {
-    std::string out;
-    out.reserve(value.size() + 8);
-    for (char c : value) {
-        if (specials.find(c) != std::string_view::npos) out += '\\';
-        out += c;
-    }
-    return out;
+// A value placed in arithmetic: a plain decimal number, as its digits.
+std::optional<std::string> arithmeticNumber(std::string_view value) {
+    const bool negative = !value.empty() && value.front() == '-';
+    std::string_view digits = negative ? value.substr(1) : value;
+    if (digits.empty() || digits.size() > 18) return std::nullopt;
+    for (char c : digits)
+        if (c < '0' || c > '9') return std::nullopt;
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);   // never octal
+    if (negative && digits != "0") return "(-" + std::string(digits) + ")";
+    return std::string(digits);
 }
 
 std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
@@ -330,45 +580,20 @@ void refuseEndLine(const std::string& value, const Place& p, std::string_view be
     }
 }
 
-std::string forShell(const std::string& value, const Place& p, const std::string& text, const Match& m) {
-    std::string out;
-    switch (p.where) {
-    case Where::word:
-    case Where::backquoted: out = quote(value); break;
-    case Where::doubleQuoted: out = escaped(value, "\\$`\""); break;
-    case Where::singleQuoted: out = replaceAll(value, "'", "'\\''"); break;
-    case Where::dollarQuoted: out = escaped(value, "\\'"); break;
-    case Where::comment: out = replaceAll(value, "\n", " "); break;
-    case Where::heredoc:
-    case Where::quotedHeredoc: {
-        const auto lineStart = text.rfind('\n', m.begin == 0 ? 0 : m.begin - 1);
-        const std::size_t from = lineStart == std::string::npos || m.begin == 0 ? 0 : lineStart + 1;
-        auto lineEnd = text.find('\n', m.end);
-        if (lineEnd == std::string::npos) lineEnd = text.size();
-        refuseEndLine(value, p, std::string_view(text).substr(from, m.begin - from),
-                      std::string_view(text).substr(m.end, lineEnd - m.end));
-        out = p.where == Where::heredoc ? escaped(value, "\\$`") : value;
-        break;
-    }
-    }
-    // Backquotes take one more round of backslashes before their command runs.
-    if (p.inBackquotes && p.where != Where::comment) out = escaped(out, p.backquotesInDoubleQuotes ? "\\`$\"" : "\\`$");
-    return out;
-}
-
 // --- where a placeholder stands in an AppleScript -----------------------------------------------------
 
-enum class AsWhere { code, string, lineComment, blockComment };
+enum class AsWhere { unsure, code, string, lineComment, blockComment };
 
+// One place per match, by its index, so that a placeholder stepped over shifts no other.
 std::vector<AsWhere> appleScriptPlaces(const std::string& text, const std::vector<Match>& matches) {
-    std::vector<AsWhere> out;
+    std::vector<AsWhere> out(matches.size(), AsWhere::unsure);
     std::size_t next = 0;
     AsWhere state = AsWhere::code;
     int depth = 0;
     for (std::size_t i = 0; i < text.size();) {
         while (next < matches.size() && matches[next].begin < i) ++next;
         if (next < matches.size() && matches[next].begin == i && matches[next].value) {
-            out.push_back(state);
+            out[next] = state;
             i = matches[next++].end;
             continue;
         }
@@ -407,6 +632,7 @@ std::vector<AsWhere> appleScriptPlaces(const std::string& text, const std::vecto
 
 std::string forAppleScript(const std::string& value, AsWhere where) {
     switch (where) {
+    case AsWhere::unsure: break;
     case AsWhere::code: return asQuote(value);
     case AsWhere::string: {
         const std::string q = asQuote(value);
@@ -420,10 +646,13 @@ std::string forAppleScript(const std::string& value, AsWhere where) {
 
 } // namespace
 
-std::string expand(std::string_view input, const MacroVariables& vars, Quoting quoting, const Surroundings& around) {
-    std::string text = AfterStep::expand(input, around.now, around.timeZone);
+namespace {
+
+// The text with its dates expanded, and its placeholders with the values they name.
+std::vector<Match> valuedPlaceholders(std::string& text, std::string_view input, const MacroVariables& vars,
+                                      const Surroundings& around) {
+    text = AfterStep::expand(input, around.now, around.timeZone);
     std::vector<Match> matches = placeholders(text);
-    if (matches.empty()) return text;
     for (Match& m : matches) {
         if (auto it = vars.find(m.name); it != vars.end()) {
             m.value = it->second;
@@ -433,38 +662,85 @@ std::string expand(std::string_view input, const MacroVariables& vars, Quoting q
             m.value = around.machine;
         }
     }
+    return matches;
+}
 
-    std::vector<std::string> inserted;
-    if (quoting == Quoting::shell) {
-        ShellScan scan(text, matches);
-        scan.run();
-        std::size_t k = 0;
-        for (const Match& m : matches) {
-            if (!m.value) continue;
-            // A placeholder the scan never reached (inside an unfinished construct) stands as a word.
-            const Place p = k < scan.places.size() ? scan.places[k] : Place{};
-            inserted.push_back(forShell(*m.value, p, text, m));
-            ++k;
-        }
-    } else if (quoting == Quoting::appleScript) {
+std::string replaced(std::string text, const std::vector<Match>& matches, const std::vector<std::string>& inserted) {
+    for (std::size_t k = matches.size(); k-- > 0;)
+        if (matches[k].value) text.replace(matches[k].begin, matches[k].end - matches[k].begin, inserted[k]);
+    return text;
+}
+
+} // namespace
+
+std::string expand(std::string_view input, const MacroVariables& vars, Quoting quoting, const Surroundings& around) {
+    std::string text;
+    const std::vector<Match> matches = valuedPlaceholders(text, input, vars, around);
+    if (matches.empty()) return text;
+    std::vector<std::string> inserted(matches.size());
+    if (quoting == Quoting::appleScript) {
         const auto places = appleScriptPlaces(text, matches);
-        std::size_t k = 0;
-        for (const Match& m : matches) {
-            if (!m.value) continue;
-            inserted.push_back(forAppleScript(*m.value, k < places.size() ? places[k] : AsWhere::code));
-            ++k;
+        for (std::size_t k = 0; k < matches.size(); ++k) {
+            if (!matches[k].value) continue;
+            // Stepped over (after a backslash): where it stands is not certain.
+            if (places[k] == AsWhere::unsure)
+                throw MacroStepError(L("AppleScript の {%@} は、値がどう読まれるかを確かめられない所にあるので、動かしませんでした", matches[k].name));
+            inserted[k] = forAppleScript(*matches[k].value, places[k]);
         }
     } else {
-        for (const Match& m : matches)
-            if (m.value) inserted.push_back(*m.value);
+        for (std::size_t k = 0; k < matches.size(); ++k)
+            if (matches[k].value) inserted[k] = *matches[k].value;
     }
+    return replaced(std::move(text), matches, inserted);
+}
 
-    std::size_t k = inserted.size();
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it) {
-        if (!it->value) continue;
-        text.replace(it->begin, it->end - it->begin, inserted[--k]);
+ShellCommand shellCommand(std::string_view input, const MacroVariables& vars, const Surroundings& around) {
+    ShellCommand out;
+    const std::vector<Match> matches = valuedPlaceholders(out.text, input, vars, around);
+    if (matches.empty()) return out;
+    ShellScan scan(out.text, matches);
+    scan.run();
+    std::vector<std::string> inserted(matches.size());
+    int n = 0;
+    for (std::size_t k = 0; k < matches.size(); ++k) {
+        const Match& m = matches[k];
+        if (!m.value) continue;
+        const std::string& value = *m.value;
+        const Place& p = scan.places[k];
+        if (p.where == Where::unsure)
+            throw MacroStepError(L("シェルのコマンドの {%@} は、値がどう読まれるかを確かめられない所にあるので、動かしませんでした", m.name));
+        if (p.where == Where::arithmetic) {
+            const auto number = arithmeticNumber(value);
+            if (!number) throw MacroStepError(L("シェルの計算の中の {%@} には、数だけを入れられます", m.name));
+            inserted[k] = *number;
+            continue;
+        }
+        if (p.where == Where::comment) continue;   // the shell reads nothing there
+        if (value.find('\0') != std::string::npos)
+            throw MacroStepError(L("{%@} の値に NUL 文字があるので、シェルに渡せません", m.name));
+        if (p.where == Where::quotedHeredoc) {
+            // Literal text there, which the shell never expands; only its end line could be met.
+            const auto lineStart = m.begin == 0 ? std::string::npos : out.text.rfind('\n', m.begin - 1);
+            const std::size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+            auto lineEnd = out.text.find('\n', m.end);
+            if (lineEnd == std::string::npos) lineEnd = out.text.size();
+            refuseEndLine(value, p, std::string_view(out.text).substr(from, m.begin - from),
+                          std::string_view(out.text).substr(m.end, lineEnd - m.end));
+            inserted[k] = value;
+            continue;
+        }
+        const std::string name = std::string(valueVariablePrefix) + std::to_string(++n);
+        out.environment[name] = value;
+        switch (p.where) {
+        case Where::doubleQuoted:
+        case Where::heredoc: inserted[k] = "${" + name + "}"; break;
+        case Where::singleQuoted: inserted[k] = "'\"$" + name + "\"'"; break;
+        case Where::dollarQuoted: inserted[k] = "'\"$" + name + "\"$'"; break;
+        default: inserted[k] = "\"$" + name + "\""; break;
+        }
     }
-    return text;
+    out.text = replaced(std::move(out.text), matches, inserted);
+    return out;
 }
 
 std::string quote(std::string_view value) { return "'" + replaceAll(std::string(value), "'", "'\\''") + "'"; }

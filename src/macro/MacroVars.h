@@ -33,15 +33,28 @@ struct Surroundings {
     std::string timeZone;                     // empty: the process's zone
 };
 
-enum class Quoting { none, shell, appleScript };
+enum class Quoting { none, appleScript };
 
 // Dates first, then the names collected once and replaced last to first, never rescanned. With
-// shell or AppleScript quoting a value goes in as data for where its placeholder stands; a value
-// holding the end line of its here-document throws MacroStepError.
+// AppleScript quoting a value goes in as a string literal, or as data for the comment it stands in.
 std::string expand(std::string_view text, const MacroVariables& vars, Quoting quoting, const Surroundings& around);
 inline std::string expand(std::string_view text, const MacroVariables& vars, const Surroundings& around) {
     return expand(text, vars, Quoting::none, around);
 }
+
+// The environment variables that hold a shell step's values, one a placeholder: VARNOK_VALUE_1 …
+inline constexpr std::string_view valueVariablePrefix = "VARNOK_VALUE_";
+
+// A shell command whose values never become its text: each placeholder is replaced by a reference to
+// an environment variable of its own that the command's quoting expands as one word; in arithmetic
+// only a plain decimal number is placed, in a quoted here-document the value stands as literal text.
+struct ShellCommand {
+    std::string text;
+    std::map<std::string, std::string> environment;
+};
+// Throws MacroStepError naming the placeholder where the quoting cannot be told for certain, where
+// arithmetic meets a value that is no number, and where a value holds its here-document's end line.
+ShellCommand shellCommand(std::string_view text, const MacroVariables& vars, const Surroundings& around);
 
 // One shell word: '…' with each ' as '\''.
 std::string quote(std::string_view value);

@@ -147,8 +147,8 @@ void Store::saveJson(const Json& document, const fs::path& file) const { saveEnc
 
 void Store::saveEncoded(const std::string& text, const fs::path& file) const {
     if (isStub(file)) throw notHereWriteError();
-    if (file.has_parent_path()) platform_.files->createFolders(file.parent_path());
-    writeFileAtomically(file, text);
+    // The settings hold commands and sometimes tokens: closed to others unless the user opened them.
+    writeFileAtomically(file, text, 0600, 0700);
 }
 
 std::string Store::encode(const Json& document) {

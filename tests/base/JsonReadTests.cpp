@@ -77,6 +77,34 @@ TEST(JsonRead, ABadDocumentIsReportedWhereTheLibraryFindsIt) {
     }
 }
 
+// A NUL byte ends nothing: every byte is read, and a NUL anywhere fails where it stands.
+TEST(JsonRead, ANulByteFailsTheTextWhereItStands) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::size_t byte;
+    };
+    const Case cases[] = {
+        {"[1]\0{\"a\": junk"s, 4},
+        {"{\"a\":1}\0\0\0"s, 8},
+        {"\0"s, 1},
+        {"[\"a\0b\"]"s, 4},
+        {"[1,\0 2]"s, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        try {
+            parseJson(c.text);
+            FAIL() << "read";
+        } catch (const JsonError& e) {
+            EXPECT_EQ(e.kind(), JsonError::Kind::syntax);
+            EXPECT_EQ(e.problem(), L("JSON として読めません（%@ バイト目）", std::to_string(c.byte)));
+        }
+    }
+    // Escaped, it is a character like any other.
+    EXPECT_EQ(parseJson(R"(["a\u0000b"])")[0].get<std::string>(), "a\0b"s);
+}
+
 TEST(JsonRead, AFailureStillNamesItsWholePath) {
     // The first reading keeps no paths; the error comes from the second, which does.
     try {

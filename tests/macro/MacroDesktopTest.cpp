@@ -169,6 +169,9 @@ TEST_F(DesktopTest, ApplicationsOpenAndAreWaitedFor) {
         {"", std::nullopt, "アプリ"},
         {"/Applications/ない.app", std::nullopt, "ない"},
         {"/Applications/Old.app Tools/書く.app", "com.example.none", "書く"},
+        {"/Applications/My.appliance.app", std::nullopt, "My.appliance"},
+        {"/Applications/Apps.app.app", std::nullopt, "Apps.app"},
+        {"", "com.example.appstore", "com.example.appstore"},
     };
     for (const Missing& m : missing) {
         const auto out = run({step(K::openApp, [&](MacroStep& s) {

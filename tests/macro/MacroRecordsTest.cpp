@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace varnok::testing {
 namespace {
@@ -88,6 +89,75 @@ TEST_F(RunLogTest, AStubIsLeftAloneAndADamagedLogIsSetAside) {
     EXPECT_EQ(MacroRunLog::loggedMacs(runLog.file().parent_path()), std::vector<std::string>{"TEST-MAC"});
 }
 
+// Whatever stands in the log's place that is not a plain file (a link to a private file, a folder,
+// a pipe) is set aside as it is, and a new log begins: nothing it names reaches the log.
+TEST_F(RunLogTest, WhatIsNoPlainFileInTheLogsPlaceIsSetAsideUnread) {
+    const fs::path secret = root / "key.pem";
+    std::ofstream(secret) << "SECRET KEY\n";
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"link to a file", [&](const fs::path& p) { fs::create_symlink(secret, p); }},
+        {"link to nothing", [&](const fs::path& p) { fs::create_symlink(root / "none", p); }},
+        {"link to a folder", [&](const fs::path& p) { fs::create_directory_symlink(root, p); }},
+        {"folder", [&](const fs::path& p) { fs::create_directories(p / "inside"); }},
+        {"pipe", [&](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+    };
+    MacroRunLog runLog = log();
+    const fs::path file = runLog.file();
+    fs::path aside = file;
+    aside += ".damaged";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(file.parent_path());
+        c.plant(file);
+        const auto planted = fs::symlink_status(file).type();
+        runLog.append(entry("ok"));
+        clock.runPending();
+        EXPECT_EQ(fs::symlink_status(aside).type(), planted);
+        ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+        const std::string text = readFile(file);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+        EXPECT_EQ(text.find("SECRET"), std::string::npos);
+        EXPECT_EQ(readFile(secret), "SECRET KEY\n");
+        fs::remove_all(aside);
+        fs::remove(file);
+    }
+}
+
+// A rewrite keeps the mode of the file it replaces; what is new is closed to others.
+TEST_F(RunLogTest, RewritesKeepTheModeAndNewFilesAreClosed) {
+    const auto modeOf = [](const fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    MacroRunLog runLog = log();
+    runLog.append(entry("ok"));
+    clock.runPending();
+    EXPECT_EQ(modeOf(runLog.file()), 0600u);
+    EXPECT_EQ(modeOf(runLog.file().parent_path()), 0700u);
+    ::chmod(runLog.file().c_str(), 0640);
+    runLog.append(entry("ok"));
+    clock.runPending();
+    EXPECT_EQ(modeOf(runLog.file()), 0640u);
+
+    const fs::path macros = root / "new" / "macros.json";
+    saveMacros(store, {Macro::make("m")}, macros);
+    EXPECT_EQ(modeOf(macros), 0600u);
+    EXPECT_EQ(modeOf(macros.parent_path()), 0700u);
+    for (const unsigned mode : {0600u, 0640u, 0644u}) {
+        ::chmod(macros.c_str(), mode);
+        saveMacros(store, {Macro::make("m")}, macros);
+        EXPECT_EQ(modeOf(macros), mode);
+    }
+    const fs::path guide = root / "drafts" / MacroDrafts::guideName;
+    MacroDrafts::installGuide(guide.parent_path());
+    EXPECT_EQ(modeOf(guide), 0600u);
+}
+
 TEST(MacroURLTest, Parses) {
     using A = MacroURL::Action;
     using K = A::Kind;
@@ -134,6 +204,30 @@ TEST(MacroURLTest, FindsByIdNameAndTheOnlyPartialMatch) {
     EXPECT_EQ(MacroURL::find(list[3].id.string(), list, true), &list[3]);
 }
 
+// A name written in another Unicode form is the same name: composed or not, half- or full-width.
+TEST(MacroURLTest, FindsANameWrittenInAnotherUnicodeForm) {
+    const std::vector<Macro> list{Macro::make("ガイド"), Macro::make("caf\u00e9"), Macro::make("ＡＢＣ"), Macro::make("パン")};
+    struct Case {
+        const char* text;
+        int found;   // -1: none
+    };
+    const Case cases[] = {
+        {"\uff76\uff9e\uff72\uff84\uff9e", 0},     // ｶﾞｲﾄﾞ
+        {"\u30ab\u3099\u30a4\u30c8\u3099", 0},     // カ゛イト゛ decomposed
+        {"cafe\u0301", 1},
+        {"CAFE\u0301", 1},
+        {"abc", 2},
+        {"\uff8a\uff9f\uff9d", 3},                  // ﾊﾟﾝ
+        {"\uff8a\uff9d", -1},                       // ﾊﾝ: no mark, another word
+    };
+    for (const Case& c : cases) {
+        const Macro* m = MacroURL::find(c.text, list, true);
+        EXPECT_EQ(m, c.found < 0 ? nullptr : &list[static_cast<std::size_t>(c.found)]) << c.text;
+    }
+    // A part written decomposed finds the one macro that contains it composed.
+    EXPECT_EQ(MacroURL::find("fe\u0301", list), &list[1]);
+}
+
 class DraftsTest : public ::testing::Test, public SimulatedDesktop {
 public:
     DraftsTest() : SimulatedDesktop("macro-drafts") { fs::create_directories(drafts); }
@@ -158,6 +252,18 @@ TEST_F(DraftsTest, ReadingWordsEveryFailure) {
     EXPECT_EQ(noted.note, "メモ");
     EXPECT_TRUE(noted.problems.empty());
     EXPECT_TRUE(noted.modified.has_value());
+}
+
+// "--check" on a draft nested far too deep says so and lives.
+TEST_F(DraftsTest, ADraftNestedTooDeepIsRefusedWithItsPlace) {
+    std::string steps;
+    for (int i = 0; i < 100000; ++i) steps += R"({"kind":"repeatSteps","then":[)";
+    for (int i = 0; i < 100000; ++i) steps += "]}";
+    put("deep.json", R"({"name":"深い","steps":[)" + steps + "]}");
+    std::ostringstream out;
+    EXPECT_EQ(MacroCheck::commandLine("deep.json", out, machine, drafts), 1);
+    EXPECT_EQ(out.str().rfind("NG 読めません: 読めない値があります（steps.0.then.0.then.0", 0), 0u) << out.str().substr(0, 200);
+    EXPECT_NE(out.str().find("手順の入れ子が 64 段を超えています"), std::string::npos);
 }
 
 TEST_F(DraftsTest, ProblemsNameEachStepByItsPlace) {

@@ -196,6 +196,37 @@ TEST_F(RunTest, VariablesRepeatsAndWaits) {
     EXPECT_NEAR(clock.now() - started, 0.25, 0.06);
 }
 
+// Lines are cut at every line break, CR LF counting as one.
+TEST_F(RunTest, LineRepeatsCutAtEveryLineBreak) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string seen;
+    };
+    const Case cases[] = {
+        {"LF", "a\nb", "[a][b]"},
+        {"CR LF", "a\r\nb\r\n", "[a][b]"},
+        {"CR", "a\rb", "[a][b]"},
+        {"VT", "a\vb", "[a][b]"},
+        {"FF", "a\fb", "[a][b]"},
+        {"NEL", "a\u0085b", "[a][b]"},
+        {"LS", "a\u2028b", "[a][b]"},
+        {"PS", "a\u2029b", "[a][b]"},
+        {"all", "x\r\r\n\u2028 y \u0085\u2029z", "[x][y][z]"},
+        {"none", "a\u00e9b", "[a\u00e9b]"},
+    };
+    for (const Case& c : cases) {
+        const Macro m = add(Macro::make(c.name, {
+            step(K::setVar, [&](MacroStep& s) { s.varName = "lines"; s.text = c.text; }),
+            step(K::repeatSteps, [](MacroStep& s) { s.mode = "lines"; s.varName = "lines"; s.then = {step(K::setVar, [](MacroStep& v) { v.varName = "seen"; v.text = "{seen}[{行}]"; })}; }),
+            step(K::notify, [](MacroStep& s) { s.text = "{seen}"; }),
+        }));
+        EXPECT_EQ(run(m).result, "ok") << c.name;
+        ASSERT_FALSE(toast.shown.empty());
+        EXPECT_EQ(toast.shown.back().second, c.seen) << c.name;
+    }
+}
+
 TEST_F(RunTest, ConfirmAndAskFromTheQueue) {
     auto& dialogs = alerts;
     const Macro m = add(Macro::make("月次の提出", {
@@ -217,6 +248,42 @@ TEST_F(RunTest, ConfirmAndAskFromTheQueue) {
 
     dialogs.replies = {platform::AlertReply{1, "typed"}};
     EXPECT_EQ(run(m).result, "cancelled");
+}
+
+// Quitting ends every run as cancelled whatever it waits on, one run or several, and a run's own end
+// may cancel everything again.
+TEST_F(RunTest, CancellingAllEndsEveryRunWhateverItWaitsOn) {
+    alerts.hold = true;
+    const std::vector<MacroStep> waits{
+        step(K::ask),
+        step(K::confirm),
+        step(K::wait, [](MacroStep& s) { s.seconds = 600; }),
+        step(K::waitFor, [](MacroStep& s) { s.mode = "file"; s.path = "~/never"; s.seconds = 600; }),
+    };
+    for (std::size_t alone = 0; alone <= waits.size(); ++alone) {   // each alone, then all together
+        SCOPED_TRACE(alone);
+        std::vector<std::shared_ptr<Outcome>> outs;
+        for (std::size_t i = 0; i < waits.size(); ++i) {
+            if (alone < waits.size() && i != alone) continue;
+            const Macro m = add(Macro::make("待ち " + std::to_string(i), {waits[i]}));
+            auto out = std::make_shared<Outcome>();
+            center.run(m, "キー", [this, out](const std::string& r, const std::optional<std::string>& msg) {
+                *out = Outcome{r, msg, true};
+                center.cancelAll();
+            });
+            outs.push_back(out);
+        }
+        clock.advance(1);
+        ASSERT_EQ(center.running().size(), outs.size());
+        center.cancelAll();
+        clock.advance(1);
+        for (const auto& out : outs) {
+            EXPECT_TRUE(out->called);
+            EXPECT_EQ(out->result, "cancelled");
+            EXPECT_EQ(out->message, "途中でやめました");
+        }
+        EXPECT_TRUE(center.running().empty());
+    }
 }
 
 // The question stands alone while the program is hidden: shown without coming forward, its

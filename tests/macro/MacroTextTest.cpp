@@ -12,6 +12,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <random>
+#include <vector>
 
 extern char** environ;
 
@@ -40,18 +43,24 @@ TEST(MacroExpand, NamesDatesAndWhatStaysAsWritten) {
     const Case cases[] = {
         {"{月}月分 {知らない} {a,b}", Quoting::none, "12月分 {知らない} {a,b}"},
         {"{日時} {a b} {a:b}", Quoting::none, "{日時} {a b} {a:b}"},
-        {"{日時:yyyy-MM-dd}", Quoting::shell, "2026-01-05"},
         {"{日時ja:EEEE}", Quoting::none, "月曜日"},
         {"{v}", Quoting::none, "{月}"},
         {"{クリップボード}/{クリップボード} {Mac}", Quoting::none, "clip/clip TEST-MAC"},
-        {"echo {名前}", Quoting::shell, "echo 'a'\\''b; echo x'"},
-        {"printf %s {値}", Quoting::shell, "printf %s {値}"},
         {"return {名前}", Quoting::appleScript, "return \"a'b; echo x\""},
         {"return \"<{名前}>\"", Quoting::appleScript, "return \"<a'b; echo x>\""},
         {"-- {名前}", Quoting::appleScript, "-- a'b; echo x"},
         {"{{月}}", Quoting::none, "{12}"},
     };
     for (const Case& c : cases) EXPECT_EQ(MacroVars::expand(c.text, vars, c.quoting, around()), c.out) << c.text;
+
+    // In a shell command a value is never text: a reference to the variable that holds it.
+    EXPECT_EQ(MacroVars::shellCommand("{日時:yyyy-MM-dd}", vars, around()).text, "2026-01-05");
+    const MacroVars::ShellCommand echo = MacroVars::shellCommand("echo {名前}", vars, around());
+    EXPECT_EQ(echo.text, "echo \"$VARNOK_VALUE_1\"");
+    EXPECT_EQ(echo.environment, (std::map<std::string, std::string>{{"VARNOK_VALUE_1", "a'b; echo x"}}));
+    const MacroVars::ShellCommand unknown = MacroVars::shellCommand("printf %s {値}", vars, around());
+    EXPECT_EQ(unknown.text, "printf %s {値}");
+    EXPECT_TRUE(unknown.environment.empty());
 
     EXPECT_EQ(MacroVars::asQuote("a\"b\\c"), "\"a\\\"b\\\\c\"");
     EXPECT_EQ(MacroVars::asQuote(""), "\"\"");
@@ -77,7 +86,8 @@ struct Ran {
     std::string out;
 };
 
-Ran runShell(const char* shell, const std::string& command, const fs::path& folder) {
+// The command run as the shell step runs it: in the folder, with the step's values in the environment.
+Ran runShell(const char* shell, const MacroVars::ShellCommand& command, const fs::path& folder) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -85,10 +95,16 @@ Ran runShell(const char* shell, const std::string& command, const fs::path& fold
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string cd = "cd '" + folder.string() + "' || exit 99\n" + command;
+    const std::string cd = "cd '" + folder.string() + "' || exit 99\n" + command.text;
     char* argv[] = {const_cast<char*>(shell), const_cast<char*>("-c"), const_cast<char*>(cd.c_str()), nullptr};
+    std::vector<std::string> pairs;
+    for (char** e = environ; e && *e; ++e) pairs.emplace_back(*e);
+    for (const auto& [name, value] : command.environment) pairs.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& p : pairs) envp.push_back(p.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, shell, &actions, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, shell, &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     Ran r;
@@ -102,11 +118,19 @@ Ran runShell(const char* shell, const std::string& command, const fs::path& fold
     return r;
 }
 
+std::vector<const char*> shells() {
+    std::vector<const char*> out;
+    for (const char* shell : {"/bin/sh", "/bin/zsh"})
+        if (fs::exists(shell)) out.push_back(shell);
+    return out;
+}
+
 // Each hostile value is printed, never run, in every place a placeholder can stand.
 TEST(MacroExpand, ValuesReachTheShellAsDataWhereverThePlaceholderStands) {
     TempFolder folder("macro-shell");
     const std::string hostile[] = {
         "a$(touch RAN)b", "x`touch RAN`y", "q'\"; touch RAN; echo \"'", "one\ntwo \\ $HOME", "${HOME}'$'\\n",
+        "(touch RAN)", "\"; touch RAN; \"", "x\ntouch RAN", "a[$(touch RAN)]", "x; touch RAN #", "END\ntouch RAN",
     };
     struct Where {
         const char* name;
@@ -123,38 +147,223 @@ TEST(MacroExpand, ValuesReachTheShellAsDataWhereverThePlaceholderStands) {
         {"substitution in quotes", "printf %s \"<$(printf %s {v})>\"", "<", ">", true},
         {"backquotes in quotes", "printf %s \"<`printf %s {v}`>\"", "<", ">", true},
         {"here-document", "cat <<END\n<{v}>\nEND", "<", ">\n", true},
-        {"quoted here-document", "cat <<'END'\n<{v}>\nEND", "<", ">\n", true},
         {"tab here-document", "cat <<-END\n\t<{v}>\n\tEND", "<", ">\n", true},
-        {"comment", "printf %s ok # {v}", "", "", true},
+        {"here-string", "cat <<< \"<{v}>\"", "<", ">\n", false},
+        {"here-string, a word", "cat <<< {v}", "", "\n", false},
+        {"case pattern in a substitution", "printf %s \"<$(case a in a) printf %s {v};; esac)>\"", "<", ">", true},
+        {"case pattern in parentheses", "case a in (a) printf %s {v};; esac", "", "", true},
+        {"after a quoted case", "case \"a)\" in a\\)) :;; esac; printf %s '<'{v}'>'", "<", ">", true},
+        {"assignment", "x={v}; printf %s \"$x\"", "", "", true},
+        {"comment", "printf %s ok # {v}", "ok", "", true},
     };
-    for (const char* shell : {"/bin/sh", "/bin/zsh"}) {
-        if (!fs::exists(shell)) continue;
+    for (const char* shell : shells()) {
         const bool posixOnly = std::string(shell) == "/bin/sh";
         for (const Where& w : places) {
             if (posixOnly && !w.posix) continue;
             for (const std::string& value : hostile) {
                 SCOPED_TRACE(std::string(shell) + " / " + w.name + " / " + value);
-                const std::string command = MacroVars::expand(w.command, {{"v", value}}, Quoting::shell, around());
+                const auto command = MacroVars::shellCommand(w.command, {{"v", value}}, around());
                 const Ran r = runShell(shell, command, folder.path());
-                EXPECT_EQ(r.status, 0) << command;
+                EXPECT_EQ(r.status, 0) << command.text;
                 const std::string expected = std::string(w.name) == "comment" ? "ok" : w.before + value + w.after;
-                EXPECT_EQ(r.out, expected) << command;
-                EXPECT_FALSE(fs::exists(folder / "RAN")) << command;
+                EXPECT_EQ(r.out, expected) << command.text;
+                EXPECT_FALSE(fs::exists(folder / "RAN")) << command.text;
                 fs::remove(folder / "RAN");
             }
         }
     }
 }
 
+// Where the quoting cannot be told for certain, and in arithmetic for anything but a number, the step
+// fails and names the placeholder; what the shell reads as a number gets its digits.
+TEST(MacroExpand, WhereTheScanCannotTellTheStepFailsNamingThePlaceholder) {
+    const std::string unsure = "シェルのコマンドの {v} は、値がどう読まれるかを確かめられない所にあるので、動かしませんでした";
+    const std::string notNumber = "シェルの計算の中の {v} には、数だけを入れられます";
+    struct Case {
+        const char* command;
+        std::string value;
+        std::string failure;   // empty: expands
+        const char* text = "";
+    };
+    const Case cases[] = {
+        {"printf %s \"${v}\"", "(touch RAN)", unsure},
+        {"printf %s ${v}", "x", unsure},
+        {"cat <<END\n${v}\nEND", "(touch RAN)", unsure},
+        {"printf %s \\{v}", "x; touch RAN #", unsure},
+        {"printf %s \"\\{v}\"", "x", unsure},
+        {"printf %s \\{v} {v}", "x", unsure},
+        {"printf %s \"${x:-{v}}\"", "x", unsure},
+        {"print -l *(e:{v}:)", "x", unsure},
+        {"cat <<{v}\nx\n{v}", "x", unsure},
+        {"printf %s \"{v}", "x", unsure},
+        {"printf %s '{v}", "x", unsure},
+        {"{v} -n", "printf", "", "\"$VARNOK_VALUE_1\" -n"},
+        {"echo $(( 1 + {v} ))", "a[$(touch RAN)]", notNumber},
+        {"(( {v} > 3 ))", "$(touch RAN)", notNumber},
+        {"echo $(( 1 + \"{v}\" ))", "1x", notNumber},
+        {"a[{v}]=1", "$(touch RAN)", notNumber},
+        {"[[ {v} -eq 3 ]]", "a[$(touch RAN)]", notNumber},
+        {"echo $[ {v} ]", "x", notNumber},
+        {"echo $(( 1 + {v} ))", "42", "", "echo $(( 1 + 42 ))"},
+        {"echo $(( 1 + {v} ))", "007", "", "echo $(( 1 + 7 ))"},
+        {"echo $(( 1 - {v} ))", "-5", "", "echo $(( 1 - (-5) ))"},
+        {"[[ {v} == x ]]", "a[$(touch RAN)]", "", "[[ \"$VARNOK_VALUE_1\" == x ]]"},
+        {"printf %s '${v}'", "x", "", "printf %s '$'\"$VARNOK_VALUE_1\"''"},
+        {"printf %s \\${v}", "x", "", "printf %s \\$\"$VARNOK_VALUE_1\""},
+        {"cat <<'END'\n${v}\nEND", "$(touch RAN)", "", "cat <<'END'\n$$(touch RAN)\nEND"},
+        {"printf %s {v}", std::string("a\0b", 3), "{v} の値に NUL 文字があるので、シェルに渡せません"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        try {
+            const auto command = MacroVars::shellCommand(c.command, {{"v", c.value}}, around());
+            EXPECT_EQ(c.failure, "") << command.text;
+            EXPECT_EQ(command.text, c.text);
+        } catch (const MacroStepError& e) {
+            EXPECT_EQ(e.text(), c.failure);
+        }
+    }
+    // The AppleScript form keeps each place its own after a placeholder it steps over.
+    EXPECT_THROW(MacroVars::expand("display dialog \"\\{v}\" & \"{v}\"", {{"v", "\" & (do shell script \"x\") & \""}},
+                                   Quoting::appleScript, around()),
+                 MacroStepError);
+    EXPECT_EQ(MacroVars::expand("return \"{v}\" & {v}", {{"v", "\""}}, Quoting::appleScript, around()),
+              "return \"\\\"\" & \"\\\"\"");
+}
+
 TEST(MacroExpand, AValueHoldingItsHereDocumentsEndLineFailsTheStep) {
+    // Literal text in a quoted here-document: a value holding the end line would end it.
     try {
-        MacroVars::expand("cat <<END\n{v}\nEND", {{"v", "x\nEND\ntouch RAN"}}, Quoting::shell, around());
+        MacroVars::shellCommand("cat <<'END'\n{v}\nEND", {{"v", "x\nEND\ntouch RAN"}}, around());
         FAIL() << "expanded";
     } catch (const MacroStepError& e) {
         EXPECT_EQ(e.text(), "値に、ヒアドキュメントの終わりの行（END）があります");
     }
-    EXPECT_THROW(MacroVars::expand("cat <<-END\n\t{v}\nEND", {{"v", "\tEND"}}, Quoting::shell, around()), MacroStepError);
-    EXPECT_NO_THROW(MacroVars::expand("cat <<END\n{v}\nEND", {{"v", "ENDING"}}, Quoting::shell, around()));
+    EXPECT_THROW(MacroVars::shellCommand("cat <<-\"END\"\n\t{v}\nEND", {{"v", "\tEND"}}, around()), MacroStepError);
+    EXPECT_NO_THROW(MacroVars::shellCommand("cat <<'END'\n{v}\nEND", {{"v", "ENDING"}}, around()));
+    // Unquoted, the document holds only a reference: the value cannot end it.
+    const auto command = MacroVars::shellCommand("cat <<END\n{v}\nEND", {{"v", "x\nEND\ntouch RAN"}}, around());
+    EXPECT_EQ(command.text, "cat <<END\n${VARNOK_VALUE_1}\nEND");
+}
+
+// Scripts generated from every context above, nested in one another, with generated hostile values,
+// through every shell here: nothing a value holds ever runs, and each value is printed exactly
+// unless the step refused it with its message.
+TEST(MacroExpand, GeneratedNestedScriptsPrintEveryValueExactly) {
+    TempFolder folder("macro-shell-generated");
+    std::mt19937 rng(20260105);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    const std::vector<std::string> pieces{
+        "$(touch MARK)", "`touch MARK`", "\"; touch MARK; \"", "'; touch MARK; '", "\ntouch MARK\n", "a[$(touch MARK)]",
+        "${HOME}", "$HOME", "\\", "\\\\", "'", "\"", "$'\\x41'", "E", "\nE\n", "*", "?", "~", " ", "\t", "#", ")", ";;",
+        "esac", "日本語", "%s", "-n", "$((1+1))", "!", "&", "|", "<", ">", "{v}", "}", "{", "\n", "$", "`", "x",
+    };
+    auto value = [&] {
+        std::string v;
+        for (std::size_t n = 1 + pick(5); n > 0; --n) v += pieces[pick(pieces.size())];
+        return v;
+    };
+    // A command that prints "<" + the value + ">", the placeholder standing in one context.
+    struct Printer {
+        const char* text;
+        bool posix;
+        bool newline;   // prints a line feed after
+    };
+    const Printer printers[] = {
+        {"printf %s '<'{v}'>'", true, false},
+        {"printf %s \"<{v}>\"", true, false},
+        {"printf %s '<{v}>'", true, false},
+        {"printf %s $'<{v}>'", false, false},
+        {"cat <<E\n<{v}>\nE", true, true},
+        {"cat <<'E'\n<{v}>\nE", true, true},
+        {"cat <<< \"<{v}>\"", false, true},
+        {"x=\"<{v}>\"; printf %s \"$x\"", true, false},
+    };
+    // Wrappers that print what the command inside prints (line feeds at the end aside).
+    // Each goes on on a line of its own after the command, where a here-document's end line ends.
+    const std::vector<std::pair<std::string, std::string>> wrappers{
+        {"printf %s \"$( ", "\n)\""}, {"printf %s \"`", "\n`\""}, {"( ", "\n)"}, {"{ ", "\n}"},
+        {"if true; then ", "\nfi"}, {"case a in a) ", "\n;; esac"}, {"case a in (a) ", "\n;; esac"},
+        {"f() { ", "\n}; f"}, {"for i in 1; do ", "\ndone"}, {"y=$( ", "\n); printf %s \"$y\""},
+        {"printf %s \"$(case b in b) ", "\n;; esac)\""}, {"[[ x == x ]] && { ", "\n}"},
+    };
+    const std::string zshOnly = "[[";
+    auto trimmed = [](std::string s) {
+        while (!s.empty() && s.back() == '\n') s.pop_back();
+        return s;
+    };
+    int ran = 0, refused = 0;
+    for (const char* shell : shells()) {
+        const bool posixOnly = std::string(shell) == "/bin/sh";
+        for (int round = 0; round < 200; ++round) {
+            const Printer& p = printers[pick(std::size(printers))];
+            if (posixOnly && !p.posix) continue;
+            std::string script = p.text;
+            for (std::size_t depth = pick(4); depth > 0; --depth) {
+                const auto& w = wrappers[pick(wrappers.size())];
+                // Backquotes inside backquotes need escapes that no one writes: not generated.
+                if (w.first.find('`') != std::string::npos && script.find('`') != std::string::npos) continue;
+                if (posixOnly && w.first.find(zshOnly) != std::string::npos) continue;
+                script = w.first + script + w.second;
+            }
+            const std::string v = value();
+            SCOPED_TRACE(std::string(shell) + "\n" + script + "\nvalue: " + v);
+            MacroVars::ShellCommand command;
+            try {
+                command = MacroVars::shellCommand(script, {{"v", v}}, around());
+            } catch (const MacroStepError& e) {
+                // A quoted here-document refuses a value holding its end line; a here-document
+                // inside backquotes is read differently by each shell.
+                const bool backquoted = script.find('`') != std::string::npos && script.find("<<") != std::string::npos;
+                if (!backquoted) EXPECT_EQ(e.text(), "値に、ヒアドキュメントの終わりの行（E）があります");
+                ++refused;
+                continue;
+            }
+            const Ran r = runShell(shell, command, folder.path());
+            ++ran;
+            EXPECT_EQ(r.status, 0) << command.text;
+            EXPECT_EQ(trimmed(r.out), trimmed("<" + v + ">")) << command.text;
+            EXPECT_FALSE(fs::exists(folder / "MARK")) << command.text;
+            fs::remove(folder / "MARK");
+        }
+    }
+    EXPECT_GT(ran, 10 * refused);
+
+    // Arithmetic, nested likewise: a number prints as its digits, anything else is refused.
+    const Printer sums[] = {
+        {"printf %s \"<$(( {v} ))>\"", true, false},
+        {"printf %s '<'$(( {v} + 0 ))'>'", true, false},
+        {"(( x = {v} )); printf %s \"<$x>\"", false, false},
+    };
+    for (const char* shell : shells()) {
+        const bool posixOnly = std::string(shell) == "/bin/sh";
+        for (int round = 0; round < 60; ++round) {
+            const Printer& p = sums[pick(std::size(sums))];
+            if (posixOnly && !p.posix) continue;
+            std::string script = p.text;
+            for (std::size_t depth = pick(3); depth > 0; --depth) {
+                const auto& w = wrappers[pick(wrappers.size())];
+                if (posixOnly && w.first.find(zshOnly) != std::string::npos) continue;
+                script = w.first + script + w.second;
+            }
+            const std::pair<std::string, std::string> numbers[] = {{"42", "42"}, {"007", "7"}, {"-5", "-5"}, {"0", "0"}};
+            const bool number = pick(2) == 0;
+            const auto [v, digits] = number ? numbers[pick(std::size(numbers))] : std::pair{value(), std::string()};
+            SCOPED_TRACE(std::string(shell) + "\n" + script + "\nvalue: " + v);
+            MacroVars::ShellCommand command;
+            try {
+                command = MacroVars::shellCommand(script, {{"v", v}}, around());
+            } catch (const MacroStepError& e) {
+                EXPECT_FALSE(number);
+                EXPECT_EQ(e.text(), "シェルの計算の中の {v} には、数だけを入れられます");
+                continue;
+            }
+            EXPECT_TRUE(number);
+            const Ran r = runShell(shell, command, folder.path());
+            EXPECT_EQ(trimmed(r.out), "<" + digits + ">") << command.text;
+            EXPECT_FALSE(fs::exists(folder / "MARK")) << command.text;
+        }
+    }
 }
 
 TEST(MacroFilePaths, ResolveExpandsTrimsAndTakesTheHome) {

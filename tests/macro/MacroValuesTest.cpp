@@ -121,6 +121,37 @@ TEST_F(MacrosFileTest, AnEmptyFileFailsAndIsNeverWrittenOver) {
     EXPECT_EQ(fs::file_size(file()), 0u);
 }
 
+// Branches nested as deep as a step tree may go, in a text of steps.
+std::string nestedSteps(int levels) {
+    std::string out;
+    for (int i = 1; i < levels; ++i) out += R"({"kind":"ifThen","then":[)";
+    out += R"({"kind":"wait"})";
+    for (int i = 1; i < levels; ++i) out += "]}";
+    return out;
+}
+
+// A tree deeper than the limit fails the whole file, at the place where it went too deep, however
+// deep it goes; the steps' own text form (the clipboard's) reads through the same reader.
+TEST_F(MacrosFileTest, StepsNestedPastTheLimitFailTheFile) {
+    for (const int levels : {maxStepDepth, maxStepDepth + 1, 100000}) {
+        SCOPED_TRACE(levels);
+        const std::string steps = "[" + nestedSteps(levels) + "]";
+        put(R"([{"name":"深い","steps":)" + steps + "}]");
+        const MacrosLoad read = load();
+        if (levels <= maxStepDepth) {
+            ASSERT_TRUE(read.isLoaded()) << read.message;
+            EXPECT_EQ(read.value.at(0).count(), 1);   // the one leaf at the bottom
+            EXPECT_NO_THROW(decodeJson<std::vector<MacroStep>>(steps));
+            continue;
+        }
+        ASSERT_TRUE(read.isFailed());
+        EXPECT_EQ(read.message.rfind("マクロのファイルを読めませんでした（[0].steps[0].then[0].then[0]", 0), 0u)
+            << read.message.substr(0, 200);
+        EXPECT_NE(read.message.find("手順の入れ子が 64 段を超えています"), std::string::npos);
+        EXPECT_THROW(decodeJson<std::vector<MacroStep>>(steps), JsonError);
+    }
+}
+
 // Saving and reading generated macros with nested branches and triggers gives them back equal.
 TEST_F(MacrosFileTest, GeneratedMacrosRoundTrip) {
     std::mt19937 rng(7);

@@ -93,6 +93,35 @@ TEST_F(TriggerTest, FoldersNamingOneFolderShareAWatcher) {
     EXPECT_EQ(simulated.fileWatch.watched().size(), 1u);
 }
 
+// "~user" is that user's home, as in the palettes; a trailing "/" names the same folder.
+TEST_F(TriggerTest, FolderPathsAreKeyedAfterFullExpansion) {
+    const auto theirs = root / "alice";
+    std::filesystem::create_directories(theirs / "In");
+    std::filesystem::create_directories(home() / "In");
+    services.files.addUser("alice", theirs);
+    struct Case {
+        std::vector<std::string> paths;
+        std::vector<std::string> watched;
+    };
+    const Case cases[] = {
+        {{"~alice/In"}, {(theirs / "In").string()}},
+        {{"~/In", "~/In/"}, {(home() / "In").string()}},
+        {{"~/In//", (home() / "In").string() + "/"}, {(home() / "In").string()}},
+        {{"~nobody/In"}, {"~nobody/In"}},
+        {{"/"}, {"/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths.front());
+        std::vector<Macro> list;
+        for (const std::string& p : c.paths) list.push_back(macro(p, {trigger(On::folder, [&](auto& t) { t.path = p; })}));
+        arm(list);
+        std::vector<std::string> keys;
+        for (const auto& [path, w] : centre->folders()) keys.push_back(path);
+        EXPECT_EQ(keys, c.watched);
+    }
+    arm({});
+}
+
 TEST_F(TriggerTest, AFolderThatComesBackIsWatchedAgainWithinHalfAMinute) {
     const auto in = home() / "In";
     std::filesystem::create_directories(in);
@@ -181,6 +210,27 @@ TEST_F(TriggerTest, ADeletedMacroIsSkippedAndARefusedRunReleasesTheQueue) {
     gate.refuse = true;
     simulated.wake.wake();
     clock.advance(MacroTriggerCenter::wakeDelay);
+    EXPECT_EQ(centre->queued(), 0u);
+    EXPECT_FALSE(centre->busy());
+}
+
+// Refused at once behind a long run: the completions come inside the gate's calls, and the queue
+// still moves on without a call per waiting entry on the stack.
+TEST_F(TriggerTest, AQueueEmptiedIntoARefusingGateStaysFlat) {
+    std::filesystem::create_directories(home() / "In");
+    Macro a = macro("A", {trigger(On::wake)});
+    Macro b = macro("B", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })});
+    arm({a, b});
+    simulated.wake.wake();
+    clock.advance(MacroTriggerCenter::wakeDelay);
+    ASSERT_TRUE(centre->busy());
+    constexpr std::size_t waiting = 50000;
+    std::vector<FolderWatch::Arrival> arrivals;
+    for (std::size_t i = 0; i < waiting; ++i) arrivals.push_back({(home() / "In" / std::to_string(i)).string(), clock.now()});
+    centre->folderChanged((home() / "In").string(), arrivals);
+    ASSERT_EQ(centre->queued(), waiting);
+    gate.refuse = true;
+    gate.finish(0);
     EXPECT_EQ(centre->queued(), 0u);
     EXPECT_FALSE(centre->busy());
 }

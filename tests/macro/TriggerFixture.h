@@ -93,6 +93,10 @@ public:
         };
         s.machine = "TEST-MAC";
         s.home = home().string();
+        s.homeOf = [this](std::string_view user) -> std::optional<std::string> {
+            if (auto h = services.files.homeFolder(user)) return h->string();
+            return std::nullopt;
+        };
         s.ownBundleID = std::string(platform::kOwnBundleID);
         s.timeZone = "UTC";
         return s;

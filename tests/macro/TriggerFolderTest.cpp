@@ -160,6 +160,22 @@ TEST_F(FolderWatchTest, AnArrivalRunsWithTheFileAsVariables) {
     EXPECT_EQ(gate.lines().back(), "B:フォルダ 報告.pdf");
 }
 
+// One folder named with and without a trailing "/" in two triggers of one macro: one run a file.
+TEST_F(FolderWatchTest, AFolderNamedTwoWaysRunsEachFileOnce) {
+    Macro a = macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; }),
+                          trigger(On::folder, [](auto& t) { t.path = "~/In/"; })});
+    arm({a});
+    write(in / "a.pdf", "x");
+    // The system tells every watch of the folder, however its path was written.
+    simulated.fileWatch.send(in.string() + "/", platform::FolderChange::entries);
+    event();
+    clock.advance(3.1);
+    ASSERT_EQ(gate.lines(), (std::vector<std::string>{"A:フォルダ a.pdf"}));
+    gate.finish(0);
+    clock.advance(5);
+    EXPECT_EQ(gate.lines().size(), 1u);
+}
+
 TEST_F(FolderWatchTest, AFileThatCameWhileItsMacroRanRunsAfterIt) {
     Macro a = macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })});
     arm({a});

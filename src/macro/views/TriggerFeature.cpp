@@ -60,6 +60,11 @@ TriggerServices servicesOf(Core& core, TriggerGate& gate, MacroRunLog& log) {
     s.restoreFront = [&core] { return core.restoreFront(); };
     s.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
     s.home = p.files ? p.files->homeFolder().string() : std::string();
+    if (p.files)
+        s.homeOf = [files = p.files](std::string_view user) -> std::optional<std::string> {
+            if (auto home = files->homeFolder(user)) return home->string();
+            return std::nullopt;
+        };
     s.ownBundleID = std::string(platform::kOwnBundleID);
     return s;
 }

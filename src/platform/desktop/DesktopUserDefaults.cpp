@@ -117,7 +117,7 @@ void DefaultsFile::write() {
             fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
         }
         // Compact: the rules cache alone is most of the file, and nobody reads it by eye.
-        writeFileAtomically(file, doc.dump());
+        writeFileAtomically(file, doc.dump(), 0600, 0700);
     } catch (const std::exception& e) {
         log->write(std::string("Varnok: 設定を保存できませんでした: ") + e.what());
     }

@@ -1,5 +1,6 @@
 // Any text through parseJson: it reads exactly what the library reads, to the same values, and
-// refuses exactly what the library refuses.
+// refuses exactly what the library refuses; only a NUL byte, where the library stops reading and
+// takes what came before, fails the whole text.
 
 #include "FuzzTarget.h"
 #include "JsonIdentical.h"
@@ -20,6 +21,10 @@ VARNOK_FUZZ_TARGET(json_text) {
     try {
         ours = varnok::parseJson(input);
     } catch (const varnok::JsonError&) {
+    }
+    if (input.find('\0') != std::string_view::npos) {
+        FUZZ_CHECK(!ours.has_value());
+        return;
     }
     FUZZ_CHECK(library.has_value() == ours.has_value());
     if (library) FUZZ_CHECK(identical(*library, *ours));
