@@ -153,6 +153,12 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
     return out;
 }
 
+std::string withoutAppSuffix(std::string name) {
+    constexpr std::string_view suffix = ".app";
+    if (name.size() > suffix.size() && name.ends_with(suffix)) name.resize(name.size() - suffix.size());
+    return name;
+}
+
 namespace {
 // One collator per locale, kept: sorting asks for every pair.
 icu::Collator* standardCollator(std::string_view localeId) {

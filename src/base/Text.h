@@ -38,6 +38,10 @@ std::string trimWhitespace(std::string_view utf8);
 std::string trimSpaces(std::string_view utf8);
 // The parts with the separator between each two.
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);
+
+// An application's name as shown: only the bundle's own trailing ".app" goes ("My.appliance.app" is
+// "My.appliance"; ".app" alone stays).
+std::string withoutAppSuffix(std::string name);
 // The last path component, as the system names a file ("/a/b/" gives "b", "~/Documents" gives
 // "Documents").
 std::string lastPathComponent(std::string_view path);

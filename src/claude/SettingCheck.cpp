@@ -58,12 +58,6 @@ Json keyObject(const KeyCombo& k) { return Json{{"keyCode", k.keyCode}, {"modifi
 
 } // namespace
 
-std::string withoutAppSuffix(std::string name) {
-    constexpr std::string_view suffix = ".app";
-    if (name.ends_with(suffix)) name.resize(name.size() - suffix.size());
-    return name;
-}
-
 std::string why(const JsonError& error) {
     switch (error.kind()) {
     case JsonError::Kind::type: return L("値の形が違います（%@）", MacroCheck::codingPath(error.path()));

@@ -94,9 +94,6 @@ void readEntry(const Json& object, const std::string& label, const Context& cont
 // where it happened, else the error's own text.
 std::string why(const JsonError& error);
 
-// A display name without a trailing ".app": "My.appliance.app" gives "My.appliance".
-std::string withoutAppSuffix(std::string name);
-
 // --- the command line ---------------------------------------------------------------------------------
 
 // Whether "--check" hands the file to the macro check: anything but a JSON object with "rules",

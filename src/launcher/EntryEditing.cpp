@@ -24,12 +24,7 @@ std::optional<std::string> keyWarning(const LaunchEntry& e, const std::vector<La
     return std::nullopt;
 }
 
-std::string withoutAppSuffix(const std::string& name) {
-    static constexpr std::string_view suffix = ".app";
-    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
-        return name.substr(0, name.size() - suffix.size());
-    return name;
-}
+std::string withoutAppSuffix(const std::string& name) { return varnok::withoutAppSuffix(name); }
 
 std::string homeRelative(const std::filesystem::path& path, const std::filesystem::path& home) {
     const std::filesystem::path p = path.lexically_normal(), h = home.lexically_normal();

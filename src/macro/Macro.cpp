@@ -164,11 +164,7 @@ MacroStep MacroStep::make(Kind kind) {
 }
 
 std::string MacroStep::appName() const {
-    if (!appPath.empty()) {
-        std::string name = lastPathComponent(appPath);
-        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".app") == 0) name.resize(name.size() - 4);
-        return name;
-    }
+    if (!appPath.empty()) return withoutAppSuffix(lastPathComponent(appPath));
     return bundleID.value_or(std::string());
 }
 

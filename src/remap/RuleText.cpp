@@ -80,9 +80,7 @@ std::optional<std::string> RemapRule::installedName(const std::string& bundleID)
     if (!directory) return std::nullopt;
     auto name = directory->displayName(bundleID);
     if (!name) return std::nullopt;
-    for (std::size_t at = name->find(".app"); at != std::string::npos; at = name->find(".app", at))
-        name->erase(at, 4);
-    return name;
+    return withoutAppSuffix(std::move(*name));
 }
 
 std::string RemapRule::appName(const std::string& bundleID) const {

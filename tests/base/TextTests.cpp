@@ -202,6 +202,14 @@ TEST(Regex, ReplacesAll) {
     EXPECT_EQ(re->replaceAll("日本", "x"), "日本");
 }
 
+TEST(Text, WithoutAppSuffixTakesOnlyTheBundlesEnding) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Safari.app", "Safari"}, {"My.appliance.app", "My.appliance"}, {"Twice.app.app", "Twice.app"},
+        {"Keychain Access", "Keychain Access"}, {".app", ".app"}, {"Safari.APP", "Safari.APP"}, {"", ""},
+    };
+    for (const auto& [name, shown] : cases) EXPECT_EQ(withoutAppSuffix(name), shown) << name;
+}
+
 TEST(Regex, BadPatternReportsWhere) {
     std::string error;
     EXPECT_FALSE(Regex::compile("a(b", false, &error));

@@ -181,6 +181,7 @@ TEST_F(RuleText, TextsAndSentences) {
 
 TEST_F(RuleText, ApplicationNames) {
     apps.installed["com.twice"] = "Twice.app.app";
+    apps.installed["com.appliance"] = "My.appliance.app";
     auto r = rule(40, 0);
     r.appNames = {{"com.apple.Safari", "Old Safari"}, {"com.x", "X"}};
     const struct {
@@ -190,7 +191,8 @@ TEST_F(RuleText, ApplicationNames) {
     } cases[] = {
         {"com.apple.Safari", "Safari", "Safari"},   // the installed name beats the stored one
         {"com.apple.Notes", "メモ", "メモ"},
-        {"com.twice", "Twice", "Twice"},
+        {"com.twice", "Twice.app", "Twice.app"},   // only the bundle's own ending goes
+        {"com.appliance", "My.appliance", "My.appliance"},
         {"com.x", std::nullopt, "X"},
         {"com.none", std::nullopt, "com.none"},
     };

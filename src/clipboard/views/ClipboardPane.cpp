@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
+#include "base/Text.h"
 #include "clipboard/ClipboardHistory.h"
 #include "clipboard/ClipboardRelative.h"
 #include "key-controls/KeysInactiveNote.h"
@@ -146,12 +147,7 @@ std::string ClipboardPane::daysLabel(std::int64_t days) {
     return L("%@日", std::to_string(days));
 }
 
-std::string ClipboardPane::appName(const std::string& displayName) {
-    constexpr std::string_view suffix = ".app";
-    if (displayName.size() > suffix.size() && displayName.ends_with(suffix))
-        return displayName.substr(0, displayName.size() - suffix.size());
-    return displayName;
-}
+std::string ClipboardPane::appName(const std::string& displayName) { return withoutAppSuffix(displayName); }
 
 KeyRecorderField* makeClipboardKeyRow(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps,
                                       QWidget* parent) {

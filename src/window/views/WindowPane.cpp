@@ -1,6 +1,7 @@
 #include "window/views/WindowPane.h"
 
 #include "base/L10n.h"
+#include "base/Text.h"
 #include "look/ActionButton.h"
 #include "look/AppIcons.h"
 #include "look/DiscardLater.h"
@@ -484,9 +485,7 @@ void WindowPane::addExcluded() {
     const std::filesystem::path& app = chosen->front();
     const auto id = s_.files ? s_.files->bundleIdentifier(app) : std::nullopt;
     if (!id || id->empty()) return;
-    // Only the bundle's own ending goes: "My.appliance.app" is "My.appliance".
-    std::string name = s_.files->displayName(app);
-    if (name.size() > 4 && name.ends_with(".app")) name.resize(name.size() - 4);
+    const std::string name = withoutAppSuffix(s_.files->displayName(app));
     write([&](WindowSettings& s) { s.excluded[*id] = name; });
 }
 
