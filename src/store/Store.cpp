@@ -141,7 +141,19 @@ void Store::save(const std::vector<LaunchEntry>& entries, const fs::path& file) 
 
 // --- any configuration file ---
 
-std::string Store::readDocument(const fs::path& file) const { return readFile(file); }
+std::string Store::readDocument(const fs::path& file) const {
+    // Whoever can write the shared folder could leave a link there to a private file of this Mac's,
+    // whose text the next save would copy in: only a plain file is read there, and what failed to
+    // read is never replaced.
+    const fs::path shared = dropboxFolder().lexically_normal();
+    const fs::path inside = file.lexically_normal().lexically_relative(shared);
+    if (!inside.empty() && *inside.begin() != "..") {
+        PlainFile plain = readPlainFile(file);
+        if (plain.state != PlainFile::State::read) throw FileError(L("ふつうのファイルではありません（リンクかフォルダ）"));
+        return std::move(plain.bytes);
+    }
+    return readFile(file);
+}
 
 void Store::saveJson(const Json& document, const fs::path& file) const { saveEncoded(encode(document), file); }
 

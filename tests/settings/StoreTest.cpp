@@ -161,6 +161,26 @@ TEST_F(StoreTest, loadingReportsMissingBrokenAndWrongDocuments) {
     }
 }
 
+// A link in the shared folder could carry a private file's text into it at the next save.
+TEST_F(StoreTest, aLinkIsReadInTheLocalFolderOnly) {
+    useConfigDir();
+    const fs::path target = tmp / "elsewhere.json";
+    writeFileAtomically(target, "[]");
+    for (SyncMode mode : {SyncMode::local, SyncMode::dropbox}) {
+        const fs::path file = store.file(mode);
+        fs::create_directories(file.parent_path());
+        fs::create_symlink(target, file);
+        auto r = store.load(file);
+        if (mode == SyncMode::local) {
+            EXPECT_EQ(r, Store::LoadResult::loaded({}));
+        } else {
+            ASSERT_TRUE(r.isFailed());
+            EXPECT_NE(r.message.find("ふつうのファイルではありません"), std::string::npos) << r.message;
+            EXPECT_TRUE(fs::is_symlink(file));
+        }
+    }
+}
+
 TEST_F(StoreTest, saveCreatesTheFolderAndLoadGivesTheSameList) {
     useConfigDir();
     const fs::path file = store.file(SyncMode::dropbox);
