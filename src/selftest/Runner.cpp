@@ -63,8 +63,7 @@ void Runner::memory(bool ok, const std::string& text) {
 
 void Runner::notApplicable(const std::string& text) {
     lines.push_back("対象外: " + text);
-    // Shown as a passed row: nothing is wrong, and the window's NG count stays the report's.
-    state.add(true, "対象外: " + text);
+    state.addNotApplicable("対象外: " + text);
 }
 
 Task<void> Runner::wait(double seconds) { co_await SelfTest::wait(scheduler_, seconds); }

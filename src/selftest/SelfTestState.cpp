@@ -10,8 +10,16 @@ void SelfTestState::add(bool ok, std::string title, std::optional<std::string> d
     });
 }
 
+void SelfTestState::addNotApplicable(std::string title) {
+    items.modify([&](std::vector<Item>& list) { list.push_back(Item{Uuid::random(), true, std::move(title), {}, false}); });
+}
+
 int SelfTestState::passed() const {
-    return static_cast<int>(std::count_if(items->begin(), items->end(), [](const Item& i) { return i.ok; }));
+    return static_cast<int>(std::count_if(items->begin(), items->end(), [](const Item& i) { return i.ok && i.applies; }));
+}
+
+int SelfTestState::failed() const {
+    return static_cast<int>(std::count_if(items->begin(), items->end(), [](const Item& i) { return !i.ok; }));
 }
 
 } // namespace varnok

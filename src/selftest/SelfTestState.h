@@ -18,6 +18,8 @@ public:
         bool ok = false;
         std::string title;
         std::optional<std::string> detail;
+        // False for a check this desktop cannot make: shown, counted neither way.
+        bool applies = true;
         bool operator==(const Item&) const = default;
     };
 
@@ -36,9 +38,10 @@ public:
     bool filtered = false;
 
     void add(bool ok, std::string title, std::optional<std::string> detail = std::nullopt);
+    void addNotApplicable(std::string title);
 
     int passed() const;
-    int failed() const { return static_cast<int>(items->size()) - passed(); }
+    int failed() const;
     int totalSteps() const { return total * rounds; }
     int stepInRound() const { return *step - (*round - 1) * total; }
 };

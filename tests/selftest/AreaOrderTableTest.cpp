@@ -86,6 +86,10 @@ TEST_F(AreaOrderTable, NotApplicableCountsNeitherWay) {
     EXPECT_EQ(r.passed, 3);  // the start check and the two usage checks
     EXPECT_EQ(r.failed, 0);
     EXPECT_EQ(*status, 0);
+    // The window shows the row and counts it neither way.
+    EXPECT_EQ(state.items->size(), 4u);
+    EXPECT_EQ(state.passed(), 3);
+    EXPECT_EQ(state.failed(), 0);
 }
 
 } // namespace

@@ -49,6 +49,7 @@ public:
         label_->setFont(UIType::body());
         row->addWidget(icon_);
         row->addWidget(label_);
+        setObjectName("abortButton");
         setFixedHeight(30);
         setCursor(Qt::PointingHandCursor);
         setToolTip(q(L("今のテストのあとで止めて、ウインドウを閉じます")));
@@ -57,7 +58,7 @@ public:
     void restyle() {
         icon_->setColor(QColor(Theme::stop));
         label_->setStyleSheet("color: " + css(Theme::stop) + ";");
-        setStyleSheet("AbortButton { background: " + css(Theme::stopSoft) + "; border-radius: " +
+        setStyleSheet("#abortButton { background: " + css(Theme::stopSoft) + "; border-radius: " +
                       QString::number(Theme::radius) + "px; }");
     }
 
@@ -78,8 +79,8 @@ QWidget* resultRow(const SelfTestState::Item& item, QWidget* parent) {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(12, 6, 12, 6);
     h->setSpacing(8);
-    auto* icon = new MIcon(item.ok ? "check_circle" : "error", 16, true, 400, row);
-    icon->setColor(item.ok ? QColor(Theme::good) : QColor(Theme::stop));
+    auto* icon = new MIcon(!item.applies ? "do_not_disturb_on" : item.ok ? "check_circle" : "error", 16, true, 400, row);
+    icon->setColor(!item.applies ? QColor(Theme::sub) : item.ok ? QColor(Theme::good) : QColor(Theme::stop));
     h->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
