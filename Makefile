@@ -1,6 +1,7 @@
 # make run   — set up, build the program only and start it
 # make test  — set up, build everything and run every test
 # make bench — set up, build everything and run the benchmarks
+# make selftest — build the program and run its self-test headless over a fresh home
 # make test-sanitized — every test under ASan, LSan and UBSan, in a build folder of its own
 # make fuzz  — build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 
@@ -17,7 +18,7 @@ FUZZ_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
 # setup has installed it.
 LAUNCHER = $(if $(shell command -v ccache),"-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$(CURDIR);CCACHE_NOHASHDIR=true;ccache")
 
-.PHONY: all setup configure build program run test bench build-sanitized test-sanitized fuzz clean
+.PHONY: all setup configure build program run test selftest bench build-sanitized test-sanitized fuzz clean
 
 all: build
 
@@ -42,6 +43,9 @@ run: program
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+selftest: program
+	@bash scripts/selftest $(BUILD)
 
 bench: build
 	@bash scripts/bench $(BUILD)

@@ -43,6 +43,7 @@ class Browser;          // Browser.h — the web browser's tabs
 class ScreenCapture;    // ScreenCapture.h — pictures of a display
 class FileWatch;        // FileWatch.h — folders whose entries changed or that went
 class Http;             // Http.h — web pages fetched by GET
+class ProcessMemory;    // ProcessMemory.h — this process's own memory figures
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -78,6 +79,7 @@ struct Platform {
     ScreenCapture* screenCapture = nullptr;
     FileWatch* fileWatch = nullptr;
     Http* http = nullptr;
+    ProcessMemory* memory = nullptr;
     // The clipboard the user copies to: the clipboard history watches it and a pick the user makes
     // is put there. The simulated desktop's is its pasteboard; a desktop's is the real one, while
     // the program's own pastes keep to `pasteboard`, where its posted keys go.

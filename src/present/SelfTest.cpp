@@ -1,10 +1,13 @@
 #include "present/SelfTest.h"
 
 #include "base/Uuid.h"
+#include "platform/ProcessMemory.h"
 
 #include <charconv>
 #include <cmath>
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <fstream>
 #include <cerrno>
 #include <sys/stat.h>
@@ -46,13 +49,34 @@ std::string frameText(const platform::Rect& r) {
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
 
+namespace {
+// Qt sets the process locale from the environment; the checks' texts keep the full stop whatever it is.
+class CNumbers {
+public:
+    CNumbers() : c_(::newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0))), old_(c_ ? ::uselocale(c_) : nullptr) {}
+    ~CNumbers() {
+        if (!c_) return;
+        ::uselocale(old_);
+        ::freelocale(c_);
+    }
+    CNumbers(const CNumbers&) = delete;
+    CNumbers& operator=(const CNumbers&) = delete;
+
+private:
+    locale_t c_;
+    locale_t old_;
+};
+} // namespace
+
 std::string format(const char* pattern, double v) {
+    CNumbers c;
     char buf[64];
     std::snprintf(buf, sizeof buf, pattern, v);
     return buf;
 }
 
 std::string format(const char* pattern, double a, double b) {
+    CNumbers c;
     char buf[96];
     std::snprintf(buf, sizeof buf, pattern, a, b);
     return buf;
@@ -76,12 +100,8 @@ double footprintMB() {
     // AddressSanitizer keeps freed memory in its quarantine to catch late uses; it is not ours.
     __sanitizer_purge_allocator();
 #endif
-    std::ifstream in("/proc/self/statm");
-    long long size = 0, resident = 0;
-    if (!(in >> size >> resident)) return -1;
-    const long page = ::sysconf(_SC_PAGESIZE);
-    if (page <= 0) return -1;
-    return static_cast<double>(resident) * static_cast<double>(page) / 1048576.0;
+    platform::ProcMemory memory;
+    return memory.footprintMB();
 }
 
 Task<void> wait(Scheduler& scheduler, double seconds, CancelToken cancel) {

@@ -37,7 +37,7 @@ std::string format(const char* pattern, double a, double b);
 // temporary folder is shared by every user. None when it cannot be made.
 std::optional<std::filesystem::path> makePrivateFolder(const std::string& prefix);
 
-// The resident memory of this process in MB, from /proc/self; -1 when it cannot be read.
+// The memory of this process alone in MB (ProcessMemory's footprint); -1 when it cannot be read.
 double footprintMB();
 
 // Sleeps on the scheduler; a cancellation ends it early without an error.

@@ -5,7 +5,7 @@
 #include "app/views/main/AccessibilityGuide.h"
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/NoticeStrip.h"
-#include "app/views/main/QuietFocusWindow.h"
+#include "look/QuietFocusWindow.h"
 #include "app/views/main/WindowPlacement.h"
 #include "app/views/onboarding/Onboarding.h"
 #include "app/views/onboarding/OnboardingSheet.h"

@@ -16,6 +16,7 @@
 #include "macro/MacroCheck.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DesktopServices.h"
+#include "selftest/views/SelfTestFeature.h"
 #include "window/views/TestWindow.h"
 
 #include <QApplication>
@@ -69,5 +70,7 @@ int main(int argc, char** argv) {
     // The panel keeps the desktop's look even when the program's windows are forced to the other.
     host.tray().setInk(Theme::desktopInk());
     const Subscription retint = Theme::onDesktopChange([&host] { host.tray().setInk(Theme::desktopInk()); });
-    return AppProcess::run(host.platform(), host.ownPid(), args, WindowWiring::features());
+    std::vector<FeatureMaker> features = WindowWiring::features();
+    features.push_back(SelfTestFeature::maker());
+    return AppProcess::run(host.platform(), host.ownPid(), args, std::move(features));
 }

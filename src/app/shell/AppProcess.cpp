@@ -34,8 +34,10 @@ std::optional<std::string> startLine(bool offscreen, bool simulated, long pid) {
 int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& args, std::vector<FeatureMaker> features) {
     platform::SystemLog& log = *p.log;
 
-    // One instance per user: hand over and go, or listen before anything loads.
-    if (p.laterStarts) {
+    // One instance per user: hand over and go, or listen before anything loads. A self-test claims
+    // nothing: handed over, it would end unseen with a pass; its own start waits for or refuses a copy.
+    const bool selfTest = p.env && !p.env->get(AppDelegate::selfTestKey).value_or("").empty();
+    if (p.laterStarts && !selfTest) {
         switch (p.laterStarts->claim(args.urls)) {
         case platform::LaterStarts::Claim::handedOver: return 0;
         case platform::LaterStarts::Claim::refused: return 1;

@@ -89,6 +89,8 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.images = &images_;
     // Web pages are fetched for real in the simulated run too, as files and defaults are.
     platform_.http = &http_;
+    // Both modes: the memory is this very process's either way.
+    platform_.memory = &memory_;
     if (!simulatedOnly_) platform_.reduceMotion = &reduceMotion_;
     if (simulatedOnly_) {
         platform_.statusBar = &simulatedBar_;

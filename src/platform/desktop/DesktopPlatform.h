@@ -16,6 +16,7 @@
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopFileWatch.h"
 #include "platform/desktop/DesktopHttp.h"
+#include "platform/ProcessMemory.h"
 #include "platform/desktop/DesktopImages.h"
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
@@ -93,6 +94,7 @@ private:
     WakeWatch wake_;
     DesktopFileWatch fileWatch_;
     DesktopHttp http_;
+    ProcMemory memory_;
     DesktopReduceMotion reduceMotion_;
     DesktopSound sound_;
     DesktopImages images_;

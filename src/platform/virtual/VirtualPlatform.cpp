@@ -15,6 +15,7 @@ VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::pa
     platform.wake = &wake;
     platform.fileWatch = &fileWatch;
     platform.http = &http;
+    platform.memory = &memory;
 }
 
 } // namespace varnok::platform

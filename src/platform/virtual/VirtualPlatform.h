@@ -11,6 +11,7 @@
 #include "platform/virtual/VirtualLaterStarts.h"
 #include "platform/virtual/VirtualLinkTypes.h"
 #include "platform/virtual/VirtualLoginItem.h"
+#include "platform/virtual/VirtualProcessMemory.h"
 #include "platform/virtual/VirtualServices.h"
 #include "platform/virtual/VirtualStatusBar.h"
 #include "platform/virtual/VirtualWake.h"
@@ -38,6 +39,7 @@ public:
     VirtualWake wake;
     VirtualFileWatch fileWatch;
     VirtualHttp http;
+    VirtualProcessMemory memory;
 
     // Every field set, pointing at the members above.
     Platform platform;

@@ -3,7 +3,7 @@
 // pane beside the folded sidebar. Closing only hides it; the same window comes back with its state.
 
 #include "app/views/main/ContentView.h"
-#include "app/views/main/QuietFocusWindow.h"
+#include "look/QuietFocusWindow.h"
 
 #include <functional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/views/main/QuietFocusWindow.h"
+#include "look/QuietFocusWindow.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,0 +1,115 @@
+#pragma once
+// The self-test run: the switches, the rounds over the area table, the counting of results, the
+// memory checks, the abort and the report. One runner per process, handed to every suite.
+
+#include "base/Task.h"
+#include "present/SelfTest.h"
+#include "selftest/Options.h"
+#include "selftest/SelfTestState.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace varnok {
+class Scheduler;
+namespace platform {
+class Environment;
+class ProcessMemory;
+} // namespace platform
+} // namespace varnok
+
+namespace varnok::SelfTest {
+
+inline constexpr double memoryStartLimit = 60;
+inline constexpr double memoryRebuildLimit = 0.5;
+inline constexpr double memoryUseLimit = 25;
+inline constexpr double memoryGrowthLimit = 0.3;
+inline constexpr double drawRepeatLimit = 0.5;
+
+// What the run needs of the program around it; an empty one stands for what is missing.
+struct RunnerLinks {
+    std::function<bool()> trusted;
+    std::function<std::vector<std::int32_t>()> otherInstances;
+    // The key tap with the fixture rules; false when the tap cannot be made.
+    std::function<bool()> configureTap;
+    std::function<void()> stopTap;
+    std::function<void()> centrePointer;
+    // Every feature pane built over the model once; empty when there is no model.
+    std::function<void()> buildAll;
+    // One run of the setVar step through the macro engine.
+    std::function<void()> macroRun;
+    // Ends the process with the status.
+    std::function<void(int status)> quit;
+};
+
+struct Area {
+    std::string_view id;
+    // Empty until the area's suite exists.
+    std::function<Task<void>()> body;
+};
+
+class Runner {
+public:
+    Runner(Scheduler& scheduler, platform::Environment& env, platform::ProcessMemory& memory, SelfTestState& state,
+           RunnerLinks links = {});
+
+    // Read afresh every time; an empty value counts as present.
+    std::optional<std::string> reportPath() const;
+    int rounds();
+    const std::optional<std::set<std::string>>& only();
+    static constexpr const auto& areas = kAreaNames;
+
+    SelfTestState& state;
+    RunnerLinks links;
+    std::vector<std::string> lines;
+    int passed = 0;
+    int failed = 0;
+    bool aborted = false;
+    int round = 1;
+
+    void record(std::string_view title, bool ok, const std::optional<std::string>& detail = std::nullopt);
+    void record(const Result& result) { record(result.title, result.ok, result.ok ? std::nullopt : std::optional(result.detail)); }
+    void memory(bool ok, const std::string& text);
+    // Written instead of a check that needs what this desktop cannot offer; counts neither way.
+    void notApplicable(const std::string& text);
+    Task<void> trace(std::string_view area, const std::function<Task<void>()>& body);
+    Task<void> wait(double seconds);
+
+    // The area table, in the order the rounds run it.
+    std::vector<Area>& areaTable() { return table_; }
+    void setArea(std::string_view id, std::function<Task<void>()> body);
+    Task<void> runAll();
+
+    // The whole run: preparation, the early stops, the rounds, the end and the report.
+    Task<void> run();
+    // Started once inside the runner's own scope.
+    void start();
+    void userAbort();
+    // Writes the report and quits; returns the exit status (0 passed, 1 failed or stopped, 2 unwritten).
+    int finish(const std::optional<std::string>& reason = std::nullopt);
+    bool finished() const { return finished_; }
+
+    double footprint();
+    Task<void> startMemory();
+    Task<void> usageMemory();
+    void holdBack();
+    std::size_t heldBack() const { return leaked_.size(); }
+
+private:
+    Scheduler& scheduler_;
+    platform::Environment& env_;
+    platform::ProcessMemory& memoryOf_;
+    std::optional<int> rounds_;
+    std::optional<std::optional<std::set<std::string>>> only_;
+    std::vector<Area> table_;
+    std::vector<char> leaked_;
+    bool finished_ = false;
+    TaskScope scope_;
+};
+
+} // namespace varnok::SelfTest

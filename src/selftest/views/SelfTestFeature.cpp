@@ -1,0 +1,148 @@
+#include "selftest/views/SelfTestFeature.h"
+
+#include "app/Core.h"
+#include "app/Engines.h"
+#include "look/SnapshotPicture.h"
+#include "platform/BundleInfo.h"
+#include "platform/Permissions.h"
+#include "platform/Platform.h"
+#include "platform/ProcessMemory.h"
+#include "platform/Workspace.h"
+#include "selftest/Runner.h"
+#include "selftest/views/SelfTestView.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <memory>
+
+namespace varnok::SelfTestFeature {
+
+namespace {
+
+constexpr int offscreen = -4000;
+
+std::vector<std::int32_t> othersOnTheDesktop(const platform::Platform& p) {
+    std::vector<std::int32_t> out;
+    if (!p.workspace) return out;
+    const std::string own = p.bundle ? p.bundle->identifier().value_or(std::string(platform::kOwnBundleID))
+                                     : std::string(platform::kOwnBundleID);
+    bool seenOwn = false;
+    for (const platform::RunningApp& app : p.workspace->runningApplications()) {
+        if (app.bundleID != own) continue;
+        // The simulated desktop lists this process first among the program's copies.
+        if (!seenOwn) {
+            seenOwn = true;
+            continue;
+        }
+        out.push_back(app.pid);
+    }
+    return out;
+}
+
+class SelfTestCentre final : public SpecialModes {
+public:
+    SelfTestCentre(Core& core, SpecialModes* others) : core_(core), others_(others) {}
+
+    void runSelfTest() override {
+        if (runner_) return;
+        const platform::Platform& p = core_.platform();
+        SelfTest::RunnerLinks links;
+        links.trusted = [&p] { return p.permissions && p.permissions->accessibilityTrusted(); };
+        links.otherInstances = [&p] { return othersOnTheDesktop(p); };
+        KeyTap& tap = core_.engines().keyTap;
+        links.configureTap = [&tap] { return tap.configure({}, {}, {}); };
+        links.stopTap = [&tap] { tap.stop(); };
+        links.buildAll = [this] { buildAll(core_, core_.model()); };
+        links.quit = [this](int status) {
+            window_.reset();
+            QCoreApplication::exit(status);
+        };
+        memory_ = p.memory ? nullptr : std::make_unique<platform::ProcMemory>();
+        runner_ = std::make_unique<SelfTest::Runner>(*p.scheduler, *p.env, p.memory ? *p.memory : *memory_, state_,
+                                                     std::move(links));
+        window_ = std::make_unique<SelfTestWindow>(state_, [this] { runner_->userAbort(); });
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        runner_->start();
+    }
+    void runSnapshot() override {
+        if (others_) others_->runSnapshot();
+    }
+    void runPresentShots(const std::string& folder, std::function<void()> done) override {
+        if (others_) others_->runPresentShots(folder, std::move(done));
+    }
+
+private:
+    Core& core_;
+    SpecialModes* others_;
+    SelfTestState state_;
+    std::unique_ptr<platform::ProcMemory> memory_;
+    std::unique_ptr<SelfTestWindow> window_;
+    std::unique_ptr<SelfTest::Runner> runner_;
+};
+
+// The three states of the window, as samples.
+void fill(SelfTestState& state, const std::string& mode) {
+    state.rounds = 3;
+    if (mode == "selftest") return;
+    state.add(true, "メモリ: 起動直後 38.2 MB（上限 60.0 MB）");
+    state.add(true, "メモリ: 8つの画面をもう一度組んでも、使っている量が増えない +0.02 MB（上限 0.5 MB。占める量は +0.1 MB で、判定しない）");
+    state.add(true, "かな入力: a を押すと a が出る");
+    state.add(false, "長押し: keypad 6 を長く押すと g が出る", "期待: ↓g#5　実際: ↓?#88");
+    state.add(true, "同時押し: u と i で f が出る");
+    state.step.set(mode == "selftest:finished" ? 753 : 41);
+    state.round.set(mode == "selftest:finished" ? 3 : 1);
+    if (mode == "selftest:running") state.current.set(std::string("二度押し: keypad 5 を2回押すと e が出る"));
+    if (mode == "selftest:finished") state.finished.set(true);
+}
+
+SnapshotMode windowMode(const char* name, Core& core) {
+    SnapshotMode mode;
+    mode.name = name;
+    mode.draw = [&core](const std::string& asked, std::function<void(int)> finish) {
+        auto state = std::make_shared<SelfTestState>();
+        fill(*state, asked);
+        auto window = std::make_shared<SelfTestWindow>(*state, [] {});
+        window->move(offscreen, offscreen);
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->show();
+        core.platform().scheduler->after(0.3, [&core, state, window, finish = std::move(finish)] {
+            finish(writeSnapshotPicture(window->grab().toImage(), core.platform().env));
+        });
+    };
+    return mode;
+}
+
+} // namespace
+
+int buildAll(Core& core, AppModel& model) {
+    int made = 0;
+    for (const FeaturePane& pane : core.panes()) {
+        std::unique_ptr<QWidget> widget(pane.make(model));
+        if (!widget) continue;
+        ++made;
+        // Laying it out once is what the check measures; the widget goes at once.
+        widget->resize(widget->sizeHint().boundedTo(QSize(900, 700)));
+        widget->adjustSize();
+    }
+    return made;
+}
+
+FeatureMaker maker() {
+    FeatureMaker m;
+    m.name = "selftest";
+    m.make = [](Core& core) {
+        auto centre = std::make_shared<SelfTestCentre>(core, core.shellLinks().modes);
+        FeaturePlug plug;
+        plug.shell.modes = centre.get();
+        for (const char* name : {"selftest", "selftest:running", "selftest:finished"})
+            plug.snapshotModes.push_back(windowMode(name, core));
+        plug.owner = centre;
+        return plug;
+    };
+    return m;
+}
+
+} // namespace varnok::SelfTestFeature

@@ -1,0 +1,78 @@
+#include "clipboard/views/ClipboardFeature.h"
+#include "present/views/PresentFeature.h"
+#include "selftest/views/SelfTestFeature.h"
+#include "selftest/views/SelfTestView.h"
+#include "support/ModelOverDesktop.h"
+#include "support/OffscreenApplication.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QScrollArea>
+
+namespace varnok::testing {
+namespace {
+
+class SelfTestViewTest : public ::testing::Test {
+protected:
+    SelfTestViewTest() { ensureApplication(); }
+    SelfTestState state;
+    int aborts = 0;
+};
+
+bool showsText(const QWidget& w, const QString& text) {
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        if (l->text() == text) return true;
+    return false;
+}
+
+TEST_F(SelfTestViewTest, AppendsOneRowPerNewItemAndKeepsTheOnesShown) {
+    SelfTestView view(state, [this] { ++aborts; });
+    state.add(true, "一つ目");
+    QWidget* first = view.results()->widget()->findChildren<QWidget*>("resultRow").value(0);
+    ASSERT_NE(first, nullptr);
+    state.add(false, "二つ目", std::string("理由"));
+    state.step.set(3);
+    EXPECT_EQ(view.rowCount(), 2);
+    const auto rows = view.results()->widget()->findChildren<QWidget*>("resultRow");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.value(0), first);
+    EXPECT_TRUE(showsText(view, "理由"));
+    EXPECT_TRUE(showsText(view, "NG 1"));
+    EXPECT_TRUE(showsText(view, "1周目（全1周）　3 / 251"));
+}
+
+TEST_F(SelfTestViewTest, TheStatesOfTheLabelAndTheCurrentBox) {
+    state.rounds = 3;
+    state.filtered = true;
+    SelfTestView view(state, {});
+    EXPECT_TRUE(showsText(view, "準備しています…"));
+    state.round.set(2);
+    state.step.set(255);
+    state.current.set(std::string("キー a"));
+    EXPECT_TRUE(showsText(view, "2周目（全3周）　4 件目（分野を絞っています）"));
+    EXPECT_TRUE(showsText(view, "キー a"));
+    state.current.set(std::nullopt);
+    state.finished.set(true);
+    EXPECT_TRUE(showsText(view, "3周 すべて"));
+    EXPECT_TRUE(showsText(view, "すべて終わりました"));
+    EXPECT_TRUE(showsText(view, "自己テストが終わりました"));
+}
+
+TEST_F(SelfTestViewTest, AWindowClosedAnywayStopsTheRunAsTheButtonDoes) {
+    SelfTestWindow window(state, [this] { ++aborts; });
+    EXPECT_EQ(window.size(), QSize(720, 560));
+    EXPECT_EQ(window.windowTitle(), "Varnok 自己テスト");
+    window.close();
+    EXPECT_EQ(aborts, 1);
+}
+
+TEST(SelfTestBuildAll, MakesEveryPaneOfTheCore) {
+    ensureApplication();
+    ModelOverDesktop m{"varnok-selftest", {PresentFeature::feature(), ClipboardFeature::maker()}};
+    AppModel& model = m.make();
+    ASSERT_EQ(m.core->panes().size(), 2u);
+    EXPECT_EQ(SelfTestFeature::buildAll(*m.core, model), 2);
+}
+
+} // namespace
+} // namespace varnok::testing
