@@ -2,7 +2,9 @@
 
 #include "app/Core.h"
 #include "app/Engines.h"
+#include "links/ModelLinks.h"
 #include "look/SnapshotPicture.h"
+#include "macro/Macro.h"
 #include "platform/BundleInfo.h"
 #include "platform/Permissions.h"
 #include "platform/Platform.h"
@@ -54,6 +56,15 @@ public:
         links.configureTap = [&tap] { return tap.configure({}, {}, {}); };
         links.stopTap = [&tap] { tap.stop(); };
         links.buildAll = [this] { buildAll(core_, core_.model()); };
+        // The usage check's runs: a one-step macro through the engine a user's macros run in.
+        links.macroRun = [this] {
+            MacroEngine* engine = core_.modelLinks().macroEngine;
+            if (!engine) return;
+            MacroStep step = MacroStep::make(MacroStep::Kind::setVar);
+            step.varName = "selftest";
+            step.text = "1";
+            engine->run(Macro::make("自己テスト", {step}), "selftest");
+        };
         links.quit = [this](int status) {
             window_.reset();
             QCoreApplication::exit(status);
