@@ -11,11 +11,16 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace varnok::testing {
 
 struct ZipEntry {
+    ZipEntry(std::string name_, std::string content_ = {}, unsigned type_ = AE_IFREG, unsigned perm_ = 0644,
+             std::string linkTarget_ = {}, bool hardlink_ = false)
+        : name(std::move(name_)), content(std::move(content_)), type(type_), perm(perm_),
+          linkTarget(std::move(linkTarget_)), hardlink(hardlink_) {}
     std::string name;
     std::string content;
     unsigned type = AE_IFREG;
@@ -23,6 +28,16 @@ struct ZipEntry {
     std::string linkTarget;   // symbolic link: where it points; with hardlink: the entry it repeats
     bool hardlink = false;
 };
+
+// A canned answer of the virtual web.
+template <class Route>
+Route httpRoute(int status, std::string body, double delay = 0.05) {
+    Route route;
+    route.status = status;
+    route.body = std::move(body);
+    route.delay = delay;
+    return route;
+}
 
 inline void writeZip(const std::filesystem::path& file, const std::vector<ZipEntry>& entries) {
     archive* a = archive_write_new();
