@@ -119,7 +119,9 @@ TEST_F(UnpackAndVerify, RefusesWhatIsNotTheNewVersion) {
         const auto result = unpackAndVerify(work.path(), e);
         ASSERT_TRUE(std::holds_alternative<Failure>(result)) << c.name;
         EXPECT_EQ(std::get<Failure>(result).headline, c.headline) << c.name;
-        if (c.detail) EXPECT_EQ(std::get<Failure>(result).detail, c.detail) << c.name;
+        if (c.detail) {
+            EXPECT_EQ(std::get<Failure>(result).detail, c.detail) << c.name;
+        }
     }
 }
 

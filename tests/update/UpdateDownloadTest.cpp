@@ -124,7 +124,9 @@ TEST_F(UpdateDownload, FailuresRemoveTheWorkFolder) {
         clock.advance(70);
         ASSERT_TRUE(r.result && std::holds_alternative<Failure>(*r.result)) << c.name;
         EXPECT_EQ(std::get<Failure>(*r.result).headline, c.headline) << c.name;
-        if (c.detail) EXPECT_EQ(std::get<Failure>(*r.result).detail, c.detail) << c.name;
+        if (c.detail) {
+            EXPECT_EQ(std::get<Failure>(*r.result).detail, c.detail) << c.name;
+        }
         EXPECT_TRUE(workFolders().empty()) << c.name;
     }
 }
