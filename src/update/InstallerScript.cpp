@@ -33,6 +33,30 @@ exit 0
     return script;
 }
 
+// mv -n -T never moves into a folder that appeared at dest since the check; a src still there
+// afterwards is a rename that did not happen.
+const std::string& renameScript() {
+    static const std::string script = R"SH(set -u
+pid=$1 src=$2 dest=$3 relaunch=$4
+count=0
+while kill -0 "$pid" 2>/dev/null; do
+  sleep 0.2
+  count=$((count + 1))
+  if [ "$count" -gt 300 ]; then exit 1; fi
+done
+if mv -n -T -- "$src" "$dest" && [ ! -e "$src" ]; then
+  started="$dest"
+else
+  started="$src"
+fi
+if [ "$relaunch" = 1 ]; then
+  "$started/bin/varnok" </dev/null >/dev/null 2>&1 &
+fi
+exit 0
+)SH";
+    return script;
+}
+
 std::vector<std::string> arguments(const Replacement& r) {
     return {std::to_string(r.pid), r.newFolder, r.dest, r.trashedFolder, r.trashInfoFile,
             r.trashInfoText, r.workFolder, r.relaunch ? "1" : "0"};

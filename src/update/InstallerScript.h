@@ -22,4 +22,9 @@ struct Replacement {
 const std::string& installerScript();
 std::vector<std::string> arguments(const Replacement& r);
 
+// Renames the install folder src to dest once pid has ended (given up after about a minute), then
+// starts the program under its new name, or under the old one when the rename failed. Arguments:
+// pid, src, dest, relaunch ("1" or "0").
+const std::string& renameScript();
+
 } // namespace varnok::UpdateInstaller

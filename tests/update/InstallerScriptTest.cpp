@@ -126,5 +126,35 @@ TEST_F(InstallerScriptRun, ATakenTrashNameChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(r.dest + ".new"));
 }
 
+TEST_F(InstallerScriptRun, RenameScriptRenamesOrStartsTheOldName) {
+    const auto runRename = [&](const std::filesystem::path& src, const std::filesystem::path& dest) {
+        const pid_t program = spawnProcess({"/bin/sleep", "60"});
+        const pid_t script = spawnProcess({"/bin/sh", "-c", renameScript(), "sh", std::to_string(program), src.string(),
+                                           dest.string(), "1"});
+        ::kill(program, SIGTERM);
+        waitFor(program);
+        return waitFor(script);
+    };
+    const auto waitForMark = [](const std::filesystem::path& mark) {
+        for (int i = 0; i < 100 && !std::filesystem::exists(mark); ++i) ::usleep(50'000);
+        return std::filesystem::exists(mark);
+    };
+    const auto standIn = "#!/bin/sh\ntouch \"$(dirname \"$0\")/../relaunched\"\n";
+    const auto src = root / "opt/-Varnok-1.2 $(touch pwned)";
+    writeFile(src / "bin/varnok", standIn, true);
+    ASSERT_EQ(runRename(src, root / "opt/Varnok"), 0);
+    EXPECT_FALSE(std::filesystem::exists(src));
+    EXPECT_TRUE(waitForMark(root / "opt/Varnok/relaunched"));
+    EXPECT_FALSE(std::filesystem::exists(root / "opt/pwned"));
+
+    // A folder that appeared at the destination: nothing moves into it; the old name starts again.
+    const auto other = root / "opt/Varnok-1.3";
+    writeFile(other / "bin/varnok", standIn, true);
+    std::filesystem::create_directories(root / "opt/Taken");
+    ASSERT_EQ(runRename(other, root / "opt/Taken"), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(root / "opt/Taken"));
+    EXPECT_TRUE(waitForMark(other / "relaunched"));
+}
+
 } // namespace
 } // namespace varnok::UpdateInstaller
