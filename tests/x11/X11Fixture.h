@@ -177,6 +177,14 @@ public:
         }
     }
     void ask(const char* what) { [[maybe_unused]] auto n = ::write(toProbe_, what, std::strlen(what)); }
+    // The next line that starts with prefix, the others passed over.
+    std::optional<std::string> lineStarting(const std::string& prefix, const std::function<void()>& pump = {},
+                                            int fd = -1) {
+        for (;;) {
+            auto l = line(pump, fd);
+            if (!l || l->rfind(prefix, 0) == 0) return l;
+        }
+    }
     pid_t pid() const { return pid_; }
 
 private:
@@ -186,9 +194,20 @@ private:
     std::string buffer_;
 };
 
-// The program's engines over the X11 keys.
+inline std::string hexOf(const std::string& s) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+// The program's engines over the X11 keys; with features, the model's hand-offs and presses
+// are the features' (else the presses are recorded).
 struct Rig {
-    explicit Rig(std::vector<std::string> appFolders = {})
+    explicit Rig(std::vector<std::string> appFolders = {}, std::vector<FeatureMaker> features = {})
         : session(platform::X11Session::open(XServer::get().display)), virt(clock, root.path()) {
         platform = virt.platform;
         if (!session) return;
@@ -202,8 +221,11 @@ struct Rig {
         platform.eventPost = post.get();
         platform.workspace = workspace.get();
         platform.systemTools = tools.get();
-        core = std::make_unique<Core>(platform, Core::Options{});
-        core->engines().hotKeys.onPress = [this](const KeyCombo& c) { pressed.push_back(c); };
+        const bool recording = features.empty();
+        Core::Options options;
+        options.features = std::move(features);
+        core = std::make_unique<Core>(platform, std::move(options));
+        if (recording) core->engines().hotKeys.onPress = [this](const KeyCombo& c) { pressed.push_back(c); };
         clock.runPending();
     }
     ~Rig() {

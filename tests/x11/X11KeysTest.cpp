@@ -235,6 +235,19 @@ TEST_F(X11Keys, HotKeyWorksWithCapsLockOnAndOff) {
     EXPECT_EQ(received(*probe_), "");
 }
 
+TEST_F(X11Keys, HotKeyReleaseReachesTheReleaseHandler) {
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::k), 0x100 | 0x800, {0x56414C31, 7}));
+    std::vector<std::string> journal;
+    rig_->hotKeys->installPressHandler([&](platform::HotKeyID id) { journal.push_back("down " + std::to_string(id.id)); });
+    rig_->hotKeys->installReleaseHandler([&](platform::HotKeyID id) { journal.push_back("up " + std::to_string(id.id)); });
+    play("d:lcmd d:lopt d:k");
+    EXPECT_EQ(journal, (std::vector<std::string>{"down 7"}));
+    play("u:k u:lopt u:lcmd");
+    EXPECT_EQ(journal, (std::vector<std::string>{"down 7", "up 7"}));
+    // The release, like the press, reached nobody else.
+    EXPECT_EQ(received(*probe_), "");
+}
+
 TEST_F(X11Keys, HotKeyAnotherClientHoldsIsRefused) {
     auto* user = XServer::get().user;
     const auto x = X11Session::placeOf(K::j);
@@ -248,15 +261,63 @@ TEST_F(X11Keys, HotKeyAnotherClientHoldsIsRefused) {
 
 // ---- posting -----------------------------------------------------------------------------------
 
-TEST_F(X11Keys, PostedTextReachesTheApplication) {
+void postText(platform::EventPost& post, const std::string& text) {
     platform::Event e;
     e.type = platform::EventType::keyDown;
-    e.unicodeText = "Ab日本語";
-    rig_->post->post(e, platform::PostLocation::session);
+    e.unicodeText = text;
+    post.post(e, platform::PostLocation::session);
+    e.type = platform::EventType::keyUp;
+    post.post(e, platform::PostLocation::session);
+}
+
+TEST_F(X11Keys, TextTheKeymapTypesArrivesKeyByKey) {
+    postText(*rig_->post, "Ab1 ?");
     std::string text;
     received(*probe_, &text);
-    EXPECT_EQ(text, "Ab日本語");
+    EXPECT_EQ(text, "Ab1 ?");
 }
+
+// The user's clipboard before: "" is none.
+class ClipboardTexts : public X11Keys, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string pasted(const std::string& text) {
+        postText(*rig_->post, text);
+        auto l = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
+        return l ? l->substr(6) : "(no paste)";
+    }
+    std::string clipboard() {
+        probe_->ask("clip\n");
+        auto l = probe_->lineStarting("clip", [this] { rig_->settle(); }, rig_->fd());
+        return l ? l->substr(5) : "(no answer)";
+    }
+};
+
+TEST_P(ClipboardTexts, TextTheKeymapCannotTypeIsPastedAndTheClipboardComesBack) {
+    const std::string before = GetParam();
+    if (before.empty()) {
+        auto* user = XServer::get().user;
+        xcb_set_selection_owner(user, XCB_NONE, XServer::get().atom("CLIPBOARD"), XCB_CURRENT_TIME);
+        roundTrip(user);
+    } else {
+        probe_->ask(("copy " + hexOf(before) + "\n").c_str());
+        ASSERT_TRUE(probe_->lineStarting("copied"));
+        ASSERT_EQ(clipboard(), hexOf(before));
+    }
+    // Every text gives the clipboard back, also one that follows at once.
+    for (const char* text : {"日本語", "Ab日本語"}) {
+        EXPECT_EQ(pasted(text), hexOf(text));
+        EXPECT_EQ(clipboard(), hexOf(before)) << text;
+    }
+    // What is posted behind a text comes after its paste.
+    postText(*rig_->post, "日本");
+    postText(*rig_->post, "xy");
+    ASSERT_TRUE(probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd()));
+    EXPECT_EQ(received(*probe_), "up:v+cmd dn:x up:x dn:y up:y");
+    EXPECT_EQ(clipboard(), hexOf(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, ClipboardTexts, ::testing::Values("前の内容", ""),
+                         [](const auto& info) { return std::string(*info.param ? "withContents" : "empty"); });
 
 // ---- quitting ----------------------------------------------------------------------------------
 
