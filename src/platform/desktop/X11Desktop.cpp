@@ -1033,8 +1033,10 @@ struct X11Session::Impl {
         }
         if (swallowed.any()) grabKeyboard();
         else ungrabKeyboard();
-        xcb_flush(c);
+        // A pump sends once, after its last event.
+        if (!pumping) xcb_flush(c);
     }
+    bool pumping = false;
 
     void handle(xcb_generic_event_t* ev) {
         const std::uint8_t type = ev->response_type & 0x7f;
@@ -1170,6 +1172,7 @@ int X11Session::fd() const { return xcb_get_file_descriptor(d_->c); }
 void X11Session::pump() {
     Impl& d = *d_;
     ++d.depth;
+    d.pumping = true;
     while (xcb_generic_event_t* ev = xcb_poll_for_event(d.c)) {
         --d.depth;
         d.handle(ev);
@@ -1177,6 +1180,7 @@ void X11Session::pump() {
         std::free(ev);
     }
     --d.depth;
+    d.pumping = false;
     d.flush();
 }
 
