@@ -178,7 +178,6 @@ public:
         w->text_ = w->atom("TEXT");
         w->plain_ = w->atom("text/plain;charset=utf-8");
         w->incr_ = w->atom("INCR");
-        w->multiple_ = w->atom("MULTIPLE");
         w->timestamp_ = w->atom("TIMESTAMP");
         w->transient_ = w->atom("org.nspasteboard.TransientType");
         w->property_ = w->atom("_VARNOK_CLIP");
@@ -243,8 +242,8 @@ private:
 
     xcb_connection_t* c_ = nullptr;
     xcb_window_t window_ = 0, session_ = 0;
-    xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, text_ = 0, plain_ = 0, incr_ = 0, multiple_ = 0,
-               timestamp_ = 0, transient_ = 0, property_ = 0, news_ = 0, wake_ = 0;
+    xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, text_ = 0, plain_ = 0, incr_ = 0, timestamp_ = 0,
+               transient_ = 0, property_ = 0, news_ = 0, wake_ = 0;
     std::thread thread_;
     std::mutex lock_;
     std::deque<std::string> offered_;
@@ -304,12 +303,24 @@ void ClipWorker::handle(xcb_generic_event_t* ev) {
                 xcb_atom_t type = 0;
                 std::uint8_t format = 0;
                 const std::string list = takeProperty(&type, &format);
-                for (std::size_t at = 0; format == 32 && at + 4 <= list.size() && wanted_.size() < 32; at += 4) {
+                std::vector<xcb_atom_t> offered;
+                for (std::size_t at = 0; format == 32 && at + 4 <= list.size() && offered.size() < 64; at += 4) {
                     xcb_atom_t a = 0;
                     std::memcpy(&a, list.data() + at, 4);
-                    // What describes the selection rather than holding it is not kept.
-                    if (a != targets_ && a != multiple_ && a != timestamp_ && a != transient_ && a != XCB_NONE)
-                        wanted_.push_back(a);
+                    offered.push_back(a);
+                }
+                // Contents only: MIME types and the X text types. The others (TARGETS, MULTIPLE,
+                // SAVE_TARGETS, DELETE …) describe or act on the selection, and some owners never
+                // answer them.
+                std::vector<xcb_get_atom_name_cookie_t> names;
+                for (xcb_atom_t a : offered) names.push_back(xcb_get_atom_name(c_, a));
+                for (std::size_t i = 0; i < offered.size(); ++i) {
+                    auto* r = xcb_get_atom_name_reply(c_, names[i], nullptr);
+                    const std::string name = r ? std::string(xcb_get_atom_name_name(r), std::size_t(xcb_get_atom_name_name_length(r))) : "";
+                    std::free(r);
+                    const bool contents = name.find('/') != std::string::npos || name == "UTF8_STRING" || name == "STRING" ||
+                                          name == "TEXT" || name == "COMPOUND_TEXT";
+                    if (contents && offered[i] != transient_ && wanted_.size() < 32) wanted_.push_back(offered[i]);
                 }
             } else {
                 wanted_.push_back(utf8_);

@@ -40,6 +40,7 @@ protected:
             auto* k = static_cast<QKeyEvent*>(e);
             std::printf("%s %u %d %s\n", e->type() == QEvent::KeyPress ? "dn" : "up", k->nativeScanCode(),
                         int(k->modifiers()), hex(k->text().toUtf8()).c_str());
+            std::fflush(stdout);
             if (e->type() == QEvent::KeyPress && k->key() == Qt::Key_V && k->modifiers() == Qt::ControlModifier)
                 std::printf("paste %s\n", hex(QGuiApplication::clipboard()->text().toUtf8()).c_str());
             std::fflush(stdout);
