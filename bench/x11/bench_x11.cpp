@@ -1,21 +1,27 @@
 // The end-to-end latency of a remapped key under Xvfb: the user's key (XTEST, on a connection of
 // its own) → the server → the raw event → the key tap → the posted key → the server, until a
 // listener sees the posted key's raw event. Starts its own Xvfb and ends it by its process id.
+// Beside it, the same key over a recorded stream of the server's events on a stub connection (the
+// session's own cost and its allocations per event), and the tap's decision alone.
 
 #include "app/Core.h"
 #include "base/VirtualClock.h"
+#include "keyboard/KeyTap.h"
 #include "keyboard/RegistrationPlan.h"
 #include "platform/KeyCodes.h"
 #include "platform/desktop/X11Desktop.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "remap/RemapRule.h"
+#include "x11/X11Stub.h"
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <new>
 #include <poll.h>
 #include <cstdlib>
 #include <filesystem>
@@ -23,9 +29,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Counts allocations, so that the stubbed benchmarks report how many an event costs.
+static std::atomic<long> gAllocations{0};
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// The replaced new above allocates with malloc, so free is the matching release.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
 namespace {
 
 using namespace varnok;
+
+RemapRule aToB() {
+    RemapRule rule;
+    rule.fromCode = static_cast<std::uint32_t>(KeyCode::a);
+    rule.target.kind = RemapTargetKind::key;
+    rule.target.key = KeyCombo{static_cast<std::uint32_t>(KeyCode::b), 0};
+    return rule;
+}
 
 struct Xvfb {
     Xvfb() {
@@ -77,11 +106,7 @@ void BM_RemappedKeyEndToEnd(benchmark::State& state) {
         p.eventPost = &post;
         Core core(p, Core::Options{});
         Engines& e = core.engines();
-        RemapRule rule;
-        rule.fromCode = static_cast<std::uint32_t>(KeyCode::a);
-        rule.target.kind = RemapTargetKind::key;
-        rule.target.key = KeyCombo{static_cast<std::uint32_t>(KeyCode::b), 0};
-        carryOut(planRegistration({rule}, {}, KeyConditions::from(e.switches, false, false, true, std::nullopt)), e.hotKeys,
+        carryOut(planRegistration({aToB()}, {}, KeyConditions::from(e.switches, false, false, true, std::nullopt)), e.hotKeys,
                  e.keyTap, &e.caps);
         session->sync();
 
@@ -129,6 +154,128 @@ void BM_RemappedKeyEndToEnd(benchmark::State& state) {
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_RemappedKeyEndToEnd)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// a → b over the stream the server sends for it: a's raw down and its grab's core press, the
+// posted b coming back, a's raw up and b's. The session reads them from its connection, the tap
+// decides, the posts go out as requests the stub swallows.
+void BM_RemappedKeyOnStub(benchmark::State& state) {
+    x11bench::X11Stub stub;
+    auto session = platform::X11Session::openStub(stub.sessionFd());
+    if (!session) {
+        state.SkipWithError("the stub connection failed");
+        return;
+    }
+    VirtualClock clock;
+    const auto root = std::filesystem::temp_directory_path() / ("varnok-bench-x11s-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    {
+        platform::VirtualPlatform virt(clock, root);
+        platform::X11HotKeys hotKeys(*session);
+        platform::X11EventTaps taps(*session, virt.desktop);
+        platform::X11EventPost post(*session, virt.desktop);
+        platform::Platform p = virt.platform;
+        p.hotKeys = &hotKeys;
+        p.eventTaps = &taps;
+        p.eventPost = &post;
+        Core core(p, Core::Options{});
+        Engines& e = core.engines();
+        carryOut(planRegistration({aToB()}, {}, KeyConditions::from(e.switches, false, false, true, std::nullopt)),
+                 e.hotKeys, e.keyTap, &e.caps);
+        session->sync();
+        const std::uint8_t a = platform::X11Session::placeOf(KeyCode::a);
+        const std::uint8_t b = platform::X11Session::placeOf(KeyCode::b);
+        std::uint32_t time = 1;
+        auto raw = [&](std::uint16_t type, std::uint8_t code) {
+            xcb_input_raw_key_press_event_t r{};
+            r.response_type = XCB_GE_GENERIC;
+            r.extension = x11bench::X11Stub::inputOpcode;
+            r.event_type = type;
+            r.deviceid = 3;
+            r.sourceid = 3;
+            r.time = time++;
+            r.detail = code;
+            stub.send(r);
+        };
+        auto press = [&](std::uint8_t code) {
+            xcb_key_press_event_t k{};
+            k.response_type = XCB_KEY_PRESS;
+            k.detail = code;
+            k.time = time;
+            k.root = 1;
+            k.event = 1;
+            k.same_screen = 1;
+            stub.send(k);
+        };
+        auto key = [&] {
+            raw(XCB_INPUT_RAW_KEY_PRESS, a);
+            press(a);
+            raw(XCB_INPUT_RAW_KEY_PRESS, b);
+            raw(XCB_INPUT_RAW_KEY_RELEASE, a);
+            raw(XCB_INPUT_RAW_KEY_RELEASE, b);
+            stub.flush();
+            session->pump();
+        };
+        // The queues reach their size first.
+        for (int i = 0; i < 100; ++i) key();
+        const long before = gAllocations.load();
+        for (auto _ : state) key();
+        state.counters["allocs/event"] = double(gAllocations.load() - before) / (double(state.iterations()) * 2.0);
+        state.SetItemsProcessed(state.iterations() * 2);
+    }
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_RemappedKeyOnStub)->Unit(benchmark::kMicrosecond);
+
+class NullTap final : public platform::EventTap {
+public:
+    void setEnabled(bool on) override { on_ = on; }
+    bool enabled() const override { return on_; }
+
+private:
+    bool on_ = false;
+};
+
+class NullEvents final : public platform::EventTaps, public platform::EventPost {
+public:
+    std::unique_ptr<platform::EventTap> createSessionTap(std::uint64_t, bool, bool, platform::TapCallback) override {
+        return std::make_unique<NullTap>();
+    }
+    std::uint64_t addLocalMonitor(std::uint64_t, platform::LocalMonitor) override { return 0; }
+    void removeLocalMonitor(std::uint64_t) override {}
+    std::optional<std::vector<std::string>> attachedKeyboards() const override { return std::nullopt; }
+    std::uint64_t flagsState(platform::SourceState) const override { return 0; }
+    void post(const platform::Event& e, platform::PostLocation) override { posted += e.keyCode + 1; }
+    platform::Point pointerLocation() const override { return {}; }
+    void warpPointer(platform::Point) override {}
+    std::int64_t posted = 0;
+};
+
+// The tap's own decision for the same key, for the ratio.
+void BM_RemappedKeyTapAlone(benchmark::State& state) {
+    VirtualClock clock;
+    NullEvents events;
+    platform::Platform p;
+    p.scheduler = &clock;
+    p.eventTaps = &events;
+    p.eventPost = &events;
+    KeyTap tap(p);
+    tap.configure({}, {}, {aToB()});
+    platform::Event down, up;
+    down.type = platform::EventType::keyDown;
+    down.keyCode = KeyCode::a;
+    up.type = platform::EventType::keyUp;
+    up.keyCode = KeyCode::a;
+    const long before = gAllocations.load();
+    for (auto _ : state) {
+        platform::Event d = down, u = up;
+        benchmark::DoNotOptimize(tap.handle(d));
+        benchmark::DoNotOptimize(tap.handle(u));
+    }
+    benchmark::DoNotOptimize(events.posted);
+    state.counters["allocs/event"] = double(gAllocations.load() - before) / (double(state.iterations()) * 2.0);
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_RemappedKeyTapAlone)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

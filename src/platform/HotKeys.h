@@ -43,6 +43,9 @@ public:
     // delivered on the main thread, synchronously, with the id given at registration; the handler must
     // ignore ids it does not know (a press may arrive after a re-registration).
     virtual void installPressHandler(PressHandler handler) = 0;
+    // The release of a registered combination's key, for a caller that wants it; a system that
+    // tells of presses only (the Carbon event manager as the program uses it) never calls it.
+    virtual void installReleaseHandler(PressHandler /*handler*/) {}
     // Registers keyCode with Carbon modifier bits (command 0x100, shift 0x200, option 0x800,
     // control 0x1000). None when the system refuses, e.g. because the combination is already taken.
     virtual std::optional<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers,

@@ -8,6 +8,10 @@
 // only end a test that would hang.
 
 #include "app/Core.h"
+#include "platform/KeyCodes.h"
+#include "platform/qt/QtKeyEvents.h"
+#include "tools/scenario/ScenarioRunner.h"
+#include "tools/scenario/Script.h"
 #include "base/VirtualClock.h"
 #include "keyboard/RegistrationPlan.h"
 #include "platform/desktop/X11Desktop.h"
@@ -20,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -158,7 +164,8 @@ public:
         if (fromProbe_ >= 0) ::close(fromProbe_);
     }
     // The next line; pump runs while the probe has none, and whenever fd (when given) is readable.
-    std::optional<std::string> line(const std::function<void()>& pump = {}, int fd = -1) {
+    // waitMs 0: only a line the probe has written already.
+    std::optional<std::string> line(const std::function<void()>& pump = {}, int fd = -1, int waitMs = kDeadlineMs) {
         for (;;) {
             if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
                 std::string l = buffer_.substr(0, nl);
@@ -167,7 +174,7 @@ public:
             }
             if (pump) pump();
             pollfd p[2] = {{fromProbe_, POLLIN, 0}, {fd, POLLIN, 0}};
-            if (::poll(p, fd >= 0 ? 2 : 1, kDeadlineMs) <= 0) return std::nullopt;
+            if (::poll(p, fd >= 0 ? 2 : 1, waitMs) <= 0) return std::nullopt;
             if (p[0].revents) {
                 char chunk[512];
                 const auto n = ::read(fromProbe_, chunk, sizeof chunk);
@@ -177,6 +184,14 @@ public:
         }
     }
     void ask(const char* what) { [[maybe_unused]] auto n = ::write(toProbe_, what, std::strlen(what)); }
+    // The next line that starts with prefix, the others passed over.
+    std::optional<std::string> lineStarting(const std::string& prefix, const std::function<void()>& pump = {},
+                                            int fd = -1) {
+        for (;;) {
+            auto l = line(pump, fd);
+            if (!l || l->rfind(prefix, 0) == 0) return l;
+        }
+    }
     pid_t pid() const { return pid_; }
 
 private:
@@ -186,11 +201,24 @@ private:
     std::string buffer_;
 };
 
-// The program's engines over the X11 keys.
+inline std::string hexOf(const std::string& s) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out.empty() ? "-" : out;
+}
+
+// The program's engines over the X11 keys; with features, the model's hand-offs and presses
+// are the features' (else the presses are recorded).
 struct Rig {
-    explicit Rig(std::vector<std::string> appFolders = {})
+    explicit Rig(std::vector<std::string> appFolders = {}, std::vector<FeatureMaker> features = {},
+                 platform::Pasteboard* pasteboard = nullptr)
         : session(platform::X11Session::open(XServer::get().display)), virt(clock, root.path()) {
         platform = virt.platform;
+        if (pasteboard) platform.pasteboard = pasteboard;
         if (!session) return;
         hotKeys = std::make_unique<platform::X11HotKeys>(*session);
         taps = std::make_unique<platform::X11EventTaps>(*session, virt.desktop);
@@ -202,8 +230,11 @@ struct Rig {
         platform.eventPost = post.get();
         platform.workspace = workspace.get();
         platform.systemTools = tools.get();
-        core = std::make_unique<Core>(platform, Core::Options{});
-        core->engines().hotKeys.onPress = [this](const KeyCombo& c) { pressed.push_back(c); };
+        const bool recording = features.empty();
+        Core::Options options;
+        options.features = std::move(features);
+        core = std::make_unique<Core>(platform, std::move(options));
+        if (recording) core->engines().hotKeys.onPress = [this](const KeyCombo& c) { pressed.push_back(c); };
         clock.runPending();
     }
     ~Rig() {
@@ -236,6 +267,137 @@ struct Rig {
     std::unique_ptr<platform::X11KeyMappingTool> tools;
     std::unique_ptr<Core> core;
     std::vector<KeyCombo> pressed;
+};
+
+namespace K = KeyCode;
+using platform::X11Session;
+
+// Keys as the scenario transcripts name them, modifier keys left out (the X server shows the
+// modifiers a posted key needs as keys of their own): "dn:b+cmd".
+std::string keyToken(bool down, std::int64_t code, std::uint64_t flags) {
+    std::string t = std::string(down ? "dn:" : "up:") + K::name(code);
+    for (auto [flag, name] : {std::pair{platform::EventFlags::control, "+ctrl"}, {platform::EventFlags::option, "+opt"},
+                              {platform::EventFlags::shift, "+shift"}, {platform::EventFlags::command, "+cmd"}})
+        if (flags & flag) t += name;
+    return t;
+}
+
+bool isModifierName(const std::string& name) {
+    for (const char* m : {"lshift", "rshift", "lctrl", "rctrl", "lopt", "ropt", "lcmd", "rcmd", "caps", "f18", "fn"})
+        if (name == m) return true;
+    return false;
+}
+
+// A simulated transcript in the same terms: key tokens only, no marks, no modifier keys.
+std::string keysOf(const std::string& transcript) {
+    std::istringstream in(transcript);
+    std::string tok, out;
+    while (in >> tok) {
+        if (tok.rfind("dn:", 0) != 0 && tok.rfind("up:", 0) != 0) continue;
+        if (!tok.empty() && tok.back() == '*') tok.pop_back();
+        const std::string name = tok.substr(3, tok.find('+') == std::string::npos ? std::string::npos : tok.find('+') - 3);
+        if (isModifierName(name)) continue;
+        out += (out.empty() ? "" : " ") + tok;
+    }
+    return out;
+}
+
+struct ProbeLine {
+    bool down = false;
+    std::int64_t code = -1;
+    std::uint64_t flags = 0;
+    std::string text;
+};
+
+std::optional<ProbeLine> parse(const std::string& line) {
+    std::istringstream in(line);
+    std::string kind, hex;
+    unsigned scan = 0;
+    int mods = 0;
+    if (!(in >> kind >> scan >> mods >> hex) || (kind != "dn" && kind != "up")) return std::nullopt;
+    ProbeLine p;
+    p.down = kind == "dn";
+    p.code = platform::QtKeyEvents::keyCodeForXkb(scan).value_or(-1);
+    if (mods & 0x02000000) p.flags |= platform::EventFlags::shift;
+    if (mods & 0x04000000) p.flags |= platform::EventFlags::command;
+    if (mods & 0x08000000) p.flags |= platform::EventFlags::option;
+    if (mods & 0x10000000) p.flags |= platform::EventFlags::control;
+    if (hex != "-")
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) p.text += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return p;
+}
+
+// The probe of one application and the program over the X11 keys; a derived fixture may give
+// the rig features.
+class X11Keys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(XServer::get().up) << "no Xvfb with openbox";
+        folder_ = std::make_unique<testing::TempFolder>("varnok-x11");
+        std::ofstream(folder_->path() / "varnok-probe.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Probe\nExec=probe-a\nStartupWMClass=VarnokProbe\n";
+        probe_ = std::make_unique<Probe>("VarnokProbe");
+        ASSERT_TRUE(ready(*probe_));
+        rig_ = std::make_unique<Rig>(std::vector<std::string>{folder_->path().string()}, features(), pasteboard());
+        ASSERT_TRUE(rig_->session);
+    }
+    void TearDown() override {
+        rig_.reset();
+        probe_.reset();
+    }
+    virtual std::vector<FeatureMaker> features() { return {}; }
+    virtual platform::Pasteboard* pasteboard() { return nullptr; }
+
+    static bool ready(Probe& p) {
+        auto l = p.line();
+        return l && l->rfind("ready", 0) == 0;
+    }
+    void user(std::int64_t code, bool down) {
+        XServer::get().key(X11Session::placeOf(code), down);
+        rig_->settle();
+    }
+    // Plays a scenario script with the user's keyboard, the virtual clock and the rig.
+    void play(const std::string& script) {
+        using Kind = scenario::Step::Kind;
+        for (const auto& s : scenario::parseScript(script)) {
+            switch (s.kind) {
+            case Kind::press: user(s.code, true); break;
+            case Kind::release: user(s.code, false); break;
+            case Kind::tap:
+                user(s.code, true);
+                user(s.code, false);
+                break;
+            case Kind::wait:
+                rig_->clock.advance(s.number / 1000.0);
+                rig_->settle();
+                break;
+            default: FAIL() << "not a key step: " << s.source;
+            }
+        }
+    }
+    // What the probe received until the marker key (F12) the user types now, in the transcripts' terms.
+    std::string received(Probe& p, std::string* text = nullptr) {
+        user(K::f12, true);
+        user(K::f12, false);
+        std::string out;
+        for (;;) {
+            auto l = p.line([this] { rig_->settle(); }, rig_->fd());
+            if (!l) return out + " (the probe fell silent)";
+            auto e = parse(*l);
+            if (!e) continue;
+            if (e->code == K::f12) {
+                if (!e->down) return out;
+                continue;
+            }
+            if (text && e->down) *text += e->text;
+            if (e->code < 0 || isModifierName(K::name(e->code))) continue;
+            out += (out.empty() ? "" : " ") + keyToken(e->down, e->code, e->flags);
+        }
+    }
+
+    std::unique_ptr<testing::TempFolder> folder_;
+    std::unique_ptr<Probe> probe_;
+    std::unique_ptr<Rig> rig_;
 };
 
 } // namespace varnok::x11test

@@ -17,130 +17,6 @@ using platform::X11Session;
 
 [[maybe_unused]] auto* const xserver = ::testing::AddGlobalTestEnvironment(new XServer);
 
-// Keys as the scenario transcripts name them, modifier keys left out (the X server shows the
-// modifiers a posted key needs as keys of their own): "dn:b+cmd".
-std::string keyToken(bool down, std::int64_t code, std::uint64_t flags) {
-    std::string t = std::string(down ? "dn:" : "up:") + K::name(code);
-    for (auto [flag, name] : {std::pair{platform::EventFlags::control, "+ctrl"}, {platform::EventFlags::option, "+opt"},
-                              {platform::EventFlags::shift, "+shift"}, {platform::EventFlags::command, "+cmd"}})
-        if (flags & flag) t += name;
-    return t;
-}
-
-bool isModifierName(const std::string& name) {
-    for (const char* m : {"lshift", "rshift", "lctrl", "rctrl", "lopt", "ropt", "lcmd", "rcmd", "caps", "f18", "fn"})
-        if (name == m) return true;
-    return false;
-}
-
-// A simulated transcript in the same terms: key tokens only, no marks, no modifier keys.
-std::string keysOf(const std::string& transcript) {
-    std::istringstream in(transcript);
-    std::string tok, out;
-    while (in >> tok) {
-        if (tok.rfind("dn:", 0) != 0 && tok.rfind("up:", 0) != 0) continue;
-        if (!tok.empty() && tok.back() == '*') tok.pop_back();
-        const std::string name = tok.substr(3, tok.find('+') == std::string::npos ? std::string::npos : tok.find('+') - 3);
-        if (isModifierName(name)) continue;
-        out += (out.empty() ? "" : " ") + tok;
-    }
-    return out;
-}
-
-struct ProbeLine {
-    bool down = false;
-    std::int64_t code = -1;
-    std::uint64_t flags = 0;
-    std::string text;
-};
-
-std::optional<ProbeLine> parse(const std::string& line) {
-    std::istringstream in(line);
-    std::string kind, hex;
-    unsigned scan = 0;
-    int mods = 0;
-    if (!(in >> kind >> scan >> mods >> hex) || (kind != "dn" && kind != "up")) return std::nullopt;
-    ProbeLine p;
-    p.down = kind == "dn";
-    p.code = platform::QtKeyEvents::keyCodeForXkb(scan).value_or(-1);
-    if (mods & 0x02000000) p.flags |= platform::EventFlags::shift;
-    if (mods & 0x04000000) p.flags |= platform::EventFlags::command;
-    if (mods & 0x08000000) p.flags |= platform::EventFlags::option;
-    if (mods & 0x10000000) p.flags |= platform::EventFlags::control;
-    if (hex != "-")
-        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) p.text += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return p;
-}
-
-class X11Keys : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(XServer::get().up) << "no Xvfb with openbox";
-        folder_ = std::make_unique<testing::TempFolder>("varnok-x11");
-        std::ofstream(folder_->path() / "varnok-probe.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Probe\nExec=probe-a\nStartupWMClass=VarnokProbe\n";
-        probe_ = std::make_unique<Probe>("VarnokProbe");
-        ASSERT_TRUE(ready(*probe_));
-        rig_ = std::make_unique<Rig>(std::vector<std::string>{folder_->path().string()});
-        ASSERT_TRUE(rig_->session);
-    }
-    void TearDown() override {
-        rig_.reset();
-        probe_.reset();
-    }
-
-    static bool ready(Probe& p) {
-        auto l = p.line();
-        return l && l->rfind("ready", 0) == 0;
-    }
-    void user(std::int64_t code, bool down) {
-        XServer::get().key(X11Session::placeOf(code), down);
-        rig_->settle();
-    }
-    // Plays a scenario script with the user's keyboard, the virtual clock and the rig.
-    void play(const std::string& script) {
-        using Kind = scenario::Step::Kind;
-        for (const auto& s : scenario::parseScript(script)) {
-            switch (s.kind) {
-            case Kind::press: user(s.code, true); break;
-            case Kind::release: user(s.code, false); break;
-            case Kind::tap:
-                user(s.code, true);
-                user(s.code, false);
-                break;
-            case Kind::wait:
-                rig_->clock.advance(s.number / 1000.0);
-                rig_->settle();
-                break;
-            default: FAIL() << "not a key step: " << s.source;
-            }
-        }
-    }
-    // What the probe received until the marker key (F12) the user types now, in the transcripts' terms.
-    std::string received(Probe& p, std::string* text = nullptr) {
-        user(K::f12, true);
-        user(K::f12, false);
-        std::string out;
-        for (;;) {
-            auto l = p.line([this] { rig_->settle(); }, rig_->fd());
-            if (!l) return out + " (the probe fell silent)";
-            auto e = parse(*l);
-            if (!e) continue;
-            if (e->code == K::f12) {
-                if (!e->down) return out;
-                continue;
-            }
-            if (text && e->down) *text += e->text;
-            if (e->code < 0 || isModifierName(K::name(e->code))) continue;
-            out += (out.empty() ? "" : " ") + keyToken(e->down, e->code, e->flags);
-        }
-    }
-
-    std::unique_ptr<testing::TempFolder> folder_;
-    std::unique_ptr<Probe> probe_;
-    std::unique_ptr<Rig> rig_;
-};
-
 // ---- the key tap -------------------------------------------------------------------------------
 
 struct Case {
@@ -235,6 +111,19 @@ TEST_F(X11Keys, HotKeyWorksWithCapsLockOnAndOff) {
     EXPECT_EQ(received(*probe_), "");
 }
 
+TEST_F(X11Keys, HotKeyReleaseReachesTheReleaseHandler) {
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::k), 0x100 | 0x800, {0x56414C31, 7}));
+    std::vector<std::string> journal;
+    rig_->hotKeys->installPressHandler([&](platform::HotKeyID id) { journal.push_back("down " + std::to_string(id.id)); });
+    rig_->hotKeys->installReleaseHandler([&](platform::HotKeyID id) { journal.push_back("up " + std::to_string(id.id)); });
+    play("d:lcmd d:lopt d:k");
+    EXPECT_EQ(journal, (std::vector<std::string>{"down 7"}));
+    play("u:k u:lopt u:lcmd");
+    EXPECT_EQ(journal, (std::vector<std::string>{"down 7", "up 7"}));
+    // The release, like the press, reached nobody else.
+    EXPECT_EQ(received(*probe_), "");
+}
+
 TEST_F(X11Keys, HotKeyAnotherClientHoldsIsRefused) {
     auto* user = XServer::get().user;
     const auto x = X11Session::placeOf(K::j);
@@ -248,15 +137,63 @@ TEST_F(X11Keys, HotKeyAnotherClientHoldsIsRefused) {
 
 // ---- posting -----------------------------------------------------------------------------------
 
-TEST_F(X11Keys, PostedTextReachesTheApplication) {
+void postText(platform::EventPost& post, const std::string& text) {
     platform::Event e;
     e.type = platform::EventType::keyDown;
-    e.unicodeText = "Ab日本語";
-    rig_->post->post(e, platform::PostLocation::session);
+    e.unicodeText = text;
+    post.post(e, platform::PostLocation::session);
+    e.type = platform::EventType::keyUp;
+    post.post(e, platform::PostLocation::session);
+}
+
+TEST_F(X11Keys, TextTheKeymapTypesArrivesKeyByKey) {
+    postText(*rig_->post, "Ab1 ?");
     std::string text;
     received(*probe_, &text);
-    EXPECT_EQ(text, "Ab日本語");
+    EXPECT_EQ(text, "Ab1 ?");
 }
+
+// The user's clipboard before: "" is none.
+class ClipboardTexts : public X11Keys, public ::testing::WithParamInterface<const char*> {
+protected:
+    std::string pasted(const std::string& text) {
+        postText(*rig_->post, text);
+        auto l = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
+        return l ? l->substr(6) : "(no paste)";
+    }
+    std::string clipboard() {
+        probe_->ask("clip\n");
+        auto l = probe_->lineStarting("clip", [this] { rig_->settle(); }, rig_->fd());
+        return l ? l->substr(5) : "(no answer)";
+    }
+};
+
+TEST_P(ClipboardTexts, TextTheKeymapCannotTypeIsPastedAndTheClipboardComesBack) {
+    const std::string before = GetParam();
+    if (before.empty()) {
+        auto* user = XServer::get().user;
+        xcb_set_selection_owner(user, XCB_NONE, XServer::get().atom("CLIPBOARD"), XCB_CURRENT_TIME);
+        roundTrip(user);
+    } else {
+        probe_->ask(("copy " + hexOf(before) + "\n").c_str());
+        ASSERT_TRUE(probe_->lineStarting("copied"));
+        ASSERT_EQ(clipboard(), hexOf(before));
+    }
+    // Every text gives the clipboard back, also one that follows at once.
+    for (const char* text : {"日本語", "Ab日本語"}) {
+        EXPECT_EQ(pasted(text), hexOf(text));
+        EXPECT_EQ(clipboard(), hexOf(before)) << text;
+    }
+    // What is posted behind a text comes after its paste.
+    postText(*rig_->post, "日本");
+    postText(*rig_->post, "xy");
+    ASSERT_TRUE(probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd()));
+    EXPECT_EQ(received(*probe_), "up:v+cmd dn:x up:x dn:y up:y");
+    EXPECT_EQ(clipboard(), hexOf(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, ClipboardTexts, ::testing::Values("前の内容", ""),
+                         [](const auto& info) { return std::string(*info.param ? "withContents" : "empty"); });
 
 // ---- quitting ----------------------------------------------------------------------------------
 

@@ -4,7 +4,6 @@
 #include "platform/qt/QtKeyEvents.h"
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
@@ -16,6 +15,10 @@
 #include <deque>
 #include <fstream>
 #include <sstream>
+#include <chrono>
+#include <mutex>
+#include <poll.h>
+#include <thread>
 #include <unistd.h>
 
 namespace varnok::platform {
@@ -102,6 +105,390 @@ constexpr std::pair<std::uint64_t, std::int64_t> kFlagKeys[] = {
 
 std::int64_t macOfPlace(std::uint8_t x) { return QtKeyEvents::keyCodeForXkb(x).value_or(-1); }
 
+// A queue that keeps its storage, so that after the first events it allocates nothing.
+template <class T>
+class Ring {
+public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    T& front() { return at(0); }
+    T& back() { return at(size_ - 1); }
+    T& at(std::size_t i) { return data_[(head_ + i) & (data_.size() - 1)]; }
+    void push_back(const T& v) {
+        grow();
+        ++size_;
+        back() = v;
+    }
+    void push_front(const T& v) {
+        grow();
+        head_ = (head_ + data_.size() - 1) & (data_.size() - 1);
+        ++size_;
+        front() = v;
+    }
+    void pop_front() {
+        head_ = (head_ + 1) & (data_.size() - 1);
+        --size_;
+    }
+    void pop_back() { --size_; }
+    void clear() { head_ = size_ = 0; }
+
+private:
+    void grow() {
+        if (size_ < data_.size()) return;
+        std::vector<T> bigger(std::max<std::size_t>(64, data_.size() * 2));
+        for (std::size_t i = 0; i < size_; ++i) bigger[i] = at(i);
+        data_.swap(bigger);
+        head_ = 0;
+    }
+    std::vector<T> data_;
+    std::size_t head_ = 0, size_ = 0;
+};
+
+// The user's clipboard as its owner gave it, one entry a target.
+struct SavedClip {
+    xcb_atom_t target = 0, type = 0;
+    std::uint8_t format = 8;
+    std::string data;
+};
+
+// The clipboard while a text is pasted through it, on a connection and a thread of its own: an
+// owner in this process (the toolkit's clipboard) asks and waits on the main thread, so the main
+// thread can never be the one that answers. For each text the worker reads the user's clipboard
+// (every target its owner offers), takes the clipboard with the text, tells the session (ready),
+// and once an application has fetched the text serves the user's contents again (done). Texts
+// and the restored contents carry the transient mark, so that no history keeps them.
+class ClipWorker {
+public:
+    enum News : std::uint32_t { ready = 1, done = 2 };
+
+    // session: the session's connection (main thread only) and its window for the news.
+    static std::unique_ptr<ClipWorker> start(const std::string& display, xcb_connection_t* main, xcb_window_t session) {
+        auto w = std::unique_ptr<ClipWorker>(new ClipWorker);
+        w->main_ = main;
+        w->c_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+        if (!w->c_ || xcb_connection_has_error(w->c_)) return nullptr;
+        w->session_ = session;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(w->c_)).data->root;
+        w->window_ = xcb_generate_id(w->c_);
+        xcb_create_window(w->c_, 0, w->window_, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        w->clipboard_ = w->atom("CLIPBOARD");
+        w->targets_ = w->atom("TARGETS");
+        w->utf8_ = w->atom("UTF8_STRING");
+        w->text_ = w->atom("TEXT");
+        w->plain_ = w->atom("text/plain;charset=utf-8");
+        w->incr_ = w->atom("INCR");
+        w->timestamp_ = w->atom("TIMESTAMP");
+        w->transient_ = w->atom("org.nspasteboard.TransientType");
+        w->property_ = w->atom("_VARNOK_CLIP");
+        w->news_ = w->atom("_VARNOK_CLIP_NEWS");
+        w->wake_ = w->atom("_VARNOK_CLIP_WAKE");
+        xcb_flush(w->c_);
+        w->thread_ = std::thread([raw = w.get()] { raw->run(); });
+        return w;
+    }
+
+    ~ClipWorker() {
+        {
+            std::lock_guard g(lock_);
+            quit_ = true;
+        }
+        wake();
+        thread_.join();
+        xcb_disconnect(c_);
+    }
+
+    // Main thread: the next text to paste.
+    void offer(std::string text) {
+        {
+            std::lock_guard g(lock_);
+            offered_.push_back(std::move(text));
+        }
+        wake();
+    }
+
+private:
+    ClipWorker() = default;
+    enum class Phase { idle, targets, fetching, pasting };
+    using Clock = std::chrono::steady_clock;
+
+    xcb_atom_t atom(const char* name) {
+        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        std::free(r);
+        return a;
+    }
+
+    // Main thread: a message to the worker's window on the session's connection.
+    void wake() {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = window_;
+        m.type = wake_;
+        xcb_send_event(main_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+        xcb_flush(main_);
+    }
+
+    void run();
+    void handle(xcb_generic_event_t* ev);
+    void begin();
+    void fetchNext();
+    void take();
+    void restore();
+    void tell(News news);
+    void serve(const xcb_selection_request_event_t& r);
+    std::string takeProperty(xcb_atom_t* type, std::uint8_t* format);
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t window_ = 0, session_ = 0;
+    xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, text_ = 0, plain_ = 0, incr_ = 0, timestamp_ = 0,
+               transient_ = 0, property_ = 0, news_ = 0, wake_ = 0;
+    std::thread thread_;
+    std::mutex lock_;
+    std::deque<std::string> offered_;
+    bool quit_ = false;
+    xcb_connection_t* main_ = nullptr;
+    // The worker's own.
+    Phase phase_ = Phase::idle;
+    bool holding_ = false;
+    std::vector<SavedClip> saved_;
+    std::string pasting_;
+    std::vector<xcb_atom_t> wanted_;
+    std::size_t next_ = 0;
+    xcb_timestamp_t time_ = XCB_CURRENT_TIME;
+    Clock::time_point deadline_{};
+};
+
+void ClipWorker::run() {
+    const int fd = xcb_get_file_descriptor(c_);
+    for (;;) {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
+            handle(ev);
+            std::free(ev);
+        }
+        {
+            std::lock_guard g(lock_);
+            if (quit_) break;
+        }
+        if (xcb_connection_has_error(c_)) break;
+        int wait = -1;
+        if (phase_ != Phase::idle) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+            wait = int(std::max<long long>(0, left));
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, wait) == 0) {
+            // An owner that does not answer holds up nothing for long; an application that never
+            // fetches the text leaves the user's clipboard to come back.
+            if (phase_ == Phase::targets || phase_ == Phase::fetching) take();
+            else if (phase_ == Phase::pasting) restore();
+        }
+    }
+    if (holding_) xcb_set_selection_owner(c_, XCB_NONE, clipboard_, time_);
+    xcb_flush(c_);
+}
+
+void ClipWorker::handle(xcb_generic_event_t* ev) {
+    switch (ev->response_type & 0x7f) {
+    case XCB_CLIENT_MESSAGE:
+        if (phase_ == Phase::idle) begin();
+        break;
+    case XCB_SELECTION_NOTIFY: {
+        auto& n = *reinterpret_cast<xcb_selection_notify_event_t*>(ev);
+        if (n.requestor != window_ || n.selection != clipboard_) break;
+        if (phase_ == Phase::targets) {
+            wanted_.clear();
+            if (n.property != XCB_NONE) {
+                xcb_atom_t type = 0;
+                std::uint8_t format = 0;
+                const std::string list = takeProperty(&type, &format);
+                std::vector<xcb_atom_t> offered;
+                for (std::size_t at = 0; format == 32 && at + 4 <= list.size() && offered.size() < 64; at += 4) {
+                    xcb_atom_t a = 0;
+                    std::memcpy(&a, list.data() + at, 4);
+                    offered.push_back(a);
+                }
+                // Contents only: MIME types and the X text types. The others (TARGETS, MULTIPLE,
+                // SAVE_TARGETS, DELETE …) describe or act on the selection, and some owners never
+                // answer them.
+                std::vector<xcb_get_atom_name_cookie_t> names;
+                for (xcb_atom_t a : offered) names.push_back(xcb_get_atom_name(c_, a));
+                for (std::size_t i = 0; i < offered.size(); ++i) {
+                    auto* r = xcb_get_atom_name_reply(c_, names[i], nullptr);
+                    const std::string name = r ? std::string(xcb_get_atom_name_name(r), std::size_t(xcb_get_atom_name_name_length(r))) : "";
+                    std::free(r);
+                    const bool contents = name.find('/') != std::string::npos || name == "UTF8_STRING" || name == "STRING" ||
+                                          name == "TEXT" || name == "COMPOUND_TEXT";
+                    if (contents && offered[i] != transient_ && wanted_.size() < 32) wanted_.push_back(offered[i]);
+                }
+            } else {
+                wanted_.push_back(utf8_);
+            }
+            phase_ = Phase::fetching;
+            next_ = 0;
+        } else if (phase_ == Phase::fetching) {
+            if (n.property != XCB_NONE) {
+                SavedClip saved;
+                saved.target = wanted_[next_];
+                saved.data = takeProperty(&saved.type, &saved.format);
+                // Contents sent in pieces (INCR) are left out.
+                if (saved.type != incr_ && saved.type != XCB_NONE) saved_.push_back(std::move(saved));
+            }
+            ++next_;
+        } else {
+            break;
+        }
+        fetchNext();
+        break;
+    }
+    case XCB_SELECTION_REQUEST: serve(*reinterpret_cast<xcb_selection_request_event_t*>(ev)); break;
+    case XCB_SELECTION_CLEAR: {
+        auto& e = *reinterpret_cast<xcb_selection_clear_event_t*>(ev);
+        if (e.owner != window_ || e.selection != clipboard_) break;
+        // Someone copied: the clipboard is theirs, and what was saved is history.
+        holding_ = false;
+        saved_.clear();
+        if (phase_ == Phase::pasting) restore();
+        break;
+    }
+    case XCB_PROPERTY_NOTIFY: time_ = reinterpret_cast<xcb_property_notify_event_t*>(ev)->time; break;
+    default: break;
+    }
+}
+
+// The next offered text: the user's clipboard is read, unless the worker holds it already (then
+// what it serves is the user's).
+void ClipWorker::begin() {
+    {
+        std::lock_guard g(lock_);
+        if (offered_.empty()) return;
+        pasting_ = std::move(offered_.front());
+        offered_.pop_front();
+    }
+    phase_ = Phase::targets;
+    deadline_ = Clock::now() + std::chrono::seconds(1);
+    // A server time for the requests: a property change on the worker's own window.
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &events);
+    xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, property_, XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c_);
+    for (;;) {
+        xcb_generic_event_t* ev = xcb_wait_for_event(c_);
+        if (!ev) return;
+        const bool stamp = (ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        handle(ev);
+        std::free(ev);
+        if (stamp) break;
+    }
+    if (holding_) return take();
+    saved_.clear();
+    xcb_window_t owner = 0;
+    if (auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr)) {
+        owner = r->owner;
+        std::free(r);
+    }
+    if (!owner) return take();
+    xcb_convert_selection(c_, window_, clipboard_, targets_, property_, time_);
+    xcb_flush(c_);
+}
+
+void ClipWorker::fetchNext() {
+    if (next_ < wanted_.size()) {
+        xcb_convert_selection(c_, window_, clipboard_, wanted_[next_], property_, time_);
+        xcb_flush(c_);
+        return;
+    }
+    take();
+}
+
+void ClipWorker::take() {
+    xcb_set_selection_owner(c_, window_, clipboard_, time_);
+    holding_ = true;
+    phase_ = Phase::pasting;
+    deadline_ = Clock::now() + std::chrono::seconds(2);
+    tell(ready);
+}
+
+void ClipWorker::restore() {
+    phase_ = Phase::idle;
+    pasting_.clear();
+    if (holding_ && saved_.empty()) {
+        xcb_set_selection_owner(c_, XCB_NONE, clipboard_, time_);
+        holding_ = false;
+    }
+    tell(done);
+    // A text offered meanwhile.
+    begin();
+}
+
+void ClipWorker::tell(News news) {
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = session_;
+    m.type = news_;
+    m.data.data32[0] = news;
+    xcb_send_event(c_, 0, session_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    xcb_flush(c_);
+}
+
+std::string ClipWorker::takeProperty(xcb_atom_t* type, std::uint8_t* format) {
+    auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1000000), nullptr);
+    std::string data;
+    if (r) {
+        *type = r->type;
+        *format = r->format;
+        data.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                    std::size_t(xcb_get_property_value_length(r)) * std::max<std::size_t>(1, r->format / 8));
+        std::free(r);
+    }
+    return data;
+}
+
+void ClipWorker::serve(const xcb_selection_request_event_t& r) {
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = r.time;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.property = XCB_NONE;
+    const xcb_atom_t property = r.property == XCB_NONE ? r.target : r.property;
+    const bool pasting = phase_ == Phase::pasting;
+    const std::size_t room = std::size_t(xcb_get_maximum_request_length(c_)) * 4 - 64;
+    auto give = [&](xcb_atom_t type, std::uint8_t format, const std::string& data) {
+        if (data.size() > room) return;
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, type, format,
+                            std::uint32_t(data.size() / std::max(1, format / 8)), data.data());
+        n.property = property;
+    };
+    bool servedText = false;
+    if (r.selection == clipboard_ && r.owner == window_ && holding_) {
+        if (r.target == targets_) {
+            std::vector<xcb_atom_t> list{targets_, timestamp_, transient_};
+            if (pasting) list.insert(list.end(), {utf8_, text_, plain_});
+            else
+                for (const auto& saved : saved_) list.push_back(saved.target);
+            give(XCB_ATOM_ATOM, 32, std::string(reinterpret_cast<const char*>(list.data()), list.size() * 4));
+        } else if (r.target == timestamp_) {
+            const std::uint32_t t = time_;
+            give(XCB_ATOM_INTEGER, 32, std::string(reinterpret_cast<const char*>(&t), 4));
+        } else if (r.target == transient_) {
+            give(XCB_ATOM_STRING, 8, {});
+        } else if (pasting && (r.target == utf8_ || r.target == text_ || r.target == plain_)) {
+            give(r.target == text_ ? utf8_ : r.target, 8, pasting_);
+            servedText = n.property != XCB_NONE;
+        } else if (!pasting) {
+            for (const auto& saved : saved_)
+                if (saved.target == r.target) give(saved.type, saved.format, saved.data);
+        }
+    }
+    xcb_send_event(c_, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
+    xcb_flush(c_);
+    if (servedText) restore();
+}
+
 } // namespace
 
 // ---- the connection -----------------------------------------------------------------------------
@@ -110,7 +497,10 @@ struct X11Session::Impl {
     xcb_connection_t* c = nullptr;
     xcb_window_t root = 0;
     std::uint8_t xiOpcode = 0;
-    xcb_key_symbols_t* syms = nullptr;
+    // The keymap as the server last gave it: perCode keysyms for each code from minCode.
+    std::vector<xcb_keysym_t> keymap;
+    int perCode = 0;
+    bool keymapStale = true;
     std::uint8_t minCode = 8, maxCode = 255;
     xcb_atom_t activeWindow = 0, wmPid = 0, capsRecord = 0;
     std::int64_t keyboardType = 40;
@@ -124,7 +514,8 @@ struct X11Session::Impl {
     };
     std::map<HotKeyRef, Hot> hots;
     HotKeyRef nextRef = 1;
-    HotKeys::PressHandler onHotKey;
+    HotKeys::PressHandler onHotKey, onHotKeyUp;
+    std::array<HotKeyID, 256> hotIds{};   // the hot key each key's down fired, for its up
 
     // Taps, head-inserted first.
     struct Tap {
@@ -155,17 +546,19 @@ struct X11Session::Impl {
         bool pass = false;
         bool decided = false;   // the tap's grab was answered already
     } lastRaw;
+    // One key to post, or (text) the next of texts to paste.
     struct Out {
-        std::uint8_t code;
-        bool down;
+        std::uint8_t code = 0;
+        bool down = false;
+        bool text = false;
     };
     struct RawId {
         std::uint32_t time = 0, detail = 0;
         std::uint16_t type = 0;
         bool operator==(const RawId&) const = default;
     } lastRawId;
-    std::deque<std::pair<std::uint8_t, bool>> own;   // posted, not come back yet
-    std::vector<Out> outbox;
+    Ring<std::pair<std::uint8_t, bool>> own;   // posted, not come back yet
+    Ring<Out> outbox;
     int depth = 0;
     std::vector<std::uint8_t> spares;
     std::map<xcb_keysym_t, std::uint8_t> bound;
@@ -173,8 +566,18 @@ struct X11Session::Impl {
     std::function<void()> onFront;
     std::function<void()> onQueued;
 
+    // Text the keymap cannot type goes through the clipboard (ClipWorker); what is posted after
+    // a text waits until the text is on the clipboard, and a second text until the first was pasted.
+    struct Clip {
+        enum class Phase { idle, reading, pasting } phase = Phase::idle;
+        xcb_window_t window = 0;   // where the worker's news arrive
+    } clip;
+    std::deque<std::string> texts;
+    std::unique_ptr<ClipWorker> clipWorker;
+    xcb_atom_t clipNews = 0;
+
     ~Impl() {
-        if (syms) xcb_key_symbols_free(syms);
+        clipWorker.reset();
         if (c) xcb_disconnect(c);
     }
 
@@ -190,42 +593,53 @@ struct X11Session::Impl {
         if (onQueued) onQueued();
     }
 
-    xcb_key_symbols_t* symbols() {
-        if (!syms) syms = xcb_key_symbols_alloc(c);
-        return syms;
-    }
+    void keymapChanged() { keymapStale = true; }
 
-    void keymapChanged() {
-        if (syms) xcb_key_symbols_free(syms);
-        syms = nullptr;
-    }
-
-    void findSpares() {
+    void loadKeymap() {
+        keymapStale = false;
         auto* r = xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, minCode, std::uint8_t(maxCode - minCode + 1)), nullptr);
         if (!r) return;
         const xcb_keysym_t* ks = xcb_get_keyboard_mapping_keysyms(r);
-        const int per = r->keysyms_per_keycode;
+        perCode = r->keysyms_per_keycode;
+        keymap.assign(ks, ks + std::size_t(xcb_get_keyboard_mapping_keysyms_length(r)));
+        std::free(r);
+    }
+
+    // The keysym at a level of a code, as the core protocol reads a list of one: its shifted
+    // level is the upper case of a letter.
+    xcb_keysym_t symAt(int code, int level) const {
+        const std::size_t at = std::size_t(code - minCode) * std::size_t(perCode);
+        if (perCode == 0 || at + std::size_t(perCode) > keymap.size()) return 0;
+        const xcb_keysym_t first = keymap[at];
+        const xcb_keysym_t second = perCode > 1 ? keymap[at + 1] : 0;
+        if (level == 0) return first;
+        if (second) return second;
+        return first >= 'a' && first <= 'z' ? first - 0x20 : first;
+    }
+
+    void findSpares() {
+        if (keymapStale) loadKeymap();
         for (int code = minCode; code <= maxCode; ++code) {
             bool empty = true;
-            for (int i = 0; i < per; ++i)
-                if (ks[(code - minCode) * per + i]) empty = false;
-            if (empty) spares.push_back(std::uint8_t(code));
+            for (int i = 0; i < perCode; ++i)
+                if (keymap[std::size_t(code - minCode) * std::size_t(perCode) + std::size_t(i)]) empty = false;
+            if (empty && perCode > 0) spares.push_back(std::uint8_t(code));
         }
-        std::free(r);
     }
 
     // The key code that types keysym at the first or the shifted level; 0 when none does.
     std::uint8_t codeOf(xcb_keysym_t sym, bool* shifted) {
         *shifted = false;
-        auto* s = symbols();
-        for (int col = 0; col < 2; ++col)
+        if (keymapStale && c && !stub) loadKeymap();
+        for (int level = 0; level < 2; ++level)
             for (int code = minCode; code <= maxCode; ++code)
-                if (xcb_key_symbols_get_keysym(s, xcb_keycode_t(code), col) == sym) {
-                    *shifted = col == 1;
+                if (symAt(code, level) == sym) {
+                    *shifted = level == 1;
                     return std::uint8_t(code);
                 }
         return 0;
     }
+    bool stub = false;   // the benchmarks' connection, which answers nothing
 
     // A key code bound to sym for posting: the keymap's own, else a spare one. Spares are kept
     // bound (an application reads the keymap when it hears of the change, maybe after the post)
@@ -384,8 +798,39 @@ struct X11Session::Impl {
         return x;
     }
 
-    void fireHot(HotKeyID id) {
+    void fireHot(std::uint8_t code, HotKeyID id) {
+        hotIds[code] = id;
         if (onHotKey) onHotKey(id);
+    }
+
+    // Runs the taps that want e, head-inserted first; false when one drops it. A tap that goes
+    // meanwhile is not called.
+    bool runTaps(Event& e) {
+        std::array<Tap*, 8> fixed;
+        std::vector<Tap*> many;
+        Tap** list = fixed.data();
+        const std::size_t n = taps.size();
+        if (n > fixed.size()) {
+            many = taps;
+            list = many.data();
+        } else {
+            std::copy(taps.begin(), taps.end(), fixed.begin());
+        }
+        ++depth;
+        bool pass = true;
+        for (std::size_t i = 0; i < n && pass; ++i) {
+            Tap* t = list[i];
+            if (std::find(taps.begin(), taps.end(), t) == taps.end()) continue;
+            if (!t->enabled || !(t->mask & eventMaskBit(e.type))) continue;
+            if (t->listenOnly) {
+                Event copy = e;
+                t->callback(copy);
+            } else if (!t->callback(e)) {
+                pass = false;
+            }
+        }
+        --depth;
+        return pass;
     }
 
     void rawKey(std::uint8_t code, bool down) {
@@ -404,19 +849,7 @@ struct X11Session::Impl {
         const bool held = grabbed;
         Event e = eventOf(code, down);
         const Event before = e;
-        bool pass = true;
-        ++depth;
-        for (Tap* t : std::vector<Tap*>(taps)) {
-            if (!t->enabled || !(t->mask & eventMaskBit(e.type))) continue;
-            if (t->listenOnly) {
-                Event copy = e;
-                t->callback(copy);
-            } else if (!t->callback(e)) {
-                pass = false;
-                break;
-            }
-        }
-        --depth;
+        const bool pass = runTaps(e);
         const bool changed = pass && (e.keyCode != before.keyCode || e.flags != before.flags || e.type != before.type ||
                                       !e.unicodeText.empty());
         lastRaw = {code, down, false, pass && !changed, false};
@@ -432,7 +865,7 @@ struct X11Session::Impl {
                 grabKeyboard();
                 swallowed[code] = !pass || hot;
                 hotTook[code] = hot;
-                if (hot) fireHot(id);
+                if (hot) fireHot(code, id);
                 if (pass && changed) send(e);
             }
         } else if (held) {
@@ -440,6 +873,10 @@ struct X11Session::Impl {
             if (!down && swallowed[code]) {
                 swallowed[code] = false;
                 hotTook[code] = false;
+            }
+            if (nobodys) {
+                const HotKeyID id = std::exchange(hotIds[code], HotKeyID{});
+                if (onHotKeyUp && (id.signature || id.id)) onHotKeyUp(id);
             }
             if (pass && !nobodys) send(e);
         }
@@ -463,7 +900,7 @@ struct X11Session::Impl {
             swallowed[code] = true;
             hotTook[code] = true;
         }
-        if (lastRaw.code == code && lastRaw.down && (lastRaw.own || lastRaw.pass)) fireHot(id);
+        if (lastRaw.code == code && lastRaw.down && (lastRaw.own || lastRaw.pass)) fireHot(code, id);
     }
 
     // ---- posting ----
@@ -492,29 +929,42 @@ struct X11Session::Impl {
         const bool down = e.type == EventType::keyDown;
         // Release what the key's own down pressed on its behalf with it.
         const std::uint64_t missing = (e.flags & (F::command | F::shift | F::option | F::control)) & ~serverFlags();
-        std::vector<std::uint8_t> extra;
+        std::array<std::uint8_t, std::size(kFlagKeys)> extra{};
+        std::size_t n = 0;
         for (const auto& [flag, mac] : kFlagKeys)
             if (missing & flag) {
                 bool s = false;
-                if (const std::uint8_t m = codeForPost(keysymOf(mac), &s)) extra.push_back(m);
+                if (const std::uint8_t m = codeForPost(keysymOf(mac), &s)) extra[n++] = m;
             }
-        for (auto m : extra) key(m, true);
+        for (std::size_t i = 0; i < n; ++i) key(extra[i], true);
         key(code, down);
-        for (auto it = extra.rbegin(); it != extra.rend(); ++it) key(*it, false);
+        for (std::size_t i = n; i-- > 0;) key(extra[i], false);
     }
 
-    void typeText(const std::string& text, std::uint64_t flags) {
-        for (char32_t ch : codePoints(text)) {
+    // Through the keymap when it types every character, else through the clipboard.
+    void typeText(const std::string& text, std::uint64_t /*flags*/) {
+        const std::u32string chars = codePoints(text);
+        bool typeable = true;
+        for (char32_t ch : chars) {
             bool shifted = false;
-            const std::uint8_t code = codeForPost(keysymOfChar(ch), &shifted);
-            if (!code) continue;
+            if (!codeOf(keysymOfChar(ch), &shifted)) typeable = false;
+        }
+        if (!typeable) {
+            texts.push_back(text);
+            Out o;
+            o.text = true;
+            outbox.push_back(o);
+            return;
+        }
+        for (char32_t ch : chars) {
+            bool shifted = false;
+            const std::uint8_t code = codeOf(keysymOfChar(ch), &shifted);
             const bool needShift = shifted && !(serverFlags() & F::shift);
             std::uint8_t shift = 0;
             if (needShift) {
                 bool s = false;
                 shift = codeForPost(keysymOf(K::leftShift), &s);
             }
-            (void)flags;
             if (shift) key(shift, true);
             key(code, true);
             key(code, false);
@@ -522,11 +972,62 @@ struct X11Session::Impl {
         }
     }
 
+    // ---- the clipboard ----
+
+    // The text at the front of the outbox goes to the clipboard's worker, which tells when it
+    // holds the clipboard (clipReady) and when the application has taken the text (clipDone).
+    void startText() {
+        if (!clipWorker) {   // no clipboard: the text is lost, as a paste into nowhere
+            texts.pop_front();
+            return;
+        }
+        clip.phase = Clip::Phase::reading;
+        clipWorker->offer(std::move(texts.front()));
+        texts.pop_front();
+    }
+
+    // Ctrl+V goes before whatever waits behind the text.
+    void clipReady() {
+        if (clip.phase != Clip::Phase::reading) return;
+        outbox.pop_front();
+        clip.phase = Clip::Phase::pasting;
+        const std::size_t before = outbox.size();
+        for (bool down : {true, false}) {
+            Event v;
+            v.type = down ? EventType::keyDown : EventType::keyUp;
+            v.keyCode = K::v;
+            v.flags = F::command;
+            send(v);
+        }
+        std::array<Out, 16> keys;
+        std::size_t n = 0;
+        while (outbox.size() > before && n < keys.size()) {
+            keys[n++] = outbox.back();
+            outbox.pop_back();
+        }
+        for (std::size_t i = 0; i < n; ++i) outbox.push_front(keys[i]);
+        flush();
+    }
+
+    void clipDone() {
+        if (clip.phase != Clip::Phase::pasting) return;
+        clip.phase = Clip::Phase::idle;
+        flush();
+    }
+
     // Sends what waits: the applications receive it with the keyboard let go; the up of a key
     // whose down they never saw comes back to this program.
     void flush() {
         if (depth > 0) return;
-        for (const Out& o : outbox) {
+        for (; !outbox.empty(); outbox.pop_front()) {
+            if (outbox.front().text) {
+                // A text waits for the one before it and for the reading of the clipboard.
+                if (clip.phase != Clip::Phase::idle) break;
+                startText();
+                if (clip.phase != Clip::Phase::idle) break;
+                continue;
+            }
+            const Out o = outbox.front();
             const bool toUs = !o.down && swallowed[o.code];
             if (toUs) grabKeyboard();
             else ungrabKeyboard();
@@ -539,13 +1040,14 @@ struct X11Session::Impl {
                 for (const auto& [ref, hot] : hots)
                     if (hot.code == o.code) grabCombo(o.code, hot.mods, false);
             }
-            own.emplace_back(o.code, o.down);
+            own.push_back({o.code, o.down});
         }
-        outbox.clear();
         if (swallowed.any()) grabKeyboard();
         else ungrabKeyboard();
-        xcb_flush(c);
+        // A pump sends once, after its last event.
+        if (!pumping) xcb_flush(c);
     }
+    bool pumping = false;
 
     void handle(xcb_generic_event_t* ev) {
         const std::uint8_t type = ev->response_type & 0x7f;
@@ -570,6 +1072,13 @@ struct X11Session::Impl {
             break;
         }
         case XCB_MAPPING_NOTIFY: keymapChanged(); break;
+        case XCB_CLIENT_MESSAGE: {
+            auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
+            if (m->window != clip.window || m->type != clipNews) break;
+            if (m->data.data32[0] == ClipWorker::ready) clipReady();
+            else clipDone();
+            break;
+        }
         case XCB_PROPERTY_NOTIFY: {
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
             if (p->window == root && p->atom == activeWindow && onFront) onFront();
@@ -643,6 +1152,12 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
     d->activeWindow = d->atom("_NET_ACTIVE_WINDOW");
     d->wmPid = d->atom("_NET_WM_PID");
     d->capsRecord = d->atom(kCapsRecord);
+    d->clipNews = d->atom("_VARNOK_CLIP_NEWS");
+    d->clip.window = xcb_generate_id(d->c);
+    xcb_create_window(d->c, 0, d->clip.window, d->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_flush(d->c);
+    d->clipWorker = ClipWorker::start(display, d->c, d->clip.window);
     d->findSpares();
     auto session = std::unique_ptr<X11Session>(new X11Session(std::move(d)));
     session->restoreCapsIfLeft();
@@ -654,10 +1169,12 @@ X11Session::X11Session(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
 
 X11Session::~X11Session() {
     Impl& d = *d_;
+    if (d.stub) return;
     d.ungrabKeyboard();
     xcb_ungrab_key(d.c, XCB_GRAB_ANY, d.root, XCB_MOD_MASK_ANY);
     if (d.capsMapped) mapCapsToF18(false);
     d.unbindSpares();
+    d.clipWorker.reset();
     d.roundTrip();
 }
 
@@ -666,6 +1183,7 @@ int X11Session::fd() const { return xcb_get_file_descriptor(d_->c); }
 void X11Session::pump() {
     Impl& d = *d_;
     ++d.depth;
+    d.pumping = true;
     while (xcb_generic_event_t* ev = xcb_poll_for_event(d.c)) {
         --d.depth;
         d.handle(ev);
@@ -673,6 +1191,7 @@ void X11Session::pump() {
         std::free(ev);
     }
     --d.depth;
+    d.pumping = false;
     d.flush();
 }
 
@@ -690,6 +1209,34 @@ std::uint8_t X11Session::placeOf(std::int64_t keyCode) {
         return t;
     }();
     return keyCode >= 0 && keyCode < 512 ? table[std::size_t(keyCode)] : 0;
+}
+
+std::unique_ptr<X11Session> X11Session::openStub(int fd) {
+    auto d = std::make_unique<Impl>();
+    d->c = xcb_connect_to_fd(fd, nullptr);
+    if (!d->c || xcb_connection_has_error(d->c)) return nullptr;
+    d->stub = true;
+    d->root = 1;
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(d->c, &xcb_input_id);
+    const xcb_query_extension_reply_t* test = xcb_get_extension_data(d->c, &xcb_test_id);
+    if (!xi || !xi->present || !test || !test->present) return nullptr;
+    d->xiOpcode = xi->major_opcode;
+    // The US keymap: each key's keysym, its shifted one where the US keyboard has one.
+    static const char* const shiftedDigits = ")!@#$%^&*(";
+    d->perCode = 2;
+    d->keymap.assign(std::size_t(d->maxCode - d->minCode + 1) * 2, 0);
+    for (std::int64_t mac = 0; mac < 128; ++mac) {
+        const std::uint8_t code = placeOf(mac);
+        const xcb_keysym_t sym = keysymOf(mac);
+        if (!code || !sym) continue;
+        const std::size_t at = std::size_t(code - d->minCode) * 2;
+        d->keymap[at] = sym;
+        if (sym >= 'a' && sym <= 'z') d->keymap[at + 1] = sym - 0x20;
+        if (sym >= '0' && sym <= '9') d->keymap[at + 1] = xcb_keysym_t(shiftedDigits[sym - '0']);
+    }
+    d->keymapStale = false;
+    d->findSpares();
+    return std::unique_ptr<X11Session>(new X11Session(std::move(d)));
 }
 
 void X11Session::setKeyboardType(std::int64_t type) { d_->keyboardType = type; }
@@ -747,6 +1294,8 @@ X11HotKeys::~X11HotKeys() {
 }
 
 void X11HotKeys::installPressHandler(PressHandler handler) { session_.impl().onHotKey = std::move(handler); }
+
+void X11HotKeys::installReleaseHandler(PressHandler handler) { session_.impl().onHotKeyUp = std::move(handler); }
 
 std::optional<HotKeyRef> X11HotKeys::registerHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers, HotKeyID id) {
     auto& d = session_.impl();

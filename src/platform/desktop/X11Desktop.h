@@ -8,7 +8,8 @@
 //   made of it is posted. While a swallowed key is down the keyboard stays grabbed, so its up (and
 //   the keys typed meanwhile, which a held modifier rule changes) come to the tap as well;
 // - posted keys go through XTEST, with the program's own events matched by their sequence so that
-//   they never return to the tap as the user's;
+//   they never return to the tap as the user's; text the keymap cannot type is pasted through the
+//   clipboard, whose contents the user had come back after each paste;
 // - the front application is the root window's _NET_ACTIVE_WINDOW, named by its desktop entry.
 //
 // The simulated desktop keeps what X11 has no notion of: the permission stand-in, the program's
@@ -34,6 +35,10 @@ class X11Session {
 public:
     // None without a display, or when the server lacks XInput 2.2 or XTEST; *why says which.
     static std::unique_ptr<X11Session> open(const std::string& display, std::string* why = nullptr);
+    // A session over a connection whose other end is no X server but a benchmark's stub: the stub
+    // has written the connection's setup and the answers to the two extension queries (XInput, then
+    // XTEST) before; nothing else is asked, and the keymap is the US one.
+    static std::unique_ptr<X11Session> openStub(int fd);
     ~X11Session();
     X11Session(const X11Session&) = delete;
     X11Session& operator=(const X11Session&) = delete;
@@ -75,6 +80,7 @@ public:
     explicit X11HotKeys(X11Session& session) : session_(session) {}
     ~X11HotKeys() override;
     void installPressHandler(PressHandler handler) override;
+    void installReleaseHandler(PressHandler handler) override;
     std::optional<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers, HotKeyID id) override;
     void unregisterHotKey(HotKeyRef ref) override;
     std::optional<std::vector<SymbolicHotKey>> symbolicHotKeys() const override { return std::vector<SymbolicHotKey>{}; }

@@ -1,7 +1,9 @@
 // The other application of the X11 tests: one window that reports every key event it receives,
 // a line each on standard output ("dn 38 4 61" — down or up, the X key code, Qt's modifiers, the
-// text in hex), and "ready PID" once it is the active window. "clip" on standard input prints
-// the clipboard's text ("clip HEX"). The first argument names the window's class.
+// text in hex), and "ready PID" once it is the active window. Ctrl+V pastes: it prints the
+// clipboard's text after its key line ("paste HEX"). On standard input, "clip" prints the
+// clipboard's text ("clip HEX") and "copy HEX" puts a text on the clipboard ("copied" once it is
+// there). The first argument names the window's class.
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +13,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sstream>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +41,9 @@ protected:
             std::printf("%s %u %d %s\n", e->type() == QEvent::KeyPress ? "dn" : "up", k->nativeScanCode(),
                         int(k->modifiers()), hex(k->text().toUtf8()).c_str());
             std::fflush(stdout);
+            if (e->type() == QEvent::KeyPress && k->key() == Qt::Key_V && k->modifiers() == Qt::ControlModifier)
+                std::printf("paste %s\n", hex(QGuiApplication::clipboard()->text().toUtf8()).c_str());
+            std::fflush(stdout);
             return true;
         }
         return QWidget::event(e);
@@ -57,15 +63,28 @@ int main(int argc, char** argv) {
     probe.resize(200, 100);
     probe.show();
     QSocketNotifier input(0, QSocketNotifier::Read);
+    std::string pending;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[64];
+        char buffer[256];
         const auto n = ::read(0, buffer, sizeof buffer);
         if (n <= 0) {
             QApplication::quit();
             return;
         }
-        std::printf("clip %s\n", hex(QGuiApplication::clipboard()->text().toUtf8()).c_str());
-        std::fflush(stdout);
+        pending.append(buffer, std::size_t(n));
+        for (auto nl = pending.find('\n'); nl != std::string::npos; nl = pending.find('\n')) {
+            std::istringstream line(pending.substr(0, nl));
+            pending.erase(0, nl + 1);
+            std::string command, text;
+            line >> command >> text;
+            if (command == "copy") {
+                QGuiApplication::clipboard()->setText(QString::fromUtf8(QByteArray::fromHex(QByteArray::fromStdString(text))));
+                std::printf("copied\n");
+            } else {
+                std::printf("clip %s\n", hex(QGuiApplication::clipboard()->text().toUtf8()).c_str());
+            }
+            std::fflush(stdout);
+        }
     });
     return app.exec();
 }

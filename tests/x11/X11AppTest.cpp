@@ -1,0 +1,203 @@
+// The program's features on a real X server: the keys a user sets open what they name, a
+// macro's steps reach the application in front, and quitting leaves the keyboard to others.
+
+#include "app/AppModel.h"
+#include "clipboard/views/ClipboardCenter.h"
+#include "clipboard/views/ClipboardFeature.h"
+#include "clipboard/views/ClipboardPanel.h"
+#include "keyboard/Handoffs.h"
+#include "macro/Macro.h"
+#include "macro/views/MacroFeature.h"
+#include "palette/views/PaletteCenter.h"
+#include "palette/views/PaletteFeature.h"
+#include "palette/views/PalettePanel.h"
+#include "present/views/PresentFeature.h"
+#include "support/OffscreenApplication.h"
+#include "x11/X11Clipboard.h"
+#include "x11/X11Fixture.h"
+
+namespace varnok::x11test {
+namespace {
+
+class X11App : public X11Keys {
+protected:
+    void SetUp() override {
+        testing::ensureApplication();
+        clipboard_ = std::make_unique<XClipboard>(XServer::get().display);
+        X11Keys::SetUp();
+        if (HasFatalFailure()) return;
+        model().load();
+        rig_->settle();
+    }
+    void TearDown() override {
+        X11Keys::TearDown();
+        clipboard_.reset();
+    }
+    std::vector<FeatureMaker> features() override {
+        std::vector<FeatureMaker> list{macroFeature(), PaletteFeature::maker(), PresentFeature::feature(),
+                                       ClipboardFeature::maker()};
+        return list;
+    }
+    platform::Pasteboard* pasteboard() override { return clipboard_.get(); }
+    AppModel& model() { return rig_->core->model(); }
+    const handoff::Handoffs& handoffs() { return rig_->core->handoffs(); }
+    static RemapRule rule(std::int64_t key, RemapTarget target) {
+        return RemapRule::make(true, std::uint32_t(key), 0, RemapTrigger::press, std::move(target));
+    }
+    void useRules(std::vector<RemapRule> rules) {
+        model().rules.set(std::move(rules));
+        rig_->settle();
+    }
+
+    std::unique_ptr<XClipboard> clipboard_;
+};
+
+struct LockCase {
+    const char* name;
+    bool capsLock;
+};
+
+class X11AppLaunch : public X11App, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(X11AppLaunch, ALauncherKeyOpensItsEntry) {
+    const auto location = rig_->root.path() / "Applications" / "One.app";
+    std::filesystem::create_directories(location);
+    rig_->virt.services.apps.install("com.example.One", location, "One");
+    platform::VirtualApp& one = rig_->virt.desktop.workspace.install("com.example.One", "One", location);
+    LaunchEntry entry = LaunchEntry::make("One", location.string(), "com.example.One");
+    entry.key = KeyCombo{std::uint32_t(K::l), KeyCombo::command | KeyCombo::option};
+    model().setEntries({entry}, "キー");
+    rig_->settle();
+    if (GetParam().capsLock) play("p:caps");
+    play("d:lcmd d:lopt p:l u:lopt u:lcmd");
+    rig_->clock.advance(2);
+    rig_->settle();
+    if (GetParam().capsLock) play("p:caps");
+    EXPECT_EQ(one.openings.size(), 1u);
+    // The key went to the launcher, not to the application.
+    EXPECT_EQ(received(*probe_), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11AppLaunch, ::testing::Values(LockCase{"capsLockOff", false}, LockCase{"capsLockOn", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(X11App, TheDrawKeyOpensTheDrawing) {
+    RemapTarget draw = RemapTarget::make(RemapTargetKind::present);
+    draw.present = PresentAction::draw;
+    useRules({rule(K::f5, draw)});
+    ASSERT_NE(handoffs().present, nullptr);
+    EXPECT_FALSE(handoffs().present->drawActive());
+    play("p:f5");
+    EXPECT_TRUE(handoffs().present->drawActive());
+}
+
+TEST_F(X11App, APaletteKeyOpensItsPanel) {
+    KeyPalette palette = KeyPalette::make("P", {PaletteItem::make(PaletteItem::Kind::text, "挨拶", "こんにちは")});
+    model().palettes.set({palette});
+    RemapTarget open = RemapTarget::make(RemapTargetKind::palette);
+    open.palette = palette.id;
+    useRules({rule(K::f6, open)});
+    auto* center = dynamic_cast<PaletteCenter*>(handoffs().palettes);
+    ASSERT_NE(center, nullptr);
+    play("p:f6");
+    ASSERT_NE(center->panel(), nullptr);
+    EXPECT_TRUE(center->panel()->isShown());
+}
+
+TEST_F(X11App, TheClipboardKeyOpensThePicker) {
+    useRules({rule(K::f7, RemapTarget::make(RemapTargetKind::clipboard))});
+    auto* center = dynamic_cast<ClipboardCenter*>(handoffs().clipboard);
+    ASSERT_NE(center, nullptr);
+    play("p:f7");
+    ASSERT_NE(center->panel(), nullptr);
+    EXPECT_TRUE(center->panel()->isShown());
+}
+
+TEST_F(X11App, AMacrosKeyAndTextStepsReachTheApplication) {
+    Macro macro = Macro::make("M");
+    MacroStep key = MacroStep::make(MacroStep::Kind::key);
+    key.key = KeyCombo{std::uint32_t(K::x), KeyCombo::shift};
+    MacroStep text = MacroStep::make(MacroStep::Kind::text);
+    text.text = "マクロの文字";
+    macro.steps = {key, text};
+    model().macros.set({macro});
+    RemapTarget run = RemapTarget::make(RemapTargetKind::macro);
+    run.macro = macro.id;
+    useRules({rule(K::f8, run)});
+    play("p:f8");
+    // The steps run in virtual time until the text is on the clipboard and its paste posted; the
+    // application reads it before the clock moves on.
+    for (int turn = 0; turn < 500 && clipboard_->string() != std::optional<std::string>("マクロの文字"); ++turn) {
+        rig_->clock.advance(0.01);
+        rig_->settle();
+    }
+    std::vector<std::string> lines;
+    while (auto l = probe_->line([this] { rig_->settle(); }, rig_->fd())) {
+        lines.push_back(*l);
+        if (l->rfind("paste", 0) == 0) break;
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "paste " + hexOf("マクロの文字"));
+    const auto x = "dn " + std::to_string(X11Session::placeOf(K::x));
+    const auto typed = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(x, 0) == 0; });
+    ASSERT_NE(typed, lines.end());
+    EXPECT_EQ(parse(*typed)->text, "X");
+    rig_->clock.advance(3);
+    rig_->settle();
+    EXPECT_EQ(received(*probe_), "up:v+cmd");
+    // The program's pasteboard has what it had before the step.
+    EXPECT_EQ(clipboard_->string(), std::nullopt);
+}
+
+TEST_F(X11App, ARulesJapaneseTextIsPastedAndTheClipboardComesBack) {
+    probe_->ask(("copy " + hexOf("前") + "\n").c_str());
+    ASSERT_TRUE(probe_->lineStarting("copied"));
+    RemapTarget type = RemapTarget::make(RemapTargetKind::text);
+    type.text = "日本語";
+    useRules({rule(K::f9, type)});
+    play("p:f9");
+    auto pasted = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->substr(6), hexOf("日本語"));
+    probe_->ask("clip\n");
+    auto clip = probe_->lineStarting("clip", [this] { rig_->settle(); }, rig_->fd());
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->substr(5), hexOf("前"));
+}
+
+// Quitting with a swallowed key held, every kind of key registered: another client can then take
+// each key and the keyboard itself.
+TEST_F(X11App, QuittingLeavesNoGrab) {
+    KeyPalette palette = KeyPalette::make("P", {});
+    model().palettes.set({palette});
+    RemapTarget open = RemapTarget::make(RemapTargetKind::palette);
+    open.palette = palette.id;
+    RemapTarget b = RemapTarget::make(RemapTargetKind::key);
+    b.key = KeyCombo{std::uint32_t(K::b), 0};
+    LaunchEntry entry = LaunchEntry::make("One", "/nowhere/One.app", "com.example.One");
+    entry.key = KeyCombo{std::uint32_t(K::l), KeyCombo::command | KeyCombo::option};
+    model().setEntries({entry}, "キー");
+    useRules({rule(K::f6, open), rule(K::a, b)});
+    play("d:a");
+    rig_.reset();
+    auto* user = XServer::get().user;
+    const xcb_window_t root = XServer::get().root;
+    for (auto code : {K::a, K::f6, K::l}) {
+        const auto x = X11Session::placeOf(code);
+        auto* error = xcb_request_check(user, xcb_grab_key_checked(user, 0, root, XCB_MOD_MASK_ANY, x, XCB_GRAB_MODE_ASYNC,
+                                                                    XCB_GRAB_MODE_ASYNC));
+        EXPECT_EQ(error, nullptr) << K::name(code);
+        std::free(error);
+        xcb_ungrab_key(user, x, root, XCB_MOD_MASK_ANY);
+    }
+    auto* grab = xcb_grab_keyboard_reply(user, xcb_grab_keyboard(user, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                                 XCB_GRAB_MODE_ASYNC), nullptr);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
+    std::free(grab);
+    xcb_ungrab_keyboard(user, XCB_CURRENT_TIME);
+    XServer::get().key(X11Session::placeOf(K::a), false);
+}
+
+} // namespace
+} // namespace varnok::x11test
