@@ -1,5 +1,6 @@
 #pragma once
-// Where the update feed comes from, and the switch of installing updates without asking.
+// Where the update feed comes from. The update checks that read it are built elsewhere; the
+// namespace stays open for them.
 
 #include <string>
 #include <utility>
