@@ -1,10 +1,17 @@
 #include "platform/ProcessMemory.h"
 
 #include <charconv>
+#include <cstddef>
 #include <fstream>
 #include <malloc.h>
 #include <sstream>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own calls (g++ ships no header that declares them).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_purge_allocator();
+#endif
 
 namespace varnok::platform {
 
@@ -63,10 +70,21 @@ double ProcMemory::footprintMB() {
 double ProcMemory::peakMB() { return peakFromStatus(readProc("/proc/self/status")).value_or(-1); }
 
 double ProcMemory::inUseMB() {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator stands in for glibc's, which then counts nothing.
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / 1048576.0;
+#else
     const struct mallinfo2 info = ::mallinfo2();
     return static_cast<double>(info.uordblks + info.hblkhd) / 1048576.0;
+#endif
 }
 
-void ProcMemory::releaseFree() { ::malloc_trim(0); }
+void ProcMemory::releaseFree() {
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_purge_allocator();
+#else
+    ::malloc_trim(0);
+#endif
+}
 
 } // namespace varnok::platform
