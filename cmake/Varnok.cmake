@@ -4,7 +4,9 @@
 # and says "Could NOT find XKB" on every configure where it is missing.
 set(CMAKE_DISABLE_FIND_PACKAGE_XKB ON)
 
-set(VARNOK_WARNINGS -Wall -Wextra -Wpedantic)
+# A designated initializer leaves the members it does not name at their defaults, which is why it
+# is written; g++ warns of every one of them.
+set(VARNOK_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 # g++ 12 warns of overlapping copies inside std::string's operator+ that cannot happen (a known
 # false positive at -O2); it says nothing about our code, so that compiler does not give it.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12

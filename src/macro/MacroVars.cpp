@@ -71,7 +71,7 @@ struct Place {
 // each placeholder with a value where it stands. What it does not reach stays unsure.
 class ShellScan {
 public:
-    ShellScan(const std::string& t, const std::vector<Match>& m) : text(t), places(m.size()) {
+    ShellScan(const std::string& t, const std::vector<Match>& m) : places(m.size()), text(t) {
         for (std::size_t k = 0; k < m.size(); ++k)
             if (m[k].value) starts.emplace(m[k].begin, std::pair{k, m[k].end});
     }
@@ -91,8 +91,9 @@ public:
 private:
     enum class F { top, subst, backquote, dquote, param, arith, arithBracket };
     struct Frame {
+        explicit Frame(F k, int d = 0) : kind(k), depth(d) {}
         F kind;
-        int depth = 0;          // parens of a command, braces of ${…}, brackets of $[…], parens of arithmetic
+        int depth;              // parens of a command, braces of ${…}, brackets of $[…], parens of arithmetic
         int cases = 0;          // open case … esac
         bool cmdPos = true;     // the next word stands where a command name stands
         std::string word;       // the current word's characters while it is plain
@@ -623,6 +624,8 @@ std::vector<AsWhere> appleScriptPlaces(const std::string& text, const std::vecto
                 ++i;
                 if (--depth == 0) state = AsWhere::code;
             }
+            break;
+        case AsWhere::unsure:
             break;
         }
         ++i;

@@ -315,7 +315,9 @@ TEST(MacroExpand, GeneratedNestedScriptsPrintEveryValueExactly) {
                 // A quoted here-document refuses a value holding its end line; a here-document
                 // inside backquotes is read differently by each shell.
                 const bool backquoted = script.find('`') != std::string::npos && script.find("<<") != std::string::npos;
-                if (!backquoted) EXPECT_EQ(e.text(), "値に、ヒアドキュメントの終わりの行（E）があります");
+                if (!backquoted) {
+                    EXPECT_EQ(e.text(), "値に、ヒアドキュメントの終わりの行（E）があります");
+                }
                 ++refused;
                 continue;
             }

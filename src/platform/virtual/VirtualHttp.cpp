@@ -6,6 +6,13 @@ namespace varnok::platform {
 
 namespace {
 
+// An address with no route: no server answers there.
+VirtualHttp::Route unreachableRoute() {
+    VirtualHttp::Route route;
+    route.unreachable = true;
+    return route;
+}
+
 struct VirtualCall final : HttpCall {
     void cancel() override {
         cancelled = true;
@@ -41,7 +48,7 @@ std::shared_ptr<HttpCall> VirtualHttp::get(const HttpRequest& request, HttpCompl
 void VirtualHttp::step(const std::shared_ptr<HttpCall>& asked, const std::string& url) {
     auto call = std::static_pointer_cast<VirtualCall>(asked);
     const auto it = routes.find(url);
-    const Route route = it != routes.end() ? it->second : Route{.unreachable = true};
+    const Route route = it != routes.end() ? it->second : unreachableRoute();
     const double left = call->request.timeout - call->elapsed;
     const bool late = route.never || route.delay > left;
     const double wait = late ? left : route.delay;
