@@ -180,6 +180,25 @@ void WindowDrag::drain() {
     ran.wait();
 }
 
+namespace {
+// The event flags of the combinations that select a drag.
+std::vector<std::uint64_t> clickModifiers(const WindowSettings& s) {
+    auto flags = [](std::uint32_t carbon) {
+        namespace F = platform::EventFlags;
+        std::uint64_t f = 0;
+        if (carbon & 0x100) f |= F::command;
+        if (carbon & 0x200) f |= F::shift;
+        if (carbon & 0x800) f |= F::option;
+        if (carbon & 0x1000) f |= F::control;
+        return f;
+    };
+    std::vector<std::uint64_t> out;
+    if (s.move && s.moveMods) out.push_back(flags(s.moveMods));
+    if (s.resize && s.resizeMods) out.push_back(flags(s.resizeMods));
+    return out;
+}
+} // namespace
+
 bool WindowDrag::configure(const WindowSettings& settings) {
     settings_ = settings;
     if (!settings.anyOn()) {
@@ -192,6 +211,7 @@ bool WindowDrag::configure(const WindowSettings& settings) {
     }
     if (tap_) {
         tap_->setEnabled(true);
+        tap_->takeClicks(clickModifiers(settings));
         return true;
     }
     using platform::eventMaskBit;
@@ -199,6 +219,7 @@ bool WindowDrag::configure(const WindowSettings& settings) {
                                eventMaskBit(EventType::leftMouseUp) | eventMaskBit(EventType::mouseMoved) |
                                eventMaskBit(EventType::flagsChanged);
     tap_ = s_.taps.createSessionTap(mask, true, false, [this](Event& e) { return handle(e); });
+    if (tap_) tap_->takeClicks(clickModifiers(settings));
     return bool(tap_);
 }
 
