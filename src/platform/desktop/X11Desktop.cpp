@@ -1338,7 +1338,8 @@ void X11Session::pump() {
     Impl& d = *d_;
     ++d.depth;
     d.pumping = true;
-    while (xcb_generic_event_t* ev = xcb_poll_for_event(d.c)) {
+    // One read of the connection a pump: whatever comes later makes it readable again.
+    for (xcb_generic_event_t* ev = xcb_poll_for_event(d.c); ev; ev = xcb_poll_for_queued_event(d.c)) {
         --d.depth;
         d.handle(ev);
         ++d.depth;

@@ -105,8 +105,8 @@ struct X11Windows::Impl {
     Known& know(xcb_window_t w) {
         Known& k = known[w];
         if (!k.watched && !stub) {
-            // The window's own configure notices tell when a move or resize was done.
-            const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+            // A panel's strut changes come as its property changes.
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
             xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &events);
             k.watched = true;
             k.pid = std::int32_t(first(cardinals(w, a.wmPid, 1)));
@@ -125,7 +125,7 @@ struct X11Windows::Impl {
         return std::find(types.begin(), types.end(), type) != types.end();
     }
 
-    // Everything the server has sent: the configure notices count the requests off.
+    // Everything the server has sent.
     void drain(bool* screens) {
         while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) handle(ev, screens);
     }

@@ -6,8 +6,8 @@
 //   windows are _NET_CLIENT_LIST_STACKING's, their frames include the decorations
 //   (_NET_FRAME_EXTENTS), in the seam's coordinates (origin at the primary monitor's top left);
 // - moving and resizing go to the window manager as _NET_MOVERESIZE_WINDOW with the gravity that
-//   places the frame; a read after a write waits for the window's ConfigureNotify (at most the
-//   messaging time-out), so that it reports what the window took;
+//   places the frame; a read after a write waits until the window manager has answered a request
+//   of its own sent behind it (at most the messaging time-out), so that it reports what it did;
 // - raising is activation (_NET_ACTIVE_WINDOW), minimising WM_CHANGE_STATE, full screen
 //   _NET_WM_STATE, the close button _NET_CLOSE_WINDOW; other applications' menus stay unknown.
 // No xcb header here.
