@@ -2,7 +2,8 @@
 // its own) → the server → the raw event → the key tap → the posted key → the server, until a
 // listener sees the posted key's raw event. Starts its own Xvfb and ends it by its process id.
 // Beside it, the same key over a recorded stream of the server's events on a stub connection (the
-// session's own cost and its allocations per event), and the tap's decision alone.
+// session's own cost and its allocations per event), the tap's decision alone, and a drag's move
+// from the grabbed pointer's motion to the window manager's move request.
 
 #include "app/Core.h"
 #include "base/VirtualClock.h"
