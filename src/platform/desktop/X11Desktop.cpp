@@ -439,8 +439,8 @@ std::string ClipWorker::takeProperty(xcb_atom_t* type, std::uint8_t* format) {
     if (r) {
         *type = r->type;
         *format = r->format;
-        data.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                    std::size_t(xcb_get_property_value_length(r)) * std::max<std::size_t>(1, r->format / 8));
+        // The length is in bytes, whatever the format.
+        data.assign(static_cast<const char*>(xcb_get_property_value(r)), std::size_t(xcb_get_property_value_length(r)));
         std::free(r);
     }
     return data;
