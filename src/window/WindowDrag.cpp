@@ -183,18 +183,9 @@ void WindowDrag::drain() {
 namespace {
 // The event flags of the combinations that select a drag.
 std::vector<std::uint64_t> clickModifiers(const WindowSettings& s) {
-    auto flags = [](std::uint32_t carbon) {
-        namespace F = platform::EventFlags;
-        std::uint64_t f = 0;
-        if (carbon & 0x100) f |= F::command;
-        if (carbon & 0x200) f |= F::shift;
-        if (carbon & 0x800) f |= F::option;
-        if (carbon & 0x1000) f |= F::control;
-        return f;
-    };
     std::vector<std::uint64_t> out;
-    if (s.move && s.moveMods) out.push_back(flags(s.moveMods));
-    if (s.resize && s.resizeMods) out.push_back(flags(s.resizeMods));
+    if (s.move && s.moveMods) out.push_back(WindowGeometry::eventFlags(s.moveMods));
+    if (s.resize && s.resizeMods) out.push_back(WindowGeometry::eventFlags(s.resizeMods));
     return out;
 }
 } // namespace
