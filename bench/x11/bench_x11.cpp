@@ -2,7 +2,8 @@
 // its own) → the server → the raw event → the key tap → the posted key → the server, until a
 // listener sees the posted key's raw event. Starts its own Xvfb and ends it by its process id.
 // Beside it, the same key over a recorded stream of the server's events on a stub connection (the
-// session's own cost and its allocations per event), and the tap's decision alone.
+// session's own cost and its allocations per event), the tap's decision alone, and a drag's move
+// from the grabbed pointer's motion to the window manager's move request.
 
 #include "app/Core.h"
 #include "base/VirtualClock.h"
@@ -10,6 +11,7 @@
 #include "keyboard/RegistrationPlan.h"
 #include "platform/KeyCodes.h"
 #include "platform/desktop/X11Desktop.h"
+#include "platform/desktop/X11Windows.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "remap/RemapRule.h"
 #include "x11/X11Stub.h"
@@ -276,6 +278,91 @@ void BM_RemappedKeyTapAlone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_RemappedKeyTapAlone)->Unit(benchmark::kMicrosecond);
+
+// A drag's move on the X11 path: the grabbed pointer's motion event read from the session's
+// connection, the session's tap, and the move request the windows' connection sends for it. The
+// tap's callback does what the drag's queue does with a move of a window (its new origin, one
+// position write); each connection's other end is a stub.
+void BM_DragMoveOnStub(benchmark::State& state) {
+    x11bench::X11Stub sessionEnd, windowsEnd;
+    VirtualClock clock;
+    auto session = platform::X11Session::openStub(sessionEnd.sessionFd());
+    auto windows = platform::X11Windows::openStub(windowsEnd.sessionFd(), clock);
+    if (!session || !windows) {
+        state.SkipWithError("the stub connection failed");
+        return;
+    }
+    const auto root = std::filesystem::temp_directory_path() / ("varnok-bench-x11d-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    {
+        platform::VirtualPlatform virt(clock, root);
+        platform::X11EventTaps taps(*session, virt.desktop);
+        constexpr std::uint32_t window = 0x00600001;
+        windows->assumeWindow(window, 4242);
+        using platform::EventType;
+        using platform::eventMaskBit;
+        const std::uint64_t mask = eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::leftMouseDragged) |
+                                   eventMaskBit(EventType::leftMouseUp);
+        platform::Point grabbedAt;
+        const platform::Point origin{100, 100};
+        long moves = 0;
+        auto tap = taps.createSessionTap(mask, true, false, [&](platform::Event& e) {
+            if (e.type == EventType::leftMouseDown) {
+                grabbedAt = e.location;
+                return false;
+            }
+            if (e.type == EventType::leftMouseDragged) {
+                windows->setPosition(platform::AXElement{window},
+                                     {origin.x + e.location.x - grabbedAt.x, origin.y + e.location.y - grabbedAt.y});
+                ++moves;
+            }
+            return false;
+        });
+        tap->setEnabled(true);
+        tap->takeClicks({platform::EventFlags::control | platform::EventFlags::shift});
+        session->sync();
+        constexpr std::uint16_t held = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT;
+        std::uint32_t time = 1;
+        xcb_button_press_event_t press{};
+        press.response_type = XCB_BUTTON_PRESS;
+        press.detail = XCB_BUTTON_INDEX_1;
+        press.time = time++;
+        press.root = 1;
+        press.event = 1;
+        press.root_x = 300;
+        press.root_y = 200;
+        press.state = held;
+        press.same_screen = 1;
+        sessionEnd.send(press);
+        sessionEnd.flush();
+        session->pump();
+        std::int16_t step = 0;
+        auto move = [&] {
+            xcb_motion_notify_event_t m{};
+            m.response_type = XCB_MOTION_NOTIFY;
+            m.time = time++;
+            m.root = 1;
+            m.event = 1;
+            step = std::int16_t((step + 1) % 200);
+            m.root_x = std::int16_t(300 + step);
+            m.root_y = std::int16_t(200 + step / 2);
+            m.state = held | XCB_BUTTON_MASK_1;
+            m.same_screen = 1;
+            sessionEnd.send(m);
+            sessionEnd.flush();
+            session->pump();
+        };
+        for (int i = 0; i < 100; ++i) move();
+        const long before = gAllocations.load();
+        const long movesBefore = moves;
+        for (auto _ : state) move();
+        state.counters["allocs/move"] = double(gAllocations.load() - before) / double(state.iterations());
+        if (moves - movesBefore != long(state.iterations())) state.SkipWithError("a move did not reach the tap");
+        state.SetItemsProcessed(state.iterations());
+    }
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_DragMoveOnStub)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

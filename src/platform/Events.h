@@ -119,6 +119,11 @@ public:
     // pass (X11) holds these in advance, and only these, while their place applies; the others
     // reach the applications untouched whatever the callback answers (until this is called, all).
     virtual void takeKeys(std::vector<TakenKey> /*keys*/) {}
+    // The modifier combinations (command, shift, option and control flags, exactly) under which
+    // the tap may drop a left mouse down and what follows it until the up. A system whose taps
+    // see the pointer only as it passes (X11) holds those clicks in advance, and only those, and
+    // tells of pointer moves while one of them is held (until this is called, none).
+    virtual void takeClicks(std::vector<std::uint64_t> /*modifiers*/) {}
 };
 
 // A global monitor sees events that reach other applications; it cannot change them.

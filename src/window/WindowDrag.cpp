@@ -180,6 +180,16 @@ void WindowDrag::drain() {
     ran.wait();
 }
 
+namespace {
+// The event flags of the combinations that select a drag.
+std::vector<std::uint64_t> clickModifiers(const WindowSettings& s) {
+    std::vector<std::uint64_t> out;
+    if (s.move && s.moveMods) out.push_back(WindowGeometry::eventFlags(s.moveMods));
+    if (s.resize && s.resizeMods) out.push_back(WindowGeometry::eventFlags(s.resizeMods));
+    return out;
+}
+} // namespace
+
 bool WindowDrag::configure(const WindowSettings& settings) {
     settings_ = settings;
     if (!settings.anyOn()) {
@@ -192,6 +202,7 @@ bool WindowDrag::configure(const WindowSettings& settings) {
     }
     if (tap_) {
         tap_->setEnabled(true);
+        tap_->takeClicks(clickModifiers(settings));
         return true;
     }
     using platform::eventMaskBit;
@@ -199,6 +210,7 @@ bool WindowDrag::configure(const WindowSettings& settings) {
                                eventMaskBit(EventType::leftMouseUp) | eventMaskBit(EventType::mouseMoved) |
                                eventMaskBit(EventType::flagsChanged);
     tap_ = s_.taps.createSessionTap(mask, true, false, [this](Event& e) { return handle(e); });
+    if (tap_) tap_->takeClicks(clickModifiers(settings));
     return bool(tap_);
 }
 

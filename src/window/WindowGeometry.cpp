@@ -140,6 +140,16 @@ std::uint32_t mods(std::uint64_t flags) {
     return m;
 }
 
+std::uint64_t eventFlags(std::uint32_t carbon) {
+    using namespace platform::EventFlags;
+    std::uint64_t f = 0;
+    if (carbon & 0x100) f |= command;
+    if (carbon & 0x200) f |= shift;
+    if (carbon & 0x800) f |= option;
+    if (carbon & 0x1000) f |= control;
+    return f;
+}
+
 std::optional<WindowDragMode> mode(std::uint64_t flags, const WindowSettings& s) {
     const std::uint32_t m = mods(flags);
     if (!m) return std::nullopt;

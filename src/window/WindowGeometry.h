@@ -57,6 +57,8 @@ Point anchored(const Rect& requested, platform::Size actual, WindowEdges edges);
 
 // The Carbon mask (⌘ 0x100, ⇧ 0x200, ⌥ 0x800, ⌃ 0x1000) of an event's flags; fn and Caps Lock count not.
 std::uint32_t mods(std::uint64_t eventFlags);
+// The event flags of a Carbon mask: mods' inverse.
+std::uint64_t eventFlags(std::uint32_t carbonMods);
 std::optional<WindowDragMode> mode(std::uint64_t eventFlags, const WindowSettings& settings);
 
 } // namespace WindowGeometry

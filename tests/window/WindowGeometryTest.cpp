@@ -86,6 +86,8 @@ TEST(WindowGeometryTest, ModeNeedsTheExactMask) {
     s.resizeMods = 0;
     EXPECT_FALSE(G::mode(0, s));
     EXPECT_EQ(G::mods(command | shift | option | control | capsLock), 0x1B00u);
+    EXPECT_EQ(G::eventFlags(0x1B00u), command | shift | option | control);
+    EXPECT_EQ(G::eventFlags(0x1200u), control | shift);
     s.resizeMods = 0x1200;
     EXPECT_EQ(G::mode(control | shift, s), WindowDragMode::move) << "move wins over an equal mask";
 }

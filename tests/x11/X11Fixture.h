@@ -1,6 +1,7 @@
 #pragma once
 // A real X server for the tests: an Xvfb of its own on a free display (it names the display once
-// it listens) with openbox, both ended by their process ids; the user's keyboard through XTEST on
+// it listens) with openbox, both ended by their process ids (this Xvfb has one monitor: it takes
+// RandR monitors of its own but fails at the next request, and its Xinerama screens overlap); the user's keyboard through XTEST on
 // a connection of the test's own; probe windows as the other applications; the engines of the
 // program over the X11 keys and the simulated rest, on the virtual clock.
 //
@@ -134,6 +135,15 @@ public:
         xcb_test_fake_input(user, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         roundTrip(user);
     }
+    // The pointer to a place on the root window, and the left button.
+    void pointer(int x, int y) {
+        xcb_test_fake_input(user, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, std::int16_t(x), std::int16_t(y), 0);
+        roundTrip(user);
+    }
+    void button(bool down) {
+        xcb_test_fake_input(user, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        roundTrip(user);
+    }
 
     std::string display;
     xcb_connection_t* user = nullptr;
@@ -145,13 +155,16 @@ private:
     pid_t wm_ = 0;
 };
 
-// A probe window in a child process: its class names it, its lines tell what it received.
+// A probe window in a child process: its class names it, its lines tell what it received; options
+// as the probe takes them ("min=300x250", "at=100,80").
 class Probe {
 public:
-    explicit Probe(const std::string& windowClass) {
+    explicit Probe(const std::string& windowClass, std::vector<std::string> options = {}) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-        pid_ = spawn({VARNOK_X11_PROBE, windowClass},
+        std::vector<std::string> args{VARNOK_X11_PROBE, windowClass};
+        args.insert(args.end(), options.begin(), options.end());
+        pid_ = spawn(args,
                      {"DISPLAY=" + XServer::get().display, "QT_QPA_PLATFORM=xcb"}, in[0], out[1]);
         ::close(in[0]);
         ::close(out[1]);

@@ -152,6 +152,15 @@ void DesktopPlatform::useX11(const std::string& display) {
     platform_.eventPost = x11Post_.get();
     platform_.workspace = x11Workspace_.get();
     platform_.systemTools = x11Tools_.get();
+    // Other applications' windows and the monitors, from the window manager and RandR.
+    if ((x11Windows_ = X11Windows::open(display, scheduler_, std::int32_t(::getpid())))) {
+        x11Screens_ = std::make_unique<X11Screens>(*x11Windows_, [this](Point origin) { x11_->setPrimaryOrigin(origin); });
+        x11WindowEvents_ = std::make_unique<QSocketNotifier>(x11Windows_->fd(), QSocketNotifier::Read);
+        QObject::connect(x11WindowEvents_.get(), &QSocketNotifier::activated, x11WindowEvents_.get(),
+                         [this] { x11Windows_->pump(); });
+        platform_.axWindows = x11Windows_.get();
+        platform_.screens = x11Screens_.get();
+    }
     // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.
     platform_.pasteboard = &clipboard_;
     platform_.postedKeysReachApps = true;

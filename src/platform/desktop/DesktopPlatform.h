@@ -33,6 +33,7 @@
 #include "platform/desktop/QtScheduler.h"
 #include "platform/desktop/WakeWatch.h"
 #include "platform/desktop/X11Desktop.h"
+#include "platform/desktop/X11Windows.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualLinkTypes.h"
 #include "platform/virtual/VirtualStatusBar.h"
@@ -111,6 +112,9 @@ private:
     std::unique_ptr<X11Workspace> x11Workspace_;
     std::unique_ptr<X11KeyMappingTool> x11Tools_;
     std::unique_ptr<QSocketNotifier> x11Events_;
+    std::unique_ptr<X11Windows> x11Windows_;
+    std::unique_ptr<X11Screens> x11Screens_;
+    std::unique_ptr<QSocketNotifier> x11WindowEvents_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;
     // After the simulated desktop, whose own-window list it fills.

@@ -524,9 +524,20 @@ struct X11Session::Impl {
         TapCallback callback;
         bool enabled = true;
         std::vector<TakenKey> taken;
+        std::vector<std::uint64_t> clicks;
     };
     std::vector<Tap*> taps;
     std::bitset<256> tapGrabs;
+
+    // The pointer: clicks with the taps' combinations are grabbed (the pointer frozen until the
+    // taps decide: a click they let pass is replayed to its window); a taken click holds the
+    // pointer until its up, and its moves come here. While a combination is held, raw motion
+    // makes the taps' pointer moves.
+    std::vector<std::uint16_t> clickGrabs;   // X modifier masks, without the locks
+    bool dragging = false;
+    bool hovering = false;
+    bool motionPending = false;
+    double originX = 0, originY = 0;         // the primary monitor's top left on the root
     std::optional<std::string> front;   // bundle identifier, for the places of taken keys
 
     // The keyboard as the tap follows it.
@@ -833,6 +844,114 @@ struct X11Session::Impl {
         return pass;
     }
 
+    static std::uint64_t flagsOfState(std::uint16_t state) {
+        std::uint64_t f = 0;
+        if (state & XCB_MOD_MASK_CONTROL) f |= F::command;
+        if (state & XCB_MOD_MASK_SHIFT) f |= F::shift;
+        if (state & XCB_MOD_MASK_1) f |= F::option;
+        if (state & XCB_MOD_MASK_4) f |= F::control;
+        return f;
+    }
+
+    void updateClickGrabs() {
+        std::vector<std::uint16_t> want;
+        for (const Tap* t : taps) {
+            if (!t->enabled || t->listenOnly) continue;
+            for (std::uint64_t m : t->clicks)
+                if (const std::uint16_t x = xState(m); x && std::find(want.begin(), want.end(), x) == want.end()) want.push_back(x);
+        }
+        if (want == clickGrabs) return;
+        const std::uint16_t locks[] = {0, kLock, kNumLock, std::uint16_t(kLock | kNumLock)};
+        for (std::uint16_t m : clickGrabs)
+            for (auto l : locks) xcb_ungrab_button(c, XCB_BUTTON_INDEX_1, root, std::uint16_t(m | l));
+        clickGrabs.clear();
+        const std::uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_BUTTON_MOTION;
+        for (std::uint16_t m : want) {
+            bool ok = true;
+            xcb_void_cookie_t cookies[4];
+            for (int i = 0; i < 4; ++i)
+                cookies[i] = xcb_grab_button_checked(c, 0, root, events, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE,
+                                                     XCB_NONE, XCB_BUTTON_INDEX_1, std::uint16_t(m | locks[i]));
+            for (auto cookie : cookies) ok = !failed(c, cookie) && ok;
+            // A combination another client holds stays theirs.
+            if (ok) clickGrabs.push_back(m);
+            else
+                for (auto l : locks) xcb_ungrab_button(c, XCB_BUTTON_INDEX_1, root, std::uint16_t(m | l));
+        }
+        if (onQueued) onQueued();
+        followHover();
+        xcb_flush(c);
+    }
+
+    // Raw motion while the held modifiers are one of the taken combinations.
+    void followHover() {
+        const std::uint16_t held = xState(heldFlags());
+        const bool want = !dragging && held && std::find(clickGrabs.begin(), clickGrabs.end(), held) != clickGrabs.end();
+        if (want == hovering) return;
+        hovering = want;
+        struct {
+            xcb_input_event_mask_t head;
+            std::uint32_t mask;
+        } raw{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
+              XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE |
+                  (want ? std::uint32_t(XCB_INPUT_XI_EVENT_MASK_RAW_MOTION) : 0u)};
+        xcb_input_xi_select_events(c, root, 1, &raw.head);
+    }
+
+    Event mouseEvent(EventType type, std::int16_t x, std::int16_t y, std::uint16_t state) const {
+        Event e;
+        e.type = type;
+        e.location = {double(x) - originX, double(y) - originY};
+        e.flags = flagsOfState(state);
+        return e;
+    }
+
+    void buttonPress(const xcb_button_press_event_t& b) {
+        if (b.detail != XCB_BUTTON_INDEX_1 || dragging) {
+            xcb_allow_events(c, XCB_ALLOW_REPLAY_POINTER, b.time);
+            return;
+        }
+        Event e = mouseEvent(EventType::leftMouseDown, b.root_x, b.root_y, b.state);
+        if (runTaps(e)) {
+            xcb_allow_events(c, XCB_ALLOW_REPLAY_POINTER, b.time);
+        } else {
+            // The pointer stays this program's until the up.
+            xcb_allow_events(c, XCB_ALLOW_ASYNC_POINTER, b.time);
+            dragging = true;
+            followHover();
+        }
+        flush();
+    }
+
+    void pointerMoved(const xcb_motion_notify_event_t& m) {
+        if (!dragging) return;
+        Event e = mouseEvent(EventType::leftMouseDragged, m.root_x, m.root_y, m.state);
+        runTaps(e);
+        flush();
+    }
+
+    void buttonRelease(const xcb_button_release_event_t& b) {
+        if (!dragging || b.detail != XCB_BUTTON_INDEX_1) return;
+        dragging = false;
+        Event e = mouseEvent(EventType::leftMouseUp, b.root_x, b.root_y, b.state);
+        runTaps(e);
+        followHover();
+        flush();
+    }
+
+    // One pointer move for the taps after a pump that brought raw motion.
+    void hoverMoved() {
+        if (!motionPending) return;
+        motionPending = false;
+        if (!hovering) return;
+        auto* r = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+        if (!r) return;
+        Event e = mouseEvent(EventType::mouseMoved, r->root_x, r->root_y, r->mask);
+        std::free(r);
+        runTaps(e);
+        flush();
+    }
+
     void rawKey(std::uint8_t code, bool down) {
         if (!own.empty() && own.front() == std::pair{code, down}) {
             own.pop_front();
@@ -880,6 +999,7 @@ struct X11Session::Impl {
             }
             if (pass && !nobodys) send(e);
         }
+        if (!clickGrabs.empty()) followHover();
         flush();
     }
 
@@ -1054,6 +1174,10 @@ struct X11Session::Impl {
         if (type == XCB_GE_GENERIC) {
             auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(ev);
             if (ge->extension != xiOpcode) return;
+            if (ge->event_type == XCB_INPUT_RAW_MOTION) {
+                motionPending = true;
+                return;
+            }
             if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS || ge->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
                 auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
                 // While the keyboard is held, its grab and the root window both bring each event.
@@ -1065,6 +1189,9 @@ struct X11Session::Impl {
             return;
         }
         switch (type) {
+        case XCB_BUTTON_PRESS: buttonPress(*reinterpret_cast<xcb_button_press_event_t*>(ev)); break;
+        case XCB_BUTTON_RELEASE: buttonRelease(*reinterpret_cast<xcb_button_release_event_t*>(ev)); break;
+        case XCB_MOTION_NOTIFY: pointerMoved(*reinterpret_cast<xcb_motion_notify_event_t*>(ev)); break;
         case XCB_KEY_PRESS: {
             auto* k = reinterpret_cast<xcb_key_press_event_t*>(ev);
             corePress(k->detail, k->state);
@@ -1096,6 +1223,32 @@ struct X11Session::Impl {
         if (r) s.assign(static_cast<const char*>(xcb_get_property_value(r)), std::size_t(xcb_get_property_value_length(r)));
         std::free(r);
         return s;
+    }
+
+    // The window manager's windows, back to front.
+    std::vector<std::uint32_t> clientList() {
+        if (!clientStacking) clientStacking = atom("_NET_CLIENT_LIST_STACKING");
+        auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientStacking, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        std::vector<std::uint32_t> out;
+        if (r && r->format == 32) {
+            const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+            out.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+        return out;
+    }
+    xcb_atom_t clientStacking = 0;
+
+    void activateWindow(xcb_window_t w) {
+        xcb_client_message_event_t m{};
+        m.response_type = XCB_CLIENT_MESSAGE;
+        m.format = 32;
+        m.window = w;
+        m.type = activeWindow;
+        m.data.data32[0] = 2;   // from a pager: the user's own choice
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&m));
+        xcb_flush(c);
     }
 
     std::optional<std::uint32_t> cardinal(xcb_window_t w, xcb_atom_t a) {
@@ -1172,6 +1325,7 @@ X11Session::~X11Session() {
     if (d.stub) return;
     d.ungrabKeyboard();
     xcb_ungrab_key(d.c, XCB_GRAB_ANY, d.root, XCB_MOD_MASK_ANY);
+    xcb_ungrab_button(d.c, XCB_BUTTON_INDEX_ANY, d.root, XCB_MOD_MASK_ANY);
     if (d.capsMapped) mapCapsToF18(false);
     d.unbindSpares();
     d.clipWorker.reset();
@@ -1184,7 +1338,8 @@ void X11Session::pump() {
     Impl& d = *d_;
     ++d.depth;
     d.pumping = true;
-    while (xcb_generic_event_t* ev = xcb_poll_for_event(d.c)) {
+    // One read of the connection a pump: whatever comes later makes it readable again.
+    for (xcb_generic_event_t* ev = xcb_poll_for_event(d.c); ev; ev = xcb_poll_for_queued_event(d.c)) {
         --d.depth;
         d.handle(ev);
         ++d.depth;
@@ -1192,6 +1347,7 @@ void X11Session::pump() {
     }
     --d.depth;
     d.pumping = false;
+    d.hoverMoved();
     d.flush();
 }
 
@@ -1237,6 +1393,11 @@ std::unique_ptr<X11Session> X11Session::openStub(int fd) {
     d->keymapStale = false;
     d->findSpares();
     return std::unique_ptr<X11Session>(new X11Session(std::move(d)));
+}
+
+void X11Session::setPrimaryOrigin(Point rootOrigin) {
+    d_->originX = rootOrigin.x;
+    d_->originY = rootOrigin.y;
 }
 
 void X11Session::setKeyboardType(std::int64_t type) { d_->keyboardType = type; }
@@ -1337,11 +1498,18 @@ public:
     ~X11Tap() override {
         std::erase(d_.taps, &tap_);
         d_.updateTapGrabs();
+        d_.updateClickGrabs();
     }
     void setEnabled(bool enabled) override {
         if (tap_.enabled == enabled) return;
         tap_.enabled = enabled;
         d_.updateTapGrabs();
+        d_.updateClickGrabs();
+    }
+    void takeClicks(std::vector<std::uint64_t> modifiers) override {
+        if (modifiers == tap_.clicks) return;
+        tap_.clicks = std::move(modifiers);
+        d_.updateClickGrabs();
     }
     bool enabled() const override { return tap_.enabled; }
     void takeKeys(std::vector<TakenKey> keys) override {
@@ -1359,7 +1527,7 @@ private:
 
 std::unique_ptr<EventTap> X11EventTaps::createSessionTap(std::uint64_t mask, bool headInsert, bool listenOnly,
                                                          TapCallback callback) {
-    return std::make_unique<X11Tap>(session_.impl(), X11Session::Impl::Tap{mask, listenOnly, std::move(callback), true, {}}, headInsert);
+    return std::make_unique<X11Tap>(session_.impl(), X11Session::Impl::Tap{mask, listenOnly, std::move(callback), true, {}, {}}, headInsert);
 }
 
 std::optional<std::vector<std::string>> X11EventTaps::attachedKeyboards() const {
@@ -1409,8 +1577,39 @@ std::optional<RunningApp> X11Workspace::frontmostApplication() const {
     auto& d = session_.impl();
     const auto window = d.cardinal(d.root, d.activeWindow);
     if (!window || *window == 0) return std::nullopt;
-    const std::int32_t pid = std::int32_t(d.cardinal(*window, d.wmPid).value_or(0));
-    const std::string cls = d.textProperty(*window, XCB_ATOM_WM_CLASS);
+    return appOfWindow(*window);
+}
+
+std::vector<RunningApp> X11Workspace::runningApplications() const {
+    std::vector<RunningApp> apps = rest_.runningApplications();
+    auto& d = session_.impl();
+    for (std::uint32_t w : d.clientList()) {
+        const std::int32_t pid = std::int32_t(d.cardinal(w, d.wmPid).value_or(0));
+        if (pid == 0 || pid == ownPid_) continue;
+        if (std::any_of(apps.begin(), apps.end(), [pid](const RunningApp& a) { return a.pid == pid; })) continue;
+        apps.push_back(appOfWindow(w));
+    }
+    return apps;
+}
+
+bool X11Workspace::activate(std::int32_t pid, ActivateOption option) {
+    auto& d = session_.impl();
+    if (pid != 0 && pid != ownPid_) {
+        const auto list = d.clientList();
+        // The stacking list's last is the front.
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (std::int32_t(d.cardinal(*it, d.wmPid).value_or(0)) == pid) {
+                d.activateWindow(*it);
+                return true;
+            }
+    }
+    return rest_.activate(pid, option);
+}
+
+RunningApp X11Workspace::appOfWindow(std::uint32_t window) const {
+    auto& d = session_.impl();
+    const std::int32_t pid = std::int32_t(d.cardinal(window, d.wmPid).value_or(0));
+    const std::string cls = d.textProperty(window, XCB_ATOM_WM_CLASS);
     const std::string instance = cls.substr(0, cls.find('\0'));
     std::string klass = cls.size() > instance.size() + 1 ? cls.substr(instance.size() + 1) : std::string();
     if (auto end = klass.find('\0'); end != std::string::npos) klass.resize(end);

@@ -61,6 +61,10 @@ public:
     // Puts Caps Lock back when the keymap still has this program's mapping (after a crash).
     void restoreCapsIfLeft();
 
+    // Where the primary monitor's top left is on the root window: the taps' pointer events are
+    // given from there.
+    void setPrimaryOrigin(Point rootOrigin);
+
     // The keyboard type the tap's events carry (ANSI 40, JIS 42).
     void setKeyboardType(std::int64_t type);
 
@@ -136,7 +140,8 @@ public:
                  std::vector<std::string> appFolders);
     ~X11Workspace() override;
 
-    std::vector<RunningApp> runningApplications() const override { return rest_.runningApplications(); }
+    // The simulated ones, then every application with a window on the X server.
+    std::vector<RunningApp> runningApplications() const override;
     std::optional<RunningApp> frontmostApplication() const override;
     void openApplication(const std::filesystem::path& app, const OpenOptions& options, OpenCompletion completion) override {
         rest_.openApplication(app, options, std::move(completion));
@@ -146,7 +151,8 @@ public:
         rest_.open(urls, app, options, std::move(completion));
     }
     bool openURL(const std::string& url) override { return rest_.openURL(url); }
-    bool activate(std::int32_t pid, ActivateOption option) override { return rest_.activate(pid, option); }
+    // An application with a window on the X server is activated there (its front window).
+    bool activate(std::int32_t pid, ActivateOption option) override;
     bool hide(std::int32_t pid) override { return rest_.hide(pid); }
     void unhide(std::int32_t pid) override { rest_.unhide(pid); }
     bool ownHidden() const override { return rest_.ownHidden(); }
@@ -164,6 +170,7 @@ public:
     // The application a window manager's window belongs to: its desktop entry (by StartupWMClass,
     // else by the executable of its process), else its WM_CLASS.
     RunningApp appOf(std::int32_t pid, const std::string& wmInstance, const std::string& wmClass) const;
+    RunningApp appOfWindow(std::uint32_t window) const;
 
 private:
     void frontChanged();

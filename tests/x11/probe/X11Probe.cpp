@@ -3,11 +3,13 @@
 // text in hex), and "ready PID" once it is the active window. Ctrl+V pastes: it prints the
 // clipboard's text after its key line ("paste HEX"). On standard input, "clip" prints the
 // clipboard's text ("clip HEX") and "copy HEX" puts a text on the clipboard ("copied" once it is
-// there). The first argument names the window's class.
+// there). A click prints "click X Y" (in the window). The first argument names the window's class
+// and its title; then options: "min=WxH" (its smallest size), "size=WxH", "at=X,Y".
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -46,6 +48,13 @@ protected:
             std::fflush(stdout);
             return true;
         }
+        // A second press soon after the first comes as a double click.
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+            const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+            std::printf("click %d %d\n", at.x(), at.y());
+            std::fflush(stdout);
+            return true;
+        }
         return QWidget::event(e);
     }
 
@@ -61,6 +70,14 @@ int main(int argc, char** argv) {
     if (argc > 1) QCoreApplication::setApplicationName(argv[1]);
     Probe probe;
     probe.resize(200, 100);
+    if (argc > 1) probe.setWindowTitle(QString::fromUtf8(argv[1]));
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        int a = 0, b = 0;
+        if (std::sscanf(option.c_str(), "min=%dx%d", &a, &b) == 2) probe.setMinimumSize(a, b);
+        else if (std::sscanf(option.c_str(), "size=%dx%d", &a, &b) == 2) probe.resize(a, b);
+        else if (std::sscanf(option.c_str(), "at=%d,%d", &a, &b) == 2) probe.move(a, b);
+    }
     probe.show();
     QSocketNotifier input(0, QSocketNotifier::Read);
     std::string pending;
