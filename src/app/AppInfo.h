@@ -20,6 +20,8 @@ class HostInfo;
 namespace AppInfo {
 
 inline constexpr std::string_view version = "0.38.1";
+// The about panel's copyright line.
+inline constexpr std::string_view copyright = "© 2026 Varnok";
 // The scheme of the program's own URLs; compared lower-cased.
 inline constexpr std::string_view urlScheme = "varnok-app";
 // A scheme that is not this program's; its URLs are refused.

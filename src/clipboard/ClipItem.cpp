@@ -71,6 +71,11 @@ std::string ClipItem::imageDigest(std::string_view png) {
     return out;
 }
 
+bool ClipItem::isPictureName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
 bool ClipItem::sameDigest(std::string_view a, std::string_view b) {
     if (a == b) return true;
     // Canonically equal texts differ only past their common ASCII start.
@@ -109,6 +114,10 @@ ClipItem read(const JsonValue& v) {
     item.kind = v.required<ClipItem::Kind>("kind");
     item.text = v.required<std::string>("text");
     item.image = v.optional<std::string>("image");
+    // One PNG file of the images folder: a name that reaches elsewhere fails the entry, so that
+    // pruning, deleting or putting it back never touches a file outside that folder.
+    if (item.image && !ClipItem::isPictureName(*item.image))
+        if (auto image = v.member("image")) image->fail("画像の名前が画像のフォルダの中の一つのファイルを指していません");
     item.width = v.required<std::int64_t>("width");
     item.height = v.required<std::int64_t>("height");
     item.app = v.optional<std::string>("app");

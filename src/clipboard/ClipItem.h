@@ -24,7 +24,7 @@ struct ClipItem {
     Kind kind = Kind::text;
     // As it was copied, not trimmed; empty for a picture.
     std::string text;
-    // The PNG's file name in the images folder.
+    // The PNG's file name in the images folder: one plain file name (isPictureName).
     std::optional<std::string> image;
     std::int64_t width = 0;
     std::int64_t height = 0;
@@ -41,6 +41,9 @@ struct ClipItem {
     static std::string imageDigest(std::string_view png);
     // Under canonical equivalence: "é" precomposed and decomposed are one text.
     static bool sameDigest(std::string_view a, std::string_view b);
+    // Whether a name is one plain file name, as a picture's must be: not empty, no folder part (no
+    // "/", so never absolute), not "." or "..", no NUL.
+    static bool isPictureName(std::string_view name);
 };
 
 template <>

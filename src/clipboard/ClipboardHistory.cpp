@@ -117,8 +117,9 @@ void ClipboardHistory::tick() {
 
 void ClipboardHistory::capture() {
     loadOnce();
+    const std::vector<platform::PasteboardItem> offered = s_.clipboard.items();
     std::vector<std::string> types;
-    for (const platform::PasteboardItem& item : s_.clipboard.items())
+    for (const platform::PasteboardItem& item : offered)
         for (const auto& [type, bytes] : item.types) types.push_back(type);
     const std::optional<platform::RunningApp> front =
         s_.knowsFront ? s_.workspace.frontmostApplication() : std::nullopt;
@@ -143,9 +144,11 @@ void ClipboardHistory::capture() {
         return;
     }
 
-    const auto bytes = s_.clipboard.imageData();
-    if (!bytes) return;
-    const auto picture = s_.images.decode(*bytes);
+    // A picture: the first offered picture type that decodes, a PNG before the others (a copy may
+    // offer a type first that this side cannot read, beside one it can).
+    std::optional<platform::Picture> picture;
+    for (const std::string* bytes : pictureCandidates(offered))
+        if ((picture = s_.images.decode(*bytes))) break;
     if (!picture) return;
     const std::string png = s_.images.encodePng(*picture);
     if (png.empty()) return;
@@ -180,6 +183,18 @@ void ClipboardHistory::record(ClipItem item, const std::optional<std::string>& w
     removeImages(added.dropped);
     prune();
     save();
+}
+
+std::vector<const std::string*> ClipboardHistory::pictureCandidates(const std::vector<platform::PasteboardItem>& items) {
+    namespace T = platform::PasteboardType;
+    std::vector<const std::string*> png, others;
+    for (const platform::PasteboardItem& item : items)
+        for (const auto& [type, bytes] : item.types) {
+            if (type == T::png || type == "image/png") png.push_back(&bytes);
+            else if (T::isImage(type)) others.push_back(&bytes);
+        }
+    png.insert(png.end(), others.begin(), others.end());
+    return png;
 }
 
 std::optional<std::string> ClipboardHistory::skipReason(const std::vector<std::string>& types,
@@ -260,7 +275,7 @@ void ClipboardHistory::setAsideDamaged() {
 void ClipboardHistory::removeImages(const std::vector<ClipItem>& list) {
     std::error_code ec;
     for (const ClipItem& item : list)
-        if (item.image) fs::remove(imageFolder() / *item.image, ec);
+        if (const auto path = imageURL(item)) fs::remove(*path, ec);
 }
 
 void ClipboardHistory::ensureFolder(const fs::path& path) const {
@@ -289,7 +304,7 @@ void ClipboardHistory::clearAll() {
 }
 
 std::optional<fs::path> ClipboardHistory::imageURL(const ClipItem& item) const {
-    if (!item.image) return std::nullopt;
+    if (!item.image || !ClipItem::isPictureName(*item.image)) return std::nullopt;
     return imageFolder() / *item.image;
 }
 
@@ -300,6 +315,9 @@ bool ClipboardHistory::put(const ClipItem& item) {
     }
     const auto path = imageURL(item);
     if (!path) return false;
+    // A link in the images folder would read a file elsewhere: only a plain file is put back.
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(*path, ec))) return false;
     std::string bytes;
     try {
         bytes = readFile(*path);

@@ -32,6 +32,7 @@ namespace platform {
 class Environment;
 class Images;
 class Pasteboard;
+struct PasteboardItem;
 class SystemLog;
 class UserDefaults;
 class Workspace;
@@ -89,6 +90,8 @@ public:
     // By value: the caller's entry may live in the list this replaces.
     void deleteItem(ClipItem item);
     void clearAll();
+    // Absent when the entry names no picture, or a name that is not one plain file name of the
+    // images folder (nothing outside it is ever read, put or deleted).
     std::optional<std::filesystem::path> imageURL(const ClipItem& item) const;
     // Puts the entry back on the clipboard; false when its picture is gone or the write refused.
     bool put(const ClipItem& item);
@@ -98,6 +101,9 @@ public:
     std::filesystem::path imageFolder() const { return folder() / imageFolderName; }
 
     // The rules, without state.
+    // The bytes of every picture type offered, in the order they are tried: PNG first, then the
+    // others as offered.
+    static std::vector<const std::string*> pictureCandidates(const std::vector<platform::PasteboardItem>& items);
     static std::optional<std::string> skipReason(const std::vector<std::string>& types,
                                                  const std::optional<std::string>& front,
                                                  const std::vector<std::string>& ignored);

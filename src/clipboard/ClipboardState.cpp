@@ -14,22 +14,53 @@ namespace varnok {
 
 namespace {
 
-// Case and width folded (NFKC with case folding): "ｈｅｌｌｏ" and "Hello" both give "hello".
-std::string folded(std::string_view s) {
+const icu::Normalizer2* foldCompatibility() {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* n = icu::Normalizer2::getNFKCCasefoldInstance(status);
-    if (U_FAILURE(status)) return std::string(s);
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out);
-    n->normalizeUTF8(0, icu::StringPiece(s.data(), static_cast<int32_t>(s.size())), sink, nullptr, status);
-    return U_SUCCESS(status) ? out : std::string(s);
+    const icu::Normalizer2* n = icu::Normalizer2::getNFKCInstance(status);
+    return U_SUCCESS(status) ? n : nullptr;
+}
+
+const icu::Normalizer2* foldComposition() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = icu::Normalizer2::getNFCInstance(status);
+    return U_SUCCESS(status) ? n : nullptr;
+}
+
+// Case and width folded, nothing else ("without regard to case and to character
+// width"): full-width and half-width forms become their usual forms (ｈｅｌｌｏ is hello, ｶﾞ is ガ),
+// case is folded, and the result is composed, so that canonically equal texts fold alike. Other
+// compatibility characters stay themselves: ① is no 1, ㌔ no キロ.
+std::string folded(std::string_view s) {
+    icu::UnicodeString in = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    icu::UnicodeString out;
+    const icu::Normalizer2* compat = foldCompatibility();
+    for (int32_t i = 0; i < in.length();) {
+        const UChar32 c = in.char32At(i);
+        i += U16_LENGTH(c);
+        const auto type = static_cast<UDecompositionType>(u_getIntPropertyValue(c, UCHAR_DECOMPOSITION_TYPE));
+        icu::UnicodeString mapped;
+        if (compat && (type == U_DT_WIDE || type == U_DT_NARROW) && compat->getDecomposition(c, mapped)) out += mapped;
+        else out += c;
+    }
+    out.foldCase(U_FOLD_CASE_DEFAULT);
+    if (const icu::Normalizer2* composed = foldComposition()) {
+        UErrorCode status = U_ZERO_ERROR;
+        icu::UnicodeString normal = composed->normalize(out, status);
+        if (U_SUCCESS(status)) out = normal;
+    }
+    std::string result;
+    out.toUTF8String(result);
+    return result;
 }
 
 icu::Transliterator* toKatakana() {
     static const std::unique_ptr<icu::Transliterator> t = [] {
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Transliterator> made(
-            icu::Transliterator::createInstance("Hiragana-Katakana", UTRANS_FORWARD, status));
+        // Hiragana and its voicing marks alone: ICU's transform also puts every katakana character
+        // through NFKC, which would make ㌔ キロ (width is folded apart, in folded).
+        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8("[\\u3041-\\u3096\\u3099\\u309A\\u309D\\u309E] Hiragana-Katakana"),
+            UTRANS_FORWARD, status));
         return U_SUCCESS(status) ? std::move(made) : nullptr;
     }();
     return t.get();

@@ -12,6 +12,7 @@
 
 #include <QFileIconProvider>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -63,6 +64,15 @@ QPixmap desktop(const std::filesystem::path& path) {
     return pm.isNull() ? generic() : pm;
 }
 
+// A desktop entry's Icon: a picture's absolute path, else a name in the icon theme (Qt falls back to
+// hicolor, where applications install theirs).
+QPixmap themed(const std::string& name) {
+    const QString icon = QString::fromStdString(name);
+    const QIcon found = QFileInfo(icon).isAbsolute() ? QIcon(icon) : QIcon::fromTheme(icon);
+    QPixmap pm = found.isNull() ? QPixmap() : found.pixmap(QSize(AppIcons::side, AppIcons::side), 2.0);
+    return pm.isNull() ? generic() : pm;
+}
+
 } // namespace
 
 QPixmap AppIcons::icon(const platform::FileInfo* files, const std::filesystem::path& path) {
@@ -73,6 +83,7 @@ QPixmap AppIcons::icon(const platform::FileInfo* files, const std::filesystem::p
     switch (described.kind) {
     case platform::FileIcon::Kind::letter: pm = letter(described); break;
     case platform::FileIcon::Kind::desktop: pm = desktop(described.path); break;
+    case platform::FileIcon::Kind::themed: pm = themed(described.name); break;
     case platform::FileIcon::Kind::genericApplication: pm = generic(); break;
     }
     pictures.emplace(path, pm);

@@ -30,8 +30,16 @@ protected:
 
 } // namespace
 
-QVBoxLayout* frame(QDialog& sheet, QSize size) {
+void makeSheet(QDialog& sheet) {
+    const bool shown = sheet.isVisible();
+    sheet.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     sheet.setWindowModality(Qt::WindowModal);
+    if (QWidget* parent = sheet.parentWidget()) sheet.setWindowTitle(parent->window()->windowTitle());
+    if (shown) sheet.show();   // setting the flags hides a window
+}
+
+QVBoxLayout* frame(QDialog& sheet, QSize size) {
+    makeSheet(sheet);
     sheet.setFixedSize(size);
     sheet.setAutoFillBackground(true);
     QPalette pal = sheet.palette();

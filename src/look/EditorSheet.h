@@ -20,7 +20,12 @@ class ThemeLabel;
 
 namespace sheet {
 
-// The sheet's column, with nothing in it yet.
+// A dialog made a sheet of its parent's window: window-modal to it, titled as it is, with a title
+// bar that offers close only (no minimise, no maximise); Qt and the window manager centre it over
+// that window. Every sheet of the program goes through this.
+void makeSheet(QDialog& sheet);
+
+// The sheet's column, with nothing in it yet (makeSheet, a fixed size, the page's ground).
 QVBoxLayout* frame(QDialog& sheet, QSize size);
 
 ThemeLabel* title(QVBoxLayout& column, QWidget& sheet, const std::string& text, QMargins margins);

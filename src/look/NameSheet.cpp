@@ -20,7 +20,7 @@ namespace varnok {
 NameSheet::NameSheet(const std::string& title, const std::string& name, std::function<void(const std::string&)> save,
                      QWidget* parent)
     : QDialog(parent), onSave_(std::move(save)) {
-    setWindowModality(Qt::WindowModal);
+    sheet::makeSheet(*this);
     setFixedWidth(sheetWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);

@@ -13,7 +13,7 @@ namespace varnok::platform {
 struct AlertRequest {
     std::string message;
     std::string informative;
-    std::vector<std::string> buttons;   // the first is the default
+    std::vector<std::string> buttons;   // the first is the default, the last of several the cancel
     bool textField = false;             // a 300 × 24 field that takes the focus
     std::string fieldLabel;             // its accessible name
     bool operator==(const AlertRequest&) const = default;
@@ -42,6 +42,8 @@ public:
         a.title = request.message;
         a.text = request.informative;
         a.buttons = request.buttons;
+        if (!a.buttons.empty()) a.defaultButton = 0;
+        if (a.buttons.size() > 1) a.cancelButton = a.buttons.size() - 1;
         done(AlertReply{dialogs_.alert(a), {}});
     }
 

@@ -15,9 +15,11 @@ struct FileIcon {
         genericApplication,   // the system's icon for an application it cannot show
         letter,               // a tile with one letter (the simulated desktop's applications)
         desktop,              // the desktop's own icon of the file at path
+        themed,               // name: a name in the desktop's icon theme, or an absolute path to a picture
     };
     Kind kind = Kind::genericApplication;
     std::string letter;
+    std::string name;
     std::uint32_t tint = 0;   // letter: 0xRRGGBB of the tile
     std::filesystem::path path;
     bool operator==(const FileIcon&) const = default;

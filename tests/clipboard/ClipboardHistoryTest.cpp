@@ -192,6 +192,69 @@ TEST(ClipboardHistoryTest, PicturesAreKeptOnce) {
     EXPECT_EQ(filesIn(h.imageFolder()), 0u);
 }
 
+// The picture types a copy offers are tried PNG first, then as offered; the first that decodes is
+// recorded, though an earlier one does not.
+TEST(ClipboardHistoryTest, APictureIsTakenFromTheFirstTypeThatDecodes) {
+    const std::string png = ClipboardFixture::png(3, 2);
+    const std::vector<platform::PasteboardItem> offered{
+        ClipboardFixture::item(T::tiff, "a TIFF in name only"),
+        ClipboardFixture::item("image/webp", "no webp either"),
+        ClipboardFixture::item("public.utf8-plain-text-but-not", "x"),
+        ClipboardFixture::item(T::png, png),
+    };
+    std::vector<std::string> order;
+    for (const std::string* bytes : ClipboardHistory::pictureCandidates(offered)) order.push_back(*bytes);
+    EXPECT_EQ(order, (std::vector<std::string>{png, "a TIFF in name only", "no webp either"}));
+
+    ClipboardFixture f;
+    auto& h = f.history();
+    f.copy({ClipboardFixture::item("image/x-unknown", "not a picture"),
+            ClipboardFixture::item(T::pixels, platform::VirtualImages::pixels(ClipboardFixture::picture(4, 1)))});
+    ASSERT_EQ(h.items->size(), 1u);
+    EXPECT_EQ(h.items->front().width, 4);
+}
+
+// A picture's name in the history file is one plain file name of the images folder: any other
+// fails the entry (and so the file, which is set aside), and nothing outside the folder is deleted.
+TEST(ClipboardHistoryTest, APictureNameThatReachesOutsideTheImagesFolderFailsTheFile) {
+    ClipboardFixture f;
+    const fs::path folder = f.local() / "クリップボード";
+    const fs::path victim = f.root / "victim.txt";
+    const fs::path nextToIt = folder / "beside.txt";
+    writeFileAtomically(victim, "keep me");
+    writeFileAtomically(nextToIt, "keep me too");
+    for (const std::string& name : {std::string("../../victim.txt"), victim.string(), std::string("../beside.txt"),
+                                   std::string("sub/x.png"), std::string(".."), std::string("."), std::string("")}) {
+        SCOPED_TRACE(name);
+        // Old enough to be pruned at once, were it read.
+        const std::string text = ClipHistoryFile::encode({image(name, "i:1", f.clock.now() - 400 * 86400.0)});
+        EXPECT_THROW(ClipHistoryFile::decode(text), JsonError);
+        writeFileAtomically(folder / "history.json", text);
+        f.restart();
+        auto& h = f.history();
+        EXPECT_TRUE(h.items->empty());
+        h.clearAll();
+        EXPECT_EQ(readFile(victim), "keep me");
+        EXPECT_EQ(readFile(nextToIt), "keep me too");
+        fs::remove(folder / "history.json");
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with("history.json.damaged")) fs::remove(entry.path());
+    }
+    // An entry that is handed in with such a name is neither read, put back nor deleted.
+    auto& h = f.history();
+    for (const std::string& name : {std::string("../../victim.txt"), victim.string()}) {
+        const ClipItem bad = image(name, "i:2");
+        EXPECT_EQ(h.imageURL(bad), std::nullopt);
+        EXPECT_FALSE(h.put(bad));
+        h.deleteItem(bad);
+        EXPECT_EQ(readFile(victim), "keep me");
+    }
+    // A link in the images folder is not followed to put a file elsewhere back on the clipboard.
+    fs::create_directories(h.imageFolder());
+    fs::create_symlink(victim, h.imageFolder() / "LINK.png");
+    EXPECT_FALSE(h.put(image("LINK.png", "i:3")));
+}
+
 TEST(ClipboardHistoryTest, CountLimitPrunesAtOnce) {
     ClipboardFixture f;
     std::vector<ClipItem> list;

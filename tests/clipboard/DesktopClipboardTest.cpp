@@ -103,5 +103,56 @@ TEST_F(DesktopClipboardTest, PasswordManagersHintKeepsACopyOutAndIsWrittenBack) 
     EXPECT_EQ(now->text(), QString("hunter2"));
 }
 
+// Text is offered under several names; whichever plain-text one a copy offers is read, before any
+// picture beside it (text first).
+TEST_F(DesktopClipboardTest, TextUnderEveryPlainTypeIsRecordedBeforeAPictureBesideIt) {
+    const std::string png = ClipboardFixture::png(4, 3, 0x80);
+    const struct {
+        const char* type;
+        QByteArray bytes;
+        const char* expected;
+    } cases[] = {
+        {"text/plain;charset=utf-8", QByteArray("UTF-8 だけの文"), "UTF-8 だけの文"},
+        {"UTF8_STRING", QByteArray("X11 の UTF8_STRING"), "X11 の UTF8_STRING"},
+        {"text/plain", QByteArray("plain"), "plain"},
+        {"STRING", QByteArray("caf\xe9"), "café"},
+        {"TEXT", QByteArray("テキスト"), "テキスト"},
+    };
+    auto& h = f.history();
+    for (const auto& c : cases)
+        for (bool withPicture : {false, true}) {
+            SCOPED_TRACE(std::string(c.type) + (withPicture ? " beside a picture" : ""));
+            auto* data = new QMimeData;
+            // The picture first, where an application offers it so.
+            if (withPicture) data->setData("image/png", QByteArray(png.data(), static_cast<qsizetype>(png.size())));
+            data->setData(c.type, c.bytes);
+            ASSERT_EQ(platform::DesktopPasteboard::plainText(*data), std::optional<std::string>(c.expected));
+            h.clearAll();
+            set(data);
+            ASSERT_EQ(h.items->size(), 1u);
+            EXPECT_EQ(h.items->front().kind, ClipItem::Kind::text);
+            EXPECT_EQ(h.items->front().text, c.expected);
+        }
+    auto* none = new QMimeData;
+    none->setData("text/html", "<b>x</b>");
+    EXPECT_EQ(platform::DesktopPasteboard::plainText(*none), std::nullopt);
+    delete none;
+}
+
+// A picture offered first in a form that does not decode, beside a PNG, is recorded from the PNG.
+TEST_F(DesktopClipboardTest, APictureIsRecordedFromTheFirstOfferedTypeThatDecodes) {
+    auto& h = f.history();
+    const std::string png = ClipboardFixture::png(5, 2, 0x80);
+    auto* data = new QMimeData;
+    data->setData("image/x-broken", QByteArray("not a picture"));
+    data->setData("image/bmp", QByteArray("BM but no more"));
+    data->setData("image/png", QByteArray(png.data(), static_cast<qsizetype>(png.size())));
+    set(data);
+    ASSERT_EQ(h.items->size(), 1u);
+    EXPECT_EQ(h.items->front().kind, ClipItem::Kind::image);
+    EXPECT_EQ(h.items->front().width, 5);
+    EXPECT_EQ(h.items->front().height, 2);
+}
+
 } // namespace
 } // namespace varnok

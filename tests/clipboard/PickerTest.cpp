@@ -12,6 +12,11 @@
 #include "platform/KeyCodes.h"
 #include "support/ModelOverDesktop.h"
 
+#include "look/Theme.h"
+
+#include <QImage>
+#include <QPixmap>
+
 #include <gtest/gtest.h>
 
 namespace varnok {
@@ -45,6 +50,28 @@ TEST(ClipboardFilter, Words) {
         {"\uff48\uff45\uff4c\uff4c\uff4f", {"Hello World"}},
         {" \u3000 ", {"請求書 12月分", "カタカナのメモ", "Hello World", picture.title()}},
         {"640", {picture.title()}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(texts(ClipboardState::filter(list, c.query)), c.expect) << c.query;
+}
+
+// Case and width only, and hiragana as katakana: compatibility characters that are
+// neither a width nor a case form stay themselves.
+TEST(ClipboardFilter, FoldsCaseAndWidthAndNothingElse) {
+    const std::vector<ClipItem> list{clipText("①番の議題"), clipText("㌔の道"), clipText("ﾃﾞｰﾀ ＡＢＣ"),
+                                     clipText("Straße"), clipText("ｶﾀｶﾅ"), clipText("1 番目")};
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* query;
+        V expect;
+    } cases[] = {
+        {"1", {"1 番目"}},                     // ① is no 1
+        {"①", {"①番の議題"}},
+        {"キロ", {}},                          // ㌔ is no キロ
+        {"㌔", {"㌔の道"}},
+        {"データ", {"ﾃﾞｰﾀ ＡＢＣ"}},            // half-width kana with its voiced mark
+        {"abc", {"ﾃﾞｰﾀ ＡＢＣ"}},              // full-width letters, either case
+        {"ＳＴＲＡＳＳＥ", {"Straße"}},          // full case folding: ß is ss
+        {"かたかな", {"ｶﾀｶﾅ"}},                  // hiragana as katakana, half-width too
     };
     for (const Case& c : cases) EXPECT_EQ(texts(ClipboardState::filter(list, c.query)), c.expect) << c.query;
 }
@@ -193,6 +220,30 @@ TEST_F(PickerTest, ClosesOnAClickElsewhereAndBeepsWhenOff) {
     center().toggle();
     EXPECT_EQ(center().panel(), nullptr);
     EXPECT_EQ(m.desktop.sound.played, std::vector<std::string>{"beep"});
+}
+
+// The whole stack is drawn on Theme.surface: the rows' empty room, the preview and
+// the bars, in both looks.
+TEST_F(PickerTest, TheListAndThePreviewLieOnTheSurfaceInBothLooks) {
+    copy("一つ目の文");
+    copy("二つ目の文");
+    for (Look look : {Look::light, Look::dark}) {
+        SCOPED_TRACE(look == Look::light ? "light" : "dark");
+        Theme::force(look);
+        center().toggle();
+        ClipboardListView& view = *center().view();
+        view.resize(view.size());
+        const QImage shot = view.grab().toImage();
+        const QColor surface = Theme::surface.resolve(look);
+        const double scale = shot.devicePixelRatio();
+        // Below the rows in the list column, below the text in the preview, and in the filter bar.
+        for (QPoint at : {QPoint(170, 330), QPoint(540, 300), QPoint(360, 20)}) {
+            const QColor got = shot.pixelColor(int(at.x() * scale), int(at.y() * scale));
+            EXPECT_EQ(got.rgb(), surface.rgb()) << at.x() << "," << at.y() << " " << got.name().toStdString();
+        }
+        center().toggle();
+    }
+    Theme::force(std::nullopt);
 }
 
 TEST(ClipboardPreviewTest, MetadataWithoutAnApplication) {

@@ -1,15 +1,22 @@
 #include "base/L10n.h"
 #include "base/UndoManager.h"
+#include "standard-menus/views/AboutPanel.h"
 #include "standard-menus/views/MainMenu.h"
 #include "standard-menus/views/MenuBars.h"
 #include "LookFixture.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QLabel>
+#include <QPixmap>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QVBoxLayout>
+
+#include <cstdio>
+#include <memory>
 
 namespace varnok {
 namespace {
@@ -34,13 +41,40 @@ std::vector<std::string> lines(const MenuSpec& menu) {
     return out;
 }
 
-StandardMenus::Config plainConfig() { return {"Varnok", "1.0", {}, {}, {}, {}, {}, {}}; }
+StandardMenus::Config plainConfig() {
+    StandardMenus::Config config;
+    config.appName = "Varnok";
+    config.version = "1.0";
+    return config;
+}
 
+// A Linux desktop has no services menu and no hiding: the menu offers only what works there.
 TEST_F(Menus, BareConfigurationGivesTheShortApplicationMenu) {
     const auto app = StandardMenus::appMenu(plainConfig(), {});
+    EXPECT_EQ(lines(app), (std::vector<std::string>{"Varnokについて", "—", "Varnokを終了\tCtrl+Q"}));
+}
+
+TEST_F(Menus, ADesktopWithServicesAndHidingGetsTheirItems) {
+    StandardMenus::Handlers handlers;
+    handlers.servicesAndHiding = true;
+    const auto app = StandardMenus::appMenu(plainConfig(), handlers);
     EXPECT_EQ(lines(app), (std::vector<std::string>{"Varnokについて", "—", "サービス", "—", "Varnokを非表示\tCtrl+H",
                                                     "ほかを非表示\tCtrl+Alt+H", "すべてを表示", "—",
                                                     "Varnokを終了\tCtrl+Q"}));
+}
+
+TEST_F(Menus, NoItemOfTheLinuxApplicationMenuDoesNothing) {
+    // Every item left is one that acts: the about panel, settings, updates, quitting.
+    auto config = plainConfig();
+    config.showSettings = [] {};
+    config.checkForUpdates = [] {};
+    const auto app = StandardMenus::appMenu(config, {});
+    for (const MenuItemSpec& item : app.items) {
+        if (item.kind == MenuItemSpec::Kind::separator) continue;
+        SCOPED_TRACE(item.title);
+        EXPECT_NE(item.kind, MenuItemSpec::Kind::submenu);
+        EXPECT_TRUE(static_cast<bool>(item.run));
+    }
 }
 
 TEST_F(Menus, SettingsAndUpdatesJoinTheApplicationMenu) {
@@ -57,8 +91,61 @@ TEST_F(Menus, SettingsAndUpdatesJoinTheApplicationMenu) {
     auto noSettings = plainConfig();
     const auto withExtra = StandardMenus::appMenu(noSettings, {}, extras);
     const auto all2 = lines(withExtra);
-    const std::vector<std::string> head2(all2.begin(), all2.begin() + 5);
-    EXPECT_EQ(head2, (std::vector<std::string>{"Varnokについて", "—", "おまけ", "—", "サービス"}));
+    EXPECT_EQ(all2, (std::vector<std::string>{"Varnokについて", "—", "おまけ", "—", "Varnokを終了\tCtrl+Q"}));
+}
+
+// The about item shows the program's icon, name, version and copyright in a panel sized to them,
+// as the Mac's standard panel does; asking again brings back the same panel.
+TEST_F(Menus, TheAboutPanelShowsIconNameVersionAndCopyright) {
+    QPixmap tile(64, 64);
+    tile.fill(QColor(0x2C4A6B));
+    const QIcon before = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon(tile));
+    auto config = plainConfig();
+    config.copyright = "© 2026 Varnok";
+    const auto app = StandardMenus::appMenu(config, {});
+    app.find("Varnokについて")->run();
+
+    QDialog* panel = StandardMenus::aboutPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), "Varnokについて");
+    EXPECT_FALSE(panel->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    auto* icon = panel->findChild<QLabel*>("aboutIcon");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_FALSE(icon->pixmap().isNull());
+    std::vector<QString> texts;
+    for (QLabel* label : panel->findChildren<QLabel*>("aboutText")) texts.push_back(label->text());
+    EXPECT_EQ(texts, (std::vector<QString>{"Varnok", "バージョン 1.0", "© 2026 Varnok"}));
+    EXPECT_GE(panel->width(), 280);
+    EXPECT_EQ(panel->size(), panel->sizeHint());
+    for (QLabel* label : panel->findChildren<QLabel*>("aboutText"))
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+
+    // Drawn on the page's ground in either look (the pictures are kept for a look by eye).
+    for (const Look look : {Look::light, Look::dark}) {
+        Theme::force(look);
+        const QImage picture = panel->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(4, 4), Theme::ground.now());
+        const auto path = looktest::pictureFolder() / (look == Look::light ? "about-light.png" : "about-dark.png");
+        EXPECT_TRUE(picture.save(QString::fromStdString(path.string())));
+        std::printf("picture: %s\n", path.c_str());
+    }
+    Theme::force(std::nullopt);
+
+    app.find("Varnokについて")->run();
+    EXPECT_EQ(StandardMenus::aboutPanel(), panel);
+    delete panel;
+    EXPECT_EQ(StandardMenus::aboutPanel(), nullptr);
+    QApplication::setWindowIcon(before);
+}
+
+TEST_F(Menus, AnAboutPanelWithoutIconOrCopyrightShowsNameAndVersion) {
+    std::unique_ptr<QDialog> panel(StandardMenus::makeAboutPanel({"Varnok", "2.3", "", QIcon()}));
+    EXPECT_EQ(panel->findChild<QLabel*>("aboutIcon"), nullptr);
+    std::vector<QString> texts;
+    for (QLabel* label : panel->findChildren<QLabel*>("aboutText")) texts.push_back(label->text());
+    EXPECT_EQ(texts, (std::vector<QString>{"Varnok", "バージョン 2.3"}));
 }
 
 TEST_F(Menus, HelpMenuGroupsOnlyWhatExists) {

@@ -4,6 +4,7 @@
 #include "look/NameSheet.h"
 
 #include "LookFixture.h"
+#include "support/SheetChecks.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -65,6 +66,16 @@ TEST_F(NameSheetTest, ARenameStartsFilledAndEscapeNeverSaves) {
     NameSheet unchanged("マクロの名前を変更", "月次の提出", [&](const std::string& n) { saves.push_back(n); });
     QTest::keyClick(&unchanged, Qt::Key_Return);
     EXPECT_EQ(saves, std::vector<std::string>{"月次の提出"});
+}
+
+// A sheet of the window it opens over: modal to it, titled as it is, close only.
+TEST_F(NameSheetTest, ItIsASheetOfItsWindow) {
+    QWidget window;
+    window.setWindowTitle("Varnok");
+    NameSheet sheet("パレットを追加", "", [](const std::string&) {}, &window);
+    testing::expectSheet(sheet, &window);
+    NameSheet loose("パレットを追加", "", [](const std::string&) {});
+    testing::expectSheet(loose, nullptr);
 }
 
 } // namespace

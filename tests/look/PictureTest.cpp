@@ -123,7 +123,11 @@ namespace varnok {
 namespace {
 
 TEST_F(Pictures, MenuBarAndEditMenuDraw) {
-    MenuBars bars(mainMenu({"Varnok", "1.0", {}, {}, {}, {}, [] {}, {}}, {}, {}, nullptr));
+    StandardMenus::Config config;
+    config.appName = "Varnok";
+    config.version = "1.0";
+    config.showSettings = [] {};
+    MenuBars bars(mainMenu(config, {}, {}, nullptr));
     QMainWindow window;
     window.setCentralWidget(new QWidget);
     QMenuBar* bar = bars.attach(&window);

@@ -12,6 +12,7 @@
 #include "palette/views/PalettePreview.h"
 
 #include "PalettePaneFixture.h"
+#include "support/SheetChecks.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +72,14 @@ TEST_F(PaletteItemSheetTest, NewAndExistingItems) {
         settle();
         EXPECT_FALSE(model.editingPaletteItem.get());
     }
+}
+
+// A sheet of the window it opens over: modal to it, titled as it is, close only.
+TEST_F(PaletteItemSheetTest, ItIsASheetOfItsWindow) {
+    QWidget window;
+    window.setWindowTitle("Varnok");
+    PaletteItemSheet sheet(views(), PaletteEdit{PaletteItem::make(), palette.id, true}, &window);
+    expectSheet(sheet, &window);
 }
 
 TEST_F(PaletteItemSheetTest, TheRowsOfEachKindAndWhatMakesThemValid) {

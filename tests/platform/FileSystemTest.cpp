@@ -57,7 +57,7 @@ protected:
         ::tzset();
     }
     TempFolder tmp;
-    XdgFolders folders{tmp / "home", tmp / "home/.config", tmp / "home/.local/share"};
+    XdgFolders folders{tmp / "home", tmp / "home/.config", tmp / "home/.local/share", {}};
     // 2026-01-05 09:00:00 UTC
     DesktopFileSystem files{folders, [] { return 1767603600.0; }};
 

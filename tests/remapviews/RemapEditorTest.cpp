@@ -13,6 +13,7 @@
 #include "remap/views/TargetEditor.h"
 
 #include "RemapViewsFixture.h"
+#include "support/SheetChecks.h"
 
 #include <QTest>
 
@@ -53,6 +54,14 @@ TEST_F(RemapEditorTest, KindsBySectionAndTrigger) {
     }
     EXPECT_EQ(RemapEditSheet::mainKinds(RemapTrigger::press, S::shortcut).front(), K::sequence);
     EXPECT_EQ(RemapEditSheet::holdKinds(S::shortcut).back(), K::present);
+}
+
+// A sheet of the window it opens over: modal to it, titled as it is, close only.
+TEST_F(RemapEditorTest, ItIsASheetOfItsWindow) {
+    QWidget window;
+    window.setWindowTitle("Varnok");
+    RemapEditSheet sheet(views(), RemapPane::newRule(model, RemapSection::swap), RemapSection::swap, &window);
+    expectSheet(sheet, &window);
 }
 
 TEST_F(RemapEditorTest, TitlesButtonsAndTheReactions) {

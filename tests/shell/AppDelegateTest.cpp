@@ -244,8 +244,20 @@ TEST_F(AppDelegateTest, WakeBeforeANormalStartDoesNothing) {
     EXPECT_TRUE(desktop.tools.invocations.empty());
 }
 
+// A normal start prints nothing: its time goes to the system log, and to the terminal only when
+// asked for (the start-up benchmark sets VARNOK_VERBOSE).
 TEST_F(AppDelegateTest, ANormalStartLogsItsTimeToTheLoadedModelOnce) {
     services.host.sinceStart = 0.0834;
+    launch();
+    const std::string line = "varnok: loaded in 83 ms since the process started";
+    const Lines shown = services.log.lines(), kept = services.log.journalLines();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), line), 0);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), line), 1);
+}
+
+TEST_F(AppDelegateTest, AskedForItTheLoadedLineReachesTheTerminal) {
+    services.host.sinceStart = 0.0834;
+    services.env.set(platform::verboseKey, "1");
     launch();
     const Lines log = services.log.lines();
     EXPECT_EQ(std::count(log.begin(), log.end(), "varnok: loaded in 83 ms since the process started"), 1);

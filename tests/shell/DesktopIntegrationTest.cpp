@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -139,6 +140,31 @@ TEST_F(DesktopFilesTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry) {
     EXPECT_TRUE(DesktopIntegration::launchesAtLogin(folders));
     DesktopIntegration::setLaunchAtLogin(folders, "/usr/bin/varnok", "Varnok", false);
     EXPECT_FALSE(DesktopIntegration::launchesAtLogin(folders));
+}
+
+// desktop-file-validate (desktop-file-utils) passes every entry the program writes: the handler's and
+// the autostart entry, for plain and awkward program paths and names.
+TEST_F(DesktopFilesTest, EveryWrittenEntryPassesTheValidator) {
+    const struct {
+        const char* program;
+        const char* name;
+    } cases[] = {{"/usr/bin/varnok", "Varnok"}, {"/opt/My Apps/100%/var$nok", "Var\tnok ✓"}};
+    for (const auto& c : cases) {
+        DesktopIntegration::registerURLHandler(folders, c.program, c.name);
+        DesktopIntegration::setLaunchAtLogin(folders, c.program, c.name, true);
+        for (const fs::path& entry : {folders.dataHome / "applications" / DesktopIntegration::entryName,
+                                      folders.configHome / "autostart" / DesktopIntegration::entryName}) {
+            ASSERT_TRUE(fs::exists(entry));
+            const std::string command = std::string(VARNOK_DESKTOP_FILE_VALIDATE) + " '" + entry.string() + "' 2>&1";
+            std::string said;
+            FILE* run = ::popen(command.c_str(), "r");
+            ASSERT_NE(run, nullptr);
+            char chunk[256];
+            while (std::fgets(chunk, sizeof chunk, run)) said += chunk;
+            EXPECT_EQ(::pclose(run), 0) << entry << ":\n" << said << readFile(entry);
+            EXPECT_EQ(said, "") << readFile(entry);
+        }
+    }
 }
 
 TEST_F(DesktopFilesTest, TheDesktopLoginItemIsTheAutostartEntry) {

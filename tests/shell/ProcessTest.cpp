@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,23 +187,33 @@ TEST_F(ProcessTest, WithoutARuntimeFolderTheSocketLivesInAPrivateOne) {
     EXPECT_EQ(fs::status(folder / "varnok.sock").type(), fs::file_type::socket);
 }
 
-// The terminal sees one line saying that the status item is simulated, and none of the stand-ins'.
+// The terminal sees one line saying that the status item is simulated, and none of the stand-ins',
+// the start-up time's or the hand-overs'.
 TEST_F(ProcessTest, AStartOnTheSimulatedDesktopSaysSoInOneLine) {
     env.remove("VARNOK_VERBOSE");
     QProcess& first = start({});
     std::string log;
     ASSERT_TRUE(waitForLog(first, log, "the status item is simulated")) << log;
     const std::string stop = "kill " + std::to_string(first.processId()) + " stops it";
-    // A reopen is answered from the event loop, after every start-up step has run.
+    // A reopen is answered from the event loop, after every start-up step has run; the running copy
+    // has taken it in full once the later start hears its answer, and quits after it.
     EXPECT_EQ(runToEnd({}).status, 0);
-    ASSERT_TRUE(waitForLog(first, log, "a later start asked to reopen")) << log;
+    EXPECT_EQ(runToEnd({"varnok-app://open"}).status, 0);
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(kWaitMs));
     log += first.readAllStandardError().toStdString();
 
     EXPECT_EQ(log.find("not built yet"), std::string::npos) << log;
+    EXPECT_EQ(log.find("loaded in"), std::string::npos) << log;
+    EXPECT_EQ(log.find("a later start"), std::string::npos) << log;
     EXPECT_EQ(log.find("the status item is simulated"), log.rfind("the status item is simulated")) << log;
     EXPECT_NE(log.find(stop), std::string::npos) << log;
+    // That line is the program's only one (Qt's offscreen platform adds notes of its own).
+    int own = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("varnok:")) ++own;
+    EXPECT_EQ(own, 1) << log;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/views/onboarding/OnboardingSheet.h"
 
 #include "MainWindowTestFixture.h"
+#include "support/SheetChecks.h"
 #include "app/AppModel.h"
 #include "base/L10n.h"
 #include "keyboard/HyperKey.h"
@@ -119,6 +120,16 @@ TEST_F(OnboardingTest, TheSheetOfAFreshInstall) {
     EXPECT_EQ(s->requests().size(), 2u);
     s->toggleFeature(F::macro);
     EXPECT_EQ(s->requests().size(), 1u);
+}
+
+// A sheet of the main window with the welcome title it is given.
+TEST_F(OnboardingTest, ItIsASheetOfTheMainWindow) {
+    QWidget window;
+    window.setWindowTitle("Varnok");
+    OnboardingSheet s(OnboardingSheet::Services{model(), engines->prefs, engines->switches, defaults(),
+                                                desktop.permissions, desktop.workspace, "Varnok"},
+                      {}, &window);
+    testing::expectSheet(s, &window, "Varnokへようこそ");
 }
 
 TEST_F(OnboardingTest, TheFooterAndTheEmptyPermissionBox) {

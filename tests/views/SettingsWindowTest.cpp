@@ -2,6 +2,7 @@
 
 #include "app/views/settings/SettingsTabButton.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -50,6 +51,16 @@ TEST_F(SettingsWindowTest, TheWindowIsFixedAndTitled) {
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+}
+
+// Not miniaturizable: a minimise the window manager does anyway is undone. The same under
+// a real window manager: tests/desktop/WindowsTest.cpp.
+TEST_F(SettingsWindowTest, AMinimisedWindowComesBack) {
+    open();
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(window->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(SettingsWindowTest, ClickingATabShowsItsPageAndOnlyItsFaceIsChosen) {

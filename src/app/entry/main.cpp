@@ -16,6 +16,7 @@
 #include "macro/MacroCheck.h"
 #include "platform/desktop/DesktopPlatform.h"
 #include "platform/desktop/DesktopServices.h"
+#include "platform/desktop/QtDialogText.h"
 #include "selftest/views/SelfTestFeature.h"
 #include "window/views/TestWindow.h"
 
@@ -67,6 +68,9 @@ int main(int argc, char** argv) {
     options.links = {[](std::string_view url) { return ProcessArgs::acceptURL(url); }, ProcessArgs::maxURLs};
     options.name = [](const platform::BundleInfo& bundle) { return AppInfo::name(bundle); };
     platform::DesktopPlatform host(std::move(options));
+    AppProcess::identify(AppInfo::name(*host.platform().bundle));
+    // Qt's own dialogs speak the program's language.
+    platform::QtDialogText::install(Localization::current().preferredLocalizations().front());
     // The panel keeps the desktop's look even when the program's windows are forced to the other.
     host.tray().setInk(Theme::desktopInk());
     const Subscription retint = Theme::onDesktopChange([&host] { host.tray().setInk(Theme::desktopInk()); });

@@ -12,6 +12,9 @@
 #include "platform/SystemLog.h"
 #include "platform/Wake.h"
 #include "app/AppInfo.h"
+#include "app/shell/StatusImage.h"
+
+#include <QApplication>
 
 #include <cmath>
 
@@ -66,6 +69,8 @@ void AppDelegate::applicationWillFinishLaunching(bool launchedAsLoginItem) { lau
 void AppDelegate::applicationDidFinishLaunching() {
     if (links_.updates && links_.updates->beginLaunch()) return;
     if (links_.registerFont) links_.registerFont();
+    // Every window of the program carries its icon (drawn with the font just registered).
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setWindowIcon(StatusImage::programIcon());
     if (links_.mainMenu) links_.mainMenu->build();
 
     if (auto v = env(selfTestKey); v && !v->empty()) {
@@ -117,12 +122,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 }
 
-// The start-up's one figure, for the start-up benchmark and for anyone who wonders.
+// The start-up's one figure, for the start-up benchmark (which asks for it with VARNOK_VERBOSE) and
+// the system log; a normal start prints nothing.
 void AppDelegate::logLoaded() const {
     const platform::Platform& p = engines_.platform;
     if (!p.log || !p.host) return;
     if (auto since = p.host->secondsSinceStart())
-        p.log->write("varnok: loaded in " + std::to_string(std::lround(*since * 1000)) + " ms since the process started");
+        p.log->note("varnok: loaded in " + std::to_string(std::lround(*since * 1000)) + " ms since the process started",
+                    env(platform::verboseKey).has_value());
 }
 
 void AppDelegate::installObservers() {

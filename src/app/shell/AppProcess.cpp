@@ -31,6 +31,11 @@ std::optional<std::string> startLine(bool offscreen, bool simulated, long pid) {
     return std::nullopt;
 }
 
+void identify(const std::string& name) {
+    QCoreApplication::setApplicationName(QString::fromStdString(name));
+    QGuiApplication::setDesktopFileName("varnok");
+}
+
 int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& args, std::vector<FeatureMaker> features) {
     platform::SystemLog& log = *p.log;
 
@@ -58,7 +63,7 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     // Every start passes these; they would bury the lines that matter on the terminal.
     standIns.sink = [&log, verbose = env(verboseKey).has_value()](const std::string& line) {
         const std::string text = "varnok: not built yet: " + line;
-        verbose ? log.write(text) : log.journal(text);
+        log.note(text, verbose);
     };
     FeatureMaker shell;
     shell.name = "shell";

@@ -5,6 +5,7 @@
 
 #include "app/FeaturePlug.h"
 #include "app/shell/ProcessArgs.h"
+#include "platform/SystemLog.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,11 +20,16 @@ namespace varnok::AppProcess {
 
 inline constexpr const char* platformKey = "VARNOK_PLATFORM";
 // Set, the lines kept for the system log only are shown on standard error too.
-inline constexpr const char* verboseKey = "VARNOK_VERBOSE";
+inline constexpr const char* verboseKey = platform::verboseKey;
 
 // The one line a start prints when it runs headless or on the simulated desktop, so that the user
 // learns why no window or tray icon appears and how the run ends; none on the real desktop.
 std::optional<std::string> startLine(bool offscreen, bool simulated, long pid);
+
+// Names the application for the desktop, before its first window: the windows' class and the title
+// of an untitled one are the program's name, and the desktop matches them to its entry
+// (varnok.desktop).
+void identify(const std::string& name);
 
 // Runs the Qt application (which must exist) until it quits; the exit status. ownPid: this process
 // as the platform's workspace knows it. features: plugged into the core after the shell's own

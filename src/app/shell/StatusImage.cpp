@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 
 #include <cmath>
@@ -51,6 +52,29 @@ QIcon trayIcon(const platform::StatusIcon& icon, const QColor& color) {
             *image = faded;
         }
         out.addPixmap(QPixmap::fromImage(*image));
+    }
+    return out;
+}
+
+QIcon programIcon() {
+    QIcon out;
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double inset = side / 16.0;
+        const QRectF tile(inset, inset, side - 2 * inset, side - 2 * inset);
+        QPainterPath path;
+        path.addRoundedRect(tile, tile.width() * 0.22, tile.width() * 0.22);
+        p.fillPath(path, QColor(0x2C, 0x4A, 0x6B));
+        // The glyph fills about two thirds of the tile.
+        if (auto glyph = symbolImage("keyboard_command_key", tile.width() * 0.62, Qt::white)) {
+            const QPointF at = tile.center() - QPointF(glyph->width(), glyph->height()) / 2;
+            p.drawImage(at, *glyph);
+        }
+        p.end();
+        out.addPixmap(QPixmap::fromImage(image));
     }
     return out;
 }

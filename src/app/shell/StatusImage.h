@@ -21,4 +21,9 @@ std::optional<QImage> symbolImage(const std::string& name, double size, const QC
 // a null icon when the font is missing (the tray then draws its own mark).
 QIcon trayIcon(const platform::StatusIcon& icon, const QColor& color);
 
+// The program's own icon, for its windows and its about panel: the status item's glyph in white on
+// a rounded square of the accent colour, at the sizes desktops ask for. Without the icon font, the
+// square alone.
+QIcon programIcon();
+
 } // namespace varnok::StatusImage

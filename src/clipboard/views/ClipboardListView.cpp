@@ -182,6 +182,8 @@ ClipboardListView::ClipboardListView(ClipboardState& state, ClipboardHistory& hi
         if (pick_) pick_(item);
     };
     scroll_->setWidget(rows_);
+    // The scroll area fills its widget with the window's ground; the rows lie on the view's surface.
+    rows_->setAutoFillBackground(false);
     preview_ = new ClipboardPreview(body);
     bodyRow->addWidget(scroll_);
     bodyRow->addWidget(new ThemeRule(Qt::Vertical, body));

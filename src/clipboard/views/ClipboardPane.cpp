@@ -350,11 +350,7 @@ void ClipboardPane::addIgnored() {
 
 void ClipboardPane::confirmClearAll() {
     if (s_.history.items->empty() || !s_.dialogs) return;
-    platform::Alert alert;
-    alert.style = platform::Alert::Style::warning;
-    alert.title = L("クリップボードの履歴をすべて削除しますか？");
-    alert.text = L("%@件を削除します。この操作は取り消せません。", std::to_string(s_.history.items->size()));
-    alert.buttons = {L("すべて削除"), L("キャンセル")};
+    const platform::Alert alert = platform::Alert::confirmDestructive(L("クリップボードの履歴をすべて削除しますか？"), L("%@件を削除します。この操作は取り消せません。", std::to_string(s_.history.items->size())), L("すべて削除"));
     if (s_.dialogs->alert(alert) == 0) s_.history.clearAll();
 }
 

@@ -29,7 +29,6 @@ ClipboardPreview::ClipboardPreview(QWidget* parent) : QWidget(parent) {
     column->setSpacing(0);
     scroll_ = plainScrollArea(this);
     auto* content = new QWidget;
-    content->setAutoFillBackground(false);
     auto* inner = new QVBoxLayout(content);
     inner->setContentsMargins(12, 12, 12, 12);
     text_ = new QLabel(content);
@@ -44,6 +43,9 @@ ClipboardPreview::ClipboardPreview(QWidget* parent) : QWidget(parent) {
     inner->addWidget(picture_);
     inner->addStretch(1);
     scroll_->setWidget(content);
+    // The scroll area fills what it holds with the window's ground; the picker is drawn on its
+    // surface, which shows through.
+    content->setAutoFillBackground(false);
     line_ = new Line(this);
     meta_ = new ThemeLabel("", UIType::font(11), Theme::sub, this);
     meta_->setContentsMargins(12, 6, 12, 6);

@@ -1,6 +1,7 @@
 #include "macro/views/QuestionBox.h"
 
 #include "look/ActionButton.h"
+#include "look/EditorSheet.h"
 #include "look/FocusRing.h"
 #include "look/MIcon.h"
 #include "look/Theme.h"
@@ -19,6 +20,7 @@ constexpr int kTextWidth = 300;
 }
 
 QuestionBox::QuestionBox(const platform::AlertRequest& request, QWidget* parent) : QDialog(parent) {
+    sheet::makeSheet(*this);
     setWindowTitle(QString::fromStdString(request.message));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 16);

@@ -231,11 +231,7 @@ std::string PaletteItemSheet::deleteTitle() const { return L("「%@」を削除�
 void PaletteItemSheet::confirmDelete() {
     if (isNew() || !s_.platform.dialogs || confirming_) return;
     confirming_ = true;
-    platform::Alert alert;
-    alert.style = platform::Alert::Style::warning;
-    alert.title = deleteTitle();
-    alert.text = L("この操作は取り消せません。ほかの Mac からも削除されます。");
-    alert.buttons = {L("削除"), L("キャンセル")};
+    const platform::Alert alert = platform::Alert::confirmDestructive(deleteTitle(), L("この操作は取り消せません。ほかの Mac からも削除されます。"), L("削除"));
     const bool confirmed = s_.platform.dialogs->alert(alert) == 0;
     confirming_ = false;
     if (!confirmed) return;

@@ -164,11 +164,7 @@ std::string PalettePane::itemDeleteMessage() { return L("この操作は取り�
 void PalettePane::askDelete(const KeyPalette& palette) {
     if (!s_.platform.dialogs) return;
     pendingDelete_ = palette;
-    platform::Alert alert;
-    alert.style = platform::Alert::Style::warning;
-    alert.title = deleteTitle(palette);
-    alert.text = deleteMessage(palette);
-    alert.buttons = {L("削除"), L("キャンセル")};
+    const platform::Alert alert = platform::Alert::confirmDestructive(deleteTitle(palette), deleteMessage(palette), L("削除"));
     const bool confirmed = s_.platform.dialogs->alert(alert) == 0;
     pendingDelete_.reset();
     if (confirmed) s_.model.deletePalette(palette.id);
@@ -177,11 +173,7 @@ void PalettePane::askDelete(const KeyPalette& palette) {
 void PalettePane::askDeleteItem(const PaletteItem& item) {
     if (!s_.platform.dialogs) return;
     pendingItemDelete_ = item;
-    platform::Alert alert;
-    alert.style = platform::Alert::Style::warning;
-    alert.title = itemDeleteTitle(item);
-    alert.text = itemDeleteMessage();
-    alert.buttons = {L("削除"), L("キャンセル")};
+    const platform::Alert alert = platform::Alert::confirmDestructive(itemDeleteTitle(item), itemDeleteMessage(), L("削除"));
     const bool confirmed = s_.platform.dialogs->alert(alert) == 0;
     pendingItemDelete_.reset();
     if (!confirmed) return;

@@ -8,11 +8,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
+#include <QVariant>
 
 namespace varnok::platform {
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// Which of the alert's buttons a push button is.
+constexpr const char* kButtonIndex = "varnokAlertButton";
 
 // Qt's own file dialog taking files and folders together: what is selected in its list is chosen as
 // it stands, so a selected folder is taken rather than entered (a double click still enters one).
@@ -51,19 +55,54 @@ QMessageBox::Icon iconFor(Alert::Style style) {
 }
 } // namespace
 
+std::unique_ptr<QMessageBox> DesktopDialogs::makeAlert(const Alert& alert, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    // Close only in its title bar, as an alert has.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A sheet of the window it asks about: modal to it alone, titled as it is.
+    if (parent) {
+        box->setWindowModality(Qt::WindowModal);
+        box->setWindowTitle(parent->window()->windowTitle());
+    }
+    box->setIcon(iconFor(alert.style));
+    box->setText(q(alert.title));
+    box->setInformativeText(q(alert.text));
+    if (alert.buttons.empty()) {
+        box->addButton(QMessageBox::Ok);
+        return box;
+    }
+    const std::optional<std::size_t> cancel = alert.cancelIndex();
+    const std::optional<std::size_t> byDefault = alert.defaultIndex();
+    for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
+        const QMessageBox::ButtonRole role = i == cancel              ? QMessageBox::RejectRole
+                                             : alert.isDestructive(i) ? QMessageBox::DestructiveRole
+                                                                      : QMessageBox::AcceptRole;
+        QPushButton* button = box->addButton(q(alert.buttons[i]), role);
+        button->setProperty(kButtonIndex, static_cast<int>(i));
+        // Only the default button answers Return; the others are pressed by a click or Space.
+        button->setAutoDefault(false);
+        if (i == byDefault) box->setDefaultButton(button);
+        if (i == cancel) box->setEscapeButton(button);
+    }
+    // Without a cancel button nothing answers Escape or the close button (Qt finds none among these
+    // roles), except in an alert of one button, which answers however it goes.
+    return box;
+}
+
+int DesktopDialogs::answer(const Alert& alert, const QMessageBox& box) {
+    if (alert.buttons.empty()) return 0;
+    if (QAbstractButton* clicked = box.clickedButton()) {
+        const QVariant index = clicked->property(kButtonIndex);
+        if (index.isValid()) return index.toInt();
+    }
+    const std::optional<std::size_t> cancel = alert.cancelIndex();
+    return cancel ? static_cast<int>(*cancel) : -1;
+}
+
 int DesktopDialogs::alert(const Alert& alert) {
-    QMessageBox box(QApplication::activeWindow());
-    box.setIcon(iconFor(alert.style));
-    box.setText(q(alert.title));
-    box.setInformativeText(q(alert.text));
-    std::vector<QAbstractButton*> buttons;
-    for (const std::string& title : alert.buttons) buttons.push_back(box.addButton(q(title), QMessageBox::AcceptRole));
-    if (buttons.empty()) box.addButton(QMessageBox::Ok);
-    else box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
-    box.exec();
-    for (std::size_t i = 0; i < buttons.size(); ++i)
-        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
-    return 0;
+    const auto box = makeAlert(alert, QApplication::activeWindow());
+    box->exec();
+    return answer(alert, *box);
 }
 
 std::unique_ptr<QFileDialog> DesktopDialogs::makeOpenDialog(const OpenPanel& panel, QWidget* parent) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace varnok::platform {
@@ -14,6 +15,12 @@ class DesktopDialogs final : public Dialogs {
 public:
     int alert(const Alert& alert) override;
     std::optional<std::vector<std::filesystem::path>> open(const OpenPanel& panel) override;
+
+    // The message box an alert is shown in, not yet run: the cancel button answers Escape and the
+    // window's close, the default button Return; over a parent it is modal to that window alone.
+    static std::unique_ptr<QMessageBox> makeAlert(const Alert& alert, QWidget* parent);
+    // The alert's answer once its box has finished: the clicked button, else the cancel button.
+    static int answer(const Alert& alert, const QMessageBox& box);
 
     // The dialog an open panel is shown in, not yet run: files and folders together take Qt's own
     // dialog, several at once, since the native ones pick either files or folders.

@@ -125,7 +125,23 @@ XdgFolders XdgFolders::from(const Environment& env) {
     f.home = home && !home->empty() ? fs::path(*home) : passwdHome();
     f.configHome = absoluteOr(env.get("XDG_CONFIG_HOME"), f.home / ".config");
     f.dataHome = absoluteOr(env.get("XDG_DATA_HOME"), f.home / ".local" / "share");
+    if (auto dirs = env.get("XDG_DATA_DIRS")) {
+        std::string_view rest = *dirs;
+        while (!rest.empty()) {
+            const auto colon = rest.find(':');
+            const fs::path dir(std::string(rest.substr(0, colon)));
+            if (dir.is_absolute()) f.dataDirs.push_back(dir);
+            rest.remove_prefix(colon == std::string_view::npos ? rest.size() : colon + 1);
+        }
+    }
+    if (f.dataDirs.empty()) f.dataDirs = {"/usr/local/share", "/usr/share"};
     return f;
+}
+
+std::vector<fs::path> XdgFolders::applicationFolders() const {
+    std::vector<fs::path> out{dataHome / "applications"};
+    for (const fs::path& dir : dataDirs) out.push_back(dir / "applications");
+    return out;
 }
 
 DesktopFileSystem::DesktopFileSystem(XdgFolders folders, Clock clock)

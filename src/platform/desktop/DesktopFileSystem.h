@@ -15,8 +15,11 @@ struct XdgFolders {
     fs::path home;          // $HOME, else the password database's entry
     fs::path configHome;    // $XDG_CONFIG_HOME, else ~/.config
     fs::path dataHome;      // $XDG_DATA_HOME, else ~/.local/share
+    std::vector<fs::path> dataDirs;   // $XDG_DATA_DIRS, else /usr/local/share and /usr/share
     // Relative values of the XDG variables are ignored, as the XDG base-directory rules ask.
     static XdgFolders from(const Environment& env);
+    // Where desktop entries are installed, the user's first: applications/ of each data folder.
+    std::vector<fs::path> applicationFolders() const;
 };
 
 class DesktopFileSystem final : public FileSystem {

@@ -3,6 +3,7 @@
 #include "platform/LoginItem.h"
 #include "base/Files.h"
 
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -34,19 +35,44 @@ std::string nameValue(const std::string& name) {
     return escapeValue(out);
 }
 
-// A line of an INI-like file without its CR (a file written with CRLF ends) and its key, trimmed as
-// the desktop readers trim it ("key = value").
+// A line of an INI-like file without its CR (a file written with CRLF ends).
 std::string_view withoutCR(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     return line;
 }
 
+// The white space the key-file readers skip (GLib's g_ascii_isspace).
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// A line as the desktop's readers of mimeapps.list see it (GLib's key files, which gio reads it
+// with): without its CR, up to a NUL (they read C strings), leading white space skipped.
+std::string_view readerView(std::string_view line) {
+    line = withoutCR(line);
+    if (const auto nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
+    while (!line.empty() && isSpace(line.front())) line.remove_prefix(1);
+    return line;
+}
+
+// The group a header line opens: "[name]", only spaces and tabs after it; none for any other line.
+std::optional<std::string_view> groupOf(std::string_view line) {
+    line = readerView(line);
+    if (line.empty() || line.front() != '[') return std::nullopt;
+    const auto close = line.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    for (char c : line.substr(close + 1))
+        if (c != ' ' && c != '\t') return std::nullopt;
+    return line.substr(1, close - 1);
+}
+
+// The key of a "key = value" line, trimmed as the readers trim it; empty for a comment or a line
+// without "=".
 std::string_view keyOf(std::string_view line) {
+    line = readerView(line);
+    if (line.empty() || line.front() == '#') return {};
     const auto eq = line.find('=');
     if (eq == std::string_view::npos) return {};
     std::string_view key = line.substr(0, eq);
-    while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) key.remove_prefix(1);
-    while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.remove_suffix(1);
+    while (!key.empty() && isSpace(key.back())) key.remove_suffix(1);
     return key;
 }
 
@@ -69,7 +95,8 @@ std::string entryText(const fs::path& program, const std::string& name, const st
     args.insert(args.end(), extra.begin(), extra.end());
     std::string exec = execLine(args);
     if (handler) exec += " %u";
-    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.5\n";
+    // 1.4: the newest version the desktops' validators know (desktop-file-utils 0.26 refuses 1.5).
+    std::string text = "[Desktop Entry]\nType=Application\nVersion=1.4\n";
     text += "Name=" + nameValue(name) + "\n";
     text += "Exec=" + escapeValue(exec) + "\n";
     text += "Terminal=false\n";
@@ -131,31 +158,31 @@ std::string autostartEntry(const fs::path& program, const std::string& name) {
 std::string withSchemeDefault(std::string_view mimeapps) {
     const std::string group = "[Default Applications]";
     const std::string line = std::string(schemeType) + "=" + std::string(entryName);
-    std::vector<std::string> lines;
+    std::vector<std::string_view> lines;
     while (!mimeapps.empty()) {
-        auto nl = mimeapps.find('\n');
-        lines.emplace_back(mimeapps.substr(0, nl));
+        const auto nl = mimeapps.find('\n');
+        lines.push_back(mimeapps.substr(0, nl));
         mimeapps.remove_prefix(nl == std::string_view::npos ? mimeapps.size() : nl + 1);
     }
     // A file written with CRLF line ends gets ours the same way.
     const std::string end = !lines.empty() && lines.front().ends_with('\r') ? "\r" : "";
     bool inGroup = false, placed = false;
     std::vector<std::string> out;
-    for (const std::string& l : lines) {
-        const std::string_view bare = withoutCR(l);
-        if (!bare.empty() && bare.front() == '[') {
+    for (const std::string_view l : lines) {
+        if (const auto name = groupOf(l)) {
             if (inGroup && !placed) {
                 out.push_back(line + end);
                 placed = true;
             }
             // A second group of the same name continues the first, as the desktop readers merge them.
-            inGroup = bare == group;
-        } else if (inGroup && keyOf(bare) == schemeType) {
+            inGroup = *name == "Default Applications";
+        } else if (inGroup && keyOf(l) == schemeType) {
+            // Ours stands where the first default stood; every other default of the scheme goes.
             if (!placed) out.push_back(line + end);
             placed = true;
             continue;
         }
-        out.push_back(l);
+        out.emplace_back(l);
     }
     if (!placed) {
         if (!inGroup) {

@@ -27,12 +27,14 @@ LaterStarts::Claim DesktopLaterStarts::claim(const std::vector<std::string>& url
         break;
     }
     single_->endStart();
-    single_->onURLs = [this](const std::vector<std::string>& urls) {
-        log_.write("varnok: a later start handed over " + std::to_string(urls.size()) + " URL(s)");
+    // What later starts ask is the running program's business: on the terminal only when asked for.
+    const bool verbose = env_.get(verboseKey).has_value();
+    single_->onURLs = [this, verbose](const std::vector<std::string>& urls) {
+        log_.note("varnok: a later start handed over " + std::to_string(urls.size()) + " URL(s)", verbose);
         if (onURLs) onURLs(urls);
     };
-    single_->onReopen = [this] {
-        log_.write("varnok: a later start asked to reopen");
+    single_->onReopen = [this, verbose] {
+        log_.note("varnok: a later start asked to reopen", verbose);
         if (onReopen) onReopen();
     };
     return Claim::first;

@@ -114,8 +114,29 @@ bool DesktopPasteboard::writeItems(const std::vector<PasteboardItem>& items) {
 std::optional<std::string> DesktopPasteboard::string() const {
     QClipboard* c = board();
     const QMimeData* md = c ? c->mimeData(QClipboard::Clipboard) : nullptr;
-    if (!md || !md->hasText()) return std::nullopt;
-    return md->text().toStdString();
+    if (!md) return std::nullopt;
+    return plainText(*md);
+}
+
+std::optional<std::string> DesktopPasteboard::plainText(const QMimeData& md) {
+    const QStringList offered = md.formats();
+    const auto has = [&offered](const char* type) { return offered.contains(QLatin1String(type)); };
+    const auto utf8 = [&md](const char* type) {
+        const QByteArray data = md.data(QLatin1String(type));
+        return QString::fromUtf8(data).toStdString();
+    };
+    // UTF-8 first, under the names the desktops give it; then Qt's own reading of text/plain (which
+    // on X11 asks for UTF8_STRING, then the Latin-1 STRING); the old X11 names last as they are.
+    if (has(kPlainUtf8)) return utf8(kPlainUtf8);
+    if (has("UTF8_STRING")) return utf8("UTF8_STRING");
+    if (has("text/plain")) return md.text().toStdString();
+    if (has("STRING")) return QString::fromLatin1(md.data("STRING")).toStdString();
+    if (has("TEXT")) {
+        const QByteArray data = md.data("TEXT");
+        const QString text = QString::fromUtf8(data);
+        return (text.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(data) : text).toStdString();
+    }
+    return std::nullopt;
 }
 
 bool DesktopPasteboard::setString(const std::string& text) {

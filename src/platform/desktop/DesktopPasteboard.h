@@ -13,6 +13,8 @@
 
 #include <QObject>
 
+class QMimeData;
+
 namespace varnok::platform {
 
 class DesktopPasteboard final : public Pasteboard {
@@ -32,6 +34,9 @@ public:
 
     // The MIME name a type is written under.
     static std::string mimeName(const std::string& type);
+    // The text of whichever plain-text type the data offers (text/plain;charset=utf-8, UTF8_STRING,
+    // text/plain, STRING, TEXT, in that order of trust); none when it offers none.
+    static std::optional<std::string> plainText(const QMimeData& data);
 
 private:
     QObject context_;

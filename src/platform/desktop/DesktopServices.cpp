@@ -6,7 +6,10 @@ DesktopServices::DesktopServices(const Environment* envOverride)
     : folders_(XdgFolders::from(envOverride ? *envOverride : static_cast<const Environment&>(env))),
       files(folders_),
       defaults(defaultsFolder(), bundle.identifier().value_or(std::string(kOwnBundleID)),
-               bundle.identifier().value_or(std::string(kOwnBundleID)), log) {}
+               bundle.identifier().value_or(std::string(kOwnBundleID)), log) {
+    apps.setApplicationFolders(folders_.applicationFolders());
+    fileInfo.setApplicationFolders(folders_.applicationFolders());
+}
 
 void DesktopServices::fill(Platform& p) {
     fillBasicServices(p, *this);

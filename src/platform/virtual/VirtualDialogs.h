@@ -1,6 +1,6 @@
 #pragma once
 // Dialogs that answer from a queue a test fills: each shown dialog is kept, in order, and takes the
-// next queued answer (the default button, or a cancel, when none is queued).
+// next queued answer (the first button when none is queued).
 
 #include "platform/Dialogs.h"
 

@@ -430,11 +430,7 @@ std::string RemapEditSheet::deleteMessage() const { return rule_.fromText() + " 
 
 void RemapEditSheet::confirmDelete() {
     if (isNew() || !s_.platform.dialogs) return;
-    platform::Alert alert;
-    alert.style = platform::Alert::Style::warning;
-    alert.title = L("この割り当てを削除しますか？");
-    alert.text = deleteMessage();
-    alert.buttons = {L("削除"), L("キャンセル")};
+    const platform::Alert alert = platform::Alert::confirmDestructive(L("この割り当てを削除しますか？"), deleteMessage(), L("削除"));
     if (s_.platform.dialogs->alert(alert) != 0) return;
     s_.model.deleteRule(rule_);
     accept();

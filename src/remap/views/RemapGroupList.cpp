@@ -235,11 +235,7 @@ std::string RemapGroupList::removeMessage(const std::string& bundleID) const {
 
 void RemapGroupList::confirmRemove(const std::string& bundleID) {
     if (!s_.platform.dialogs) return;
-    platform::Alert alert;
-    alert.style = platform::Alert::Style::warning;
-    alert.title = removeTitle(bundleID);
-    alert.text = removeMessage(bundleID);
-    alert.buttons = {L("削除"), L("キャンセル")};
+    const platform::Alert alert = platform::Alert::confirmDestructive(removeTitle(bundleID), removeMessage(bundleID), L("削除"));
     if (s_.platform.dialogs->alert(alert) == 0) s_.model.removeApp(bundleID);
 }
 

@@ -332,11 +332,7 @@ void RemapRuleList::fillMenu(QMenu& menu, std::size_t index) {
 
 void RemapRuleList::confirmDelete(const std::vector<RemapRule>& rules) {
     if (rules.empty() || !s_.platform.dialogs) return;
-    platform::Alert alert;
-    alert.style = platform::Alert::Style::warning;
-    alert.title = RemapListing::deleteTitle(rules.size());
-    alert.text = L("この操作は取り消せません。%@置いているときは、ほかの Mac からも削除されます。", Store::sharedIn());
-    alert.buttons = {L("削除"), L("キャンセル")};
+    const platform::Alert alert = platform::Alert::confirmDestructive(RemapListing::deleteTitle(rules.size()), L("この操作は取り消せません。%@置いているときは、ほかの Mac からも削除されます。", Store::sharedIn()), L("削除"));
     if (s_.platform.dialogs->alert(alert) == 0) RemapListing::remove(s_.model, rules);
 }
 

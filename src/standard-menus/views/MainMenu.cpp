@@ -50,6 +50,7 @@ StandardMenus::Config mainMenuConfig(std::string appName, std::function<void()> 
     StandardMenus::Config config;
     config.appName = std::move(appName);
     config.version = std::string(AppInfo::version);
+    config.copyright = std::string(AppInfo::copyright);
     config.help = AppInfo::help();
     config.report = AppInfo::report();
     config.website = AppInfo::website();

@@ -1,10 +1,11 @@
 #include "standard-menus/views/StandardMenuItems.h"
 
+#include "standard-menus/views/AboutPanel.h"
+
 #include <QApplication>
 #include <algorithm>
 #include <utility>
 #include <QDesktopServices>
-#include <QMessageBox>
 #include <QUrl>
 #include <QWidget>
 
@@ -73,10 +74,9 @@ MenuSpec appMenu(const Config& config, const Handlers& h, std::vector<MenuItemSp
     using Item = MenuItemSpec;
     MenuSpec menu;
     menu.title = config.appName;
-    const std::string name = config.appName, version = config.version;
-    auto about = h.about ? h.about : [name, version] {
-        QMessageBox::about(QApplication::activeWindow(), QString::fromStdString(L("%@について", name)),
-                           QString::fromStdString(name + " " + version));
+    const std::string name = config.appName;
+    auto about = h.about ? h.about : [name, version = config.version, copyright = config.copyright] {
+        showAboutPanel({name, version, copyright, QApplication::windowIcon()});
     };
     menu.items.push_back(Item::action(L("%@について", name), "", about));
     if (config.checkForUpdates) menu.items.push_back(Item::action(L("アップデートを確認…"), "", config.checkForUpdates));
@@ -88,13 +88,15 @@ MenuSpec appMenu(const Config& config, const Handlers& h, std::vector<MenuItemSp
     }
     for (Item& extra : extras) menu.items.push_back(std::move(extra));
     menu.items.push_back(Item::separator());
-    // The desktop offers no services; the submenu stays, empty, where the user expects it.
-    menu.items.push_back(Item::submenu(L("サービス"), {}));
-    menu.items.push_back(Item::separator());
-    menu.items.push_back(Item::action(L("%@を非表示", name), "Ctrl+H", h.hide ? h.hide : defaultHide));
-    menu.items.push_back(Item::action(L("ほかを非表示"), "Ctrl+Alt+H", h.hideOthers ? h.hideOthers : [] {}));
-    menu.items.push_back(Item::action(L("すべてを表示"), "", h.showAll ? h.showAll : defaultShowAll));
-    menu.items.push_back(Item::separator());
+    // What the desktop does not offer is left out, not shown doing nothing.
+    if (h.servicesAndHiding) {
+        menu.items.push_back(Item::submenu(L("サービス"), {}));
+        menu.items.push_back(Item::separator());
+        menu.items.push_back(Item::action(L("%@を非表示", name), "Ctrl+H", h.hide ? h.hide : defaultHide));
+        menu.items.push_back(Item::action(L("ほかを非表示"), "Ctrl+Alt+H", h.hideOthers ? h.hideOthers : [] {}));
+        menu.items.push_back(Item::action(L("すべてを表示"), "", h.showAll ? h.showAll : defaultShowAll));
+        menu.items.push_back(Item::separator());
+    }
     menu.items.push_back(Item::action(L("%@を終了", name), "Ctrl+Q", h.quit ? h.quit : [] { QApplication::quit(); }));
     return menu;
 }

@@ -36,10 +36,12 @@ struct Config {
     std::function<void()> checkForUpdates;
     std::function<void()> showSettings;
     std::optional<Palette> palette;
+    // The about panel's last line (the Mac's panel reads it from the bundle); empty: none.
+    std::string copyright;
 };
 
 // What the items do that the host's desktop decides. Unset ones get the desktop's default (the
-// about box, hiding and showing the windows, quitting); the window-backed ones leave their item out.
+// about panel, quitting); the window-backed ones leave their item out.
 struct Handlers {
     std::function<void()> about;
     std::function<void()> hide;
@@ -50,6 +52,9 @@ struct Handlers {
     std::function<void(const Help& help, const std::string& title)> openHelp;
     std::function<void(const Config& config)> showReleaseNotes;
     std::function<void(const Report& report, const Config& config)> reportProblem;
+    // Whether the desktop has what the Mac's application menu offers besides: a services menu and
+    // hiding the application. A Linux desktop has neither, so those items are left out.
+    bool servicesAndHiding = false;
 };
 
 // The module's own localisation: Japanese under a Japanese first localisation, else the module's

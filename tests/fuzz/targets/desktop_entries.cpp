@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -91,16 +92,34 @@ VARNOK_FUZZ_TARGET(desktop_entries) {
 
     const std::string updated = DesktopIntegration::withSchemeDefault(list);
     FUZZ_CHECK(DesktopIntegration::withSchemeDefault(updated) == updated);
-    const std::string ours = std::string(DesktopIntegration::schemeType) + "=" + std::string(DesktopIntegration::entryName);
-    // A key above every group belongs to none, so only the default group's lines count.
-    std::size_t count = 0;
+    // Read as the desktop's key-file readers read it (a CR before the break dropped, up to a NUL,
+    // leading white space skipped, "[group]" with blanks after it, keys trimmed): a key above every
+    // group belongs to none, so only the default group's lines count, and ours is the only default
+    // of the scheme there.
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    std::size_t ours = 0, others = 0;
     bool inGroup = false;
     for (std::string l : lines(updated)) {
         if (!l.empty() && l.back() == '\r') l.pop_back();
-        if (!l.empty() && l.front() == '[') inGroup = l == "[Default Applications]";
-        else if (inGroup && l == ours) ++count;
+        if (const auto nul = l.find('\0'); nul != std::string::npos) l.resize(nul);
+        std::string_view v = l;
+        while (!v.empty() && space(v.front())) v.remove_prefix(1);
+        if (v.empty() || v.front() == '#') continue;
+        if (v.front() == '[') {
+            const auto close = v.find(']');
+            if (close != std::string_view::npos && v.find_first_not_of(" \t", close + 1) == std::string_view::npos) {
+                inGroup = v.substr(1, close - 1) == "Default Applications";
+                continue;
+            }
+        }
+        const auto eq = v.find('=');
+        if (!inGroup || eq == std::string_view::npos) continue;
+        std::string_view key = v.substr(0, eq), value = v.substr(eq + 1);
+        while (!key.empty() && space(key.back())) key.remove_suffix(1);
+        if (key != DesktopIntegration::schemeType) continue;
+        ++(value == DesktopIntegration::entryName ? ours : others);
     }
-    FUZZ_CHECK(count == 1);
+    FUZZ_CHECK(ours == 1 && others == 0);
 
     if (p.size() < 2) return;
     const std::filesystem::path program = "/" + p[1];

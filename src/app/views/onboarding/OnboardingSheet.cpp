@@ -1,5 +1,7 @@
 #include "app/views/onboarding/OnboardingSheet.h"
 
+#include "look/EditorSheet.h"
+
 #include "app/AppModel.h"
 #include "app/Prefs.h"
 #include "base/L10n.h"
@@ -110,7 +112,7 @@ private:
 
 OnboardingSheet::OnboardingSheet(Services services, std::function<void()> close, QWidget* parent)
     : QDialog(parent), s_(std::move(services)), close_(std::move(close)) {
-    setWindowModality(Qt::WindowModal);
+    sheet::makeSheet(*this);
     setWindowTitle(QString::fromStdString(L("%@へようこそ", s_.appName)));
     setFixedSize(sheetWidth, sheetHeight);
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -170,6 +170,7 @@ void SettingsSyncPage::ask() {
     if (question_) return;
     auto* q = new QMessageBox(window());
     q->setWindowModality(Qt::WindowModal);
+    q->setWindowTitle(window()->windowTitle());
     q->setIcon(QMessageBox::Question);
     q->setText(QString::fromStdString(L("どちらの設定を使いますか？")));
     q->setInformativeText(QString::fromStdString(

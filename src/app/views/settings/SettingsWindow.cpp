@@ -5,6 +5,7 @@
 #include "look/Theme.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -52,6 +53,19 @@ void SettingsWindow::present() {
     // After the current event, so that no control starts focused.
     QTimer::singleShot(0, this, [this] {
         if (QWidget* focused = focusWidget()) focused->clearFocus();
+    });
+}
+
+void SettingsWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
+    // After the state change has run its course: the window is mapped again and the manager shows it.
+    QTimer::singleShot(0, this, [this] {
+        if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
+        if (!isHidden()) {
+            show();
+            raise();
+        }
     });
 }
 

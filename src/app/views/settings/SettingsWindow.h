@@ -33,6 +33,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A window manager that minimises the window anyway (not every one heeds the hint) gets it back.
+    void changeEvent(QEvent* event) override;
 
 private:
     void restyle();
