@@ -1,13 +1,14 @@
 #pragma once
-// A real X desktop for the tests: an Xvfb of its own on a free display (it names the display once
-// it listens) with openbox, both ended by their process ids, and the one QApplication of the run on
+// A real X desktop for the tests: the test X server with openbox, and the one QApplication of the run on
 // that display through Qt's xcb platform, whatever QT_QPA_PLATFORM and DISPLAY say. The test sees
 // the server through a connection of its own: it reads what the window manager made of each
 // window and asks the manager what a user's clicks and keys would.
 //
 // Every wait is on the server: a round trip, or an X event on either connection (and once, the
 // line openbox's start-up command writes when its start is over). The deadline only ends a test
-// that would hang. (The X11 key tests keep a fixture of the same shape: the two can share one.)
+// that would hang.
+
+#include "support/TestXServer.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -19,53 +20,20 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <poll.h>
 #include <string>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace varnok::desktoptest {
 
-constexpr int kDeadlineMs = 20000;
-
-// Starts a program; its output goes nowhere; keep: one descriptor left open under its number.
-inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int keep = -1) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    // Ended with the tests even when they end before their tear-down (a crash, an abort).
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(null, 0);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != keep) ::close(fd);
-    for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-}
-
-inline void end(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    pid = 0;
-}
-
-inline void roundTrip(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+constexpr int kDeadlineMs = testing::kXDeadlineMs;
+using testing::roundTrip;
 
 // _MOTIF_WM_HINTS: what the window asks the manager to offer (flags, functions, decorations).
 inline constexpr std::uint32_t kMwmFunctions = 1, kMwmDecorations = 2;
@@ -76,43 +44,16 @@ inline constexpr std::uint32_t kDecorAll = 1, kDecorMinimize = 32, kDecorMaximiz
 enum class WmState : std::uint32_t { withdrawn = 0, normal = 1, iconic = 3 };
 
 // Xvfb, openbox and the application, once for the whole run.
-class XDesktop : public ::testing::Environment {
+class XDesktop : public ::testing::Environment, public testing::TestXServer {
 public:
     static XDesktop& get() { return *instance; }
     static inline XDesktop* instance = nullptr;
 
     void SetUp() override {
         instance = this;
-        int ready[2];
-        if (::pipe(ready) != 0) return fail("no pipe");
-        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-screen", "0", "1600x1000x24"},
-                      {}, ready[1]);
-        ::close(ready[1]);
-        std::string number;
-        char ch = 0;
-        while (::read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        ::close(ready[0]);
-        if (number.empty()) return fail("Xvfb named no display (is it installed?)");
-        display = ":" + number;
-        user = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(user)) return fail("no connection to Xvfb on " + display);
-        root = xcb_setup_roots_iterator(xcb_get_setup(user)).data->root;
-        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(user, root, XCB_CW_EVENT_MASK, &events);
-        // The window manager names itself on the root window early in its start, and what is mapped
-        // or asked of it from then until its start is over is lost. It runs its start-up command once
-        // it is over: that command writes a line into a pipe of this process.
-        int started[2];
-        if (::pipe(started) != 0) return fail("no pipe");
-        const std::string line = "sh -c 'echo up > /proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(started[1]) + "'";
-        wm_ = spawn({"openbox", "--sm-disable", "--startup", line}, {"DISPLAY=" + display});
-        pollfd p{started[0], POLLIN, 0};
-        const bool over = ::poll(&p, 1, kDeadlineMs) == 1 && ::read(started[0], &ch, 1) == 1;
-        ::close(started[0]);
-        ::close(started[1]);
-        if (!over) return fail("openbox did not start (is it installed?)");
-        while (auto* ev = xcb_poll_for_event(user)) std::free(ev);
-        if (!probeManager()) return fail("openbox did not frame a window");
+        if (auto why = start("1600x1000x24", XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
+            !why.empty())
+            return fail(why);
         // The application on this server alone: Qt's xcb platform, told the display on its command line.
         static std::string displayArg;
         displayArg = display;
@@ -126,67 +67,9 @@ public:
     }
     void TearDown() override {
         wake_.reset();
-        if (user) xcb_disconnect(user);
-        user = nullptr;
-        end(wm_);
-        end(xvfb_);
+        stop();
     }
 
-    // Whether the manager frames a window mapped now: a probe of the test's own, mapped until the
-    // manager has reparented it into its frame (an event), then destroyed.
-    bool probeManager() {
-        const xcb_window_t probe = xcb_generate_id(user);
-        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        xcb_create_window(user, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 10, 10, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-        xcb_map_window(user, probe);
-        xcb_flush(user);
-        bool framed = false;
-        while (!framed) {
-            pollfd p{xcb_get_file_descriptor(user), POLLIN, 0};
-            if (::poll(&p, 1, kDeadlineMs) != 1) break;
-            while (auto* ev = xcb_poll_for_event(user)) {
-                if ((ev->response_type & 0x7f) == XCB_REPARENT_NOTIFY) framed = true;
-                std::free(ev);
-            }
-        }
-        xcb_destroy_window(user, probe);
-        roundTrip(user);
-        while (auto* ev = xcb_poll_for_event(user)) std::free(ev);
-        return framed;
-    }
-
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(user, xcb_intern_atom(user, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        std::free(r);
-        return a;
-    }
-    bool hasProperty(xcb_window_t w, xcb_atom_t a) {
-        auto* r = xcb_get_property_reply(user, xcb_get_property(user, 0, w, a, XCB_ATOM_ANY, 0, 1), nullptr);
-        const bool has = r && r->type != XCB_NONE;
-        std::free(r);
-        return has;
-    }
-    // A property's 32-bit items (atoms, windows, cardinals); empty when it is not set.
-    std::vector<std::uint32_t> property32(xcb_window_t w, const char* name) {
-        std::vector<std::uint32_t> out;
-        auto* r = xcb_get_property_reply(user, xcb_get_property(user, 0, w, atom(name), XCB_ATOM_ANY, 0, 1024), nullptr);
-        if (r && r->format == 32) {
-            const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
-            out.assign(items, items + xcb_get_property_value_length(r) / 4);
-        }
-        std::free(r);
-        return out;
-    }
-    std::string propertyText(xcb_window_t w, const char* name) {
-        std::string out;
-        auto* r = xcb_get_property_reply(user, xcb_get_property(user, 0, w, atom(name), XCB_ATOM_ANY, 0, 4096), nullptr);
-        if (r && r->format == 8)
-            out.assign(static_cast<const char*>(xcb_get_property_value(r)), std::size_t(xcb_get_property_value_length(r)));
-        std::free(r);
-        return out;
-    }
     bool hasAtom(xcb_window_t w, const char* property, const char* value) {
         const xcb_atom_t a = atom(value);
         for (std::uint32_t item : property32(w, property))
@@ -308,17 +191,12 @@ public:
         }
     }
 
-    std::string display;
     std::string failure;   // why the desktop is not up
-    xcb_connection_t* user = nullptr;
-    xcb_window_t root = 0;
     bool up = false;
 
 private:
     void fail(std::string why) { failure = std::move(why); }
 
-    pid_t xvfb_ = 0;
-    pid_t wm_ = 0;
     QApplication* app_ = nullptr;
     std::unique_ptr<QSocketNotifier> wake_;
 };

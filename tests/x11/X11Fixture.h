@@ -1,7 +1,6 @@
 #pragma once
-// A real X server for the tests: an Xvfb of its own on a free display (it names the display once
-// it listens) with openbox, both ended by their process ids (this Xvfb has one monitor: it takes
-// RandR monitors of its own but fails at the next request, and its Xinerama screens overlap); the user's keyboard through XTEST on
+// A real X server for the tests (this Xvfb has one monitor: it takes RandR monitors of its own but
+// fails at the next request, and its Xinerama screens overlap); the user's keyboard through XTEST on
 // a connection of the test's own; probe windows as the other applications; the engines of the
 // program over the X11 keys and the simulated rest, on the virtual clock.
 //
@@ -18,6 +17,7 @@
 #include "platform/desktop/X11Desktop.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "support/TempFolder.h"
+#include "support/TestXServer.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -40,41 +40,13 @@
 
 namespace varnok::x11test {
 
-constexpr int kDeadlineMs = 20000;
-
-// Starts a program with extra environment; fds: its stdin and stdout (-1: /dev/null), and one
-// more descriptor kept open under its own number.
-inline pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int in, int out,
-                   int keep = -1) {
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    // Nothing outlives a test run that was cut short.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const int null = ::open("/dev/null", O_RDWR);
-    ::dup2(in >= 0 ? in : null, 0);
-    ::dup2(out >= 0 ? out : null, 1);
-    ::dup2(null, 2);
-    for (int fd = 3; fd < 1024; ++fd)
-        if (fd != keep) ::close(fd);
-    for (const auto& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-}
-
-inline void end(pid_t& pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    pid = 0;
-}
-
-inline void roundTrip(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+constexpr int kDeadlineMs = testing::kXDeadlineMs;
+using testing::end;
+using testing::roundTrip;
+using testing::spawn;
 
 // Xvfb and openbox, once for the whole run.
-class XServer : public ::testing::Environment {
+class XServer : public ::testing::Environment, public testing::TestXServer {
 public:
     static XServer& get() { return *instance; }
     static inline XServer* instance = nullptr;
@@ -82,53 +54,12 @@ public:
     void SetUp() override {
         instance = this;
         ::unsetenv("DISPLAY");
-        int ready[2];
-        if (::pipe(ready) != 0) return;
-        xvfb_ = spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-screen", "0", "800x600x24"},
-                      {}, -1, -1, ready[1]);
-        ::close(ready[1]);
-        std::string number;
-        char ch = 0;
-        while (::read(ready[0], &ch, 1) == 1 && ch != '\n') number += ch;
-        ::close(ready[0]);
-        if (number.empty()) return;
-        display = ":" + number;
-        user = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(user)) return;
-        root = xcb_setup_roots_iterator(xcb_get_setup(user)).data->root;
-        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(user, root, XCB_CW_EVENT_MASK, &events);
-        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
-        wm_ = spawn({"openbox", "--sm-disable"}, {"DISPLAY=" + display}, -1, -1);
-        // The window manager is up once it has named itself on the root window.
-        while (!hasProperty(root, check)) {
-            if (!waitFor(xcb_get_file_descriptor(user))) return;
-            while (auto* ev = xcb_poll_for_event(user)) std::free(ev);
-        }
-        up = true;
+        failure = start("800x600x24", XCB_EVENT_MASK_PROPERTY_CHANGE);
+        up = failure.empty();
     }
-    void TearDown() override {
-        if (user) xcb_disconnect(user);
-        end(wm_);
-        end(xvfb_);
-    }
+    void TearDown() override { stop(); }
 
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(user, xcb_intern_atom(user, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        std::free(r);
-        return a;
-    }
-    bool hasProperty(xcb_window_t w, xcb_atom_t a) {
-        auto* r = xcb_get_property_reply(user, xcb_get_property(user, 0, w, a, XCB_ATOM_ANY, 0, 1), nullptr);
-        const bool has = r && r->type != XCB_NONE;
-        std::free(r);
-        return has;
-    }
-    static bool waitFor(int fd) {
-        pollfd p{fd, POLLIN, 0};
-        return ::poll(&p, 1, kDeadlineMs) == 1;
-    }
+    static bool waitFor(int fd) { return testing::waitFor(fd); }
 
     // The user's hands: an X key code down or up, done by the server when this returns.
     void key(std::uint8_t code, bool down) {
@@ -145,14 +76,8 @@ public:
         roundTrip(user);
     }
 
-    std::string display;
-    xcb_connection_t* user = nullptr;
-    xcb_window_t root = 0;
     bool up = false;
-
-private:
-    pid_t xvfb_ = 0;
-    pid_t wm_ = 0;
+    std::string failure;   // why the server is not up
 };
 
 // A probe window in a child process: its class names it, its lines tell what it received; options
@@ -345,7 +270,7 @@ std::optional<ProbeLine> parse(const std::string& line) {
 class X11Keys : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(XServer::get().up) << "no Xvfb with openbox";
+        ASSERT_TRUE(XServer::get().up) << "no Xvfb with openbox: " << XServer::get().failure;
         folder_ = std::make_unique<testing::TempFolder>("varnok-x11");
         std::ofstream(folder_->path() / "varnok-probe.desktop")
             << "[Desktop Entry]\nType=Application\nName=Probe\nExec=probe-a\nStartupWMClass=VarnokProbe\n";
