@@ -1,9 +1,7 @@
 #include "claude/SettingDrafts.h"
 
-#include "base/FileMove.h"
-#include "base/Files.h"
 #include "base/Text.h"
-#include "store/Store.h"
+#include "store/DraftFolder.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,29 +39,9 @@ std::vector<Listed> list(const fs::path& draftsFolder) {
 
 void archive(const fs::path& draft, const fs::path& draftsFolder, const std::string& into, TimePoint now,
              std::string_view timeZoneId) {
-    const fs::path target = draftsFolder / into;
-    std::error_code ec;
-    fs::create_directories(target, ec);
-    if (ec) throw FileError(target.string() + ": " + ec.message());
-    const std::string stamp = formatDate(now, "yyyyMMdd-HHmmss", "en_US_POSIX", timeZoneId);
-    moveRefusingExisting(draft, target / (stamp + "-" + draft.filename().string()));
+    DraftFolder::archive(draft, draftsFolder, into, now, timeZoneId);
 }
 
-void installGuide(const fs::path& draftsFolder) {
-    const fs::path file = draftsFolder / guideName;
-    std::error_code ec;
-    if (fs::exists(Store::placeholder(file), ec)) return;
-    if (auto size = fileSize(file)) {
-        if (*size == 0) return;
-        try {
-            if (readFile(file) == guideText()) return;
-        } catch (const FileError&) {
-        }
-    }
-    try {
-        writeFileAtomically(file, guideText());
-    } catch (const FileError&) {
-    }
-}
+void installGuide(const fs::path& draftsFolder) { DraftFolder::installGuide(draftsFolder / guideName, guideText(), 0644, 0755); }
 
 } // namespace varnok::SettingDrafts

@@ -1,13 +1,12 @@
 #include "macro/MacroCheck.h"
 
-#include "base/FileMove.h"
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "macro/DraftFile.h"
 #include "macro/MacroKinds.h"
-#include "store/Store.h"
+#include "store/DraftFolder.h"
 
 #include <algorithm>
 #include <system_error>
@@ -194,30 +193,10 @@ std::vector<fs::path> list(const fs::path& draftsFolder) {
 }
 
 void archive(const fs::path& draft, const fs::path& draftsFolder, const std::string& into, TimePoint now) {
-    const fs::path target = draftsFolder / into;
-    std::error_code ec;
-    fs::create_directories(target, ec);
-    if (ec) throw FileError(target.string() + ": " + ec.message());
-    const std::string stamp = formatDate(now, "yyyyMMdd-HHmmss", "en_US_POSIX");
-    moveRefusingExisting(draft, target / (stamp + "-" + draft.filename().string()));
+    DraftFolder::archive(draft, draftsFolder, into, now);
 }
 
-void installGuide(const fs::path& draftsFolder) {
-    const fs::path file = draftsFolder / guideName;
-    std::error_code ec;
-    if (fs::exists(Store::placeholder(file), ec)) return;
-    if (auto size = fileSize(file)) {
-        if (*size == 0) return;
-        try {
-            if (readFile(file) == guideText()) return;
-        } catch (const FileError&) {
-        }
-    }
-    try {
-        writeFileAtomically(file, guideText(), 0600, 0700);
-    } catch (const FileError&) {
-    }
-}
+void installGuide(const fs::path& draftsFolder) { DraftFolder::installGuide(draftsFolder / guideName, guideText(), 0600, 0700); }
 
 const std::string& guideText() {
     static const std::string text = R"(# マクロの下書きの書き方
