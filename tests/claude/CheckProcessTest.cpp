@@ -88,7 +88,7 @@ TEST_F(CheckProcessTest, ACleanDraftWithWarningsOnlyCanBeAdopted) {
               "  org.example.Editor で F6 を押したら、パレット「メール」を出す\n"
               "  F7 を短く押したら マクロ「メールを書く」を動かす、押し続けたらパレット「メール」を出す\n"
               "  パレット「メール」 項目 3件（新しく作る）\n"
-              "  editor.desktop を キーなし で開く\n"
+              "  Editor を キーなし で開く\n"
               "注意 割り当て 1: この Mac に入っていないアプリです: org.example.Editor\n"
               "OK 入れられます\n");
 }
