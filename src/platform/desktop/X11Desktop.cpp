@@ -1,6 +1,7 @@
 #include "platform/desktop/X11Desktop.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/desktop/XcbCalls.h"
 #include "platform/qt/QtKeyEvents.h"
 
 #include <xcb/xcb.h>
@@ -212,12 +213,7 @@ private:
     enum class Phase { idle, targets, fetching, pasting };
     using Clock = std::chrono::steady_clock;
 
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return xcb::atom(c_, name); }
 
     // Main thread: a message to the worker's window on the session's connection.
     void wake() {
@@ -592,15 +588,10 @@ struct X11Session::Impl {
         if (c) xcb_disconnect(c);
     }
 
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t a = r ? r->atom : 0;
-        std::free(r);
-        return a;
-    }
+    xcb_atom_t atom(const char* name) { return xcb::atom(c, name); }
 
     void roundTrip() {
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb::roundTrip(c);
         if (onQueued) onQueued();
     }
 
@@ -1352,7 +1343,7 @@ void X11Session::pump() {
 }
 
 void X11Session::sync() {
-    std::free(xcb_get_input_focus_reply(d_->c, xcb_get_input_focus(d_->c), nullptr));
+    xcb::roundTrip(d_->c);
     pump();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/desktop/X11Windows.h"
 
+#include "platform/desktop/XcbCalls.h"
+
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_icccm.h>
@@ -69,12 +71,7 @@ struct X11Windows::Impl {
         if (c) xcb_disconnect(c);
     }
 
-    xcb_atom_t atom(const char* name) {
-        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t v = r ? r->atom : 0;
-        std::free(r);
-        return v;
-    }
+    xcb_atom_t atom(const char* name) { return xcb::atom(c, name); }
 
     std::vector<std::uint32_t> cardinals(xcb_window_t w, xcb_atom_t property, std::uint32_t most = 1024) {
         auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, w, property, XCB_GET_PROPERTY_TYPE_ANY, 0, most), nullptr);
