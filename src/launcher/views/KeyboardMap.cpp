@@ -35,18 +35,9 @@ using Case = KeySpec::Kind::Case;
 
 MapSizing MapSizing::compute(double offered, const std::vector<KeyRow>& rows) {
     MapSizing s;
-    double maxUnits = 0;
-    for (const KeyRow& r : rows) maxUnits = std::max(maxUnits, KeyboardLayout::units(r));
-    s.maxUnits = rows.empty() ? 15 : maxUnits;
-    const double W = offered - 2 * padding;
-    s.unit = std::max((W - (s.maxUnits - 1) * gap) / s.maxUnits, 30.0);
+    static_cast<BoardSizing&>(s) = fit(offered, rows);
     s.showNames = nameUnit <= s.unit;
     s.keyHeight = s.showNames ? 78 : std::max(s.unit * 1.05, 50.0);
-    const double total = s.unit * s.maxUnits + (s.maxUnits - 1) * gap;
-    for (const KeyRow& r : rows) {
-        const double u = KeyboardLayout::units(r);
-        s.rowUnit.push_back(u > 0 ? (total - (double(r.size()) - 1) * gap) / u : s.unit);
-    }
     return s;
 }
 
@@ -328,7 +319,7 @@ void KeyboardMap::rebuild() {
                         return new KeyCap(s_, KeyCombo{k.code, mods}, k.label, k.icon, k.compact,
                                           !k.half && sizing_.showNames, k.lShape, board_);
                     });
-    const double total = sizing_.unit * sizing_.maxUnits + (sizing_.maxUnits - 1) * MapSizing::gap;
+    const double total = sizing_.total();
     board_->setFixedSize(int(std::ceil(total)), int(std::ceil(height)));
 
     while (offRow_->count() > 0) delete offRow_->takeAt(0);

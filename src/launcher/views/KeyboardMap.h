@@ -28,14 +28,11 @@ namespace varnok {
 
 class ThemeLabel;
 
-// Every row ends at the same right edge, unit × maxUnits + (maxUnits − 1) × gap from the left.
-struct MapSizing {
-    static constexpr double gap = 6, nameUnit = 62, padding = 20;
-    double unit = 30;
-    double maxUnits = 15;
+// The board's sizing, with the entries' names shown from a unit of 62 points on.
+struct MapSizing : BoardSizing {
+    static constexpr double nameUnit = 62;
     bool showNames = false;
     double keyHeight = 50;
-    std::vector<double> rowUnit;
     static MapSizing compute(double offeredWidth, const std::vector<KeyRow>& rows);
     double rowHeight(std::size_t row) const { return row == 0 ? 46 : keyHeight; }
 };

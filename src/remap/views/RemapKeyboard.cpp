@@ -31,19 +31,9 @@ namespace varnok {
 
 RuleMapSizing RuleMapSizing::compute(double offeredWidth, const std::vector<KeyRow>& rows) {
     RuleMapSizing s;
-    s.maxUnits = 0;
-    for (const KeyRow& r : rows) s.maxUnits = std::max(s.maxUnits, KeyboardLayout::units(r));
-    if (rows.empty()) s.maxUnits = 15;
-    const double w = offeredWidth - 2 * padding;
-    s.unit = std::max((w - (s.maxUnits - 1) * gap) / s.maxUnits, 30.0);
+    static_cast<BoardSizing&>(s) = fit(offeredWidth, rows);
     s.capHeight = std::max(std::min(s.unit * 1.5, 80.0), 64.0);
     s.showText = s.unit >= 36;
-    const double total = s.unit * s.maxUnits + (s.maxUnits - 1) * gap;
-    for (const KeyRow& r : rows) {
-        const double n = double(r.size());
-        const double units = KeyboardLayout::units(r);
-        s.rowUnit.push_back(units > 0 ? (total - (n - 1) * gap) / units : s.unit);
-    }
     return s;
 }
 
@@ -422,7 +412,7 @@ void RemapKeyboard::rebuild() {
             return new RuleCap(s_, group_, k.code, sel, rulesOf(k.code), k.label, k.icon, k.compact,
                                !k.half && sizing_.showText, k.lShape, board_);
         });
-    const double total = sizing_.unit * sizing_.maxUnits + (sizing_.maxUnits - 1) * RuleMapSizing::gap;
+    const double total = sizing_.total();
     board_->setFixedSize(int(std::ceil(total)), int(std::ceil(height)));
 
     for (QAbstractButton* b : offButtons_) {

@@ -31,13 +31,9 @@ class RuleTexts;
 
 // From the width offered: every row ends at the same right edge; a key unit between 30 points and
 // whatever fits, caps 64 to 80 points high (the function row 46), short texts from 36 points on.
-struct RuleMapSizing {
-    static constexpr double gap = 6, padding = 20;
-    double unit = 30;
-    double maxUnits = 15;
+struct RuleMapSizing : BoardSizing {
     double capHeight = 64;
     bool showText = false;
-    std::vector<double> rowUnit;
     static RuleMapSizing compute(double offeredWidth, const std::vector<KeyRow>& rows);
     double rowHeight(std::size_t row) const { return row == 0 ? 46 : capHeight; }
 };
