@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -38,7 +40,11 @@ TEST(TestWindowProcessTest, WritesNoughtAndEndsWhenItsParentGoes) {
     EXPECT_EQ(readFile(file), "0");
 
     int status = -1;
-    ASSERT_EQ(::waitpid(helper, &status, 0), helper);
+    pid_t ended = -1;
+    // Qt's own child handling may interrupt the wait.
+    do ended = ::waitpid(helper, &status, 0);
+    while (ended < 0 && errno == EINTR);
+    ASSERT_EQ(ended, helper) << std::strerror(errno);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
