@@ -5,8 +5,11 @@
 #include "base/Scheduler.h"
 #include "look/SnapshotPicture.h"
 #include "platform/Platform.h"
+#include "standard-menus/views/AboutPanel.h"
 #include "standard-menus/views/StandardWindows.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
 
 #include <memory>
@@ -64,6 +67,17 @@ SnapshotMode notesMode(Core& core) {
     return mode;
 }
 
+SnapshotMode aboutMode(Core& core) {
+    SnapshotMode mode;
+    mode.name = "about";
+    mode.draw = [&core](const std::string&, std::function<void(int)> finish) {
+        const StandardMenus::AboutInfo info{AppInfo::name(*core.platform().bundle), std::string(AppInfo::version),
+                             std::string(AppInfo::copyright), QApplication::windowIcon()};
+        drawLater(core, std::shared_ptr<QWidget>(StandardMenus::makeAboutPanel(info)), std::move(finish));
+    };
+    return mode;
+}
+
 } // namespace
 
 FeatureMaker maker() {
@@ -74,6 +88,7 @@ FeatureMaker maker() {
         plug.snapshotModes.push_back(helpMode("help", core));
         plug.snapshotModes.push_back(helpMode("help:", core));
         plug.snapshotModes.push_back(notesMode(core));
+        plug.snapshotModes.push_back(aboutMode(core));
         return plug;
     };
     return m;
