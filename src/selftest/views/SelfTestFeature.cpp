@@ -10,10 +10,18 @@
 #include "platform/Platform.h"
 #include "platform/ProcessMemory.h"
 #include "platform/Workspace.h"
+#include "platform/Events.h"
+#include "platform/OwnWindows.h"
+#include "selftest/Fixture.h"
+#include "selftest/KeyInput.h"
 #include "selftest/Runner.h"
+#include "selftest/keys/KeyArea.h"
 #include "selftest/views/SelfTestView.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -42,6 +50,34 @@ std::vector<std::int32_t> othersOnTheDesktop(const platform::Platform& p) {
     return out;
 }
 
+// A real click in the test window reaches the button it lands on and is still written down.
+class ClickNotes final : public QObject {
+public:
+    ClickNotes(QWidget* window, std::function<void()> note) : window_(window), note_(std::move(note)) {
+        qApp->installEventFilter(this);
+    }
+    ~ClickNotes() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !window_) return false;
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::LeftButton && static_cast<QWidget*>(watched)->window() == window_) note_();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+    std::function<void()> note_;
+};
+
+platform::Rect frameOf(const QWidget& w) {
+    const QRect g = w.frameGeometry();
+    return {double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+}
+
 class SelfTestCentre final : public SpecialModes {
 public:
     SelfTestCentre(Core& core, SpecialModes* others) : core_(core), others_(others) {}
@@ -53,7 +89,10 @@ public:
         links.trusted = [&p] { return p.permissions && p.permissions->accessibilityTrusted(); };
         links.otherInstances = [&p] { return othersOnTheDesktop(p); };
         KeyTap& tap = core_.engines().keyTap;
-        links.configureTap = [&tap] { return tap.configure({}, {}, {}); };
+        links.configureTap = [&tap] { return tap.configure({}, {}, SelfTest::rules()); };
+        links.centrePointer = [this] {
+            if (area_ && input_->post().canMovePointer()) area_->pointerInside();
+        };
         links.stopTap = [&tap] { tap.stop(); };
         links.buildAll = [this] { buildAll(core_, core_.model()); };
         // The usage check's runs: a one-step macro through the engine a user's macros run in.
@@ -66,6 +105,8 @@ public:
             engine->run(Macro::make("自己テスト", {step}), "selftest");
         };
         links.quit = [this](int status) {
+            if (input_) input_->removeMonitor();
+            clicks_.reset();
             window_.reset();
             QCoreApplication::exit(status);
         };
@@ -76,6 +117,29 @@ public:
         window_->show();
         window_->raise();
         window_->activateWindow();
+        if (p.workspace) p.workspace->activateOwn();
+        if (p.eventTaps && p.eventPost) {
+            input_ = std::make_unique<SelfTest::KeyInput>(*p.scheduler, *p.eventTaps, *p.eventPost);
+            const std::string kind = window_->metaObject()->className();
+            input_->isTestWindow = [this, &p, kind](std::uint64_t id) {
+                const auto info = p.ownWindows ? p.ownWindows->info(id) : std::nullopt;
+                return window_ && info && info->kind == kind && info->frame == frameOf(*window_);
+            };
+            input_->installMonitor();
+            clicks_ = std::make_unique<ClickNotes>(window_.get(), [this] { input_->noteClick(); });
+            SelfTest::KeyAreaLinks keyLinks;
+            keyLinks.workspace = p.workspace;
+            keyLinks.ownBundleID = p.bundle ? p.bundle->identifier().value_or(std::string(platform::kOwnBundleID))
+                                            : std::string(platform::kOwnBundleID);
+            keyLinks.pasteboard = p.pasteboard;
+            keyLinks.screens = p.screens;
+            keyLinks.windowFrame = [this]() -> std::optional<platform::Rect> {
+                if (!window_) return std::nullopt;
+                return frameOf(*window_);
+            };
+            area_ = std::make_unique<SelfTest::KeyArea>(*runner_, *input_, std::move(keyLinks));
+            runner_->setArea("keys", [this] { return area_->run(); });
+        }
         runner_->start();
     }
     void runSnapshot() override {
@@ -92,6 +156,9 @@ private:
     std::unique_ptr<platform::ProcMemory> memory_;
     std::unique_ptr<SelfTestWindow> window_;
     std::unique_ptr<SelfTest::Runner> runner_;
+    std::unique_ptr<SelfTest::KeyInput> input_;
+    std::unique_ptr<ClickNotes> clicks_;
+    std::unique_ptr<SelfTest::KeyArea> area_;
 };
 
 // The three states of the window, as samples.
