@@ -67,7 +67,11 @@ protected:
         desktop.ownWindows.update(window, w);
     }
 
+    // A fresh run; the state starts over too.
     SelfTest::Runner& make(bool pointerMoves = true) {
+        state.step.set(0);
+        state.finished.set(false);
+        state.current.set(std::nullopt);
         env.set("VARNOK_SELFTEST", reportFile.string());
         if (!env.get("VARNOK_SELFTEST_ONLY")) env.set("VARNOK_SELFTEST_ONLY", "keys");
         SelfTest::RunnerLinks l;

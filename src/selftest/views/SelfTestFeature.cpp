@@ -8,6 +8,7 @@
 #include "platform/BundleInfo.h"
 #include "platform/Permissions.h"
 #include "platform/Platform.h"
+#include "platform/LaterStarts.h"
 #include "platform/ProcessMemory.h"
 #include "platform/Workspace.h"
 #include "platform/Events.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace varnok::SelfTestFeature {
@@ -87,7 +89,13 @@ public:
         const platform::Platform& p = core_.platform();
         SelfTest::RunnerLinks links;
         links.trusted = [&p] { return p.permissions && p.permissions->accessibilityTrusted(); };
-        links.otherInstances = [&p] { return othersOnTheDesktop(p); };
+        links.otherInstances = [&p] {
+            auto pids = othersOnTheDesktop(p);
+            if (p.laterStarts)
+                for (std::int32_t pid : p.laterStarts->otherInstances())
+                    if (std::find(pids.begin(), pids.end(), pid) == pids.end()) pids.push_back(pid);
+            return pids;
+        };
         KeyTap& tap = core_.engines().keyTap;
         links.configureTap = [&tap] { return tap.configure({}, {}, SelfTest::rules()); };
         links.centrePointer = [this] {
