@@ -54,7 +54,7 @@ TEST_F(KeysArea, AKeyTheUserTypesDuringCaseOneFailsIt) {
         co_await area->run();
     });
     runToEnd();
-    EXPECT_EQ(failures(), (std::vector<std::string>{"NG 押す: テンキー1 → a|    期待: ↓a#0|    実際: ↓x#7 ↓a#0"}));
+    EXPECT_EQ(failures(), (std::vector<std::string>{"NG 押す: テンキー1 → a|    期待: ↓a#0|    実際: ↓a#0 ↓x#7"}));
     EXPECT_EQ(*status, 1);
 }
 
@@ -137,10 +137,10 @@ TEST_F(KeysArea, TheAbortStepStopsTheRestWhereTheDriverLooks) {
         runToEnd();
         int ok = 0;
         for (const std::string& l : reportLines())
-            if (l.starts_with("OK ") && !l.starts_with("OK メモリ") && !l.starts_with("OK マウス") &&
+            if (l.starts_with("OK ") && !l.starts_with("OK メモリ") && !l.starts_with("OK マウスの移動の量") &&
                 !l.starts_with("OK キーと文字を続けて: 貼り付け"))
                 ++ok;
-        EXPECT_EQ(ok, c.okCases);
+        EXPECT_EQ(ok, c.okCases) << ::testing::PrintToString(failures());
         EXPECT_EQ(linesStartingWith("OK マウスの移動の量").size(), c.pointerLine ? 1u : 0u);
         EXPECT_EQ(linesStartingWith("OK キーと文字を続けて: 貼り付けのあと").size(), c.pasteLine ? 1u : 0u);
         EXPECT_EQ(linesStartingWith("中止: 「中断」を押した").size(), 1u);
@@ -196,7 +196,8 @@ TEST_F(KeysArea, AFailedPointerMoveInALaterRoundNamesItsRound) {
         }());
     });
     runToEnd();
-    EXPECT_EQ(failures(), (std::vector<std::string>{"NG 3周目 マウスの移動の量: 0px（期待 20）"}));
+    EXPECT_EQ(linesStartingWith("NG "), (std::vector<std::string>{"NG 3周目 マウスの移動の量: 0px（期待 20）",
+                                                                  "NG くり返し: 2周ぶんの動作 NG 1件"}));
 }
 
 TEST_F(KeysArea, ThePointerGoesToTheWindowsMiddleWhenItCan) {
