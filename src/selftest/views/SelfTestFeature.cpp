@@ -129,9 +129,10 @@ public:
         if (p.eventTaps && p.eventPost) {
             input_ = std::make_unique<SelfTest::KeyInput>(*p.scheduler, *p.eventTaps, *p.eventPost);
             const std::string kind = window_->metaObject()->className();
+            // The own-window list names a mirrored window by its class, which is the test window's own.
             input_->isTestWindow = [this, &p, kind](std::uint64_t id) {
                 const auto info = p.ownWindows ? p.ownWindows->info(id) : std::nullopt;
-                return window_ && info && info->kind == kind && info->frame == frameOf(*window_);
+                return window_ && info && info->kind == kind;
             };
             input_->installMonitor();
             clicks_ = std::make_unique<ClickNotes>(window_.get(), [this] { input_->noteClick(); });

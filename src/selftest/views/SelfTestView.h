@@ -57,6 +57,8 @@ private:
 // The window "Varnok 自己テスト": a title bar only, 720 × 560. A window manager that closes it anyway
 // stops the run as 「中断」 does.
 class SelfTestWindow : public QuietFocusWindow {
+    Q_OBJECT
+
 public:
     SelfTestWindow(SelfTestState& state, std::function<void()> abort);
     SelfTestView* view() const { return view_; }
