@@ -17,6 +17,7 @@
 #include "selftest/KeyInput.h"
 #include "selftest/Runner.h"
 #include "selftest/keys/KeyArea.h"
+#include "selftest/keys/KeyCases.h"
 #include "selftest/views/SelfTestView.h"
 
 #include <QApplication>
@@ -176,12 +177,13 @@ void fill(SelfTestState& state, const std::string& mode) {
     if (mode == "selftest") return;
     state.add(true, "メモリ: 起動直後 38.2 MB（上限 60.0 MB）");
     state.add(true, "メモリ: 8つの画面をもう一度組んでも、使っている量が増えない +0.02 MB（上限 0.5 MB。占める量は +0.1 MB で、判定しない）");
-    state.add(true, "かな入力: a を押すと a が出る");
-    state.add(false, "長押し: keypad 6 を長く押すと g が出る", "期待: ↓g#5　実際: ↓?#88");
-    state.add(true, "同時押し: u と i で f が出る");
+    const auto& cases = SelfTest::keyCases();
+    state.add(true, cases[0].title);
+    state.add(false, cases[11].title, "期待: ↓g#5　実際: ↓6#88");
+    state.add(true, cases[9].title);
     state.step.set(mode == "selftest:finished" ? 753 : 41);
     state.round.set(mode == "selftest:finished" ? 3 : 1);
-    if (mode == "selftest:running") state.current.set(std::string("二度押し: keypad 5 を2回押すと e が出る"));
+    if (mode == "selftest:running") state.current.set(std::string(cases[12].title));
     if (mode == "selftest:finished") state.finished.set(true);
 }
 
