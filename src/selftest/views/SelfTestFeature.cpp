@@ -20,10 +20,7 @@
 #include "selftest/keys/KeyCases.h"
 #include "selftest/views/SelfTestView.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,29 +49,6 @@ std::vector<std::int32_t> othersOnTheDesktop(const platform::Platform& p) {
     }
     return out;
 }
-
-// A real click in the test window reaches the button it lands on and is still written down.
-class ClickNotes final : public QObject {
-public:
-    ClickNotes(QWidget* window, std::function<void()> note) : window_(window), note_(std::move(note)) {
-        qApp->installEventFilter(this);
-    }
-    ~ClickNotes() override {
-        if (qApp) qApp->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType() || !window_) return false;
-        auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton && static_cast<QWidget*>(watched)->window() == window_) note_();
-        return false;
-    }
-
-private:
-    QPointer<QWidget> window_;
-    std::function<void()> note_;
-};
 
 platform::Rect frameOf(const QWidget& w) {
     const QRect g = w.frameGeometry();
@@ -115,7 +89,6 @@ public:
         };
         links.quit = [this](int status) {
             if (input_) input_->removeMonitor();
-            clicks_.reset();
             window_.reset();
             QCoreApplication::exit(status);
         };
@@ -136,7 +109,7 @@ public:
                 return window_ && info && info->kind == kind;
             };
             input_->installMonitor();
-            clicks_ = std::make_unique<ClickNotes>(window_.get(), [this] { input_->noteClick(); });
+            window_->onClick = [this] { input_->noteClick(); };
             SelfTest::KeyAreaLinks keyLinks;
             keyLinks.workspace = p.workspace;
             keyLinks.ownBundleID = p.bundle ? p.bundle->identifier().value_or(std::string(platform::kOwnBundleID))
@@ -167,7 +140,6 @@ private:
     std::unique_ptr<SelfTestWindow> window_;
     std::unique_ptr<SelfTest::Runner> runner_;
     std::unique_ptr<SelfTest::KeyInput> input_;
-    std::unique_ptr<ClickNotes> clicks_;
     std::unique_ptr<SelfTest::KeyArea> area_;
 };
 
