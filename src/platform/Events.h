@@ -88,6 +88,8 @@ struct Event {
     // Filled by the system when a key event reaches the program's own windows and monitors: what
     // the key types with shift applied and every other modifier ignored ("L" under ⇧, "l" under ⌃⌥).
     std::string characters;
+    // The program's own window a mouse event reached, as its local monitors see it; 0 for none.
+    std::uint64_t ownWindow = 0;
 
     bool operator==(const Event&) const = default;
 };
@@ -181,6 +183,8 @@ public:
     virtual Point pointerLocation() const = 0;
     // Moves the pointer without posting an event.
     virtual void warpPointer(Point to) = 0;
+    // False where the desktop lets no program move the pointer (Wayland).
+    virtual bool canMovePointer() const { return true; }
 
     // A key event as a new event from a source with the given state would start: the flags of that
     // state (none for a private state) and the system's keyboard type.

@@ -4,6 +4,7 @@
 // program's own links pass, as data: the filter the caller gives decides which, and how many.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ public:
     virtual ~LaterStarts() = default;
     // Before anything loads, so that nothing a later start sends is lost.
     virtual Claim claim(const std::vector<std::string>& urls) = 0;
+    // The process ids of the other running copies that hold the one-instance place; none where
+    // that cannot be asked. Asking claims nothing.
+    virtual std::vector<std::int32_t> otherInstances() const { return {}; }
 
     // Set by the program before the event loop runs.
     std::function<void(const std::vector<std::string>& urls)> onURLs;

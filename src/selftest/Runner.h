@@ -60,6 +60,7 @@ public:
 
     // Read afresh every time; an empty value counts as present.
     std::optional<std::string> reportPath() const;
+    platform::Environment& env() const { return env_; }
     int rounds();
     const std::optional<std::set<std::string>>& only();
     static constexpr const auto& areas = kAreaNames;

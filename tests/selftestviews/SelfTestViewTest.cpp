@@ -5,7 +5,9 @@
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QScrollArea>
 
@@ -64,6 +66,25 @@ TEST_F(SelfTestViewTest, AWindowClosedAnywayStopsTheRunAsTheButtonDoes) {
     EXPECT_EQ(window.windowTitle(), "Varnok 自己テスト");
     window.close();
     EXPECT_EQ(aborts, 1);
+}
+
+TEST_F(SelfTestViewTest, ARealClickOnTheAbortButtonReachesItAndIsNotedOnce) {
+    SelfTestWindow window(state, [this] { ++aborts; });
+    int clicks = 0;
+    window.onClick = [&] { ++clicks; };
+    window.show();
+    QWidget* button = window.view()->abortButton();
+    const QPointF at(button->width() / 2.0, button->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    press.setTimestamp(1000);
+    release.setTimestamp(1001);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &release);
+    EXPECT_EQ(aborts, 1);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(SelfTestBuildAll, MakesEveryPaneOfTheCore) {

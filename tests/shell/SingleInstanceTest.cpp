@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -129,6 +130,29 @@ TEST(SingleInstanceTest, AStaleSocketIsRemovedAndNobodyTakesAHandOver) {
     EXPECT_EQ(second.handOver({"varnok-app://run/A"}, 500), SingleInstance::HandOver::noServer);
     EXPECT_TRUE(second.listen()) << second.error();
     EXPECT_EQ(mode(path) & 077, 0u);
+}
+
+} // namespace
+} // namespace varnok
+
+namespace varnok {
+namespace {
+
+TEST(InstanceHolderTest, NamesTheProcessListeningAtTheSocket) {
+    testing::TempFolder tmp{"varnok-holder"};
+    const fs::path path = tmp.path() / "varnok.sock";
+    EXPECT_EQ(SingleInstance::holder(path), std::nullopt);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    EXPECT_EQ(SingleInstance::holder(path), std::optional<std::int32_t>(::getpid()));
+    ::close(fd);
+    // A socket nobody listens at any more names no one.
+    EXPECT_EQ(SingleInstance::holder(path), std::nullopt);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/desktop/DesktopLaterStarts.h"
 
+#include <unistd.h>
+
 namespace varnok::platform {
 
 DesktopLaterStarts::DesktopLaterStarts(const Environment& env, SystemLog& log, LinkFilter filter)
@@ -38,6 +40,14 @@ LaterStarts::Claim DesktopLaterStarts::claim(const std::vector<std::string>& url
         if (onReopen) onReopen();
     };
     return Claim::first;
+}
+
+std::vector<std::int32_t> DesktopLaterStarts::otherInstances() const {
+    const SingleInstance::Folder folder = SingleInstance::privateFolder(env_);
+    if (!folder.error.empty()) return {};
+    const auto pid = SingleInstance::holder(folder.path / SingleInstance::socketName);
+    if (!pid || *pid == ::getpid()) return {};
+    return {*pid};
 }
 
 } // namespace varnok::platform

@@ -15,6 +15,7 @@ class DesktopLaterStarts final : public LaterStarts {
 public:
     DesktopLaterStarts(const Environment& env, SystemLog& log, LinkFilter filter);
     Claim claim(const std::vector<std::string>& urls) override;
+    std::vector<std::int32_t> otherInstances() const override;
 
 private:
     const Environment& env_;

@@ -124,6 +124,9 @@ void DesktopEventPost::warpPointer(Point to) {
     simulated_.warpPointer(to);
 }
 
+// A Wayland compositor keeps the pointer to the user's hand.
+bool DesktopEventPost::canMovePointer() const { return !QGuiApplication::platformName().startsWith("wayland"); }
+
 Event DesktopEventPost::keyEvent(SourceState state, std::int64_t keyCode, bool down) const {
     Event e = simulated_.keyEvent(state, keyCode, down);
     e.location = pointerLocation();

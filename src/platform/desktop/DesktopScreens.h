@@ -50,6 +50,7 @@ public:
     void post(const Event& event, PostLocation location) override;
     Point pointerLocation() const override { return DesktopScreens::pointer(); }
     void warpPointer(Point to) override;
+    bool canMovePointer() const override;
     Event keyEvent(SourceState state, std::int64_t keyCode, bool down) const override;
 
 private:

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace varnok::platform {
@@ -102,6 +103,25 @@ void SingleInstance::endStart() {
     ::flock(lockFd_, LOCK_UN);
     ::close(lockFd_);
     lockFd_ = -1;
+}
+
+std::optional<std::int32_t> SingleInstance::holder(const fs::path& socketPath) {
+    const std::string path = socketPath.string();
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path) return std::nullopt;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::int32_t> pid;
+    struct ucred cred{};
+    socklen_t len = sizeof cred;
+    // The kernel names the listening peer; a stranger's process is no copy of ours.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::getuid() && cred.pid > 0)
+        pid = cred.pid;
+    ::close(fd);
+    return pid;
 }
 
 SingleInstance::HandOver SingleInstance::handOver(const std::vector<std::string>& urls, int timeoutMs) {

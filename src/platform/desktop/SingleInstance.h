@@ -41,6 +41,9 @@ public:
     // None when the message is not a whole hand-over; lines the filter refuses are dropped.
     static std::optional<std::vector<std::string>> decode(std::string_view message, const LinkFilter& filter);
 
+    // The process that listens at the path, when it is this user's; none when nothing listens.
+    static std::optional<std::int32_t> holder(const std::filesystem::path& socketPath);
+
     enum class HandOver { delivered, noServer, failed };
 
     SingleInstance(std::filesystem::path socketPath, LinkFilter filter);

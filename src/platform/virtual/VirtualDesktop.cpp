@@ -362,7 +362,10 @@ void VirtualDesktop::enter(Event event) {
     if (ownWindows.deliver(event)) {
         const bool key = event.type == EventType::keyDown || event.type == EventType::keyUp ||
                          event.type == EventType::flagsChanged;
-        if (!key) tellMonitors(event, true);
+        if (!key) {
+            event.ownWindow = ownWindows.lastDelivered().value_or(0);
+            tellMonitors(event, true);
+        }
         return;
     }
     VirtualApp* target = workspace.front();

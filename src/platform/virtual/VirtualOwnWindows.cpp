@@ -153,6 +153,7 @@ bool VirtualOwnWindows::deliver(const Event& event) {
         if (!key_) return false;
         // The handler may close the window: keep the function alive through the call.
         Handler key = windows_.at(*key_).key;
+        delivered_ = key_;
         if (key) key(event);
         return true;
     }
@@ -169,6 +170,7 @@ bool VirtualOwnWindows::deliver(const Event& event) {
         return false;
     }
     Handler mouse = windows_.at(*target).mouse;
+    delivered_ = target;
     if (mouse) mouse(event);
     return true;
 }

@@ -28,6 +28,8 @@ public:
 
     // Hands the event to the window it reaches; false when it reaches none of them.
     bool deliver(const Event& event);
+    // The window the last delivered event reached.
+    std::optional<Id> lastDelivered() const { return delivered_; }
     // The window a click at p would reach.
     std::optional<Id> windowAt(Point p) const;
     const OwnWindow* window(Id id) const;
@@ -50,6 +52,7 @@ private:
     std::uint64_t order_ = 0;
     std::optional<Id> key_;
     std::optional<Id> mouseOwner_;
+    std::optional<Id> delivered_;
 };
 
 } // namespace varnok::platform

@@ -8,14 +8,22 @@
 #include "platform/BundleInfo.h"
 #include "platform/Permissions.h"
 #include "platform/Platform.h"
+#include "platform/LaterStarts.h"
 #include "platform/ProcessMemory.h"
 #include "platform/Workspace.h"
+#include "platform/Events.h"
+#include "platform/OwnWindows.h"
+#include "selftest/Fixture.h"
+#include "selftest/KeyInput.h"
 #include "selftest/Runner.h"
+#include "selftest/keys/KeyArea.h"
+#include "selftest/keys/KeyCases.h"
 #include "selftest/views/SelfTestView.h"
 
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 namespace varnok::SelfTestFeature {
@@ -42,6 +50,11 @@ std::vector<std::int32_t> othersOnTheDesktop(const platform::Platform& p) {
     return out;
 }
 
+platform::Rect frameOf(const QWidget& w) {
+    const QRect g = w.frameGeometry();
+    return {double(g.x()), double(g.y()), double(g.width()), double(g.height())};
+}
+
 class SelfTestCentre final : public SpecialModes {
 public:
     SelfTestCentre(Core& core, SpecialModes* others) : core_(core), others_(others) {}
@@ -51,9 +64,18 @@ public:
         const platform::Platform& p = core_.platform();
         SelfTest::RunnerLinks links;
         links.trusted = [&p] { return p.permissions && p.permissions->accessibilityTrusted(); };
-        links.otherInstances = [&p] { return othersOnTheDesktop(p); };
+        links.otherInstances = [&p] {
+            auto pids = othersOnTheDesktop(p);
+            if (p.laterStarts)
+                for (std::int32_t pid : p.laterStarts->otherInstances())
+                    if (std::find(pids.begin(), pids.end(), pid) == pids.end()) pids.push_back(pid);
+            return pids;
+        };
         KeyTap& tap = core_.engines().keyTap;
-        links.configureTap = [&tap] { return tap.configure({}, {}, {}); };
+        links.configureTap = [&tap] { return tap.configure({}, {}, SelfTest::rules()); };
+        links.centrePointer = [this] {
+            if (area_ && input_->post().canMovePointer()) area_->pointerInside();
+        };
         links.stopTap = [&tap] { tap.stop(); };
         links.buildAll = [this] { buildAll(core_, core_.model()); };
         // The usage check's runs: a one-step macro through the engine a user's macros run in.
@@ -66,6 +88,7 @@ public:
             engine->run(Macro::make("自己テスト", {step}), "selftest");
         };
         links.quit = [this](int status) {
+            if (input_) input_->removeMonitor();
             window_.reset();
             QCoreApplication::exit(status);
         };
@@ -76,6 +99,30 @@ public:
         window_->show();
         window_->raise();
         window_->activateWindow();
+        if (p.workspace) p.workspace->activateOwn();
+        if (p.eventTaps && p.eventPost) {
+            input_ = std::make_unique<SelfTest::KeyInput>(*p.scheduler, *p.eventTaps, *p.eventPost);
+            const std::string kind = window_->metaObject()->className();
+            // The own-window list names a mirrored window by its class, which is the test window's own.
+            input_->isTestWindow = [this, &p, kind](std::uint64_t id) {
+                const auto info = p.ownWindows ? p.ownWindows->info(id) : std::nullopt;
+                return window_ && info && info->kind == kind;
+            };
+            input_->installMonitor();
+            window_->onClick = [this] { input_->noteClick(); };
+            SelfTest::KeyAreaLinks keyLinks;
+            keyLinks.workspace = p.workspace;
+            keyLinks.ownBundleID = p.bundle ? p.bundle->identifier().value_or(std::string(platform::kOwnBundleID))
+                                            : std::string(platform::kOwnBundleID);
+            keyLinks.pasteboard = p.pasteboard;
+            keyLinks.screens = p.screens;
+            keyLinks.windowFrame = [this]() -> std::optional<platform::Rect> {
+                if (!window_) return std::nullopt;
+                return frameOf(*window_);
+            };
+            area_ = std::make_unique<SelfTest::KeyArea>(*runner_, *input_, std::move(keyLinks));
+            runner_->setArea("keys", [this] { return area_->run(); });
+        }
         runner_->start();
     }
     void runSnapshot() override {
@@ -92,6 +139,8 @@ private:
     std::unique_ptr<platform::ProcMemory> memory_;
     std::unique_ptr<SelfTestWindow> window_;
     std::unique_ptr<SelfTest::Runner> runner_;
+    std::unique_ptr<SelfTest::KeyInput> input_;
+    std::unique_ptr<SelfTest::KeyArea> area_;
 };
 
 // The three states of the window, as samples.
@@ -100,12 +149,13 @@ void fill(SelfTestState& state, const std::string& mode) {
     if (mode == "selftest") return;
     state.add(true, "メモリ: 起動直後 38.2 MB（上限 60.0 MB）");
     state.add(true, "メモリ: 8つの画面をもう一度組んでも、使っている量が増えない +0.02 MB（上限 0.5 MB。占める量は +0.1 MB で、判定しない）");
-    state.add(true, "かな入力: a を押すと a が出る");
-    state.add(false, "長押し: keypad 6 を長く押すと g が出る", "期待: ↓g#5　実際: ↓?#88");
-    state.add(true, "同時押し: u と i で f が出る");
+    const auto& cases = SelfTest::keyCases();
+    state.add(true, cases[0].title);
+    state.add(false, cases[11].title, "期待: ↓g#5　実際: ↓6#88");
+    state.add(true, cases[9].title);
     state.step.set(mode == "selftest:finished" ? 753 : 41);
     state.round.set(mode == "selftest:finished" ? 3 : 1);
-    if (mode == "selftest:running") state.current.set(std::string("二度押し: keypad 5 を2回押すと e が出る"));
+    if (mode == "selftest:running") state.current.set(std::string(cases[12].title));
     if (mode == "selftest:finished") state.finished.set(true);
 }
 

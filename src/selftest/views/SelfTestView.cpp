@@ -5,6 +5,7 @@
 #include "look/Theme.h"
 #include "look/UIType.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -265,6 +266,21 @@ SelfTestWindow::SelfTestWindow(SelfTestState& state, std::function<void()> abort
     view_ = new SelfTestView(state, std::move(abort), this);
     layout->addWidget(view_);
     setFixedSize(720, 560);
+    qApp->installEventFilter(this);
+}
+
+SelfTestWindow::~SelfTestWindow() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool SelfTestWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress || !onClick || !watched->isWidgetType()) return false;
+    const auto* press = static_cast<const QMouseEvent*>(event);
+    if (press->button() != Qt::LeftButton || static_cast<QWidget*>(watched)->window() != this) return false;
+    if (press->timestamp() != 0 && press->timestamp() == lastPress_) return false;
+    lastPress_ = press->timestamp();
+    onClick();
+    return false;
 }
 
 void SelfTestWindow::closeEvent(QCloseEvent* event) {

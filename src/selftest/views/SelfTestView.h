@@ -6,6 +6,7 @@
 #include "look/QuietFocusWindow.h"
 #include "selftest/SelfTestState.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
     SelfTestView(SelfTestState& state, std::function<void()> abort, QWidget* parent = nullptr);
 
     int rowCount() const { return shown_; }
+    QWidget* abortButton() const { return abortButton_; }
     QScrollArea* results() const { return scroll_; }
 
 private:
@@ -57,16 +59,25 @@ private:
 // The window "Varnok 自己テスト": a title bar only, 720 × 560. A window manager that closes it anyway
 // stops the run as 「中断」 does.
 class SelfTestWindow : public QuietFocusWindow {
+    Q_OBJECT
+
 public:
     SelfTestWindow(SelfTestState& state, std::function<void()> abort);
+    ~SelfTestWindow() override;
     SelfTestView* view() const { return view_; }
+
+    // A real left click anywhere in the window: it still reaches the button it lands on.
+    std::function<void()> onClick;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::function<void()> abort_;
     SelfTestView* view_;
+    // A press a child ignores travels up to its parents: it is one click all the same.
+    std::uint64_t lastPress_ = 0;
 };
 
 } // namespace varnok
