@@ -14,6 +14,7 @@ class DesktopDialogs final : public Dialogs {
 public:
     int alert(const Alert& alert) override;
     std::optional<std::vector<std::filesystem::path>> open(const OpenPanel& panel) override;
+    std::optional<std::filesystem::path> save(const SavePanel& panel) override;
 
     // The dialog an open panel is shown in, not yet run: files and folders together take Qt's own
     // dialog, several at once, since the native ones pick either files or folders.
