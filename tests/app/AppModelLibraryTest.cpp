@@ -3,6 +3,8 @@
 
 #include "AppModelFixture.h"
 #include "macro/MacroFile.h"
+#include "macro/MacroHistory.h"
+#include "macro/MacrosFile.h"
 #include "support/MacroLinks.h"
 
 #include <set>
@@ -206,6 +208,79 @@ TEST_F(LibraryModelTest, RecordedSteps) {
     recorder.onFailure("だめでした");
     EXPECT_EQ(noticeText(), "だめでした");
     EXPECT_TRUE(noticeFailed());
+}
+
+} // namespace
+} // namespace varnok::testing
+
+namespace varnok::testing {
+namespace {
+
+// The feature's history link, over the real history, as the macro feature plugs it in.
+struct RealHistoryLink final : MacroHistoryLink {
+    explicit RealHistoryLink(MacroHistory& h) : history(h) {}
+    void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate) override { history.seed(macros, fileDate); }
+    void record(const std::vector<Macro>& macros, TimePoint now) override { history.record(macros, now); }
+    MacroHistory& history;
+};
+
+// Made while the core is built, so it must exist before the core does.
+struct RealHistoryParts {
+    std::unique_ptr<MacroHistory> real;
+    std::unique_ptr<RealHistoryLink> link;
+};
+
+class RealHistoryModelTest : public ::testing::Test, public MacroLinks, public RealHistoryParts, public ModelOverDesktop {
+public:
+    RealHistoryModelTest() : ModelOverDesktop("macro-real-history", {MacroLinks::feature(), historyFeature()}) {}
+    ~RealHistoryModelTest() override { core->dropModel(); }
+    FeatureMaker historyFeature() {
+        FeatureMaker f;
+        f.name = "history";
+        f.make = [this](Core& c) {
+            real = std::make_unique<MacroHistory>(c.engines().store, clock, &services.log, "Studio", "UTC");
+            link = std::make_unique<RealHistoryLink>(*real);
+            FeaturePlug plug;
+            plug.model.macroHistory = link.get();
+            return plug;
+        };
+        return f;
+    }
+    std::size_t snapshots() const { return real->entries().size(); }
+    fs::path localFile() const { return store->folder(SyncMode::local) / "macros.json"; }
+};
+
+TEST_F(RealHistoryModelTest, SavesWriteRealSnapshots) {
+    saveMacros(*store, {Macro::make("ディスク")}, localFile());
+    AppModel& m = make();
+    m.load();
+    m.addMacro("二つ目");
+    clock.advance(1);
+    // The launch state and the saved one.
+    EXPECT_EQ(snapshots(), 2u);
+    m.addMacro("三つ目");
+    clock.advance(1);
+    EXPECT_EQ(snapshots(), 2u);   // within ten minutes of the newest: rewritten
+    clock.advance(700);
+    m.addMacro("四つ目");
+    clock.advance(1);
+    EXPECT_EQ(snapshots(), 3u);
+}
+
+TEST_F(RealHistoryModelTest, NoneInTheSelfTestOrADryRun) {
+    services.env.set("VARNOK_SELFTEST", "/tmp/report");
+    AppModel& m = make();
+    m.load();
+    m.addMacro("a");
+    clock.advance(1);
+    EXPECT_EQ(snapshots(), 0u);
+    services.env.unset("VARNOK_SELFTEST");
+    AppModel& sample = make();
+    sample.loadSample({});
+    sample.addMacro("b");
+    clock.advance(1);
+    sample.persistMacros();
+    EXPECT_EQ(snapshots(), 0u);
 }
 
 } // namespace

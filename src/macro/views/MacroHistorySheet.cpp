@@ -234,6 +234,7 @@ void MacroHistorySheet::rebuild() {
     while (QLayoutItem* item = content_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
+            w->setObjectName("gone");
             w->deleteLater();
         }
         delete item;
@@ -279,6 +280,7 @@ void MacroHistorySheet::rebuild() {
     rowsLayout->addStretch(1);
     scroll->setWidget(rows);
     scroll->setWidgetResizable(true);
+    rows->setAutoFillBackground(false);   // the box's surface shows through
     boxLayout->addWidget(scroll);
     content_->addWidget(listBox);
     content_->addWidget(detail());
@@ -312,14 +314,18 @@ QWidget* MacroHistorySheet::detail() {
     linesLayout->addStretch(1);
     scroll->setWidget(lines);
     scroll->setWidgetResizable(true);
+    lines->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     return box;
 }
 
 std::vector<std::string> MacroHistorySheet::texts() const {
     std::vector<std::string> out;
-    for (const ThemeLabel* l : findChildren<ThemeLabel*>())
-        if (l->isVisibleTo(this)) out.push_back(l->text());
+    for (const ThemeLabel* l : findChildren<ThemeLabel*>()) {
+        bool gone = false;
+        for (const QWidget* w = l; w && w != this; w = w->parentWidget()) gone = gone || w->objectName() == "gone";
+        if (!gone) out.push_back(l->text());
+    }
     return out;
 }
 

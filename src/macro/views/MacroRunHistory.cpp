@@ -65,6 +65,14 @@ void MacroRunHistory::refresh() {
         delete item;
     }
     rowTexts_.clear();
+    // The result column holds its longest word ("一部できなかった" is wider than 120 at 13 px).
+    const QFontMetrics metrics(UIType::note());
+    int resultWidth = 120;
+    for (const char* r : {"ok", "missing", "refused", "cancelled", "failed"})
+        resultWidth = std::max(resultWidth, 16 + 4 + metrics.horizontalAdvance(QString::fromStdString(label(r).text)) + 2);
+    // A wrapped label gets its height from a fixed width; the rest of the row after the columns.
+    const int detailWidth = std::max(120, width() - 24 - 92 - 76 - resultWidth - 3 * 8);
+    laidOutWidth_ = width();
     const std::vector<MacroRunEntry> list = entries(lines_ ? lines_() : std::vector<std::string>{});
     if (list.empty()) {
         rows_->addWidget(new ThemeLabel(L("まだ動かしていません"), UIType::note(), Theme::sub, this));
@@ -84,7 +92,7 @@ void MacroRunHistory::refresh() {
         r->addWidget(trigger, 0, Qt::AlignTop);
         const Label l = label(e.result);
         auto* result = new QWidget(row);
-        result->setFixedWidth(120);
+        result->setFixedWidth(resultWidth);
         auto* rl = new QHBoxLayout(result);
         rl->setContentsMargins(0, 0, 0, 0);
         rl->setSpacing(4);
@@ -99,7 +107,9 @@ void MacroRunHistory::refresh() {
         if (!detail.empty()) {
             auto* d = new ThemeLabel(detail, UIType::note(), Theme::sub, row);
             d->setWordWrap(true);
-            r->addWidget(d, 1, Qt::AlignTop);
+            d->setFixedWidth(detailWidth);
+            r->addWidget(d, 0, Qt::AlignTop);
+            r->addStretch(1);
             texts += " | " + detail;
         } else {
             r->addStretch(1);
@@ -107,6 +117,11 @@ void MacroRunHistory::refresh() {
         rows_->addWidget(row);
         rowTexts_.push_back(texts);
     }
+}
+
+void MacroRunHistory::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (width() != laidOutWidth_) refresh();
 }
 
 void MacroRunHistory::paintEvent(QPaintEvent*) {

@@ -42,11 +42,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     std::function<std::vector<std::string>()> lines_;
     QVBoxLayout* rows_ = nullptr;
     std::vector<std::string> rowTexts_;
+    int laidOutWidth_ = -1;
 };
 
 } // namespace varnok
