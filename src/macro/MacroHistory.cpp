@@ -20,6 +20,71 @@ namespace {
 constexpr const char* kStamp = "yyyyMMdd-HHmmss";
 constexpr const char* kSuffix = ".json";
 
+// The byte ranges of the elements of a text that is one JSON array of objects; none for any other
+// text. Strings and nesting are followed; the values themselves are read later, one at a time.
+std::optional<std::vector<std::pair<std::size_t, std::size_t>>> objectRanges(std::string_view t) {
+    auto space = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    std::size_t i = 0;
+    while (i < t.size() && space(t[i])) ++i;
+    if (i == t.size() || t[i] != '[') return std::nullopt;
+    ++i;
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    int depth = 0;
+    bool inString = false;
+    std::size_t start = std::string_view::npos;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (depth == 0) {
+            if (space(c) || c == ',') continue;
+            if (c == ']') {
+                if (start != std::string_view::npos) return std::nullopt;
+                for (++i; i < t.size(); ++i)
+                    if (!space(t[i])) return std::nullopt;
+                return out;
+            }
+            if (c != '{') return std::nullopt;
+            start = i;
+            depth = 1;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '{' || c == '[') ++depth;
+        else if (c == '}' || c == ']') {
+            if (--depth == 0) {
+                out.emplace_back(start, i + 1);
+                start = std::string_view::npos;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// The first macro with the id in a snapshot's text, reading only the elements that hold the id's
+// text (ids are read in any case); none when it holds none, or the snapshot does not read.
+std::optional<Macro> macroIn(const std::string& text, const Uuid& id) {
+    const auto ranges = objectRanges(text);
+    if (!ranges) return std::nullopt;
+    std::string upper = text;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string wanted = id.string();
+    std::size_t at = upper.find(wanted);
+    for (const auto& [from, to] : *ranges) {
+        if (at != std::string::npos && at < from) at = upper.find(wanted, from);
+        if (at == std::string::npos) break;
+        if (at >= to) continue;
+        Macro m = decodeJson<Macro>(std::string_view(text).substr(from, to - from));
+        if (m.id == id) return m;
+        at = upper.find(wanted, to);
+    }
+    return std::nullopt;
+}
+
 bool isStampShape(const std::string& stem) {
     if (stem.size() != 15 || stem[8] != '-') return false;
     for (std::size_t i = 0; i < stem.size(); ++i)
@@ -131,10 +196,40 @@ void MacroHistory::loadLatestOnce() {
     }
 }
 
+std::string MacroHistory::encode(const std::vector<Macro>& macros) {
+    if (macros.empty()) return Store::encode(encodeMacros(macros));
+    std::unordered_map<Uuid, Encoded> next;
+    std::string out = "[\n";
+    bool first = true;
+    for (const Macro& m : macros) {
+        auto it = encoded_.find(m.id);
+        std::string text;
+        if (it != encoded_.end() && it->second.value == m) {
+            text = it->second.text;
+        } else {
+            // One element of the pretty array: its lines two spaces in.
+            const std::string alone = Store::encode(writeJson(m));
+            text.reserve(alone.size() + alone.size() / 8);
+            text += "  ";
+            for (std::size_t i = 0; i + 1 < alone.size(); ++i) {
+                text += alone[i];
+                if (alone[i] == '\n') text += "  ";
+            }
+        }
+        if (!first) out += ",\n";
+        first = false;
+        out += text;
+        next.try_emplace(m.id, Encoded{m, std::move(text)});
+    }
+    out += "\n]\n";
+    encoded_ = std::move(next);
+    return out;
+}
+
 void MacroHistory::write(const std::vector<Macro>& macros, const std::string& name) {
     const fs::path dir = folder();
     fs::create_directories(dir);
-    writeFileAtomically(dir / name, Store::encode(encodeMacros(macros)));
+    writeFileAtomically(dir / name, encode(macros));
 }
 
 void MacroHistory::trim() {
@@ -206,15 +301,13 @@ std::vector<MacroHistory::Version> MacroHistory::versions(const Uuid& id, const 
         if (mac.empty() || mac.front() == '.' || !it->is_directory(kindError)) continue;
         for (const Entry& e : entries(it->path())) {
             if (store_.isStub(e.url)) continue;
-            std::vector<Macro> list;
+            std::optional<Macro> found;
             try {
-                list = decodeMacros(readFile(e.url));
+                found = macroIn(readFile(e.url), id);
             } catch (const std::exception&) {
                 continue;
             }
-            auto found = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
-            if (found == list.end()) continue;
-            noted.push_back(Version{e.date, mac, std::move(*found)});
+            if (found) noted.push_back(Version{e.date, mac, std::move(*found)});
         }
     }
     std::stable_sort(noted.begin(), noted.end(), [](const Version& a, const Version& b) { return a.date > b.date; });

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace varnok {
@@ -98,6 +99,9 @@ private:
     void write(const std::vector<Macro>& macros, const std::string& name);
     void trim();
     void log(const std::string& line) const;
+    // The snapshot's text, as Store::encode of the list gives it; a macro unchanged since the last
+    // write keeps its text, so a save after one edit encodes one macro.
+    std::string encode(const std::vector<Macro>& macros);
 
     const Store& store_;
     Scheduler& scheduler_;
@@ -105,6 +109,11 @@ private:
     std::string machine_;
     std::string zone_;
     std::optional<Latest> latest_;
+    struct Encoded {
+        Macro value;
+        std::string text;   // indented as an element of the array
+    };
+    std::unordered_map<Uuid, Encoded> encoded_;
     bool latestLoaded_ = false;
 };
 

@@ -35,42 +35,67 @@ std::vector<std::string> terms(std::string_view query) {
 
 namespace {
 
-// The texts a macro is found by, each case-folded once.
-std::vector<std::string> searchTexts(const Macro& m) {
-    std::vector<std::string> texts{foldedCase(m.name), foldedCase(m.group)};
-    for (const MacroStep& top : m.steps)
-        for (const MacroStep* step : top.all()) texts.push_back(foldedCase(step->summary()));
-    return texts;
+// Case folding, with ASCII text (most summaries) folded without ICU.
+std::string searchFolded(std::string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(text);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return out;
+    }
+    return foldedCase(text);
 }
 
-bool holdsAll(const Macro& m, const std::vector<std::string>& folded) {
-    if (folded.empty()) return true;
-    const std::vector<std::string> texts = searchTexts(m);
-    for (const std::string& term : folded) {
-        const bool found = std::any_of(texts.begin(), texts.end(),
-                                       [&](const std::string& t) { return t.find(term) != std::string::npos; });
-        if (!found) return false;
+// A macro's searchable texts, made as far as a search needs them: the name and group first, the
+// step summaries (the costly part) only when a word is not found there.
+class SearchTexts {
+public:
+    explicit SearchTexts(const Macro& m) : macro_(m) {}
+    bool holds(const std::string& term) {
+        if (name_.empty() && !nameDone_) {
+            name_ = searchFolded(macro_.name);
+            group_ = searchFolded(macro_.group);
+            nameDone_ = true;
+        }
+        if (name_.find(term) != std::string::npos || group_.find(term) != std::string::npos) return true;
+        if (!stepsDone_) {
+            for (const MacroStep& top : macro_.steps)
+                for (const MacroStep* step : top.all()) steps_.push_back(searchFolded(step->summary()));
+            stepsDone_ = true;
+        }
+        return std::any_of(steps_.begin(), steps_.end(), [&](const std::string& t) { return t.find(term) != std::string::npos; });
     }
-    return true;
+
+private:
+    const Macro& macro_;
+    std::string name_, group_;
+    std::vector<std::string> steps_;
+    bool nameDone_ = false;
+    bool stepsDone_ = false;
+};
+
+bool holdsAll(const Macro& m, const std::vector<std::string>& terms) {
+    SearchTexts texts(m);
+    return std::all_of(terms.begin(), terms.end(), [&](const std::string& t) { return texts.holds(t); });
 }
 
 } // namespace
 
 std::vector<Section> sections(const std::vector<Macro>& macros, std::string_view query) {
-    std::vector<std::string> folded;
-    for (const std::string& t : terms(query)) folded.push_back(foldedCase(t));
+    std::vector<std::string> words;
+    for (const std::string& t : terms(query)) words.push_back(searchFolded(t));
     std::vector<Section> out;
     std::unordered_map<std::string, std::size_t> at;
     Section ungrouped;
     for (const Macro& m : macros) {
-        if (!holdsAll(m, folded)) continue;
+        if (!holdsAll(m, words)) continue;
         if (m.group.empty()) {
-            ungrouped.macros.push_back(m);
+            ungrouped.macros.push_back(&m);
             continue;
         }
         auto [it, fresh] = at.try_emplace(m.group, out.size());
         if (fresh) out.push_back(Section{m.group, {}});
-        out[it->second].macros.push_back(m);
+        out[it->second].macros.push_back(&m);
     }
     if (!ungrouped.macros.empty()) out.push_back(std::move(ungrouped));
     return out;

@@ -13,9 +13,11 @@ namespace varnok {
 
 namespace MacroLibrary {
 
+// Points into the list it was made from, so it lives no longer than that list's value: a search
+// runs on every keystroke, and copies of whole macros would cost it most of its time.
 struct Section {
     std::string group;            // empty: the macros without a group, always last
-    std::vector<Macro> macros;
+    std::vector<const Macro*> macros;
     bool operator==(const Section&) const = default;
 };
 

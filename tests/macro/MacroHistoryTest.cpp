@@ -256,3 +256,63 @@ TEST_F(HistoryTest, VersionsFromEveryMacsFolder) {
 
 } // namespace
 } // namespace varnok::testing
+
+namespace varnok::testing {
+namespace {
+
+TEST_F(HistoryTest, VersionsFindTheMacroAmongOthersThatNameIt) {
+    Macro current = Macro::make("今");
+    Macro old = current;
+    old.name = "前";
+    // A macro before it calls it: its id stands in that macro's text too.
+    Macro caller = Macro::make("呼ぶ", {MacroStep::make(MacroStep::Kind::callMacro)});
+    caller.steps[0].macro = current.id;
+    caller.steps[0].text = "{\"[\\\"}";   // brackets and quotes inside a string
+    const fs::path root = history().root();
+    writeSnapshot(root / "Studio", start - 100, {caller, old});
+    // Written by hand with a lower-case id.
+    Macro older = current;
+    older.name = "もっと前";
+    std::string lower = Store::encode(encodeMacros({Macro::make("別"), older}));
+    std::string id = current.id.string();
+    for (char& c : id) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::size_t at = lower.find(current.id.string());
+    ASSERT_NE(at, std::string::npos);
+    lower.replace(at, id.size(), id);
+    fs::create_directories(root / "Laptop");
+    std::ofstream(root / "Laptop" / history().fileName(start - 200)) << lower;
+    // Truncated: not read.
+    Macro truncated = current;
+    truncated.name = "切れた";
+    std::string cut = Store::encode(encodeMacros({truncated}));
+    std::ofstream(root / "Laptop" / history().fileName(start - 50)) << cut.substr(0, cut.size() - 3);
+    const auto versions = history().versions(current.id, current, root);
+    ASSERT_EQ(versions.size(), 2u);
+    EXPECT_EQ(versions[0].mac, "Studio");
+    EXPECT_EQ(versions[0].macro.name, "前");
+    EXPECT_EQ(versions[1].mac, "Laptop");
+    EXPECT_EQ(versions[1].macro.name, "もっと前");
+}
+
+} // namespace
+} // namespace varnok::testing
+
+namespace varnok::testing {
+namespace {
+
+TEST_F(HistoryTest, ASnapshotIsWrittenAsTheMacroFileIs) {
+    MacroStep page = MacroStep::make(MacroStep::Kind::openPages);
+    page.urls = {"https://example.com/a/b"};
+    std::vector<Macro> list{Macro::make("一", {page}), Macro::make("二"), Macro::make("三")};
+    for (int edit = 0; edit < 3; ++edit) {
+        list[1].name = "二 " + std::to_string(edit);
+        if (edit == 2) std::swap(list[0], list[2]);
+        history().record(list, start + edit * 700);
+        EXPECT_EQ(readFile(history().folder() / stamp(edit * 700)), Store::encode(encodeMacros(list))) << edit;
+    }
+    history().record({}, start + 5000);
+    EXPECT_EQ(readFile(history().folder() / stamp(5000)), Store::encode(encodeMacros({})));
+}
+
+} // namespace
+} // namespace varnok::testing

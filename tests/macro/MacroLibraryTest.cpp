@@ -36,7 +36,7 @@ std::string namesOf(const std::vector<MacroLibrary::Section>& sections) {
     std::string out;
     for (const auto& s : sections) {
         out += "[" + s.group + "]";
-        for (const Macro& m : s.macros) out += " " + m.name;
+        for (const Macro* m : s.macros) out += " " + m->name;
         out += ";";
     }
     return out;
