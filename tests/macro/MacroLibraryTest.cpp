@@ -6,7 +6,10 @@
 #include "macro/MacroLibrary.h"
 #include "macro/MacroTemplate.h"
 #include "macro/MacroVars.h"
+#include "base/Files.h"
+#include "platform/virtual/VirtualDialogs.h"
 #include "platform/virtual/VirtualPasteboard.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@ namespace varnok::testing {
 namespace {
 
 using K = MacroStep::Kind;
+namespace fs = std::filesystem;
 
 Macro grouped(const std::string& name, const std::string& group, std::vector<MacroStep> steps = {}) {
     Macro m = Macro::make(name, std::move(steps));
@@ -240,6 +244,27 @@ TEST(MacroFileForm, DecodingTheFormsItTakes) {
     EXPECT_TRUE(fails("{ これは JSON ではない"));
     EXPECT_TRUE(fails("[1, 2]"));
     EXPECT_TRUE(fails(R"({"name": 5})"));
+}
+
+TEST(MacroFileForm, ExportAsksWhereAndAlertsOnFailure) {
+    TempFolder folder("macro-export");
+    platform::VirtualDialogs dialogs;
+    const Macro m = grouped("月次/提出", "経理", {step(K::wait)});
+    MacroFile::exportMacro(m, "1.0", dialogs);   // cancelled: nothing
+    ASSERT_EQ(dialogs.savePanels.size(), 1u);
+    EXPECT_EQ(dialogs.savePanels[0].name, "月次-提出.varnokmacro");
+    EXPECT_EQ(dialogs.savePanels[0].extensions, std::vector<std::string>{"varnokmacro"});
+    EXPECT_EQ(dialogs.savePanels[0].message, "このマクロだけを1つのファイルにします。スタッフやほかの Mac に渡せます。");
+    const fs::path target = folder.path() / "out.varnokmacro";
+    dialogs.saveAnswers.push_back(target);
+    MacroFile::exportMacro(m, "1.0", dialogs);
+    EXPECT_EQ(MacroFile::decode(readFile(target)).name, "月次/提出");
+    EXPECT_TRUE(dialogs.alerts.empty());
+    // A folder where the file should go: the alert with the error's text, nothing written.
+    dialogs.saveAnswers.push_back(folder.path());
+    MacroFile::exportMacro(m, "1.0", dialogs);
+    ASSERT_EQ(dialogs.alerts.size(), 1u);
+    EXPECT_FALSE(dialogs.alerts[0].title.empty());
 }
 
 TEST(MacroStepsForm, WhatLooksLikeSteps) {
