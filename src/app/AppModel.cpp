@@ -95,6 +95,11 @@ AppModel::AppModel(Services services)
       macros(cachedMacros(*services.platform), Notify::everyAssignment,
              [this](const std::vector<Macro>& old, const std::vector<Macro>& now) { macrosChanged(old, now); }),
       macroSelection(std::nullopt),
+      draftSelection(std::nullopt, Notify::everyAssignment,
+                     [this](const std::optional<std::filesystem::path>&, const std::optional<std::filesystem::path>& now) {
+                         if (now) showMacroTrash.set(false);
+                     }),
+      showMacroTrash(false),
       macroRequest(std::string{}),
       palettes(cachedPalettes(*services.platform), Notify::everyAssignment,
                [this](const std::vector<KeyPalette>&, const std::vector<KeyPalette>& now) { palettesChanged(now); }),

@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,6 +133,9 @@ public:
     // to the macro engine, written to its file 0.6 s after the last change.
     Published<std::vector<Macro>> macros;
     Published<std::optional<Uuid>> macroSelection;             // every assignment, no effect
+    // The macro draft under review; every assignment: a draft shown hides the trash.
+    Published<std::optional<std::filesystem::path>> draftSelection;
+    Published<bool> showMacroTrash;                            // every assignment, no effect
     // The text of the last link that showed the macro page for a macro or a request.
     Published<std::string> macroRequest;                       // every assignment, no effect
     // Every assignment, an equal list too: cached, handed to the palette centre, written to its file
@@ -229,6 +233,24 @@ public:
     // The remap rules whose target runs the macro (hold targets are not looked at).
     std::vector<RemapRule> macroKeys(const Uuid& macro) const;
     void addMacro(const std::string& name);
+    // Appends the macro as it is (callers renew what comes from outside), selects it and leaves the
+    // draft and the trash.
+    void addMacro(Macro macro);
+    // Applies change to the macro with the id in a copy of the list and assigns it; false when no
+    // macro has the id.
+    bool updateMacro(const Uuid& id, const std::function<void(Macro&)>& change);
+    // Switches the macro off on this Mac, or on again.
+    void toggleOffHere(const Uuid& id);
+    // The macro's top-level steps to the clipboard the user copies to.
+    void copySteps(const Uuid& id);
+    // The steps on that clipboard, with fresh ids, after the macro's last step.
+    void pasteSteps(const Uuid& id);
+    // A ".varnokmacro" file, picked in an open panel, as a new macro that starts by itself on no
+    // Mac until the user switches its triggers on.
+    void importMacroFile();
+    // Records typing and application switches until the recorder's bar stops it; the steps go after
+    // the macro's last step, or into a new macro when it was deleted meanwhile.
+    void recordSteps(const Uuid& into);
     void duplicateMacro(const Uuid& id);
     // Moves the macros at the offsets in front of the one at `to`, as a list view does.
     void moveMacros(const std::vector<std::size_t>& from, std::size_t to);

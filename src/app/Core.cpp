@@ -36,6 +36,7 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
     over(m.macroEngine, plug.model.macroEngine);
     over(m.palettes, plug.model.palettes);
     over(m.macroHistory, plug.model.macroHistory);
+    over(m.macroRecorder, plug.model.macroRecorder);
     over(m.drafts, plug.model.drafts);
 
     ShellLinks& s = into.shell;

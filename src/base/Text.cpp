@@ -289,6 +289,27 @@ std::string formatDate(TimePoint t, std::string_view pattern, std::string_view l
     return utf8(out);
 }
 
+std::optional<TimePoint> parseDate(std::string_view text, std::string_view pattern, std::string_view localeId,
+                                   std::string_view timeZoneId) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(u(pattern), usableLocale(localeId), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    format.setLenient(false);
+    if (!timeZoneId.empty()) format.adoptTimeZone(icu::TimeZone::createTimeZone(u(timeZoneId)));
+    const icu::UnicodeString input = u(text);
+    icu::ParsePosition position(0);
+    const UDate date = format.parse(input, position);
+    if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) return std::nullopt;
+    return static_cast<TimePoint>(date) / 1000.0;
+}
+
+std::string defaultTimeZoneId() {
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createDefault());
+    icu::UnicodeString id;
+    zone->getID(id);
+    return utf8(id);
+}
+
 std::optional<std::string> bestDatePattern(std::string_view skeleton, std::string_view localeId) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> gen(

@@ -67,6 +67,13 @@ std::vector<std::string> utf16Runs(std::string_view text, std::size_t maxUnits =
 std::string formatDate(TimePoint t, std::string_view icuPattern, std::string_view localeId = "ja_JP",
                        std::string_view timeZoneId = {});
 
+// Reads text whole with an ICU date pattern, strictly (no field out of its range, nothing left
+// over); none otherwise. The zone as for formatDate.
+std::optional<TimePoint> parseDate(std::string_view text, std::string_view icuPattern, std::string_view localeId = "en_US_POSIX",
+                                   std::string_view timeZoneId = {});
+// The process's time zone now, as ICU names it.
+std::string defaultTimeZoneId();
+
 // Whether ICU reads localeId as a real locale: not bogus ("aaaaaaaaaaaa", "Y/zoneinfo/l") and
 // expressible as a language tag. ICU's formatters can crash on the others.
 bool isUsableLocale(std::string_view localeId);

@@ -80,12 +80,24 @@ public:
 };
 
 // This Mac's history of the macro list.
-class MacroHistory {
+class MacroHistoryLink {
 public:
-    virtual ~MacroHistory() = default;
+    virtual ~MacroHistoryLink() = default;
     // The list as the file held it when this run first wrote it.
     virtual void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate) = 0;
     virtual void record(const std::vector<Macro>& macros, TimePoint now) = 0;
+};
+
+// The recorder of typing and application switches: one recording at a time, whose steps go to
+// finish once it stops.
+class MacroRecorderLink {
+public:
+    virtual ~MacroRecorderLink() = default;
+    // Nothing while a recording runs. onFailure hears why one could not start.
+    virtual void start(std::function<void(std::vector<MacroStep> steps)> finish,
+                       std::function<void(const std::string& message)> onFailure) = 0;
+    virtual void stop() = 0;
+    virtual bool recording() const = 0;
 };
 
 // The drafts of macros and settings and the Claude Code request field, as the URLs reach them.
@@ -118,7 +130,8 @@ struct ModelLinks {
     AppChooser* appChooser = nullptr;
     MacroEngine* macroEngine = nullptr;
     PaletteLink* palettes = nullptr;
-    MacroHistory* macroHistory = nullptr;
+    MacroHistoryLink* macroHistory = nullptr;
+    MacroRecorderLink* macroRecorder = nullptr;
     DraftActions* drafts = nullptr;
 };
 

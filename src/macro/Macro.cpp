@@ -22,7 +22,8 @@ bool filled(std::string_view text) { return !trimSpaces(text).empty(); }
 std::string shortForm(std::string_view text) {
     std::string s(text);
     std::replace(s.begin(), s.end(), '\n', ' ');
-    if (graphemeCount(s) > 24) return graphemePrefix(s, 24) + "…";
+    // No more bytes than 24 means no more characters: the list's search makes thousands of these.
+    if (s.size() > 24 && graphemeCount(s) > 24) return graphemePrefix(s, 24) + "…";
     return s;
 }
 

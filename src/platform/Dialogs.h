@@ -51,6 +51,14 @@ struct OpenPanel {
     bool operator==(const OpenPanel&) const = default;
 };
 
+struct SavePanel {
+    std::string name;                   // the proposed file name
+    // File name extensions without the dot; empty: any name.
+    std::vector<std::string> extensions;
+    std::string message;                // a line above the name field; may be empty
+    bool operator==(const SavePanel&) const = default;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -59,6 +67,8 @@ public:
     virtual int alert(const Alert& alert) = 0;
     // The chosen paths; none when the user cancelled.
     virtual std::optional<std::vector<std::filesystem::path>> open(const OpenPanel& panel) = 0;
+    // Where to write; none when the user cancelled (and where the system has no save panel).
+    virtual std::optional<std::filesystem::path> save(const SavePanel& /*panel*/) { return std::nullopt; }
 };
 
 } // namespace varnok::platform

@@ -167,8 +167,10 @@ std::string Store::encode(const Json& document) {
     std::string text = prettyJson(document);
     // "/" only occurs inside strings in JSON text, so this escapes exactly those, as the Mac's own
     // encoder writes them; files shared with other Macs then compare byte for byte.
+    const auto slashes = static_cast<std::size_t>(std::count(text.begin(), text.end(), '/'));
+    if (slashes == 0) return text;
     std::string out;
-    out.reserve(text.size() + 16);
+    out.reserve(text.size() + slashes);
     for (char c : text) {
         if (c == '/') out += '\\';
         out += c;

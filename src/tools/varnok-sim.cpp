@@ -8,6 +8,7 @@
 #include "platform/virtual/VirtualAlerts.h"
 #include "tools/scenario/RuleShorthand.h"
 #include "tools/scenario/MacroScenario.h"
+#include "tools/scenario/RecordScenario.h"
 #include "tools/scenario/ScenarioRunner.h"
 
 #include <chrono>
@@ -54,6 +55,27 @@ int main(int argc, char** argv) {
             return 1;
         }
         return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--record") {
+        RecordScenario recording;
+        bool haveRecordScript = false;
+        for (int i = 2; i < argc; ++i) {
+            const std::string a = argv[i];
+            if (a == "--refuse-tap") recording.refuseTap = true;
+            else if (!haveRecordScript) {
+                recording.script = a;
+                haveRecordScript = true;
+            } else return usage("--record takes one script");
+        }
+        if (!haveRecordScript) return usage("--record takes a script");
+        try {
+            return recording.run(std::cout, std::cerr);
+        } catch (const ScriptError& e) {
+            std::cerr << "varnok-sim: script: " << e.what() << "\n";
+        } catch (const std::exception& e) {
+            std::cerr << "varnok-sim: " << e.what() << "\n";
+        }
+        return 1;
     }
     std::string rulesPath, entriesPath, script, scriptFile, desktopPath, windowPath, macrosPath, macroName, picturePath;
     std::vector<platform::AlertReply> answers;

@@ -23,7 +23,7 @@ struct FakeMacroEngine final : MacroEngine {
     std::function<void(const std::optional<Uuid>&)> onStep;
 };
 
-struct FakeMacroHistory final : MacroHistory {
+struct FakeMacroHistory final : MacroHistoryLink {
     std::vector<std::string> calls;   // "seed:<count>", "record:<count>"
     void seed(const std::vector<Macro>& macros, std::optional<TimePoint>) override {
         calls.push_back("seed:" + std::to_string(macros.size()));

@@ -4,11 +4,15 @@
 #include "app/Core.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroDesktop.h"
+#include "macro/MacroHistory.h"
+#include "macro/MacroRecorder.h"
 #include "macro/MacroURL.h"
+#include "macro/views/LibrarySnapshots.h"
 #include "macro/views/MacroPane.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/MacroToast.h"
 #include "macro/views/QtAlerts.h"
+#include "macro/views/RecordingBar.h"
 #include "macro/views/TriggerFeature.h"
 #include "macro/views/TriggerViews.h"
 #include "platform/Alerts.h"
@@ -17,6 +21,7 @@
 #include "platform/HostInfo.h"
 #include "platform/Platform.h"
 #include "platform/Processes.h"
+#include "platform/SystemLog.h"
 #include "platform/ScriptHost.h"
 #include "window/WindowArranger.h"
 
@@ -56,6 +61,38 @@ public:
 private:
     MacroCenter& center_;
 };
+
+// The model's history link, answered by the one history of the feature.
+class HistoryLink final : public MacroHistoryLink {
+public:
+    explicit HistoryLink(MacroHistory& history) : history_(history) {}
+    void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate) override { history_.seed(macros, fileDate); }
+    void record(const std::vector<Macro>& macros, TimePoint now) override { history_.record(macros, now); }
+
+private:
+    MacroHistory& history_;
+};
+
+class RecorderLink final : public MacroRecorderLink {
+public:
+    explicit RecorderLink(MacroRecorder& recorder) : recorder_(recorder) {}
+    void start(std::function<void(std::vector<MacroStep>)> finish, std::function<void(const std::string&)> onFailure) override {
+        recorder_.start(std::move(finish), std::move(onFailure));
+    }
+    void stop() override { recorder_.stop(); }
+    bool recording() const override { return recorder_.recording(); }
+
+private:
+    MacroRecorder& recorder_;
+};
+
+MacroRecorder::Services recorderOf(Core& core) {
+    const platform::Platform& p = core.platform();
+    MacroRecorder::Services s{p.eventTaps, p.workspace, p.permissions, p.screens, p.scheduler, {}};
+    // The bar is a window: only where there is a screen for it.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) s.makeBar = [] { return MacroRecorderViews::makeBar(); };
+    return s;
+}
 
 WindowArranger arrangerOf(Core& core) {
     const platform::Platform& p = core.platform();
@@ -113,7 +150,12 @@ struct MacroParts {
           modal(*core.platform().dialogs),
           center(servicesOf(core, log, processes, scripts, own ? *own : static_cast<platform::Alerts&>(modal), arranger)),
           desktop(desktopOf(core, arranger), center.runner()),
-          engine(center) {
+          engine(center),
+          history(core.engines().store, *core.platform().scheduler, core.platform().log,
+                  core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string()),
+          historyLink(history),
+          recorder(recorderOf(core)),
+          recorderLink(recorder) {
         center.runner().desktop = &desktop;
     }
     ~MacroParts() { center.cancelAll(); }
@@ -128,6 +170,10 @@ struct MacroParts {
     MacroCenter center;
     MacroDesktop desktop;
     EngineLink engine;
+    MacroHistory history;
+    HistoryLink historyLink;
+    MacroRecorder recorder;
+    RecorderLink recorderLink;
 };
 
 } // namespace
@@ -140,6 +186,8 @@ FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
         FeaturePlug plug;
         plug.shell.urls = &parts->urls;
         plug.model.macroEngine = &parts->engine;
+        plug.model.macroHistory = &parts->historyLink;
+        plug.model.macroRecorder = &parts->recorderLink;
         plug.handoffs.macros = &parts->center;
         plug.features.macroGate = [center = &parts->center] { return center; };
         plug.handoffs.menus = &parts->menus;
@@ -187,6 +235,7 @@ std::vector<FeatureMaker> makers() {
     out.push_back(triggerFeature());
     out.push_back(TriggerViews::feature());
     out.push_back(MacroSnapshots::feature());
+    out.push_back(LibrarySnapshots::feature());
     return out;
 }
 

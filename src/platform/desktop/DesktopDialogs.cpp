@@ -145,4 +145,22 @@ std::optional<std::vector<std::filesystem::path>> DesktopDialogs::open(const Ope
     return picked;
 }
 
+std::optional<std::filesystem::path> DesktopDialogs::save(const SavePanel& panel) {
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!panel.message.empty()) dialog.setWindowTitle(q(panel.message));
+    if (!panel.extensions.empty()) {
+        QStringList patterns;
+        for (const std::string& ext : panel.extensions) patterns << "*." + q(ext);
+        dialog.setNameFilter(patterns.join(' '));
+        dialog.setDefaultSuffix(q(panel.extensions.front()));
+    }
+    dialog.selectFile(q(panel.name));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty()) return std::nullopt;
+    return std::filesystem::path(files.front().toStdString());
+}
+
 } // namespace varnok::platform

@@ -15,6 +15,7 @@ class DesktopDialogs final : public Dialogs {
 public:
     int alert(const Alert& alert) override;
     std::optional<std::vector<std::filesystem::path>> open(const OpenPanel& panel) override;
+    std::optional<std::filesystem::path> save(const SavePanel& panel) override;
 
     // The message box an alert is shown in, not yet run: the cancel button answers Escape and the
     // window's close, the default button Return; over a parent it is modal to that window alone.

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopPasteboard.h"
 
+#include "platform/BundleInfo.h"
 #include "platform/virtual/VirtualImages.h"
 
 #include <QClipboard>
@@ -18,6 +19,9 @@ QClipboard* board() { return qobject_cast<QGuiApplication*>(QCoreApplication::in
 
 constexpr const char* kPlainUtf8 = "text/plain;charset=utf-8";
 constexpr const char* kQtImage = "application/x-qt-image";
+// The program's own types ("app.varnok.Varnok.steps") travel as private MIME types.
+constexpr const char* kPrivateMime = "application/x-";
+bool isOwnType(const std::string& type) { return type.rfind(std::string(kOwnBundleID) + ".", 0) == 0; }
 
 QByteArray bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -58,6 +62,7 @@ std::string DesktopPasteboard::mimeName(const std::string& type) {
     if (type == PasteboardType::fileURL) return "text/uri-list";
     if (type == PasteboardType::html) return "text/html";
     if (type == PasteboardType::rtf) return "text/rtf";
+    if (isOwnType(type)) return kPrivateMime + type;
     return type;
 }
 
@@ -76,7 +81,10 @@ std::vector<PasteboardItem> DesktopPasteboard::items() const {
             if (!md->hasFormat("image/png")) item.set("image/png", pngOf(qvariant_cast<QImage>(md->imageData())));
             continue;
         }
-        item.set(format.toStdString(), std::string(data.constData(), static_cast<std::size_t>(data.size())));
+        std::string name = format.toStdString();
+        if (name.rfind(kPrivateMime, 0) == 0 && isOwnType(name.substr(std::strlen(kPrivateMime))))
+            name = name.substr(std::strlen(kPrivateMime));
+        item.set(name, std::string(data.constData(), static_cast<std::size_t>(data.size())));
     }
     if (item.types.empty()) return {};
     return {std::move(item)};

@@ -1,8 +1,17 @@
 #include "platform/desktop/DesktopWorkspace.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
 
 namespace varnok::platform {
+
+struct DesktopWorkspace::Hidden {
+    std::vector<QPointer<QWidget>> windows;
+};
 
 DesktopWorkspace::DesktopWorkspace(VirtualWorkspace& simulated, std::function<bool(const QUrl&)> open)
     : simulated_(simulated), open_(std::move(open)) {
@@ -25,6 +34,37 @@ bool DesktopWorkspace::openURL(const std::string& text) {
     if (!url.isValid() || !open_(url)) return false;
     simulated_.openedElsewhere(text);
     return true;
+}
+
+DesktopWorkspace::~DesktopWorkspace() = default;
+
+void DesktopWorkspace::hideOwn() {
+    simulated_.hideOwn();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    if (!hidden_) hidden_ = std::make_unique<Hidden>();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(w->windowFlags() & Qt::FramelessWindowHint)) {
+            hidden_->windows.emplace_back(w);
+            w->hide();
+        }
+}
+
+void DesktopWorkspace::unhideOwnWithoutActivation() {
+    simulated_.unhideOwnWithoutActivation();
+    if (!hidden_) return;
+    for (const QPointer<QWidget>& w : hidden_->windows)
+        if (w) w->show();
+    hidden_->windows.clear();
+}
+
+void DesktopWorkspace::activateOwn() {
+    QWidget* front = hidden_ && !hidden_->windows.empty() ? hidden_->windows.front().data() : nullptr;
+    unhideOwnWithoutActivation();
+    simulated_.activateOwn();
+    if (front) {
+        front->raise();
+        front->activateWindow();
+    }
 }
 
 } // namespace varnok::platform

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace varnok::platform {
 
@@ -18,6 +19,7 @@ class DesktopWorkspace final : public Workspace {
 public:
     // open: the desktop's opening of a URL (QDesktopServices::openUrl unless given).
     explicit DesktopWorkspace(VirtualWorkspace& simulated, std::function<bool(const QUrl&)> open = {});
+    ~DesktopWorkspace() override;
 
     // An absolute path becomes a file URL; anything else must read as a web or file URL.
     static QUrl urlOf(const std::string& text);
@@ -37,9 +39,10 @@ public:
     bool hide(std::int32_t pid) override { return simulated_.hide(pid); }
     void unhide(std::int32_t pid) override { simulated_.unhide(pid); }
     bool ownHidden() const override { return simulated_.ownHidden(); }
-    void hideOwn() override { simulated_.hideOwn(); }
-    void unhideOwnWithoutActivation() override { simulated_.unhideOwnWithoutActivation(); }
-    void activateOwn() override { simulated_.activateOwn(); }
+    // The program's titled windows go out of the way and come back; frameless panels stay.
+    void hideOwn() override;
+    void unhideOwnWithoutActivation() override;
+    void activateOwn() override;
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override {
         return simulated_.observeFrontApplication(std::move(observer));
     }
@@ -50,6 +53,8 @@ public:
 private:
     VirtualWorkspace& simulated_;
     std::function<bool(const QUrl&)> open_;
+    struct Hidden;
+    std::unique_ptr<Hidden> hidden_;
 };
 
 } // namespace varnok::platform

@@ -319,8 +319,11 @@ void VirtualDesktop::enter(Event event) {
 
     const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
     // Taps of a program whose permission was withdrawn see nothing more.
-    const auto taps = permissions.granted(Permission::accessibility) ? registry_->taps
-                                                                      : std::vector<std::shared_ptr<TapState>>{};
+    const bool keyboard = event.type == EventType::keyDown || event.type == EventType::keyUp ||
+                          event.type == EventType::flagsChanged;
+    const auto taps = permissions.granted(Permission::accessibility) && !(secureInput && keyboard)
+                          ? registry_->taps
+                          : std::vector<std::shared_ptr<TapState>>{};
     for (const auto& tap : taps) {
         if (!tap->enabled || !(tap->mask & bit)) continue;
         if (std::find(registry_->taps.begin(), registry_->taps.end(), tap) == registry_->taps.end()) continue;

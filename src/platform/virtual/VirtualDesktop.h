@@ -108,6 +108,8 @@ public:
     bool tapEnabled(std::size_t position) const;
     // Refuse new taps even with the permission.
     bool refuseTaps = false;
+    // Secure input, as a password field turns it on: meanwhile no session tap sees a keyboard event.
+    bool secureInput = false;
 
     // A text editor application, installed, running and in front.
     VirtualApp& addEditor(const std::string& bundleID = kEditorBundleID, const std::string& name = "Editor");

@@ -25,10 +25,20 @@ public:
         return answer;
     }
 
+    std::optional<std::filesystem::path> save(const SavePanel& panel) override {
+        savePanels.push_back(panel);
+        if (saveAnswers.empty()) return std::nullopt;
+        auto answer = std::move(saveAnswers.front());
+        saveAnswers.pop_front();
+        return answer;
+    }
+
     std::vector<Alert> alerts;
     std::vector<OpenPanel> panels;
     std::deque<int> buttonAnswers;
     std::deque<std::optional<std::vector<std::filesystem::path>>> openAnswers;
+    std::vector<SavePanel> savePanels;
+    std::deque<std::optional<std::filesystem::path>> saveAnswers;
 };
 
 } // namespace varnok::platform

@@ -9,6 +9,7 @@ const char* ScenarioRunner::help() {
                   (--script 'SCRIPT' | --script-file FILE | -)
        varnok-sim --macros MACROS --run NAME [--answer BUTTON[:TEXT]]... [--desktop DESKTOP]
                   [--picture PNG]
+       varnok-sim --record 'SCRIPT' [--refuse-tap]
 
 Loads the rules (a remap-rules.json document, or with --compact one rule a line in the compact form),
 sets up the simulated desktop with the simulated editor in front, plays the script on the virtual
@@ -60,10 +61,14 @@ SCRIPT: steps separated by white space, played in order. Time moves only with t:
   rec:on  rec:off   a key being recorded (no rules, no hot keys)
   perm:off  perm:on withdraw or give back the Accessibility permission
   tap:refuse  tap:allow   the system refuses new event taps or allows them again
+  sec:on  sec:off   secure input, as a password field turns it on: no session tap sees keys
   tap:disable  tap:disable-user   the system switches the taps off (by timeout, by user input)
   ed:[TEXT]         the simulated editor holds TEXT, the cursor at its end
   sel:FROM,TO       select the editor's characters FROM to TO (counted from 0)
   pb:[TEXT]         the pasteboard holds TEXT as plain text
+--record starts the macro recorder, plays the script, stops it and prints one line a step:
+text "…", key COMBO (as "cmd+s"), wait N, openApp BUNDLE-ID; with --refuse-tap it prints why the
+recording could not start and exits 1.
 A script ends when every physical key and mouse button is up (held keys are released in reverse
 order) and every pending timer has run.
 

@@ -268,6 +268,8 @@ void ScenarioRunner::perform(const Step& s) {
         registerHotKeys();
         break;
     case K::tapRefuse: desktop().refuseTaps = true; break;
+    case K::secureOn: desktop().secureInput = true; break;
+    case K::secureOff: desktop().secureInput = false; break;
     case K::tapAllow:
         desktop().refuseTaps = false;
         registerHotKeys();

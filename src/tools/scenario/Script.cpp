@@ -151,6 +151,8 @@ std::vector<Step> parseScript(std::string_view script) {
             s.kind = tok == "perm:on" ? K::permissionOn : K::permissionOff;
         } else if (tok == "tap:refuse" || tok == "tap:allow") {
             s.kind = tok == "tap:refuse" ? K::tapRefuse : K::tapAllow;
+        } else if (tok == "sec:on" || tok == "sec:off") {
+            s.kind = tok == "sec:on" ? K::secureOn : K::secureOff;
         } else if (tok == "tap:disable" || tok == "tap:disable-user") {
             s.kind = K::tapDisable;
             s.flag = tok == "tap:disable";

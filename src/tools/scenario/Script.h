@@ -23,6 +23,7 @@ struct Step {
         pause, resume, recordStart, recordStop,
         permissionOn, permissionOff, tapRefuse, tapAllow, tapDisable,
         editorText, editorSelect, pasteboard,
+        secureOn, secureOff,
     };
     Kind kind = Kind::wait;
     std::int64_t code = 0;          // keys; keyboard type; mouse button (MouseButton); scroll lines

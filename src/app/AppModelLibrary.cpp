@@ -1,0 +1,131 @@
+// The macro library's changes of the list: one macro changed in place, the switch for this Mac,
+// steps through the clipboard, a macro from a file and recorded steps.
+
+#include "app/AppModel.h"
+
+#include "app/AppInfo.h"
+#include "base/L10n.h"
+#include "macro/MacroFile.h"
+#include "platform/BundleInfo.h"
+#include "platform/HostInfo.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+
+namespace varnok {
+
+namespace {
+std::string machineOf(const platform::Platform& p) { return p.host ? AppInfo::machineName(*p.host) : std::string(); }
+
+std::vector<Macro>::const_iterator findMacro(const std::vector<Macro>& list, const Uuid& id) {
+    return std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
+}
+
+// A file from someone else may hold shell or AppleScript steps: nothing starts by itself until the
+// user has looked. A menu-bar trigger needs a click, so it stays on.
+bool startsByItself(MacroTrigger::Kind kind) { return kind != MacroTrigger::Kind::menubar; }
+} // namespace
+
+void AppModel::addMacro(Macro macro) {
+    const Uuid id = macro.id;
+    macros.modify([&](std::vector<Macro>& list) { list.push_back(std::move(macro)); });
+    macroSelection.set(id);
+    draftSelection.set(std::nullopt);
+    if (s_.links.drafts) s_.links.drafts->clearDraftSelection();
+    showMacroTrash.set(false);
+}
+
+bool AppModel::updateMacro(const Uuid& id, const std::function<void(Macro&)>& change) {
+    std::vector<Macro> list = macros.get();
+    auto it = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
+    if (it == list.end()) return false;
+    change(*it);
+    macros.set(std::move(list));
+    return true;
+}
+
+void AppModel::toggleOffHere(const Uuid& id) {
+    const std::string here = machineOf(platform_);
+    updateMacro(id, [&](Macro& m) {
+        auto& off = m.offMacs;
+        if (std::find(off.begin(), off.end(), here) != off.end())
+            off.erase(std::remove(off.begin(), off.end(), here), off.end());
+        else
+            off.push_back(here);
+    });
+}
+
+void AppModel::copySteps(const Uuid& id) {
+    const auto& list = macros.get();
+    auto it = findMacro(list, id);
+    if (it == list.end() || it->steps.empty() || !platform_.clipboard) return;
+    MacroClipboard::copy(it->steps, *platform_.clipboard, platform::kOwnBundleID);
+    notice.set(Notice{L("「%@」の手順 %@つをコピーしました。ほかのマクロの「編集」の「手順を貼り付け」で入れられます", it->name,
+                        std::to_string(it->steps.size())),
+                      false});
+}
+
+void AppModel::pasteSteps(const Uuid& id) {
+    std::optional<std::vector<MacroStep>> steps;
+    if (platform_.clipboard) steps = MacroClipboard::paste(*platform_.clipboard, platform::kOwnBundleID);
+    if (!steps) {
+        setFailed(L("貼り付けられる手順がありません。先に手順をコピーしてください"));
+        return;
+    }
+    const std::size_t count = steps->size();
+    const bool found = updateMacro(id, [&](Macro& m) {
+        for (MacroStep& s : *steps) m.steps.push_back(std::move(s));
+    });
+    if (found) notice.set(Notice{L("手順を %@つ、最後に足しました", std::to_string(count)), false});
+}
+
+void AppModel::importMacroFile() {
+    if (!platform_.dialogs) return;
+    auto picked = MacroFile::pick(*platform_.dialogs);
+    if (!picked) return;
+    if (const auto* failure = std::get_if<MacroFile::Failure>(&*picked)) {
+        setFailed(failure->text);
+        return;
+    }
+    Macro m = std::get<Macro>(std::move(*picked));
+    const std::string here = machineOf(platform_);
+    for (MacroTrigger& t : m.triggers) {
+        if (t.mac.empty()) t.mac = here;
+        if (startsByItself(t.kind)) t.off = true;
+    }
+    const auto& list = macros.get();
+    if (std::any_of(list.begin(), list.end(), [&](const Macro& other) { return other.name == m.name; }))
+        m.name += L("（読み込み）");
+    const std::string name = m.name;
+    addMacro(std::move(m));
+    notice.set(Notice{L("「%@」を読み込みました。動かし方は、この Mac だけで動くようにして、オフにしてあります。中身を確かめてからオンにしてください",
+                        name),
+                      false});
+}
+
+void AppModel::recordSteps(const Uuid& into) {
+    MacroRecorderLink* recorder = s_.links.macroRecorder;
+    if (!recorder) return;
+    auto finish = guard_.wrap([this, into](std::vector<MacroStep> steps) {
+        if (steps.empty()) {
+            notice.set(Notice{L("記録した操作はありませんでした"), false});
+            return;
+        }
+        const std::size_t count = steps.size();
+        const bool found = updateMacro(into, [&](Macro& m) {
+            for (MacroStep& s : steps) m.steps.push_back(s);
+        });
+        if (found) {
+            macroSelection.set(into);
+            notice.set(Notice{L("操作を %@つの手順にして、最後に足しました。文字やキーは、入れたい欄に向けて動くかを試してください",
+                                std::to_string(count)),
+                              false});
+            return;
+        }
+        addMacro(Macro::make(L("記録した操作"), std::move(steps)));
+        notice.set(Notice{L("記録先のマクロが見つからなかったので、「記録した操作」という新しいマクロにしました"), false});
+    });
+    recorder->start(std::move(finish), guard_.wrap([this](const std::string& message) { setFailed(message); }));
+}
+
+} // namespace varnok
