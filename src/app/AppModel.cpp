@@ -101,6 +101,11 @@ AppModel::AppModel(Services services)
       paletteSelection(std::nullopt),
       editingPaletteItem(std::nullopt),
       runningStep(std::nullopt),
+      macroDrafts(std::vector<MacroDraft>{}),
+      draftSelection(std::nullopt),
+      settingDrafts(std::vector<SettingDraft>{}),
+      reviewingDraft(std::nullopt),
+      claude(claudeServices(services)),
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),
@@ -108,6 +113,7 @@ AppModel::AppModel(Services services)
       files_(ModelFileContext{*services.store, notice, dryRun_}) {
     registerFiles();
     makeRunLog();
+    installClaudeLink();
     auto onPress = guard_.wrap([this](const KeyCombo& combo) { pressed(combo); });
     s_.hotKeys->onPress = onPress;
     s_.keyTap->onPress = onPress;

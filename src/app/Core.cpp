@@ -36,7 +36,6 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
     over(m.macroEngine, plug.model.macroEngine);
     over(m.palettes, plug.model.palettes);
     over(m.macroHistory, plug.model.macroHistory);
-    over(m.drafts, plug.model.drafts);
 
     ShellLinks& s = into.shell;
     over(s.updates, plug.shell.updates);
