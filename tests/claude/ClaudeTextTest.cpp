@@ -4,6 +4,7 @@
 #include "claude/ClaudeCommand.h"
 #include "claude/ClaudeEvent.h"
 #include "claude/ClaudeTask.h"
+#include "claude/ReplyMarkdown.h"
 #include "platform/Environment.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,47 @@ TEST(ClaudeCommandTest, TheWorkingFolderIsPrivateAndTheEnvironmentKeepsThePath) 
     EXPECT_EQ(withPath.at("PATH"), "/a:/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:/h/.local/bin");
     EXPECT_EQ(withPath.at("LANG"), "ja");
     EXPECT_EQ(ClaudeCommand::environment({}, "/x/claude").at("PATH"), "/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:/x");
+}
+
+using Run = ReplyMarkdown::Run;
+
+Run styled(std::string text, bool strong, bool emphasis, bool code, bool strike = false, std::string link = {}) {
+    return Run{std::move(text), strong, emphasis, code, strike, std::move(link)};
+}
+
+TEST(ReplyMarkdownTest, InlineOnlyWithEverySpaceAndBreakKept) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"the two-line example", "**太字** と `code`\n- 次の行",
+         {styled("太字", true, false, false), styled(" と ", false, false, false), styled("code", false, false, true),
+          styled("\n- 次の行", false, false, false)}},
+        {"spaces and blank lines stay", "a  b\n\n  # 見出しではない",
+         {styled("a  b\n\n  # 見出しではない", false, false, false)}},
+        {"emphasis, strike, nesting", "*斜め* ~~消し~~ **太く*中も*斜め**",
+         {styled("斜め", false, true, false), styled(" ", false, false, false), styled("消し", false, false, false, true),
+          styled(" ", false, false, false), styled("太く", true, false, false), styled("中も", true, true, false),
+          styled("斜め", true, false, false)}},
+        {"markers it cannot pair are kept", "**開いたまま と `閉じない と * 空白 * と ~一つ~",
+         {styled("**開いたまま と `閉じない と * 空白 * と ~一つ~", false, false, false)}},
+        {"markers inside code stay", "`**a**` と snake_case_name",
+         {styled("**a**", false, false, true), styled(" と snake_case_name", false, false, false)}},
+        {"escapes", "\\*そのまま\\*", {styled("*そのまま*", false, false, false)}},
+        {"web links only", "[サイト](https://example.com) と [手元](file:///etc/passwd) と [アプリ](varnok-app://run?name=x)",
+         {styled("サイト", false, false, false, false, "https://example.com"),
+          styled(" と [手元](file:///etc/passwd) と [アプリ](varnok-app://run?name=x)", false, false, false)}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReplyMarkdown::parse(c.text), c.runs) << c.name;
+    EXPECT_EQ(ReplyMarkdown::plain(ReplyMarkdown::parse("**太字** と `code`\n- 次の行")), "太字 と code\n- 次の行");
+}
+
+TEST(ReplyMarkdownTest, ALongReplyOfUnpairedMarkersReadsInOnePass) {
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += "*a [b] _c (d ";
+    EXPECT_EQ(ReplyMarkdown::plain(ReplyMarkdown::parse(text)), text);
 }
 
 } // namespace
