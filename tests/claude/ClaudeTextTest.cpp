@@ -176,17 +176,17 @@ TEST(ClaudeCommandTest, TheWorkingFolderIsPrivateAndTheEnvironmentKeepsThePath) 
     EXPECT_EQ(ClaudeCommand::environment({}, "/x/claude").at("PATH"), "/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:/x");
 }
 
-using Run = ReplyMarkdown::Run;
+using MdRun = ReplyMarkdown::Run;
 
-Run styled(std::string text, bool strong, bool emphasis, bool code, bool strike = false, std::string link = {}) {
-    return Run{std::move(text), strong, emphasis, code, strike, std::move(link)};
+MdRun styled(std::string text, bool strong, bool emphasis, bool code, bool strike = false, std::string link = {}) {
+    return MdRun{std::move(text), strong, emphasis, code, strike, std::move(link)};
 }
 
 TEST(ReplyMarkdownTest, InlineOnlyWithEverySpaceAndBreakKept) {
     struct Case {
         const char* name;
         const char* text;
-        std::vector<Run> runs;
+        std::vector<MdRun> runs;
     };
     const Case cases[] = {
         {"the two-line example", "**太字** と `code`\n- 次の行",

@@ -45,6 +45,7 @@ public:
     QWidget* manualBody() const { return manualBody_; }
     QWidget* claudeBody() const { return claudeBody_; }
     ThemeLabel* statusLabel() const { return status_; }
+    ChoiceTiles<AddSettingMode>* tiles() const { return tiles_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
