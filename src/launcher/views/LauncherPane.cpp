@@ -89,7 +89,8 @@ LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
     for (const auto& [mode, name] : EnumCases<ViewMode>::cases) modes.emplace_back(mode, label(mode));
     toolbar->addWidget(new SegmentedChoice<ViewMode>(std::move(modes), s_.model.mode, bar));
     toolbar->addStretch(1);
-    add_ = new AddSettingButton(s_.model, *s_.platform.scheduler, DraftArea::launcher, ActionKind::primary, [this] { newEntry(s_.model); }, bar);
+    add_ = new AddSettingButton(s_.model, *s_.platform.scheduler, DraftArea::launcher, ActionKind::primary,
+                                [this] { newEntry(s_.model); }, bar);
     toolbar->addWidget(add_);
     column_->addWidget(bar);
     if (ThemeLabel* inactive = keysInactiveNote(s_.platform, this)) {

@@ -74,8 +74,8 @@ PalettePane::PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWid
     bar->setSpacing(12);
     bar->addWidget(new ThemeLabel(L("パレット"), UIType::heading(), Theme::ink, toolbar_));
     bar->addStretch(1);
-    addPalette_ = new AddSettingButton(s_.model, *s_.platform.scheduler, DraftArea::palette, ActionKind::sub, [this] { askName(NameRequest({}, "")); },
-                                       toolbar_);
+    addPalette_ = new AddSettingButton(s_.model, *s_.platform.scheduler, DraftArea::palette, ActionKind::sub,
+                                       [this] { askName(NameRequest({}, "")); }, toolbar_);
     bar->addWidget(addPalette_);
     addItem_ = new ActionButton("add_circle", L("項目を追加"), ActionKind::primary, [this] { addItem(); }, toolbar_);
     bar->addWidget(addItem_);

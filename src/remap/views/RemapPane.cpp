@@ -75,7 +75,8 @@ RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidge
                                                            [this](const bool& on) { setKeyboardView(on); }},
                                              toolbar_));
     bar->addStretch(1);
-    add_ = new AddSettingButton(s_.model, *s_.platform.scheduler, areaOf(section_), ActionKind::primary, [this] { addRule(); }, toolbar_);
+    add_ = new AddSettingButton(s_.model, *s_.platform.scheduler, areaOf(section_), ActionKind::primary,
+                                [this] { addRule(); }, toolbar_);
     bar->addWidget(add_);
     column_->addWidget(toolbar_);
     if (ThemeLabel* inactive = keysInactiveNote(s_.platform, this)) {
