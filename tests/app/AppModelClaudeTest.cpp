@@ -38,7 +38,7 @@ TEST_F(ClaudeModelTest, ASettingRequestEndsInTheReviewAndTheAdoptedRule) {
     model->load();
     const fs::path draft = SettingDrafts::folder(localFolder()) / "挨拶.json";
     write(root / "scenario",
-          "write " + draft.string() + R"( {"rules":[{"key":"f6","do":{"kind":"text","text":"こんにちは"}}]})" + "\n" +
+          "write " + draft.string() + "\t" + R"({"rules":[{"key":"f6","do":{"kind":"text","text":"こんにちは"}}]})" + "\n" +
               R"(out {"type":"assistant","message":{"content":[{"type":"tool_use","name":"Write","input":{"file_path":")" +
               draft.string() + R"("}}]}})" + "\n" + R"(out {"type":"result","subtype":"success","is_error":false,"result":"","total_cost_usd":0.03})" +
               "\n");
@@ -49,6 +49,7 @@ TEST_F(ClaudeModelTest, ASettingRequestEndsInTheReviewAndTheAdoptedRule) {
     ASSERT_TRUE(model->reviewingDraft.get());
     EXPECT_EQ(model->reviewingDraft.get()->url.filename(), "挨拶.json");
     EXPECT_EQ(model->feature.get(), Feature::remap);
+    EXPECT_DOUBLE_EQ(model->claude.cost.get(), 0.03); // a sound draft: no retry
 
     const std::size_t before = model->rules.get().size();
     model->adoptSettingDraft(*model->reviewingDraft.get());

@@ -6,7 +6,7 @@
 //   err TEXT        TEXT and a line break on standard error
 //   errbytes N      N bytes on standard error
 //   bigline N       a line of N bytes on standard output
-//   write PATH TEXT the file, written whole
+//   write PATH TEXT the file, written whole (a tab after PATH, if any, ends it: paths with spaces)
 //   sleep MS
 //   term ignore     SIGTERM is ignored from now on
 //   term await      waits for SIGTERM, which then ends it as it would
@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         else if (command == "errbytes") put(2, std::string(std::stoul(rest), 'e'));
         else if (command == "bigline") put(1, std::string(std::stoul(rest), 'x') + "\n");
         else if (command == "write") {
-            const auto space = rest.find(' ');
+            const auto tab = rest.find('\t');
+            const auto space = tab != std::string::npos ? tab : rest.find(' ');
             std::ofstream f(rest.substr(0, space));
             f << unescape(space == std::string::npos ? "" : rest.substr(space + 1));
         } else if (command == "sleep") ::usleep(static_cast<useconds_t>(std::stoul(rest) * 1000));
