@@ -106,6 +106,10 @@ AppModel::AppModel(Services services)
       paletteSelection(std::nullopt),
       editingPaletteItem(std::nullopt),
       runningStep(std::nullopt),
+      macroDrafts(std::vector<MacroDraft>{}),
+      settingDrafts(std::vector<SettingDraft>{}),
+      reviewingDraft(std::nullopt),
+      claude(claudeServices(services)),
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),
@@ -113,6 +117,7 @@ AppModel::AppModel(Services services)
       files_(ModelFileContext{*services.store, notice, dryRun_}) {
     registerFiles();
     makeRunLog();
+    installClaudeLink();
     auto onPress = guard_.wrap([this](const KeyCombo& combo) { pressed(combo); });
     s_.hotKeys->onPress = onPress;
     s_.keyTap->onPress = onPress;

@@ -16,10 +16,13 @@
 #include "base/Subscription.h"
 #include "base/UndoManager.h"
 #include "base/WeakGuard.h"
+#include "claude/ClaudeHelper.h"
+#include "claude/SettingDraft.h"
 #include "keyboard/FeatureSwitch.h"
 #include "keyboard/RecordingClaims.h"
 #include "links/ModelLinks.h"
 #include "macro/Macro.h"
+#include "macro/MacroCheck.h"
 #include "palette/KeyPalette.h"
 #include "present/PresentAction.h"
 #include "present/PresentSettings.h"
@@ -73,6 +76,8 @@ public:
         CapsMapping* caps = nullptr;       // optional
         Launcher* launcher = nullptr;
         StepRunner* steps = nullptr;
+        // Runs Claude Code; without it a request fails to start.
+        platform::Processes* processes = nullptr;
         ModelLinks links;
     };
 
@@ -148,6 +153,16 @@ public:
     Published<std::optional<Uuid>> runningStep;
     // The recording controls' claims, which set recording.
     RecordingClaims recordingClaims{recording};
+
+    // The drafts Claude Code (or the user) puts beside "macros.json", each list checked again when
+    // its folder changes; every assignment, no effect. They are no file of the registry: never
+    // written, and left where they are by a move of the settings place.
+    Published<std::vector<MacroDraft>> macroDrafts;
+    Published<std::vector<SettingDraft>> settingDrafts;
+    // While set, the page shown presents the review sheet.
+    Published<std::optional<SettingDraft>> reviewingDraft;
+    // The one Claude Code helper of the program.
+    ClaudeHelper claude;
 
     // --- derived ------------------------------------------------------------------------------------
 
@@ -260,6 +275,24 @@ public:
     MacroRunLog& runLog() { return *runLog_; }
     // While set, changes of the list register no undo step (the trash's own steps).
     void setSuppressMacroUndo(bool on) { suppressMacroUndo_ = on; }
+
+    // --- drafts -------------------------------------------------------------------------------------
+
+    // The current macros, palettes, rules and entries, against which setting drafts are checked.
+    SettingCheck::Context settingContext() const;
+    // Re-lists and re-checks when the folder changed (a name or a date).
+    void refreshDrafts();
+    void refreshSettingDrafts(bool force);
+    // The macro the draft would replace (same id), or none.
+    std::optional<Macro> draftReplaces(const MacroDraft& draft) const;
+    // Adoption archives the file first, then merges: a failed move changes nothing, and a draft is
+    // never merged twice. Refused while a file it would change is unread or failed its reading.
+    void adoptDraft(const MacroDraft& draft);
+    void discardDraft(const MacroDraft& draft);
+    void adoptSettingDraft(const SettingDraft& draft);
+    void discardSettingDraft(const SettingDraft& draft);
+    // Opens the draft of that file (the first when none is given) for review, on a page it touches.
+    void showSettingDraft(const std::optional<std::filesystem::path>& file);
 
     // --- key palettes -------------------------------------------------------------------------------
 
@@ -394,6 +427,18 @@ private:
     bool tapRunning_ = false;
 
     std::uint64_t frontObserver_ = 0;
+
+    // Drafts: the folders' fingerprints at the last refresh ("name|seconds").
+    std::vector<std::string> draftStamp_;
+    std::vector<std::string> settingDraftStamp_;
+    class ClaudeLink;
+    std::unique_ptr<ClaudeLink> claudeLink_;
+    static ClaudeServices claudeServices(const Services& services);
+    void installClaudeLink();
+    MacroCheck::Machine machineCheck() const;
+    // The first file among those the merge would change that is not ready to be written.
+    std::optional<std::string> unreadFile(bool palettes, bool rules, bool entries, bool macros) const;
+
     WeakGuard guard_;
 };
 

@@ -31,7 +31,6 @@ void AppModel::addMacro(Macro macro) {
     macros.modify([&](std::vector<Macro>& list) { list.push_back(std::move(macro)); });
     macroSelection.set(id);
     draftSelection.set(std::nullopt);
-    if (s_.links.drafts) s_.links.drafts->clearDraftSelection();
     showMacroTrash.set(false);
 }
 

@@ -1,6 +1,7 @@
 // Start-up, the registry of the configuration files, the conflict copies and the 3 s poll.
 
 #include "app/AppModel.h"
+#include "claude/SettingDrafts.h"
 #include "macro/MacroCheck.h"
 
 #include "base/L10n.h"
@@ -108,7 +109,12 @@ void AppModel::load() {
         // A file equal to the cache ran no change effect: the engine and its triggers get the list here.
         s_.links.macroEngine->setMacros(macros.get());
     }
-    if (!dryRun_) MacroDrafts::installGuide(MacroDrafts::folder(store_.folder()));
+    if (!dryRun_) {
+        MacroDrafts::installGuide(MacroDrafts::folder(store_.folder()));
+        SettingDrafts::installGuide(SettingDrafts::folder(store_.folder()));
+        refreshDrafts();
+        refreshSettingDrafts(false);
+    }
     if (!macroSelection.get() && !macros.get().empty()) macroSelection.set(macros.get().front().id);
     if (s_.links.palettes) {
         // An unchanged list ran no change effect: the centre gets the list read here.
@@ -167,6 +173,10 @@ void AppModel::startPolling() {
 void AppModel::pollTick() {
     if (const bool now = trusted(); axTrusted.get() != now) axTrusted.set(now);
     if (rulesOn() > 0) refreshKarabiner();
+    if (!dryRun_) {
+        refreshDrafts();
+        refreshSettingDrafts(false);
+    }
     if (syncMode.get() != SyncMode::dropbox) return;
 
     checkConflicts(false);

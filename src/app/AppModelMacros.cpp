@@ -168,21 +168,24 @@ void AppModel::handle(const std::string& url) {
         feature.set(Feature::macro);
         if (const Macro* m = MacroURL::find(action->text, macros.get())) {
             const Uuid id = m->id;
-            if (s_.links.drafts) s_.links.drafts->clearDraftSelection();
+            draftSelection.set(std::nullopt);
             macroSelection.set(id);
         }
         return;
     case Kind::ask:
         macroRequest.set(action->text);
         feature.set(Feature::macro);
-        if (s_.links.drafts) s_.links.drafts->ask(action->text);
+        claude.draftText.set(action->text);
+        claude.focusRequest.set(claude.focusRequest.get() + 1);
         return;
     case Kind::drafts:
         feature.set(Feature::macro);
-        if (s_.links.drafts) s_.links.drafts->showDrafts();
+        refreshDrafts();
+        draftSelection.set(macroDrafts.get().empty() ? std::nullopt
+                                                     : std::optional<std::filesystem::path>(macroDrafts.get().front().url));
         return;
     case Kind::settingDrafts:
-        if (s_.links.drafts) s_.links.drafts->showSettingDrafts();
+        showSettingDraft(std::nullopt);
         return;
     }
 }

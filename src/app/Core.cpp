@@ -37,7 +37,6 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
     over(m.palettes, plug.model.palettes);
     over(m.macroHistory, plug.model.macroHistory);
     over(m.macroRecorder, plug.model.macroRecorder);
-    over(m.drafts, plug.model.drafts);
 
     ShellLinks& s = into.shell;
     over(s.updates, plug.shell.updates);

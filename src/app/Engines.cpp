@@ -20,7 +20,8 @@ Engines::Engines(const platform::Platform& p)
       launcher(p),
       menus(*p.axWindows, *p.workspace, *p.scheduler, p.sound, p.log,
             p.workspace->ownBundleID.empty() ? std::string(platform::kOwnBundleID) : p.workspace->ownBundleID),
-      keyTap(p) {
+      keyTap(p),
+      processes(*p.scheduler) {
     keyTap.links() = tapLinks({});
 }
 
@@ -64,6 +65,7 @@ AppModel::Services Engines::modelServices() {
     s.caps = &caps;
     s.launcher = &launcher;
     s.steps = &steps;
+    s.processes = &processes;
     return s;
 }
 

@@ -100,19 +100,6 @@ public:
     virtual bool recording() const = 0;
 };
 
-// The drafts of macros and settings and the Claude Code request field, as the URLs reach them.
-class DraftActions {
-public:
-    virtual ~DraftActions() = default;
-    virtual void clearDraftSelection() = 0;
-    // Puts the text into the request field and asks the field to take the focus.
-    virtual void ask(const std::string& text) = 0;
-    // Rescans the macro drafts and selects the first.
-    virtual void showDrafts() = 0;
-    // Rescans the setting drafts and opens the first for review.
-    virtual void showSettingDrafts() = 0;
-};
-
 // The palette centre: it takes every new list and passes on the failures of picks.
 class PaletteLink {
 public:
@@ -132,7 +119,6 @@ struct ModelLinks {
     PaletteLink* palettes = nullptr;
     MacroHistoryLink* macroHistory = nullptr;
     MacroRecorderLink* macroRecorder = nullptr;
-    DraftActions* drafts = nullptr;
 };
 
 } // namespace varnok

@@ -21,10 +21,19 @@ extern char** environ;
 
 namespace varnok::platform {
 
+// Output chunks and ends of every child in the order they were read: a child's chunks all come
+// before its end.
 struct PosixProcesses::Inbox {
+    struct Item {
+        Id id = 0;
+        bool isEnd = false;
+        std::string chunk;
+        ProcessEnd end;
+    };
     std::mutex lock;
     std::condition_variable arrived;
-    std::deque<std::pair<Id, ProcessEnd>> ends;
+    std::deque<Item> items;
+    std::size_t ends = 0;
 };
 
 struct PosixProcesses::State {
@@ -34,6 +43,7 @@ struct PosixProcesses::State {
     bool reaped = false;
     std::thread watcher;
     std::function<void(const ProcessEnd&)> done;
+    std::function<void(const std::string&)> onOutput;
 };
 
 namespace {
@@ -43,8 +53,13 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
+void keepTail(std::string& text, std::size_t tail) {
+    // Trimmed in halves so that a long stream costs a copy per tail's worth, not per read.
+    if (tail && text.size() > 2 * tail) text.erase(0, text.size() - tail);
+}
+
 void watch(const std::shared_ptr<PosixProcesses::State>& state, int out, int err, int in, std::string input,
-           ProcessEnd& end) {
+           ProcessEnd& end, std::size_t errorTail, const std::function<void(std::string)>& stream) {
     // A child that stops reading must not kill this process with SIGPIPE.
     sigset_t pipeSet;
     sigemptyset(&pipeSet);
@@ -55,25 +70,53 @@ void watch(const std::shared_ptr<PosixProcesses::State>& state, int out, int err
     if (in >= 0) ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) | O_NONBLOCK);
     if (in >= 0 && input.empty()) closeFd(in);
     char buf[65536];
-    while ((out >= 0 || err >= 0) && !state->abandon.load()) {
+    auto take = [&](int& fd, bool isOut) {
+        const ssize_t got = ::read(fd, buf, sizeof buf);
+        if (got > 0) {
+            if (!isOut) {
+                end.errorOutput.append(buf, static_cast<std::size_t>(got));
+                keepTail(end.errorOutput, errorTail);
+            } else if (stream) {
+                stream(std::string(buf, static_cast<std::size_t>(got)));
+            } else {
+                end.output.append(buf, static_cast<std::size_t>(got));
+            }
+            return true;
+        }
+        if (got == 0 || (errno != EINTR && errno != EAGAIN)) closeFd(fd);
+        return false;
+    };
+    int status = 0;
+    bool reaped = false;
+    while (out >= 0 || err >= 0) {
+        const bool abandon = state->abandon.load();
+        if (abandon && ::waitpid(state->pid, &status, WNOHANG) == state->pid) {
+            {
+                std::lock_guard<std::mutex> g(state->lock);
+                state->reaped = true;
+            }
+            reaped = true;
+            // What the child left is still read; a grandchild that keeps writing is not waited for.
+            for (int* fd : {&out, &err}) {
+                if (*fd < 0) continue;
+                ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) | O_NONBLOCK);
+                for (int i = 0; i < 64 && *fd >= 0 && take(*fd, fd == &out); ++i) {
+                }
+            }
+            break;
+        }
         pollfd fds[3];
         int n = 0;
         int outAt = -1, errAt = -1, inAt = -1;
         if (out >= 0) { fds[n] = {out, POLLIN, 0}; outAt = n++; }
         if (err >= 0) { fds[n] = {err, POLLIN, 0}; errAt = n++; }
         if (in >= 0) { fds[n] = {in, POLLOUT, 0}; inAt = n++; }
-        if (::poll(fds, static_cast<nfds_t>(n), 100) < 0) {
+        if (::poll(fds, static_cast<nfds_t>(n), abandon ? 20 : 100) < 0) {
             if (errno == EINTR) continue;
             break;
         }
-        auto drain = [&](int at, int& fd, std::string& into) {
-            if (at < 0 || !(fds[at].revents & (POLLIN | POLLHUP | POLLERR))) return;
-            const ssize_t got = ::read(fd, buf, sizeof buf);
-            if (got > 0) into.append(buf, static_cast<std::size_t>(got));
-            else if (got == 0 || (errno != EINTR && errno != EAGAIN)) closeFd(fd);
-        };
-        drain(outAt, out, end.output);
-        drain(errAt, err, end.errorOutput);
+        if (outAt >= 0 && (fds[outAt].revents & (POLLIN | POLLHUP | POLLERR))) take(out, true);
+        if (errAt >= 0 && (fds[errAt].revents & (POLLIN | POLLHUP | POLLERR))) take(err, false);
         if (inAt >= 0 && (fds[inAt].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t put = ::write(in, input.data() + written, input.size() - written);
             if (put > 0) written += static_cast<std::size_t>(put);
@@ -85,10 +128,9 @@ void watch(const std::shared_ptr<PosixProcesses::State>& state, int out, int err
     closeFd(out);
     closeFd(err);
     closeFd(in);
-    int status = 0;
-    while (::waitpid(state->pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    {
+    if (!reaped) {
+        while (::waitpid(state->pid, &status, 0) < 0 && errno == EINTR) {
+        }
         std::lock_guard<std::mutex> g(state->lock);
         state->reaped = true;
     }
@@ -118,18 +160,23 @@ PosixProcesses::~PosixProcesses() {
 }
 
 void PosixProcesses::drain() {
-    std::deque<std::pair<Id, ProcessEnd>> ends;
+    std::deque<Inbox::Item> items;
     {
         std::lock_guard<std::mutex> g(inbox_->lock);
-        ends.swap(inbox_->ends);
+        items.swap(inbox_->items);
+        inbox_->ends = 0;
     }
-    for (auto& [id, end] : ends) {
-        auto it = children_.find(id);
+    for (auto& item : items) {
+        auto it = children_.find(item.id);
         if (it == children_.end()) continue;
         std::shared_ptr<State> state = it->second;
+        if (!item.isEnd) {
+            if (state->onOutput) state->onOutput(item.chunk);
+            continue;
+        }
         children_.erase(it);
         if (state->watcher.joinable()) state->watcher.join();
-        if (state->done) state->done(end);
+        if (state->done) state->done(item.end);
     }
     if (children_.empty()) poll_.cancel();
 }
@@ -137,9 +184,20 @@ void PosixProcesses::drain() {
 bool PosixProcesses::waitForEnds(double wallSeconds) {
     {
         std::unique_lock<std::mutex> g(inbox_->lock);
-        if (inbox_->ends.empty() && wallSeconds > 0)
-            inbox_->arrived.wait_for(g, std::chrono::duration<double>(wallSeconds), [this] { return !inbox_->ends.empty(); });
-        if (inbox_->ends.empty()) return false;
+        if (inbox_->ends == 0 && wallSeconds > 0)
+            inbox_->arrived.wait_for(g, std::chrono::duration<double>(wallSeconds), [this] { return inbox_->ends > 0; });
+        if (inbox_->ends == 0) return false;
+    }
+    drain();
+    return true;
+}
+
+bool PosixProcesses::waitForAny(double wallSeconds) {
+    {
+        std::unique_lock<std::mutex> g(inbox_->lock);
+        if (inbox_->items.empty() && wallSeconds > 0)
+            inbox_->arrived.wait_for(g, std::chrono::duration<double>(wallSeconds), [this] { return !inbox_->items.empty(); });
+        if (inbox_->items.empty()) return false;
     }
     drain();
     return true;
@@ -205,15 +263,27 @@ PosixProcesses::Id PosixProcesses::start(const ProcessRequest& r, std::function<
     auto state = std::make_shared<State>();
     state->pid = pid;
     state->done = std::move(done);
+    state->onOutput = r.onOutput;
     children_[id] = state;
+    std::function<void(std::string)> stream;
+    if (r.onOutput)
+        stream = [inbox = inbox_, id](std::string chunk) {
+            {
+                std::lock_guard<std::mutex> g(inbox->lock);
+                inbox->items.push_back(Inbox::Item{id, false, std::move(chunk), {}});
+            }
+            inbox->arrived.notify_all();
+        };
     state->watcher = std::thread([state, out = outPipe[0], err = errPipe[0], in = inPipe[1], input = r.input.value_or(""),
-                                  inbox = inbox_, id]() mutable {
+                                  inbox = inbox_, id, tail = r.errorTail, stream = std::move(stream)]() mutable {
         ProcessEnd end;
         end.started = true;
-        watch(state, out, err, in, std::move(input), end);
+        watch(state, out, err, in, std::move(input), end, tail, stream);
+        if (tail && end.errorOutput.size() > tail) end.errorOutput.erase(0, end.errorOutput.size() - tail);
         {
             std::lock_guard<std::mutex> g(inbox->lock);
-            inbox->ends.emplace_back(id, std::move(end));
+            inbox->items.push_back(Inbox::Item{id, true, {}, std::move(end)});
+            ++inbox->ends;
         }
         inbox->arrived.notify_all();
     });

@@ -4,6 +4,7 @@
 // its own process group, both outputs are read side by side, and its end is posted to the main
 // thread by the thread that watches it. Real under every backend.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,11 @@ struct ProcessRequest {
     std::optional<std::map<std::string, std::string>> environment;   // none: the program's own
     std::filesystem::path workingFolder;                      // empty: the program's own
     std::optional<std::string> input;                         // none: the null device
+    // When set, standard output goes here as it comes, on the main thread, in order and all before
+    // the end, and the end's output stays empty.
+    std::function<void(const std::string& chunk)> onOutput;
+    // When not 0, only the last this many bytes of standard error are kept.
+    std::size_t errorTail = 0;
 };
 
 struct ProcessEnd {
@@ -44,8 +50,8 @@ public:
     virtual Id start(const ProcessRequest& request, std::function<void(const ProcessEnd&)> done) = 0;
     // To the whole group; nothing once it has ended.
     virtual void signal(Id id, int signal) = 0;
-    // Stops reading the pipes: the end is reported as soon as the child itself has gone, even while
-    // a grandchild holds a pipe open.
+    // Lets go of the pipes once the child itself has gone: what is there then is still read, and the
+    // end is reported even while a grandchild holds a pipe open.
     virtual void abandonPipes(Id id) = 0;
     virtual bool running(Id id) const = 0;
 };
@@ -65,6 +71,8 @@ public:
     // Waits up to wallSeconds of real time for a child's end and reports what arrived, without
     // moving the scheduler's time (tests on the virtual clock). True when something ended.
     bool waitForEnds(double wallSeconds);
+    // The same for anything: output or an end.
+    bool waitForAny(double wallSeconds);
 
     struct State;
 

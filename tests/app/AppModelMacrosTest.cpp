@@ -191,9 +191,15 @@ TEST_F(MacroModelTest, URLsRunOnlyWhatTheyNameWhole) {
     EXPECT_EQ(m.feature.get(), Feature::macro);
     EXPECT_EQ(m.macroSelection.get(), m.macros.get()[2].id);
     m.handle("varnok-app://ask?text=%E9%96%8B%E3%81%8F");
-    m.handle("varnok-app://show");
-    m.handle("varnok-app://setting-drafts");
-    EXPECT_EQ(drafts.calls, (std::vector<std::string>{"clearDraftSelection", "ask:開く", "drafts", "settingDrafts"}));
+    EXPECT_EQ(m.claude.draftText.get(), "開く");
+    EXPECT_EQ(m.claude.focusRequest.get(), 1);
+    m.draftSelection.set(std::filesystem::path("/gone.json"));
+    m.handle("varnok-app://show");   // the drafts: none here
+    EXPECT_EQ(m.draftSelection.get(), std::nullopt);
+    m.feature.set(Feature::launcher);
+    m.handle("varnok-app://setting-drafts");   // no draft to open
+    EXPECT_EQ(m.reviewingDraft.get(), std::nullopt);
+    EXPECT_EQ(m.feature.get(), Feature::launcher);
     m.handle("varnok-app://run");
     EXPECT_EQ(m.notice.get(), (Notice{"読めない URL です: varnok-app://run", true}));
 }

@@ -4,7 +4,7 @@
 
 #include "base/L10n.h"
 #include "look/ActionButton.h"
-#include "look/AddSettingButton.h"
+#include "claude/views/AddSettingButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/NameSheet.h"
 #include "look/ThemeLabel.h"
@@ -232,7 +232,12 @@ TEST_F(PalettePaneTest, TheNameSheetAddsAndRenames) {
     model.palettes.set({old});
     PalettePane& p = openPane();
 
+    // By hand: the popover closes and the page's own way follows a moment later.
     p.addPaletteButton()->click();
+    ASSERT_NE(p.addPaletteButton()->popover(), nullptr);
+    p.addPaletteButton()->popover()->manualButton()->click();
+    clock.advance(AddSettingButton::manualDelay);
+    settle();
     auto* sheet = openSheet<NameSheet>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->title(), "パレットを追加");

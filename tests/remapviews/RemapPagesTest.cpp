@@ -1,7 +1,7 @@
 #include "base/Files.h"
 #include "key-controls/SourceKeyRecorder.h"
 #include "look/ActionButton.h"
-#include "look/AddSettingButton.h"
+#include "claude/views/AddSettingButton.h"
 #include "look/ThemeLabel.h"
 #include "platform/KeyCodes.h"
 #include "platform/UserDefaults.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Recording stand-ins for what the model reaches of the macro machinery (the engine, the history,
-// the drafts and the Claude Code request field), and the plug that puts them into a core.
+// and the history), and the plug that puts them into a core.
 
 #include "app/FeaturePlug.h"
 #include "links/ModelLinks.h"
@@ -31,18 +31,9 @@ struct FakeMacroHistory final : MacroHistoryLink {
     void record(const std::vector<Macro>& macros, TimePoint) override { calls.push_back("record:" + std::to_string(macros.size())); }
 };
 
-struct FakeDraftActions final : DraftActions {
-    std::vector<std::string> calls;
-    void clearDraftSelection() override { calls.push_back("clearDraftSelection"); }
-    void ask(const std::string& text) override { calls.push_back("ask:" + text); }
-    void showDrafts() override { calls.push_back("drafts"); }
-    void showSettingDrafts() override { calls.push_back("settingDrafts"); }
-};
-
 struct MacroLinks {
     FakeMacroEngine engine;
     FakeMacroHistory history;
-    FakeDraftActions drafts;
 
     FeatureMaker feature() {
         FeatureMaker f;
@@ -51,7 +42,6 @@ struct MacroLinks {
             FeaturePlug plug;
             plug.model.macroEngine = &engine;
             plug.model.macroHistory = &history;
-            plug.model.drafts = &drafts;
             return plug;
         };
         return f;

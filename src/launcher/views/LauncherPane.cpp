@@ -7,7 +7,8 @@
 #include "launcher/views/KeyboardMap.h"
 #include "key-controls/KeysInactiveNote.h"
 #include "look/ActionButton.h"
-#include "look/AddSettingButton.h"
+#include "claude/views/AddSettingButton.h"
+#include "claude/views/SettingDraftHost.h"
 #include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
@@ -76,7 +77,7 @@ LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
 
-    auto* host = new SettingDraftHost(DraftArea::launcher, this);
+    auto* host = new SettingDraftHost(s_.model, s_.platform.fileInfo, DraftArea::launcher, this);
     column_->addWidget(host);
 
     auto* bar = new QWidget(this);
@@ -88,7 +89,8 @@ LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
     for (const auto& [mode, name] : EnumCases<ViewMode>::cases) modes.emplace_back(mode, label(mode));
     toolbar->addWidget(new SegmentedChoice<ViewMode>(std::move(modes), s_.model.mode, bar));
     toolbar->addStretch(1);
-    add_ = new AddSettingButton(DraftArea::launcher, ActionKind::primary, [this] { newEntry(s_.model); }, bar);
+    add_ = new AddSettingButton(s_.model, *s_.platform.scheduler, DraftArea::launcher, ActionKind::primary,
+                                [this] { newEntry(s_.model); }, bar);
     toolbar->addWidget(add_);
     column_->addWidget(bar);
     if (ThemeLabel* inactive = keysInactiveNote(s_.platform, this)) {

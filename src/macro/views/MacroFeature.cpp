@@ -145,10 +145,9 @@ struct MacroParts {
           log(core.engines().store, *core.platform().scheduler,
               core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string(),
               [&switches = core.engines().switches] { return switches.runLogDays(); }),
-          processes(*core.platform().scheduler),
           scripts([s = core.platform().scheduler](std::function<void()> fn) { s->post(std::move(fn)); }),
           modal(*core.platform().dialogs),
-          center(servicesOf(core, log, processes, scripts, own ? *own : static_cast<platform::Alerts&>(modal), arranger)),
+          center(servicesOf(core, log, core.engines().processes, scripts, own ? *own : static_cast<platform::Alerts&>(modal), arranger)),
           desktop(desktopOf(core, arranger), center.runner()),
           engine(center),
           history(core.engines().store, *core.platform().scheduler, core.platform().log,
@@ -163,8 +162,7 @@ struct MacroParts {
     WindowArranger arranger;
     handoff::FrontMenuPress menus;
     MacroRunLog log;
-    // Real processes under every backend; AppleScript only where a Mac runs it.
-    platform::PosixProcesses processes;
+    // AppleScript only where a Mac runs it.
     platform::UnavailableScripts scripts;
     platform::ModalAlerts modal;
     MacroCenter center;

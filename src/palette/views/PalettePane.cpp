@@ -5,7 +5,8 @@
 #include "key-controls/KeysInactiveNote.h"
 #include "key-controls/SourceKeyRecorder.h"
 #include "look/ActionButton.h"
-#include "look/AddSettingButton.h"
+#include "claude/views/AddSettingButton.h"
+#include "claude/views/SettingDraftHost.h"
 #include "look/ChoiceTiles.h"
 #include "look/DiscardLater.h"
 #include "look/NameSheet.h"
@@ -65,7 +66,7 @@ PalettePane::PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWid
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    column_->addWidget(new SettingDraftHost(DraftArea::palette, this));
+    column_->addWidget(new SettingDraftHost(s_.model, s_.platform.fileInfo, DraftArea::palette, this));
 
     toolbar_ = new QWidget(this);
     auto* bar = new QHBoxLayout(toolbar_);
@@ -73,8 +74,8 @@ PalettePane::PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWid
     bar->setSpacing(12);
     bar->addWidget(new ThemeLabel(L("パレット"), UIType::heading(), Theme::ink, toolbar_));
     bar->addStretch(1);
-    addPalette_ = new AddSettingButton(DraftArea::palette, ActionKind::sub, [this] { askName(NameRequest({}, "")); },
-                                       toolbar_);
+    addPalette_ = new AddSettingButton(s_.model, *s_.platform.scheduler, DraftArea::palette, ActionKind::sub,
+                                       [this] { askName(NameRequest({}, "")); }, toolbar_);
     bar->addWidget(addPalette_);
     addItem_ = new ActionButton("add_circle", L("項目を追加"), ActionKind::primary, [this] { addItem(); }, toolbar_);
     bar->addWidget(addItem_);

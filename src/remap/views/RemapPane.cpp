@@ -3,7 +3,8 @@
 #include "app/AppModel.h"
 #include "base/L10n.h"
 #include "key-controls/KeysInactiveNote.h"
-#include "look/AddSettingButton.h"
+#include "claude/views/AddSettingButton.h"
+#include "claude/views/SettingDraftHost.h"
 #include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
@@ -61,7 +62,7 @@ RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidge
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
 
-    column_->addWidget(new SettingDraftHost(areaOf(section_), this));
+    column_->addWidget(new SettingDraftHost(s_.model, s_.platform.fileInfo, areaOf(section_), this));
 
     toolbar_ = new QWidget(this);
     auto* bar = new QHBoxLayout(toolbar_);
@@ -74,7 +75,8 @@ RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidge
                                                            [this](const bool& on) { setKeyboardView(on); }},
                                              toolbar_));
     bar->addStretch(1);
-    add_ = new AddSettingButton(areaOf(section_), ActionKind::primary, [this] { addRule(); }, toolbar_);
+    add_ = new AddSettingButton(s_.model, *s_.platform.scheduler, areaOf(section_), ActionKind::primary,
+                                [this] { addRule(); }, toolbar_);
     bar->addWidget(add_);
     column_->addWidget(toolbar_);
     if (ThemeLabel* inactive = keysInactiveNote(s_.platform, this)) {

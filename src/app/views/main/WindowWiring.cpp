@@ -1,4 +1,5 @@
 #include "app/views/main/WindowWiring.h"
+#include "claude/views/ClaudeFeature.h"
 
 #include "app/AppInfo.h"
 #include "app/Core.h"
@@ -158,6 +159,7 @@ std::vector<FeatureMaker> features() {
     out.push_back(RemapFeature::maker());
     out.push_back(PaletteFeature::maker());
     out.push_back(StandardMenusFeature::maker());
+    out.push_back(ClaudeFeature::maker());
     return out;
 }
 

@@ -1,0 +1,321 @@
+// The Claude Code views under Qt's offscreen platform: the add-setting popover and button, the
+// status row of a page, the review sheet and the reply card.
+
+#include "app/AppModel.h"
+#include "base/L10n.h"
+#include "claude/SettingCheck.h"
+#include "claude/views/AddSettingButton.h"
+#include "claude/views/AddSettingPopover.h"
+#include "claude/views/ClaudeReply.h"
+#include "claude/views/SettingDraftHost.h"
+#include "claude/views/SettingDraftSheet.h"
+#include "claude/views/SettingDraftStatus.h"
+#include "look/ActionButton.h"
+#include "look/ChoiceTiles.h"
+#include "look/ThemeLabel.h"
+#include "support/ModelOverDesktop.h"
+#include "support/OffscreenApplication.h"
+#include "support/TempFolder.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+
+namespace varnok::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts record what would have been run; the tool is always "found".
+struct StartsOnly final : platform::Processes {
+    std::vector<platform::ProcessRequest> started;
+    Id start(const platform::ProcessRequest& request, std::function<void(const platform::ProcessEnd&)>) override {
+        started.push_back(request);
+        return started.size();
+    }
+    void signal(Id, int) override {}
+    void abandonPipes(Id) override {}
+    bool running(Id) const override { return true; }
+};
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+class ClaudeViewsTest : public ::testing::Test, public ModelOverDesktop {
+public:
+    ClaudeViewsTest() : ModelOverDesktop("claude-views"), model((ensureApplication(), make())) {
+        model.loadSample({});
+        ClaudeServices s;
+        s.processes = &processes;
+        s.scheduler = &clock;
+        s.dataFolder = [this] { return data.path(); };
+        s.workFolder = data / "work";
+        s.executable = [](const fs::path&) { return true; };
+        helper = std::make_unique<ClaudeHelper>(s);
+    }
+    ~ClaudeViewsTest() override { core->dropModel(); }
+
+    std::unique_ptr<AddSettingPopover> popover(AddSettingMode shown, bool* dismissed = nullptr) {
+        mode = shown;
+        auto p = std::make_unique<AddSettingPopover>(
+            *helper, DraftArea::palette, Binding<AddSettingMode>::of(mode), [] {}, [dismissed] {
+                if (dismissed) *dismissed = true;
+            });
+        p->show();
+        settle();
+        return p;
+    }
+    static void type(QPlainTextEdit* field, const std::string& text) { field->setPlainText(QString::fromStdString(text)); }
+    static void pressReturn(QWidget* field) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+    }
+    static void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+    SettingDraft draftOf(const fs::path& file) { return SettingCheck::load(file, model.settingContext()); }
+    SettingDraft draft(const std::string& text, const std::string& name = "d.json") {
+        return SettingCheck::check(text, data / name, model.settingContext());
+    }
+
+    AppModel& model;
+    TempFolder data{"claude-views-data"};
+    StartsOnly processes;
+    std::unique_ptr<ClaudeHelper> helper;
+    AddSettingMode mode = AddSettingMode::manual;
+};
+
+TEST_F(ClaudeViewsTest, ThePopoverSendsOnlyARealRequest) {
+    bool dismissed = false;
+    auto p = popover(AddSettingMode::claude, &dismissed);
+    EXPECT_FALSE(p->requestButton()->isEnabled());
+    type(p->field(), " \t　 ");
+    EXPECT_FALSE(p->requestButton()->isEnabled());
+    // Line breaks enable the button, but nothing is sent.
+    type(p->field(), "\n\n");
+    EXPECT_TRUE(p->requestButton()->isEnabled());
+    p->requestButton()->click();
+    pressReturn(p->field());
+    EXPECT_TRUE(processes.started.empty());
+    EXPECT_FALSE(dismissed);
+    EXPECT_EQ(p->field()->toPlainText().toStdString(), "\n\n");
+
+    type(p->field(), "  挨拶のパレット \n");
+    pressReturn(p->field());
+    ASSERT_EQ(processes.started.size(), 1u);
+    EXPECT_EQ(processes.started[0].args.at(1),
+              "次の頼みで、「パレット」の設定の下書きを1つ作ってください。今あるものを直す頼みなら、今の設定のファイルからそれを id ごと写して直します。\n頼み: 挨拶のパレット");
+    EXPECT_TRUE(dismissed);
+    EXPECT_TRUE(p->field()->toPlainText().isEmpty());
+    EXPECT_EQ(helper->settingArea.get(), DraftArea::palette);
+
+    // While a request runs: the stop face, the field off, and no second request.
+    settle();
+    EXPECT_FALSE(p->requestButton()->isVisible());
+    EXPECT_TRUE(p->stopButton()->isVisible());
+    EXPECT_FALSE(p->field()->isEnabled());
+    EXPECT_EQ(p->statusLabel()->text(), "パレットの下書きを作っています");
+    type(p->field(), "もう一つ");
+    p->send();
+    EXPECT_EQ(processes.started.size(), 1u);
+}
+
+TEST_F(ClaudeViewsTest, BothBodiesTakeOnePlace) {
+    auto p = popover(AddSettingMode::manual);
+    const QSize manual = p->size();
+    EXPECT_TRUE(p->manualBody()->isVisible());
+    EXPECT_FALSE(p->claudeBody()->isVisible());
+    mode = AddSettingMode::claude;
+    p->refresh();
+    settle();
+    EXPECT_EQ(p->size(), manual);
+    EXPECT_FALSE(p->manualBody()->isVisible());
+    EXPECT_TRUE(p->claudeBody()->isVisible());
+    EXPECT_EQ(p->width(), AddSettingPopover::popoverWidth);
+}
+
+TEST_F(ClaudeViewsTest, TheButtonKeepsTheModeAndHandsOverByHand) {
+    int manual = 0;
+    AddSettingButton button(model, clock, DraftArea::remap, ActionKind::primary, [&] { ++manual; });
+    button.show();
+    EXPECT_EQ(button.title(), "割り当てを追加");
+    button.click();
+    settle();
+    ASSERT_NE(button.popover(), nullptr);
+    button.popover()->tiles()->tiles().at(1)->click();
+    EXPECT_EQ(button.mode(), AddSettingMode::claude);
+    button.popover()->field()->setPlainText("途中");
+    button.popover()->close();
+    settle();
+    EXPECT_EQ(button.popover(), nullptr);
+    button.click();
+    settle();
+    ASSERT_NE(button.popover(), nullptr);
+    EXPECT_TRUE(button.popover()->claudeBody()->isVisible());
+    EXPECT_TRUE(button.popover()->field()->toPlainText().isEmpty());
+
+    button.popover()->tiles()->tiles().at(0)->click();
+    button.popover()->manualButton()->click();
+    settle();
+    EXPECT_EQ(button.popover(), nullptr);
+    EXPECT_EQ(manual, 0);
+    clock.advance(AddSettingButton::manualDelay);
+    EXPECT_EQ(manual, 1);
+}
+
+TEST_F(ClaudeViewsTest, TheStatusRowShowsItsAreaOnly) {
+    write(data / "a.json", R"({"rules":[{"key":"f6","do":{"kind":"text","text":"a"}}]})");
+    write(data / "b.json", R"({"palettes":[{"name":"p","items":[]}]})");
+    write(data / "c.json", "{ broken");
+    model.settingDrafts.set({draftOf(data / "a.json"), draftOf(data / "b.json"), draftOf(data / "c.json")});
+    SettingDraftStatus palette(model, DraftArea::palette), remap(model, DraftArea::remap), swap(model, DraftArea::swap);
+    for (QWidget* w : std::vector<QWidget*>{&palette, &remap, &swap}) w->show();
+    settle();
+    // A draft that does not read counts on every page.
+    EXPECT_EQ(palette.draftsButton()->title(), "下書き 2件");
+    EXPECT_EQ(remap.draftsButton()->title(), "下書き 2件");
+    EXPECT_EQ(swap.draftsButton()->title(), "下書き 1件");
+
+    model.claude.settingArea.set(DraftArea::palette);
+    model.claude.status.set("「palettes.json」を読んでいます");
+    model.claude.phase.set(ClaudeHelper::Phase::running);
+    settle();
+    EXPECT_TRUE(palette.showsProgress());
+    EXPECT_TRUE(palette.stopButton()->isVisible());
+    EXPECT_FALSE(palette.draftsButton()->isVisible());
+    EXPECT_EQ(palette.statusLabel()->text(), "Claude Code: 「palettes.json」を読んでいます");
+    EXPECT_FALSE(remap.showsProgress());
+    EXPECT_TRUE(remap.draftsButton()->isVisible());
+
+    model.claude.phase.set(ClaudeHelper::Phase::idle);
+    model.settingDrafts.set({});
+    settle();
+    EXPECT_FALSE(palette.isVisible());
+    // The button opens the first draft of the area.
+    model.settingDrafts.set({draftOf(data / "b.json"), draftOf(data / "a.json")});
+    remap.draftsButton()->click();
+    ASSERT_TRUE(model.reviewingDraft.get());
+    EXPECT_EQ(model.reviewingDraft.get()->url.filename(), "a.json");
+}
+
+TEST_F(ClaudeViewsTest, TheSheetPutsProblemsFirstAndMarksReplacements) {
+    RemapRule existing = RemapRule::make(true, 97, 0, RemapTrigger::press, RemapTarget::make(RemapTargetKind::text));
+    model.rules.set({existing});
+    const SettingDraft d = draft(R"({"note":"メモ","rules":[
+        {"id":")" + existing.id.string() + R"(","key":"f6","do":{"kind":"text","text":"a"}},
+        {"key":"f9","do":{"kind":"macro","macro":"ないマクロ"}}],
+      "palettes":[{"name":"挨拶","items":[{"kind":"header","title":"朝"},{"title":"早く","text":"おはよう"}]}]})");
+    SettingDraftSheet sheet(model, d, nullptr);
+    const auto texts = sheet.bodyTexts();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "直さないと入れられないところ");
+    EXPECT_EQ(texts[1].rfind("割り当て 2: ", 0), 0u);
+    EXPECT_FALSE(sheet.adoptButton()->isEnabled());
+    // The rule with an id already there is a replacement; the palette counts no header.
+    const auto at = std::find(texts.begin(), texts.end(), "キーの割り当て");
+    ASSERT_NE(at, texts.end());
+    EXPECT_EQ(*(at + 1), "1件");   // the rule with a problem is not offered
+    EXPECT_EQ(*(at + 3), "置き換え");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "パレット「挨拶」"), texts.end());
+    const auto palette = std::find(texts.begin(), texts.end(), "パレット「挨拶」");
+    EXPECT_EQ(*(palette + 1), "1件");
+    EXPECT_EQ(*(palette + 2), "新しく作る");
+    EXPECT_EQ(*(palette + 3), "朝");
+
+    const SettingDraft bad = draft("{ broken", "壊れた.json");
+    sheet.setDraft(bad);
+    EXPECT_EQ(sheet.title(), "壊れた.json");
+    ASSERT_FALSE(sheet.bodyTexts().empty());
+    EXPECT_EQ(sheet.bodyTexts()[0], *bad.error);
+    EXPECT_FALSE(sheet.adoptButton()->isEnabled());
+    EXPECT_TRUE(sheet.discardButton()->isEnabled());
+}
+
+TEST_F(ClaudeViewsTest, TheSheetCountsLauncherRows) {
+    LaunchEntry single = LaunchEntry::make("A", "/a", std::nullopt), twice = single, none = single;
+    single.key = KeyCombo{1, KeyCombo::hyper};
+    twice.key = KeyCombo{2, KeyCombo::hyper};
+    twice.tap = TapKind::double_;
+    SettingDraft d;
+    d.url = data / "e.json";
+    d.entries = {single, twice, none};
+    none.key.reset();
+    d.entries[2].key.reset();
+    SettingDraftSheet sheet(model, d, nullptr);
+    const auto texts = sheet.bodyTexts();
+    EXPECT_EQ(texts, (std::vector<std::string>{"ランチャー", "3件", single.key->text() + " で、A を開く",
+                                               twice.key->text() + "（" + label(TapKind::double_) + "） で、A を開く",
+                                               "キーなしで、A を開く"}));
+    EXPECT_TRUE(sheet.adoptButton()->isEnabled());
+}
+
+TEST_F(ClaudeViewsTest, TheReplyHidesWhileRunningAndClosesEverywhere) {
+    QWidget paneA, paneB;
+    SettingDraftHost a(model, nullptr, DraftArea::remap, &paneA), b(model, nullptr, DraftArea::remap, &paneB);
+    SettingDraftHost other(model, nullptr, DraftArea::launcher, &paneB);
+    ClaudeReply macroPage(model.claude);
+    paneA.resize(800, 600);
+    paneB.resize(800, 600);
+    paneA.show();
+    paneB.show();
+    macroPage.show();
+    model.claude.settingArea.set(DraftArea::remap);
+    model.claude.reply.set("**できました**");
+    model.claude.phase.set(ClaudeHelper::Phase::done);
+    settle();
+    EXPECT_TRUE(a.replyShown());
+    EXPECT_TRUE(b.replyShown());
+    EXPECT_FALSE(other.replyShown());
+    EXPECT_EQ(a.reply()->geometry().topLeft(), QPoint(SettingDraftHost::replySide, SettingDraftHost::replyTop));
+    EXPECT_EQ(a.reply()->width(), 800 - 2 * SettingDraftHost::replySide);
+    EXPECT_EQ(a.reply()->text()->text(), ClaudeReply::markdown("**できました**"));
+
+    model.claude.phase.set(ClaudeHelper::Phase::running);
+    EXPECT_FALSE(a.reply()->isVisible());
+    EXPECT_FALSE(macroPage.isVisible());
+    model.claude.phase.set(ClaudeHelper::Phase::failed);
+    EXPECT_TRUE(macroPage.isVisible());
+    static_cast<QAbstractButton*>(a.reply()->closeButton())->click();
+    EXPECT_EQ(model.claude.reply.get(), "");
+    EXPECT_FALSE(a.reply()->isVisible());
+    EXPECT_FALSE(b.reply()->isVisible());
+    EXPECT_FALSE(macroPage.isVisible());
+}
+
+TEST_F(ClaudeViewsTest, TheShownPagePresentsTheReviewAndUpdatesItInPlace) {
+    QWidget pane;
+    SettingDraftHost host(model, nullptr, DraftArea::remap, &pane);
+    pane.show();
+    settle();
+    const SettingDraft first = draft(R"({"rules":[{"key":"f6","do":{"kind":"text","text":"a"}}]})");
+    model.reviewingDraft.set(first);
+    settle();
+    ASSERT_NE(host.sheet(), nullptr);
+    SettingDraftSheet* open = host.sheet();
+    const SettingDraft again = draft(R"({"rules":[{"key":"f7","do":{"kind":"text","text":"b"}}]})");
+    model.reviewingDraft.set(again);
+    settle();
+    EXPECT_EQ(host.sheet(), open);
+    EXPECT_EQ(open->draft(), again);
+    open->laterButton()->click();
+    settle();
+    EXPECT_EQ(model.reviewingDraft.get(), std::nullopt);
+
+    // A page off the screen presents nothing.
+    pane.hide();
+    model.reviewingDraft.set(first);
+    settle();
+    EXPECT_EQ(host.sheet(), nullptr);
+    EXPECT_TRUE(model.reviewingDraft.get());
+}
+
+} // namespace
+} // namespace varnok::testing
