@@ -36,7 +36,9 @@ endfunction()
 # common headers once. Each file keeps its own helpers apart by name (anonymous namespaces share a
 # batch). A test batch stays small enough that changing one test rebuilds in seconds.
 set(VARNOK_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one unit of a library")
-set(VARNOK_TEST_UNITY_BATCH 3 CACHE STRING "Sources compiled together in one unit of a test or benchmark")
+# Six test files to a unit cost about three quarters of two units of three (the libraries' headers
+# are most of a test unit), and changing one test still rebuilds in seconds.
+set(VARNOK_TEST_UNITY_BATCH 6 CACHE STRING "Sources compiled together in one unit of a test or benchmark")
 # The program is built for speed; its tests need no -O3, which doubles what a test unit costs.
 set(VARNOK_TEST_OPTIMIZE -O1 CACHE STRING "Optimisation of the test executables' own sources (empty: the build type's)")
 function(varnok_unity target batch)
