@@ -436,7 +436,7 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
     }
     // 4., 5. and 7. Another key turns a tap-or-hold key into a hold at once, resolves a waiting
     // double tap and cuts a long press short.
-    resolveOthers(code);
+    if (anyPending()) resolveOthers(code);
     // 6. The second tap of a double.
     if (pDouble_) {
         const RulePtr r = pDouble_->rule;
