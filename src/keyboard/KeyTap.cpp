@@ -302,18 +302,18 @@ bool KeyTap::handle(platform::Event& event) {
     case EventType::keyDown: {
         aloneUsed_ = true;
         const bool pass = key(true, code, event);
-        stopIfSettled();
+        if (stopWhenSettled_) stopIfSettled();
         return pass;
     }
     case EventType::keyUp: {
         const bool pass = key(false, code, event);
-        releaseIfDrained();
-        stopIfSettled();
+        if (draining_) releaseIfDrained();
+        if (stopWhenSettled_) stopIfSettled();
         return pass;
     }
     case EventType::flagsChanged: {
         const bool pass = modifierChanged(code, event);
-        releaseIfDrained();
+        if (draining_) releaseIfDrained();
         return pass;
     }
     default:

@@ -154,7 +154,7 @@ private:
         }
         ~RulePtr() { reset(); }
         void reset() noexcept {
-            if (node_ && --node_->refs == 0) delete node_;
+            if (node_ && --node_->refs == 0) release(node_);
             node_ = nullptr;
         }
         explicit operator bool() const { return node_ != nullptr; }
@@ -167,6 +167,8 @@ private:
             std::uint32_t refs;
         };
         explicit RulePtr(Node* node) : node_(node) {}
+        // Out of line: the common drop of one count stays a decrement.
+        [[gnu::noinline]] static void release(Node* node) noexcept { delete node; }
         Node* node_ = nullptr;
     };
 

@@ -361,7 +361,8 @@ bool KeyTap::decideKey(bool down, std::int64_t code, platform::Event& event) {
     std::uint64_t layers = 0;
     for (const auto& [held, k] : layerHeld_) layers |= layerBitForCode(held);
 
-    if (const std::uint64_t layer = layerBitForCode(code); layer && (layersUsed_ & layer)) {
+    // Layer keys are held only while a rule uses their layer.
+    if (const std::uint64_t layer = layersUsed_ ? layerBitForCode(code) : 0; layer && (layersUsed_ & layer)) {
         if (down) {
             if (!layerHeld_.contains(code)) layerHeld_[code] = LayerKey{raw, event.flags, false};
             return false;
