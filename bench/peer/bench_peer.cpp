@@ -20,11 +20,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -179,8 +179,10 @@ int cpuNow() {
 
 struct Options {
     int runs = 3;
-    int samples = 41;
-    std::size_t events = 20000;
+    // Short samples: a turn of another program on the core, and the cold caches it leaves, fall
+    // on few of them, and the median passes over those.
+    int samples = 101;
+    std::size_t events = 2000;
     std::string filter;
     bool check = false;
     bool instructions = false;
@@ -232,11 +234,15 @@ bool checkCases(std::vector<Case>& cases, bool print) {
     return ok;
 }
 
+// The thread's own CPU time: a sample the core was taken from in the middle does not count the
+// other program's turn.
+double cpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 void measure(std::vector<Case>& cases, const Options& o) {
-    using clock = std::chrono::steady_clock;
-    auto ns = [](clock::time_point a, clock::time_point b) {
-        return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count());
-    };
     for (auto& c : cases) {   // warm both
         feedKeyd(c.keyd, c.scenario->cycle, o.events);
         feedTap(*c.tap, o.events);
@@ -248,15 +254,15 @@ void measure(std::vector<Case>& cases, const Options& o) {
             for (int s = 0; s < o.samples; ++s) {
                 double keydTime = 0, tapTime = 0;
                 auto timeKeyd = [&] {
-                    const auto t0 = clock::now();
+                    const double t0 = cpuNs();
                     feedKeyd(c.keyd, c.scenario->cycle, o.events);
-                    keydTime = ns(t0, clock::now()) / static_cast<double>(o.events);
+                    keydTime = (cpuNs() - t0) / static_cast<double>(o.events);
                 };
                 auto timeTap = [&] {
                     const long before = gAllocations.load(std::memory_order_relaxed);
-                    const auto t0 = clock::now();
+                    const double t0 = cpuNs();
                     feedTap(*c.tap, o.events);
-                    tapTime = ns(t0, clock::now()) / static_cast<double>(o.events);
+                    tapTime = (cpuNs() - t0) / static_cast<double>(o.events);
                     c.allocations += gAllocations.load(std::memory_order_relaxed) - before;
                     c.tapEvents += o.events;
                 };
@@ -392,7 +398,7 @@ int main(int argc, char** argv) {
     o.events -= o.events % 4;   // whole cycles of 2 and of 4 events
     if (o.runs <= 0 || o.samples <= 0 || o.events == 0) return 2;
     if (o.instructions && !o.inner) {
-        if (o.events == 20000) o.events = 4000;
+        if (o.events == 2000) o.events = 4000;
         return countOuter(argv[0], o);
     }
     if (o.printConfig) {
