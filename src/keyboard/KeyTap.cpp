@@ -66,16 +66,6 @@ KeyTap::~KeyTap() {
 KeyTap* KeyTap::shared() { return sharedTap; }
 void KeyTap::install(KeyTap* tap) { sharedTap = tap; }
 
-std::uint64_t KeyTap::flags(std::uint32_t mods) {
-    std::uint64_t f = 0;
-    if (mods & KeyCombo::command) f |= platform::EventFlags::command;
-    if (mods & KeyCombo::shift) f |= platform::EventFlags::shift;
-    if (mods & KeyCombo::option) f |= platform::EventFlags::option;
-    if (mods & KeyCombo::control) f |= platform::EventFlags::control;
-    if (mods & KeyCombo::fn) f |= platform::EventFlags::function;
-    return f;
-}
-
 KeyCombo KeyTap::combo(std::int64_t code, std::uint64_t f) {
     std::uint32_t mods = 0;
     if (f & platform::EventFlags::shift) mods |= KeyCombo::shift;
@@ -110,7 +100,7 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
 
     const bool trusted = !platform_.permissions || platform_.permissions->accessibilityTrusted();
     rules_.clear();
-    scores_.clear();
+    facts_.clear();
     for (auto& list : nearKeys_) list.clear();
     farKeys_.clear();
     layersUsed_ = 0;
@@ -118,8 +108,10 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
         for (const auto& r : rules) {
             if (!r.enabled || !r.isValid()) continue;
             const auto index = static_cast<std::uint32_t>(rules_.size());
-            rules_.push_back(std::make_shared<const RemapRule>(r));
-            scores_.push_back(score(r));
+            rules_.push_back(RulePtr::make(r));
+            const bool plain = !r.anySide && !r.keyboardType && (r.appScope == AppScope::all || r.apps.empty());
+            facts_.push_back(RuleFacts{r.fromCode, r.trigger == RemapTrigger::simultaneous ? r.secondCode : r.fromCode,
+                                       r.requiredMods, r.trigger, plain, score(r)});
             keyRules(r.fromCode).push_back(index);
             if (r.trigger == RemapTrigger::simultaneous) keyRules(r.secondCode).push_back(index);
             layersUsed_ |= r.requiredMods & SideMod::layers;
@@ -310,18 +302,18 @@ bool KeyTap::handle(platform::Event& event) {
     case EventType::keyDown: {
         aloneUsed_ = true;
         const bool pass = key(true, code, event);
-        stopIfSettled();
+        if (stopWhenSettled_) stopIfSettled();
         return pass;
     }
     case EventType::keyUp: {
         const bool pass = key(false, code, event);
-        releaseIfDrained();
-        stopIfSettled();
+        if (draining_) releaseIfDrained();
+        if (stopWhenSettled_) stopIfSettled();
         return pass;
     }
     case EventType::flagsChanged: {
         const bool pass = modifierChanged(code, event);
-        releaseIfDrained();
+        if (draining_) releaseIfDrained();
         return pass;
     }
     default:
@@ -356,8 +348,7 @@ std::vector<std::uint32_t>& KeyTap::keyRules(std::int64_t code) {
     return farKeys_[code];
 }
 
-std::span<const std::uint32_t> KeyTap::rulesFor(std::int64_t code) const {
-    if (code >= 0 && code < static_cast<std::int64_t>(kNearKeys)) return nearKeys_[static_cast<std::size_t>(code)];
+std::span<const std::uint32_t> KeyTap::farRulesFor(std::int64_t code) const {
     auto found = farKeys_.find(code);
     if (found == farKeys_.end()) return {};
     return found->second;
@@ -366,22 +357,22 @@ std::span<const std::uint32_t> KeyTap::rulesFor(std::int64_t code) const {
 KeyTap::Candidates KeyTap::candidates(std::int64_t code, std::uint64_t f, std::int64_t keyboard) {
     Candidates c;
     for (auto index : rulesFor(code)) {
+        const RuleFacts& facts = facts_[index];
         const RulePtr& p = rules_[index];
-        const RemapRule& r = *p;
-        if (r.trigger == RemapTrigger::simultaneous) {
-            if (!c.pair && (r.fromCode == code || r.secondCode == code) && r.modsMatch(f, code) && applies(r, keyboard))
+        if (facts.trigger == RemapTrigger::simultaneous) {
+            if (!c.pair && (facts.from == code || facts.second == code) && matches(facts, *p, f, code, keyboard))
                 c.pair = &p;
-            if (r.fromCode != code) continue;
-        } else if (r.fromCode != code) {
+            if (facts.from != code) continue;
+        } else if (facts.from != code) {
             continue;
         }
-        const auto t = static_cast<std::size_t>(r.trigger);
-        if (t >= c.best.size() || !r.modsMatch(f, code) || !applies(r, keyboard)) continue;
-        const int s = scores_[index];
-        if (!(c.found & bit(r.trigger)) || s > c.score[t]) {
+        const auto t = static_cast<std::size_t>(facts.trigger);
+        if (t >= c.best.size() || !matches(facts, *p, f, code, keyboard)) continue;
+        const int s = facts.score;
+        if (!(c.found & bit(facts.trigger)) || s > c.score[t]) {
             c.best[t] = &p;
             c.score[t] = s;
-            c.found |= bit(r.trigger);
+            c.found |= bit(facts.trigger);
         }
     }
     return c;
@@ -391,13 +382,13 @@ const KeyTap::RulePtr* KeyTap::rule(std::int64_t code, std::uint64_t f, std::int
     const RulePtr* best = nullptr;
     int bestScore = -1;
     for (auto index : rulesFor(code)) {
+        const RuleFacts& facts = facts_[index];
+        if (facts.from != code || !(triggers & bit(facts.trigger))) continue;
         const RulePtr& p = rules_[index];
-        const RemapRule& r = *p;
-        if (r.fromCode != code || !(triggers & bit(r.trigger))) continue;
-        if (!r.modsMatch(f, code) || !applies(r, keyboard)) continue;
-        if (const int s = scores_[index]; s > bestScore) {
+        if (!matches(facts, *p, f, code, keyboard)) continue;
+        if (facts.score > bestScore) {
             best = &p;
-            bestScore = s;
+            bestScore = facts.score;
         }
     }
     return best;
@@ -420,7 +411,7 @@ const KeyTap::RulePtr* KeyTap::heldRule(std::int64_t code, std::uint64_t f, std:
         const RemapRule& r = *p;
         if (r.fromCode != code || r.trigger != RemapTrigger::press || !r.anySide || r.requiredMods == 0) continue;
         if (!r.modsMatch(a, code) || !applies(r, keyboard)) continue;
-        if (const int s = scores_[index]; s > bestScore) {
+        if (const int s = facts_[index].score; s > bestScore) {
             best = &p;
             bestScore = s;
         }

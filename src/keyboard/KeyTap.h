@@ -30,6 +30,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace varnok {
@@ -106,7 +107,15 @@ public:
     // A rule uses Caps Lock (as its key or as the second key of a simultaneous pair).
     static bool usesCaps(const std::vector<RemapRule>& rules);
     // Generic event flags for KeyCombo modifier bits.
-    static std::uint64_t flags(std::uint32_t mods);
+    static std::uint64_t flags(std::uint32_t mods) {
+        std::uint64_t f = 0;
+        if (mods & KeyCombo::command) f |= platform::EventFlags::command;
+        if (mods & KeyCombo::shift) f |= platform::EventFlags::shift;
+        if (mods & KeyCombo::option) f |= platform::EventFlags::option;
+        if (mods & KeyCombo::control) f |= platform::EventFlags::control;
+        if (mods & KeyCombo::fn) f |= platform::EventFlags::function;
+        return f;
+    }
     // The combination a launcher entry would have for a key code and event flags.
     static KeyCombo combo(std::int64_t code, std::uint64_t flags);
 
@@ -128,7 +137,40 @@ public:
     double tapInterval() const;
 
 private:
-    using RulePtr = std::shared_ptr<const RemapRule>;
+    // A rule held while it is in force or waited on, so that configuring new rules meanwhile leaves
+    // it whole. Counted without atomics: the tap lives on the main thread, and a locked count on
+    // every key a rule takes cost more than the decision around it.
+    class RulePtr {
+    public:
+        RulePtr() = default;
+        static RulePtr make(const RemapRule& rule) { return RulePtr(new Node{rule, 1}); }
+        RulePtr(const RulePtr& o) noexcept : node_(o.node_) {
+            if (node_) ++node_->refs;
+        }
+        RulePtr(RulePtr&& o) noexcept : node_(std::exchange(o.node_, nullptr)) {}
+        RulePtr& operator=(RulePtr o) noexcept {
+            std::swap(node_, o.node_);
+            return *this;
+        }
+        ~RulePtr() { reset(); }
+        void reset() noexcept {
+            if (node_ && --node_->refs == 0) release(node_);
+            node_ = nullptr;
+        }
+        explicit operator bool() const { return node_ != nullptr; }
+        const RemapRule& operator*() const { return node_->rule; }
+        const RemapRule* operator->() const { return &node_->rule; }
+
+    private:
+        struct Node {
+            const RemapRule rule;
+            std::uint32_t refs;
+        };
+        explicit RulePtr(Node* node) : node_(node) {}
+        // Out of line: the common drop of one count stays a decrement.
+        [[gnu::noinline]] static void release(Node* node) noexcept { delete node; }
+        Node* node_ = nullptr;
+    };
 
     struct Active {
         RulePtr rule;
@@ -278,7 +320,11 @@ private:
         }
     };
     Candidates candidates(std::int64_t code, std::uint64_t flags, std::int64_t keyboard);
-    std::span<const std::uint32_t> rulesFor(std::int64_t code) const;
+    std::span<const std::uint32_t> rulesFor(std::int64_t code) const {
+        if (code >= 0 && code < static_cast<std::int64_t>(kNearKeys)) return nearKeys_[static_cast<std::size_t>(code)];
+        return farRulesFor(code);
+    }
+    std::span<const std::uint32_t> farRulesFor(std::int64_t code) const;
     const RulePtr* heldRule(std::int64_t code, std::uint64_t flags, std::int64_t keyboard);
     std::uint64_t heldFlags() const { return active_.heldFlags(); }
     bool applies(const RemapRule& rule, std::int64_t keyboard);
@@ -335,9 +381,24 @@ private:
     std::unordered_set<KeyCombo> fnCombos_;
     std::unordered_set<KeyCombo> allCombos_;
     std::vector<RulePtr> rules_;
-    // Each rule's weight when several match: its modifiers, then an application scope, then a
-    // keyboard type.
-    std::vector<int> scores_;
+    // What the look-ups ask of each rule, beside the rules: most keys are decided from these alone,
+    // without following a rule's pointer.
+    struct RuleFacts {
+        std::int64_t from = 0;
+        std::int64_t second = 0;
+        std::uint64_t required = 0;
+        RemapTrigger trigger{};
+        // No side-aware modifiers, application scope or keyboard type: the required bits decide.
+        bool plain = false;
+        // The weight when several match: its modifiers, then an application scope, then a keyboard type.
+        int score = 0;
+    };
+    std::vector<RuleFacts> facts_;
+    bool matches(const RuleFacts& facts, const RemapRule& rule, std::uint64_t flags, std::int64_t code,
+                 std::int64_t keyboard) {
+        if (facts.plain) return (facts.required & flags) == facts.required;
+        return rule.modsMatch(flags, code) && applies(rule, keyboard);
+    }
     // Rule positions by source key, in list order; a simultaneous rule is under both of its keys.
     // Codes below kNearKeys are a flat table, the rest a map.
     static constexpr std::size_t kNearKeys = 512;

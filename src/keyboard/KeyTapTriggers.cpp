@@ -361,7 +361,8 @@ bool KeyTap::decideKey(bool down, std::int64_t code, platform::Event& event) {
     std::uint64_t layers = 0;
     for (const auto& [held, k] : layerHeld_) layers |= layerBitForCode(held);
 
-    if (const std::uint64_t layer = layerBitForCode(code); layer && (layersUsed_ & layer)) {
+    // Layer keys are held only while a rule uses their layer.
+    if (const std::uint64_t layer = layersUsed_ ? layerBitForCode(code) : 0; layer && (layersUsed_ & layer)) {
         if (down) {
             if (!layerHeld_.contains(code)) layerHeld_[code] = LayerKey{raw, event.flags, false};
             return false;
@@ -436,7 +437,7 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
     }
     // 4., 5. and 7. Another key turns a tap-or-hold key into a hold at once, resolves a waiting
     // double tap and cuts a long press short.
-    resolveOthers(code);
+    if (anyPending()) resolveOthers(code);
     // 6. The second tap of a double.
     if (pDouble_) {
         const RulePtr r = pDouble_->rule;

@@ -65,17 +65,25 @@ void KeyTap::postMarked(platform::Event event, platform::PostLocation location) 
 
 void KeyTap::postKeyEvent(platform::EventType type, std::int64_t code, std::uint64_t f, std::int64_t keyboard) {
     if (!platform_.eventPost) return;
-    // The kept event is out while the poster calls back in; what is posted meanwhile gets its own.
-    std::optional<platform::Event> own;
-    platform::Event& e = keyEventOut_ ? own.emplace() : keyEvent_;
-    e.type = type;
-    e.keyCode = code;
-    e.flags = f;
-    e.keyboardType = keyboard;
-    e.sourceUserData = mark;
-    const bool wasOut = std::exchange(keyEventOut_, true);
-    platform_.eventPost->post(e, platform::PostLocation::session);
-    keyEventOut_ = wasOut;
+    if (keyEventOut_) {
+        // The kept event is out while the poster calls back in: what is posted meanwhile gets its own.
+        platform::Event own;
+        own.type = type;
+        own.keyCode = code;
+        own.flags = f;
+        own.keyboardType = keyboard;
+        own.sourceUserData = mark;
+        platform_.eventPost->post(own, platform::PostLocation::session);
+        return;
+    }
+    keyEvent_.type = type;
+    keyEvent_.keyCode = code;
+    keyEvent_.flags = f;
+    keyEvent_.keyboardType = keyboard;
+    keyEvent_.sourceUserData = mark;
+    keyEventOut_ = true;
+    platform_.eventPost->post(keyEvent_, platform::PostLocation::session);
+    keyEventOut_ = false;
 }
 
 void KeyTap::postKey(const KeyCombo& c, bool down) {

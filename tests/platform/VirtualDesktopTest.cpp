@@ -285,6 +285,33 @@ TEST_F(DesktopFixture, OwnApplicationFeedsLocalMonitors) {
     EXPECT_EQ(desktop.workspace.own().input.size(), 5u);
 }
 
+TEST_F(DesktopFixture, MonitorsMayRemoveThemselvesAndOthersWhileTheyRun) {
+    desktop.workspace.bringToFront(desktop.workspace.ownBundleID);
+    std::vector<std::string> calls;
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    const auto mask = eventMaskBit(EventType::keyDown);
+    // The first reads its own capture after removing itself: it must still be whole.
+    first = desktop.addLocalMonitor(mask, [&, name = std::string("first, removing itself and the second")](Event&) {
+        desktop.removeLocalMonitor(first);
+        desktop.removeLocalMonitor(second);
+        calls.push_back(name);
+        return true;
+    });
+    second = desktop.addLocalMonitor(mask, [&](Event&) {
+        calls.push_back("second");
+        return true;
+    });
+    desktop.addLocalMonitor(mask, [&](Event&) {
+        calls.push_back("third");
+        return true;
+    });
+    desktop.press(0);
+    desktop.release(0);
+    desktop.press(0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first, removing itself and the second", "third", "third"}));
+}
+
 TEST_F(DesktopFixture, MappingAppliesToModifierKeysToo) {
     desktop.tools.run("/usr/bin/hidutil",
                       {"property", "--set",

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +60,19 @@ struct VirtualDesktop::TapState {
 // Shared with the taps handed out, so that a tap may outlive the desktop harmlessly.
 struct VirtualDesktop::Registry {
     std::vector<std::shared_ptr<TapState>> taps;   // in the order events pass them
+
+    // What one pass of an event over the taps or the monitors holds on to, one list for each depth
+    // of posting from inside a callback, each keeping its room: a key event allocates nothing here.
+    std::deque<std::vector<std::shared_ptr<TapState>>> passing;
+    std::deque<std::vector<std::uint64_t>> monitorIds;
+    int monitorPasses = 0;
+    // Monitors removed while a pass runs: their functions stay whole until it ends.
+    std::vector<std::map<std::uint64_t, std::pair<std::uint64_t, LocalMonitor>>::node_type> retiredLocal;
+    std::vector<std::map<std::uint64_t, std::pair<std::uint64_t, GlobalMonitor>>::node_type> retiredGlobal;
+    // Journal entries a history limit dropped, with their room, for the next ones.
+    std::vector<Happening> spareEntries;
+    // The node of the last key released, for the next key pressed.
+    std::map<std::int64_t, std::int64_t>::node_type spareKey;
 };
 
 namespace {
@@ -76,6 +90,52 @@ private:
     std::weak_ptr<VirtualDesktop::Registry> registry_;
     std::shared_ptr<VirtualDesktop::TapState> state_;
 };
+
+// Calls visit with each monitor of the map that wants the event, as the map stood when the pass
+// began: one may remove itself or another, or add one, while it runs. False when visit said stop.
+template <class Map, class Visit>
+bool eachMonitor(VirtualDesktop::Registry& registry, Map& monitors, std::uint64_t bit, Visit&& visit) {
+    if (registry.monitorIds.size() <= static_cast<std::size_t>(registry.monitorPasses)) registry.monitorIds.emplace_back();
+    auto& ids = registry.monitorIds[static_cast<std::size_t>(registry.monitorPasses)];
+    ids.clear();
+    for (const auto& [id, m] : monitors)
+        if (m.first & bit) ids.push_back(id);
+    ++registry.monitorPasses;
+    struct Done {
+        VirtualDesktop::Registry& r;
+        ~Done() {
+            if (--r.monitorPasses > 0) return;
+            r.retiredLocal.clear();
+            r.retiredGlobal.clear();
+        }
+    } done{registry};
+    for (const std::uint64_t id : ids) {
+        auto it = monitors.find(id);
+        if (it == monitors.end()) continue;
+        if (!visit(it->second.second)) return false;
+    }
+    return true;
+}
+
+// The journal's next entry, made from one it dropped earlier when there is one; the caller sets
+// every field.
+Happening& nextEntry(std::vector<Happening>& journal, VirtualDesktop::Registry& registry) {
+    auto& spare = registry.spareEntries;
+    if (spare.empty()) return journal.emplace_back();
+    journal.push_back(std::move(spare.back()));
+    spare.pop_back();
+    return journal.back();
+}
+
+// The older half goes once the journal passes the limit, its entries kept for their room.
+void trimJournal(std::vector<Happening>& journal, VirtualDesktop::Registry& registry, std::size_t limit) {
+    if (!limit || journal.size() <= limit) return;
+    const std::size_t half = journal.size() / 2;
+    auto& spare = registry.spareEntries;
+    spare.reserve(limit);
+    for (std::size_t i = 0; i < half && spare.size() < limit; ++i) spare.push_back(std::move(journal[i]));
+    journal.erase(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(half));
+}
 } // namespace
 
 VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
@@ -178,12 +238,13 @@ void VirtualDesktop::openedInFinder(std::filesystem::path folder) {
 }
 
 void VirtualDesktop::note(std::string text) {
-    Happening h;
+    Happening& h = nextEntry(journal, *registry_);
     h.kind = Happening::Kind::note;
     h.time = scheduler.now();
+    h.app.clear();
+    h.record = InputRecord{};
     h.text = std::move(text);
-    journal.push_back(std::move(h));
-    trim(journal);
+    trimJournal(journal, *registry_, historyLimit);
 }
 
 // --- taps and monitors ---------------------------------------------------------------------------
@@ -227,7 +288,11 @@ std::uint64_t VirtualDesktop::addLocalMonitor(std::uint64_t mask, LocalMonitor m
     return id;
 }
 
-void VirtualDesktop::removeLocalMonitor(std::uint64_t id) { monitors_.erase(id); }
+void VirtualDesktop::removeLocalMonitor(std::uint64_t id) {
+    auto node = monitors_.extract(id);
+    // A monitor may remove itself from inside its call: it lives until the pass ends.
+    if (node && registry_->monitorPasses > 0) registry_->retiredLocal.push_back(std::move(node));
+}
 
 std::uint64_t VirtualDesktop::addGlobalMonitor(std::uint64_t mask, GlobalMonitor monitor) {
     if (refuseGlobalMonitors) return 0;
@@ -236,35 +301,32 @@ std::uint64_t VirtualDesktop::addGlobalMonitor(std::uint64_t mask, GlobalMonitor
     return id;
 }
 
-void VirtualDesktop::removeGlobalMonitor(std::uint64_t id) { globals_.erase(id); }
+void VirtualDesktop::removeGlobalMonitor(std::uint64_t id) {
+    auto node = globals_.extract(id);
+    if (node && registry_->monitorPasses > 0) registry_->retiredGlobal.push_back(std::move(node));
+}
 
 // Mouse events that the program's own windows took reach its local monitors, unchanged; what
 // reaches another application reaches the global ones.
 void VirtualDesktop::tellMonitors(const Event& event, bool own) {
     const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
     if (own) {
-        auto monitors = monitors_;
-        for (auto& [id, m] : monitors) {
-            if (!monitors_.count(id) || !(m.first & bit)) continue;
+        eachMonitor(*registry_, monitors_, bit, [&event](LocalMonitor& monitor) {
             Event copy = event;
-            m.second(copy);
-        }
+            monitor(copy);
+            return true;
+        });
         return;
     }
-    auto globals = globals_;
-    for (auto& [id, m] : globals)
-        if (globals_.count(id) && (m.first & bit)) m.second(event);
+    eachMonitor(*registry_, globals_, bit, [&event](GlobalMonitor& monitor) {
+        monitor(event);
+        return true;
+    });
 }
 
 bool VirtualDesktop::ownWindowEvent(Event& event) {
     const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
-    // A monitor may remove itself or another while it runs.
-    auto monitors = monitors_;
-    for (auto& [id, m] : monitors) {
-        if (!monitors_.count(id) || !(m.first & bit)) continue;
-        if (!m.second(event)) return false;
-    }
-    return true;
+    return eachMonitor(*registry_, monitors_, bit, [&event](LocalMonitor& monitor) { return monitor(event); });
 }
 
 // --- posting -------------------------------------------------------------------------------------
@@ -278,13 +340,15 @@ void VirtualDesktop::post(const Event& event, PostLocation location) {
     posted.emplace_back(event, location);
     trim(posted);
     if (event.type == EventType::systemDefined) {
-        Happening h;
+        Happening& h = nextEntry(journal, *registry_);
         h.kind = Happening::Kind::mediaKey;
         h.time = scheduler.now();
+        h.app.clear();
+        h.text.clear();
+        h.record = InputRecord{};
         h.record.event = event;
         h.record.time = h.time;
-        journal.push_back(std::move(h));
-        trim(journal);
+        trimJournal(journal, *registry_, historyLimit);
         return;
     }
     if (location == PostLocation::hid && event.type == EventType::flagsChanged)
@@ -318,12 +382,21 @@ void VirtualDesktop::enter(Event event) {
         pointer_ = event.location;
 
     const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
-    // Taps of a program whose permission was withdrawn see nothing more.
+    // The taps as the event comes: a callback may add or remove one. Taps of a program whose
+    // permission was withdrawn see nothing more, and none sees keys while secure input is on.
+    Registry& registry = *registry_;
+    const auto depth = static_cast<std::size_t>(depth_ - 1);
+    if (registry.passing.size() <= depth) registry.passing.resize(depth + 1);
+    auto& taps = registry.passing[depth];
+    struct Release {
+        std::vector<std::shared_ptr<TapState>>& list;
+        ~Release() { list.clear(); }
+    } release{taps};
+    taps.clear();
     const bool keyboard = event.type == EventType::keyDown || event.type == EventType::keyUp ||
                           event.type == EventType::flagsChanged;
-    const auto taps = permissions.granted(Permission::accessibility) && !(secureInput && keyboard)
-                          ? registry_->taps
-                          : std::vector<std::shared_ptr<TapState>>{};
+    if (permissions.granted(Permission::accessibility) && !(secureInput && keyboard))
+        taps.assign(registry.taps.begin(), registry.taps.end());
     for (const auto& tap : taps) {
         if (!tap->enabled || !(tap->mask & bit)) continue;
         if (std::find(registry_->taps.begin(), registry_->taps.end(), tap) == registry_->taps.end()) continue;
@@ -344,12 +417,13 @@ void VirtualDesktop::enter(Event event) {
         } else if (!event.autorepeat) {
             if (auto id = hotKeys.match(event.keyCode, event.flags)) {
                 hotKeyDown_.insert(event.keyCode);
-                Happening h;
+                Happening& h = nextEntry(journal, *registry_);
                 h.kind = Happening::Kind::hotKey;
                 h.time = scheduler.now();
+                h.app.clear();
+                h.record = InputRecord{};
                 h.text = std::to_string(id->id);
-                journal.push_back(std::move(h));
-                trim(journal);
+                trimJournal(journal, *registry_, historyLimit);
                 hotKeys.deliver(*id);
                 return;
             }
@@ -409,23 +483,19 @@ void VirtualDesktop::deliverTo(VirtualApp* app, Event& event, AXElement window) 
                                                   : KeyCharacters::forKey(event.keyCode, event.flags & EventFlags::shift);
     app->input.push_back(r);
     trim(app->input);
-    Happening h;
+    Happening& h = nextEntry(journal, *registry_);
     h.kind = Happening::Kind::input;
     h.time = r.time;
     h.app = app->info.bundleID;
     h.record = r;
-    journal.push_back(std::move(h));
-    trim(journal);
+    h.text.clear();
+    trimJournal(journal, *registry_, historyLimit);
 
     if (app->info.bundleID != workspace.ownBundleID) tellMonitors(event, false);
     if (app->info.bundleID == workspace.ownBundleID) {
         if (event.type == EventType::keyDown || event.type == EventType::keyUp) event.characters = r.characters;
         const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
-        auto monitors = monitors_;
-        for (auto& [id, m] : monitors) {
-            if (!monitors_.count(id) || !(m.first & bit)) continue;
-            if (!m.second(event)) return;
-        }
+        if (!eachMonitor(*registry_, monitors_, bit, [&event](LocalMonitor& monitor) { return monitor(event); })) return;
     }
     if (app->editor && event.type == EventType::keyDown) app->editor->keyDown(event, r.characters);
 }
@@ -469,7 +539,13 @@ void VirtualDesktop::modifierEvent(std::int64_t code) {
 void VirtualDesktop::press(std::int64_t code) {
     if (held_.count(code)) return;
     const std::int64_t acts = mapped(code);
-    held_[code] = acts;
+    if (auto& node = registry_->spareKey) {
+        node.key() = code;
+        node.mapped() = acts;
+        held_.insert(std::move(node));
+    } else {
+        held_[code] = acts;
+    }
     if (modifierKey(acts)) return modifierEvent(acts);
     if (acts == kCapsLock) {
         capsLockOn_ = !capsLockOn_;
@@ -482,7 +558,7 @@ void VirtualDesktop::release(std::int64_t code) {
     auto it = held_.find(code);
     if (it == held_.end()) return;
     const std::int64_t acts = it->second;
-    held_.erase(it);
+    registry_->spareKey = held_.extract(it);
     if (modifierKey(acts)) return modifierEvent(acts);
     if (acts == kCapsLock) return;   // Caps Lock reports its state changes only
     enter(deviceKeyEvent(EventType::keyUp, acts));
