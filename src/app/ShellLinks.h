@@ -5,7 +5,7 @@
 
 #include "app/Prefs.h"
 #include "base/Uuid.h"
-#include "standard-menus/UpdatePrompt.h"
+#include "update/UpdatePrompt.h"
 
 #include <cstdint>
 #include <functional>
