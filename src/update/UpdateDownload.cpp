@@ -31,8 +31,11 @@ std::optional<std::filesystem::path> makeWorkFolder(const std::optional<std::str
 
 void Task::cancel() {
     if (cancelled_.exchange(true)) return;
-    if (call_) call_->cancel();
-    if (onCancel_) std::exchange(onCancel_, nullptr)();
+    // Nothing the run handed in stays here: the request and the cleanup go with the cancel.
+    // The cleanup first: cancelling the call lets go of the run it would have answered.
+    auto call = std::exchange(call_, nullptr);
+    if (auto cleanUp = std::exchange(onCancel_, nullptr)) cleanUp();
+    if (call) call->cancel();
 }
 
 class DownloadRun : public std::enable_shared_from_this<DownloadRun> {
@@ -53,7 +56,7 @@ public:
         watchCancel();
         task_->call_ = http_.get(request, [self, zip](const platform::HttpResponse& response) {
             self->task_->onCancel_ = nullptr;
-            if (self->task_->cancelled()) return self->removeWork();
+            if (self->task_->cancelled()) return self->end();
             if (const auto failure = self->responseFailure(response)) return self->finish(*failure);
             self->expected_.signature = response.body;
             self->fetchArchive(zip);
@@ -91,7 +94,7 @@ public:
                 *size = static_cast<std::int64_t>(bytes);
             },
             [self, failure, size] {
-                if (self->task_->cancelled()) return self->removeWork();
+                if (self->task_->cancelled()) return self->end();
                 if (*failure) return self->finish(**failure);
                 if (self->callbacks_.progress) self->callbacks_.progress(1.0, *size, *size);
                 self->verify();
@@ -118,7 +121,7 @@ private:
     void watchCancel() {
         std::weak_ptr<DownloadRun> weak = shared_from_this();
         task_->onCancel_ = [weak] {
-            if (auto self = weak.lock()) self->removeWork();
+            if (auto self = weak.lock()) self->end();
         };
     }
 
@@ -129,37 +132,58 @@ private:
         request.maxBytes = maxArchiveBytes;
         request.allowRedirect = redirectCheck();
         auto self = shared_from_this();
+        std::weak_ptr<DownloadRun> weak = self;
         watchCancel();
-        task_->call_ = http_.get(request, [self](const platform::HttpResponse& response) {
+        auto progress = [weak](std::int64_t received, std::int64_t expected) {
+            auto run = weak.lock();
+            if (!run || run->task_->cancelled() || !run->callbacks_.progress) return;
+            const double fraction = expected >= 1 ? static_cast<double>(received) / static_cast<double>(expected) : 0.0;
+            run->callbacks_.progress(fraction, received, expected);
+        };
+        task_->call_ = http_.download(request, work_ / "update.zip", progress,
+                                      [self](const platform::HttpResponse& response) {
             self->task_->onCancel_ = nullptr;
-            if (self->task_->cancelled()) return self->removeWork();
+            if (self->task_->cancelled()) return self->end();
             if (const auto failure = self->responseFailure(response)) return self->finish(*failure);
-            std::ofstream out(self->work_ / "update.zip", std::ios::binary | std::ios::trunc);
-            out.write(response.body.data(), static_cast<std::streamsize>(response.body.size()));
-            out.close();
-            if (!out) return self->finish(Failure{L("ダウンロードできませんでした。"), std::strerror(errno)});
-            const auto size = static_cast<std::int64_t>(response.body.size());
-            if (self->callbacks_.progress) self->callbacks_.progress(size > 0 ? 1.0 : 0.0, size, size);
             self->verify();
         });
     }
 
     void verify() {
         if (callbacks_.verifying) callbacks_.verifying();
+        if (task_->cancelled()) return end();
         auto self = shared_from_this();
         auto result = std::make_shared<Result>(std::filesystem::path());
         scheduler_.background(
             "update", [self, result] { *result = unpackAndVerify(self->work_, self->expected_); },
             [self, result] {
-                if (self->task_->cancelled()) return self->removeWork();
+                if (self->task_->cancelled()) return self->end();
                 if (std::holds_alternative<Failure>(*result)) return self->finish(std::get<Failure>(*result));
-                if (self->callbacks_.completion) self->callbacks_.completion(*result);
+                auto completion = self->release();
+                if (completion) completion(*result);
             });
     }
 
     void finish(const Failure& failure) {
         removeWork();
-        if (callbacks_.completion) callbacks_.completion(failure);
+        auto completion = release();
+        if (completion) completion(failure);
+    }
+
+    // A cancelled run: its folder goes, and nothing is reported.
+    void end() {
+        removeWork();
+        release();
+    }
+
+    // Whatever ended the run, it lets go of the request and the callbacks that may hold their
+    // owner, so no cycle through the task keeps it alive; gives the completion to call last.
+    std::function<void(const Result&)> release() {
+        task_->call_.reset();
+        task_->onCancel_ = nullptr;
+        auto completion = std::move(callbacks_.completion);
+        callbacks_ = {};
+        return completion;
     }
 
     void removeWork() {

@@ -64,14 +64,24 @@ public:
         return e;
     }
 
+    struct Progress {
+        double fraction;
+        std::int64_t received;
+        std::int64_t expected;
+        bool operator==(const Progress&) const = default;
+    };
     struct Reports {
         int progress = 0;
+        std::vector<Progress> reported;
         int verifying = 0;
         std::optional<Result> result;
     };
     DownloadCallbacks recordInto(Reports& r) {
-        return {[&r](double, std::int64_t, std::int64_t) { ++r.progress; }, [&r] { ++r.verifying; },
-                [&r](const Result& result) { r.result = result; }};
+        return {[&r](double f, std::int64_t got, std::int64_t of) {
+                    ++r.progress;
+                    r.reported.push_back({f, got, of});
+                },
+                [&r] { ++r.verifying; }, [&r](const Result& result) { r.result = result; }};
     }
     std::vector<std::filesystem::path> workFolders() const {
         std::vector<std::filesystem::path> found;
@@ -87,7 +97,12 @@ TEST_F(UpdateDownload, SuccessKeepsTheArchiveAndTheUnpackedFolder) {
     clock.advance(5);
     ASSERT_TRUE(r.result && std::holds_alternative<std::filesystem::path>(*r.result));
     EXPECT_EQ(r.verifying, 1);
-    EXPECT_EQ(r.progress, 1);
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(source / "a.zip"));
+    ASSERT_EQ(r.reported.size(), 2u) << "half way, then all";
+    EXPECT_EQ(r.reported[0].received, size / 2);
+    EXPECT_EQ(r.reported[0].expected, size);
+    EXPECT_DOUBLE_EQ(r.reported[0].fraction, static_cast<double>(size / 2) / static_cast<double>(size));
+    EXPECT_EQ(r.reported[1], (Progress{1.0, size, size}));
     const auto folders = workFolders();
     ASSERT_EQ(folders.size(), 1u);
     EXPECT_TRUE(folders[0].filename().string().starts_with("update-com.example.varnok-"));
@@ -180,6 +195,52 @@ TEST_F(UpdateDownload, CancelReportsNothingAndLeavesNothing) {
     clock.advance(70);
     EXPECT_FALSE(r.result) << "cancelled while verifying";
     EXPECT_TRUE(workFolders().empty()) << "removed once the verification ended";
+}
+
+TEST_F(UpdateDownload, ProgressWithoutASizeIsAFractionOfNothing) {
+    Expected e = serve();
+    http.routes[zipURL].sizeUnknown = true;
+    http.routes[zipURL].parts = 4;
+    Reports r;
+    download(services(), *Url::parse(zipURL), e, recordInto(r));
+    clock.advance(5);
+    ASSERT_EQ(r.reported.size(), 4u);
+    for (const Progress& p : r.reported) {
+        EXPECT_EQ(p.fraction, 0.0);
+        EXPECT_EQ(p.expected, 0);
+    }
+    EXPECT_TRUE(r.result && std::holds_alternative<std::filesystem::path>(*r.result));
+}
+
+TEST_F(UpdateDownload, AnEndedRunLetsGoOfItsCallbacks) {
+    // The callbacks hold a token; once the run has ended on any path, only the test still does.
+    const struct {
+        const char* name;
+        std::function<void(UpdateDownload&)> arrange;
+        double cancelAfter;   // below 0: not cancelled
+    } cases[] = {
+        {"success", [](UpdateDownload&) {}, -1},
+        {"archive 404", [](UpdateDownload& t) { t.http.routes[t.zipURL] = testing::httpRoute<Route>(404, "x"); }, -1},
+        {"no signature", [](UpdateDownload& t) { t.http.routes.erase(t.zipURL + ".sig"); }, -1},
+        {"cancelled fetching the signature", [](UpdateDownload&) {}, 0.0},
+        {"cancelled fetching the archive", [](UpdateDownload& t) { t.http.routes[t.zipURL].delay = 0.1; }, 0.07},
+    };
+    for (const auto& c : cases) {
+        Expected e = serve();
+        c.arrange(*this);
+        auto token = std::make_shared<int>(0);
+        DownloadCallbacks callbacks{[token](double, std::int64_t, std::int64_t) {}, [token] {},
+                                    [token](const Result&) {}};
+        auto task = download(services(), *Url::parse(zipURL), e, std::move(callbacks));
+        if (c.cancelAfter >= 0) {
+            clock.advance(c.cancelAfter);
+            task->cancel();
+        }
+        clock.advance(70);
+        EXPECT_EQ(token.use_count(), 1) << c.name;
+        EXPECT_EQ(workFolders().size(), c.cancelAfter < 0 && std::string(c.name) == "success" ? 1u : 0u) << c.name;
+        for (const auto& f : workFolders()) std::filesystem::remove_all(f);
+    }
 }
 
 } // namespace
