@@ -2,6 +2,8 @@
 // launch record and the announcement, and the folder name's repair, in a temporary home.
 
 #include "update/AfterQuit.h"
+#include "update/InstallerScript.h"
+#include "update/UpdatePrompt.h"
 #include "update/UpdateRecords.h"
 
 #include "support/TempFolder.h"
@@ -216,8 +218,8 @@ TEST_F(AfterQuitTest, TheLaunchRecordAndTheAnnouncement) {
         EXPECT_EQ(shown.empty() ? std::nullopt : std::optional(shown[0]), c.announced) << c.name;
         EXPECT_EQ(defaults.string("updatePrompt.lastLaunchedVersion"), c.recorded) << c.name;
     }
-    EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0], "UpdatePrompt: 1.1 から 1.2 へのアップデートが完了しました");
+    EXPECT_EQ(log.lines(), std::vector<std::string>(2, "UpdatePrompt: 1.1 から 1.2 へのアップデートが完了しました"))
+        << "after an update, and with an empty test hook";
 }
 
 TEST_F(AfterQuitTest, TheFolderTakesTheNameItsInfoAsksFor) {
@@ -255,7 +257,7 @@ TEST_F(AfterQuitTest, TheFolderTakesTheNameItsInfoAsksFor) {
     EXPECT_TRUE(q.fixIfNeeded());
 
     // A name that is no plain folder name, or the right name already: nothing.
-    for (const std::string& name : {"Varnok-1.2", "", "..", "-x", "a/b"}) {
+    for (const std::string name : {"Varnok-1.2", "", "..", "-x", "a/b"}) {
         afterQuitWrite(elsewhere / "Info.json", infoOf(name, "1.2"));
         defaults.remove("appBundleName.lastAttempt");
         EXPECT_FALSE(q.fixIfNeeded()) << name;
