@@ -100,6 +100,8 @@ void fetchChecked(const FeedReaderServices& services, const Source& source, Feed
     switch (source.kind) {
     case Source::Kind::remote: {
         const auto url = Url::parse(source.value);
+        // A file only ever comes from the program's own settings (the test feed), never a feed.
+        if (url && url->isFile()) return fetchLocal(services, url->decodedPath(), false, std::move(done));
         if (!url || !isAllowedWebAddress(*url, services.loopbackAllowed)) return report(std::nullopt, false);
         return readRemote(services, *url, report);
     }
