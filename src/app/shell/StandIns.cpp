@@ -36,6 +36,10 @@ void StandIns::setTint(std::uint32_t, std::uint32_t) { record("updates.setTint")
 void StandIns::checkAtLaunch(const std::string&, const std::string&, const UpdatePrompt::Source&) {
     record("updates.checkAtLaunch");
 }
+void StandIns::checkNow(const std::string&, const std::string&, const UpdatePrompt::Source&) {
+    record("updates.checkNow");
+}
+void StandIns::willTerminate() { record("updates.willTerminate"); }
 void StandIns::build() { record("mainMenu.build"); }
 void StandIns::runSelfTest() { record("modes.selfTest"); }
 void StandIns::runPresentShots(const std::string& folder, std::function<void()> done) {
