@@ -294,8 +294,13 @@ private:
         s.canReplace = [] { return true; };
         s.hasReleaseKey = name != "offer-unsigned";
         s.download = nullptr;
-        auto model = std::make_shared<UpdateModel>(s, AppInfo::name(*p.bundle), "0.38.0", feed, Source::remote("https://example.com/apps/varnok/version.json"), Phase::offer);
         const std::string phaseName = name == "offer-unsigned" ? "offer" : name;
+        // Up to date and the failed checks speak of the version that runs; the others of an older one.
+        const bool older = phaseName == "offer" || phaseName == "downloading" || phaseName == "installing" ||
+                           phaseName == "failed";
+        auto model = std::make_shared<UpdateModel>(s, AppInfo::name(*p.bundle), older ? "0.38.0" : std::string(AppInfo::version),
+                                                   feed, Source::remote("https://example.com/apps/varnok/version.json"),
+                                                   Phase::offer);
         if (const auto phase = phaseNamed(phaseName); phase && *phase != Phase::offer) setSample(*model, *phase);
         model->loadNotes([this, model, finish = std::move(finish)]() mutable {
             auto window = std::make_shared<UpdateWindow>(model, Tint{});

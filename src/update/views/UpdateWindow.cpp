@@ -129,7 +129,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(resolved(p_.accent));
         painter.drawRoundedRect(QRectF(2, 2, 48, 48), 11, 11);
-        MIcon::paint(painter, QRectF(2, 2, 48, 48), "keyboard", 30, false, 400, resolved(p_.accentInk));
+        MIcon::paint(painter, QRectF(2, 2, 48, 48), "keyboard_command_key", 30, false, 400, resolved(p_.accentInk));
     }
 
 private:
@@ -197,7 +197,12 @@ Palette Palette::of(const std::optional<Tint>& tint) {
     p.ink = pair({0x1D2329}, {0xE8EAED});
     p.sub = pair({0x5D6670}, {0xA7AFB8});
     p.accent = tint ? pair({tint->light}, {tint->dark}) : pair({0x2C4A6B}, {0x9DB8D3});
-    p.accentInk = tint ? pair({0xFFFFFF}, {0xFFFFFF}) : pair({0xFFFFFF}, {0x12202E});
+    // White only where it reads: on a light accent (the dark look's) the dark ink, tint or none.
+    auto inkOn = [](std::uint32_t accent) -> Rgba {
+        const double r = (accent >> 16 & 0xFF) / 255.0, g = (accent >> 8 & 0xFF) / 255.0, b = (accent & 0xFF) / 255.0;
+        return {0.299 * r + 0.587 * g + 0.114 * b > 0.6 ? 0x12202Eu : 0xFFFFFFu};
+    };
+    p.accentInk = {inkOn(p.accent.light.hex), inkOn(p.accent.dark.hex)};
     p.ok = pair({0x2B7A56}, {0x72C99D});
     p.danger = pair({0xA33D3D}, {0xE59292});
     p.dangerSoft = pair({0xA33D3D, 0.10}, {0xE59292, 0.14});
@@ -277,7 +282,12 @@ void UpdateView::paintEvent(QPaintEvent*) {
 
 void UpdateView::rebuild() {
     const Palette p = Palette::of(tint_);
-    if (body_) body_->deleteLater();
+    if (body_) {
+        // Gone from sight at once; deleted later, since a button of it may be what changed the phase.
+        body_->hide();
+        layout()->removeWidget(body_);
+        body_->deleteLater();
+    }
     body_ = new QWidget(this);
     auto* stack = new QVBoxLayout(body_);
     stack->setContentsMargins(20, 16, 20, 20);
