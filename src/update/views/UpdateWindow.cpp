@@ -294,6 +294,9 @@ void UpdateView::rebuild() {
     stack->setSpacing(12);
     addHeader(stack, p);
     addContent(stack, p);
+    // Wrapped lines need their height at the window's one width, which a size hint does not give.
+    body_->setFixedWidth(560);
+    body_->setFixedHeight(stack->hasHeightForWidth() ? stack->totalHeightForWidth(560) : stack->totalSizeHint().height());
     static_cast<QVBoxLayout*>(layout())->addWidget(body_);
     if (QWidget* w = window(); w && w != this) w->adjustSize();
     else adjustSize();
@@ -312,7 +315,11 @@ void UpdateView::addHeader(QVBoxLayout* into, const Palette& p) {
     titleRow->addWidget(label(titleOf(*model_), UIType::font(14, QFont::Bold), p.ink, body_, false));
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
-    texts->addWidget(label(subtitleOf(*model_), UIType::font(13), p.sub, body_));
+    // The column's one width (560 less the margins, the mark and the gap), so it wraps to its height.
+    auto* subtitle = label(subtitleOf(*model_), UIType::font(13), p.sub, body_);
+    subtitle->setFixedWidth(560 - 40 - 52 - 12);
+    subtitle->setMinimumHeight(subtitle->heightForWidth(560 - 40 - 52 - 12));
+    texts->addWidget(subtitle);
     header->addLayout(texts, 1);
     into->addLayout(header);
 }
