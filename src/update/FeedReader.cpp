@@ -92,6 +92,8 @@ void fetchLocal(const FeedReaderServices& services, const std::filesystem::path&
 }
 
 void fetchChecked(const FeedReaderServices& services, const Source& source, FeedCompletion done) {
+    // The test feed's file replaces every source; a file is never read for a remote source itself.
+    if (services.testFeedFile) return fetchLocal(services, *services.testFeedFile, false, std::move(done));
     Scheduler& scheduler = services.scheduler;
     // Every answer comes after the call has returned, on the main thread.
     auto report = [&scheduler, done](std::optional<Feed> feed, bool notPublished) {
@@ -100,8 +102,6 @@ void fetchChecked(const FeedReaderServices& services, const Source& source, Feed
     switch (source.kind) {
     case Source::Kind::remote: {
         const auto url = Url::parse(source.value);
-        // A file only ever comes from the program's own settings (the test feed), never a feed.
-        if (url && url->isFile()) return fetchLocal(services, url->decodedPath(), false, std::move(done));
         if (!url || !isAllowedWebAddress(*url, services.loopbackAllowed)) return report(std::nullopt, false);
         return readRemote(services, *url, report);
     }

@@ -9,6 +9,7 @@
 #include "base/Scheduler.h"
 
 #include <functional>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,8 @@ struct FeedReaderServices {
     platform::SystemLog& log;
     // http to 127.0.0.1 counts like https (the tests' own server).
     bool loopbackAllowed = false;
+    // "UPDATE_PROMPT_TEST_FEED" as a file: read in place of any source.
+    std::optional<std::filesystem::path> testFeedFile;
 };
 
 // A source of a remote kind whose value does not parse gives a failed check.

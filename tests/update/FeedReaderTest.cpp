@@ -109,6 +109,20 @@ TEST_F(FeedRead, RemoteRedirectOnlyToHttps) {
     EXPECT_FALSE(outcome.notPublished);
 }
 
+TEST_F(FeedRead, TheTestFeedFileStandsInForAnySource) {
+    testing::TempFolder folder{"varnok-testfeed"};
+    std::ofstream(folder / "version.json") << R"({"version":"1.3","zip":"a.zip"})";
+    services.testFeedFile = folder / "version.json";
+    const auto outcome = read(Source::remote(feedURL));
+    ASSERT_TRUE(outcome.feed);
+    EXPECT_EQ(outcome.feed->zip->decodedPath(), (folder / "a.zip").string());
+    EXPECT_TRUE(http.requests.empty());
+    services.testFeedFile = folder / "missing.json";
+    const auto missing = read(Source::portal("Varnok"));
+    EXPECT_FALSE(missing.feed);
+    EXPECT_TRUE(missing.notPublished);
+}
+
 TEST_F(FeedRead, PortalAndPlainHttpFailWithoutNetwork) {
     for (const auto& source : {Source::portal("Varnok"), Source::remote("http://example.com/version.json"),
                                Source::remote("file:///tmp/version.json")}) {

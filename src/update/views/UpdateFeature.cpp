@@ -95,7 +95,8 @@ public:
         const bool othersStop = others_ && others_->beginLaunch();
         const platform::Platform& p = core_.platform();
         if (!p.bundle->installFolder()) {
-            p.log->write("UpdatePrompt: インストール先のフォルダ（Info.json のあるフォルダ）から動いていないので、アップデートしません");
+            // A developer's line: a build tree says it at every start.
+            p.log->journal("UpdatePrompt: インストール先のフォルダ（Info.json のあるフォルダ）から動いていないので、アップデートしません");
             return othersStop;
         }
         return afterQuit_->beginLaunch([this](const std::string& version) { showCompleted(version); }) || othersStop;
@@ -147,16 +148,24 @@ private:
     bool loopback() const { return envIs("UPDATE_PROMPT_TEST_LOOPBACK", "1"); }
     bool hasKey() const { return !publicKey().empty(); }
 
+    std::optional<Url> testFeed() const {
+        const auto test = core_.platform().env->get("UPDATE_PROMPT_TEST_FEED");
+        auto url = test ? Url::parse(*test) : std::nullopt;
+        if (!url || url->scheme.empty()) return std::nullopt;
+        return url;
+    }
+
     // The test feed stands in for the source when it forms an address.
     Source effective(const Source& source) const {
-        const auto test = core_.platform().env->get("UPDATE_PROMPT_TEST_FEED");
-        if (test && Url::parse(*test) && !Url::parse(*test)->scheme.empty()) return Source::remote(*test);
+        if (const auto test = testFeed(); test && !test->isFile()) return Source::remote(test->text());
         return source;
     }
 
     FeedReaderServices readerServices() {
         const platform::Platform& p = core_.platform();
-        return {*p.scheduler, *p.http, *p.log, loopback()};
+        FeedReaderServices s{*p.scheduler, *p.http, *p.log, loopback()};
+        if (const auto test = testFeed(); test && test->isFile()) s.testFeedFile = test->decodedPath();
+        return s;
     }
 
     UpdateCentre& centreFor(const std::string& appName, const std::string& version) {
