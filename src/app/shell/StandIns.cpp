@@ -39,7 +39,8 @@ void StandIns::checkAtLaunch(const std::string&, const std::string&, const Updat
 void StandIns::checkNow(const std::string&, const std::string&, const UpdatePrompt::Source&) {
     record("updates.checkNow");
 }
-void StandIns::willTerminate() { record("updates.willTerminate"); }
+// The quit is journalled as "terminate" already; nothing is made ready to install here.
+void StandIns::willTerminate() {}
 void StandIns::build() { record("mainMenu.build"); }
 void StandIns::runSelfTest() { record("modes.selfTest"); }
 void StandIns::runPresentShots(const std::string& folder, std::function<void()> done) {
