@@ -97,6 +97,7 @@ public:
     // An archive that would install but for the missing release key.
     bool blockedByMissingKey() const;
     bool canReplace() const;
+    bool hasReleaseKey() const { return services_.hasReleaseKey; }
     std::optional<Url> pageURL() const;
 
     void loadNotes(std::function<void()> loaded = {});

@@ -85,6 +85,7 @@ TEST_F(UpdateWindowTest, EachPhaseOffersItsButtons) {
         Phase phase;
         std::vector<std::string> buttons;
         bool checkBox;
+        bool keyed = true;
     } cases[] = {
         {"offer", true, true, Phase::offer, {"このバージョンをスキップ", "あとで通知", "アップデートをインストール"}, true},
         {"offer without an archive", false, true, Phase::offer, {"このバージョンをスキップ", "あとで通知", "ダウンロードページを開く"}, false},
@@ -93,11 +94,13 @@ TEST_F(UpdateWindowTest, EachPhaseOffersItsButtons) {
         {"failed", true, true, Phase::failed, {"キャンセル", "ダウンロードページを開く"}, false},
         {"up to date", true, true, Phase::upToDate, {"OK"}, true},
         {"up to date, not replaceable", true, false, Phase::upToDate, {"OK"}, false},
+        {"up to date without a release key", true, true, Phase::upToDate, {"OK"}, false, false},
         {"check failed", true, true, Phase::checkFailed, {"OK"}, false},
         {"not published", true, true, Phase::notPublished, {"OK"}, false},
     };
     for (const auto& c : cases) {
         replaceable = c.replaceable;
+        keyed = c.keyed;
         UpdateWindow window(model(c.zip, c.phase), std::nullopt);
         EXPECT_EQ(buttons(window), c.buttons) << c.name;
         EXPECT_EQ(hasCheckBox(window), c.checkBox) << c.name;

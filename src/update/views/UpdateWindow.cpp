@@ -457,7 +457,8 @@ void UpdateView::addContent(QVBoxLayout* into, const Palette& p) {
         break;
     }
     case Phase::upToDate:
-        if (m.canReplace()) checkbox();
+        // Without the release key nothing would ever install by itself.
+        if (m.canReplace() && m.hasReleaseKey()) checkbox();
         okRow();
         break;
     case Phase::checkFailed:
