@@ -34,8 +34,6 @@ std::string overHttpBytes(const std::filesystem::path& file) {
 
 class UpdateOverHttp : public ::testing::Test {
 protected:
-    UpdateOverHttp() { testing::ensureApplication(); }
-
     void SetUp() override {
         if (const char* t = std::getenv("TMPDIR")) savedTmp = t;
         ::setenv("TMPDIR", work.path().c_str(), 1);
@@ -45,6 +43,8 @@ protected:
         else ::setenv("TMPDIR", savedTmp.c_str(), 1);
     }
 
+    // Before the members: the server, the scheduler and the web need the application.
+    bool application = (testing::ensureApplication(), true);
     testing::TempFolder work{"varnok-overhttp"};
     testing::TempFolder source{"varnok-overhttp-src"};
     std::string savedTmp;
