@@ -4,7 +4,7 @@
 // fields' placeholder and the web addresses handed to the standard menus and the update checks.
 
 #include "standard-menus/StandardMenus.h"
-#include "standard-menus/UpdatePrompt.h"
+#include "update/UpdatePrompt.h"
 
 #include <optional>
 #include <string>

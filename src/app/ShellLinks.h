@@ -5,7 +5,7 @@
 
 #include "app/Prefs.h"
 #include "base/Uuid.h"
-#include "standard-menus/UpdatePrompt.h"
+#include "update/UpdatePrompt.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +28,10 @@ public:
     // The check itself runs later, on the module's own schedule.
     virtual void checkAtLaunch(const std::string& appName, const std::string& version,
                                const UpdatePrompt::Source& source) = 0;
+    // The user asked: the answer always shows.
+    virtual void checkNow(const std::string& appName, const std::string& version, const UpdatePrompt::Source& source) = 0;
+    // The program is ending: an update made ready is put in place after it.
+    virtual void willTerminate() = 0;
 };
 
 // The application's main menu.

@@ -24,6 +24,12 @@ public:
     virtual std::string buildVersion() const = 0;
     // Where fonts, string tables and images of the program are.
     virtual std::filesystem::path resourcesFolder() const = 0;
+    // The folder the program is installed in as one piece, links resolved: it holds the running
+    // bin/varnok and a readable Info.json. None for a build tree or a system package, which do not
+    // update themselves.
+    virtual std::optional<std::filesystem::path> installFolder() const { return std::nullopt; }
+    // That folder's Info.json as it is on disk now (not as it was at the start); none when unreadable.
+    std::optional<std::string> infoOnDisk() const;
 };
 
 } // namespace varnok::platform

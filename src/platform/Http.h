@@ -4,6 +4,8 @@
 // thread, after the call has returned; a cancelled request never answers.
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,6 +40,9 @@ struct HttpResponse {
 };
 
 using HttpCompletion = std::function<void(const HttpResponse&)>;
+// The bytes of the body so far and the size the server announced (0 when it gave none); on the
+// main thread, never after the completion or a cancel.
+using HttpProgress = std::function<void(std::int64_t received, std::int64_t expected)>;
 
 // The request in flight; dropping it does not cancel it.
 class HttpCall {
@@ -51,6 +56,10 @@ class Http {
 public:
     virtual ~Http() = default;
     virtual std::shared_ptr<HttpCall> get(const HttpRequest& request, HttpCompletion done) = 0;
+    // The body goes to file (made anew, 0600) instead of the response, whatever the status; maxBytes
+    // caps what is written. On a failure or a cancel the file is removed.
+    virtual std::shared_ptr<HttpCall> download(const HttpRequest& request, const std::filesystem::path& file,
+                                               HttpProgress progress, HttpCompletion done) = 0;
 };
 
 } // namespace varnok::platform

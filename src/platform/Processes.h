@@ -42,10 +42,20 @@ struct ProcessEnd {
     bool abandoned = false;     // the pipes were left unread once the child had gone
 };
 
+// A child started to outlive the program: its pid, or why it did not start.
+struct DetachedStart {
+    int pid = 0;
+    std::string error;
+    bool started() const { return pid > 0; }
+};
+
 class Processes {
 public:
     virtual ~Processes() = default;
     using Id = std::uint64_t;
+    // In a session of its own, every standard stream on the null device, never signalled or waited
+    // for by the program (its end is reaped unseen); request.input is not used.
+    virtual DetachedStart startDetached(const ProcessRequest& request) = 0;
     // done runs on the main thread, once.
     virtual Id start(const ProcessRequest& request, std::function<void(const ProcessEnd&)> done) = 0;
     // To the whole group; nothing once it has ended.
@@ -64,6 +74,7 @@ public:
     explicit PosixProcesses(Scheduler& scheduler);
     ~PosixProcesses() override;   // kills what still runs and waits for the watchers
     Id start(const ProcessRequest& request, std::function<void(const ProcessEnd&)> done) override;
+    DetachedStart startDetached(const ProcessRequest& request) override;
     void signal(Id id, int signal) override;
     void abandonPipes(Id id) override;
     bool running(Id id) const override;

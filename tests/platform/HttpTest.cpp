@@ -8,8 +8,14 @@
 #include "platform/virtual/VirtualHttp.h"
 #include "support/LocalHttpServer.h"
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace varnok::platform {
@@ -65,6 +71,54 @@ TEST(VirtualHttp, ChecksEachRedirectCapsTheBodyAndForgetsACancelledCall) {
     ASSERT_EQ(answers.got.size(), 2u);
     EXPECT_EQ(answers.got[0].failure, F::tooLarge);
     EXPECT_EQ(answers.got[1].failure, F::redirectRefused);
+}
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Progressed {
+    std::vector<std::pair<std::int64_t, std::int64_t>> got;
+    HttpProgress take() {
+        return [this](std::int64_t received, std::int64_t expected) { got.emplace_back(received, expected); };
+    }
+};
+
+TEST(VirtualHttp, DownloadsToAFileInPartsAndRemovesItOnAFailureOrACancel) {
+    VirtualClock clock;
+    VirtualHttp http(clock);
+    varnok::testing::TempFolder temp{"varnok-http"};
+    http.routes["https://a/f"] = {200, std::string(100, 'x'), "application/zip", 1.0};
+    http.routes["https://a/f"].parts = 4;
+    http.routes["https://a/gone"] = {404, "nope"};
+    Answers answers;
+    Progressed progress;
+    http.download({.url = "https://a/f"}, temp / "f", progress.take(), answers.take());
+    clock.advance(0.6);
+    EXPECT_EQ(progress.got, (std::vector<std::pair<std::int64_t, std::int64_t>>{{25, 100}, {50, 100}}));
+    clock.advance(1);
+    ASSERT_EQ(answers.got.size(), 1u);
+    EXPECT_EQ(answers.got[0].status, 200);
+    EXPECT_TRUE(answers.got[0].body.empty());
+    EXPECT_EQ(fileBytes(temp / "f"), std::string(100, 'x'));
+    EXPECT_EQ(progress.got.back(), (std::pair<std::int64_t, std::int64_t>{100, 100}));
+    struct stat info {};
+    ASSERT_EQ(::stat((temp / "f").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    http.download({.url = "https://a/gone"}, temp / "gone", {}, answers.take());
+    http.download({.url = "https://a/f", .maxBytes = 99}, temp / "big", {}, answers.take());
+    Progressed cancelled;
+    http.download({.url = "https://a/f"}, temp / "c", cancelled.take(), answers.take())->cancel();
+    clock.advance(2);
+    ASSERT_EQ(answers.got.size(), 3u);
+    EXPECT_EQ(answers.got[1].status, 404) << "the body of any status lands in the file";
+    EXPECT_EQ(fileBytes(temp / "gone"), "nope");
+    EXPECT_EQ(answers.got[2].failure, F::tooLarge);
+    EXPECT_FALSE(std::filesystem::exists(temp / "big"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "c"));
+    EXPECT_TRUE(cancelled.got.empty());
 }
 
 class DesktopHttpTest : public ::testing::Test {
@@ -132,6 +186,44 @@ TEST_F(DesktopHttpTest, ACancelledRequestNeverAnswers) {
     // A later request's answer is the round trip that the first would have come before.
     EXPECT_EQ(fetch({.url = server.url("/page")}).body, "p");
     EXPECT_FALSE(answered);
+}
+
+TEST_F(DesktopHttpTest, DownloadsToAFileWithProgressAndACap) {
+    varnok::testing::TempFolder temp{"varnok-http"};
+    server.routes["/a.zip"] = {200, std::string(300000, 'z'), "application/zip"};
+    server.routes["/gone"] = {404, "nope"};
+    std::optional<HttpResponse> answer;
+    Progressed progress;
+    http.download({.url = server.url("/a.zip")}, temp / "a.zip", progress.take(),
+                  [&](const HttpResponse& r) { answer = r; });
+    ASSERT_TRUE(varnok::testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->failed()) << answer->error;
+    EXPECT_EQ(answer->status, 200);
+    EXPECT_TRUE(answer->body.empty());
+    EXPECT_EQ(fileBytes(temp / "a.zip"), std::string(300000, 'z'));
+    ASSERT_FALSE(progress.got.empty());
+    EXPECT_EQ(progress.got.back(), (std::pair<std::int64_t, std::int64_t>{300000, 300000}));
+
+    answer.reset();
+    http.download({.url = server.url("/a.zip"), .maxBytes = 1000}, temp / "big", {},
+                  [&](const HttpResponse& r) { answer = r; });
+    ASSERT_TRUE(varnok::testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->failure, F::tooLarge);
+    EXPECT_FALSE(std::filesystem::exists(temp / "big"));
+
+    answer.reset();
+    http.download({.url = server.url("/gone")}, temp / "gone", {}, [&](const HttpResponse& r) { answer = r; });
+    ASSERT_TRUE(varnok::testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->status, 404);
+    EXPECT_EQ(fileBytes(temp / "gone"), "nope");
+
+    // An existing file is never written over.
+    std::ofstream(temp / "there") << "mine";
+    answer.reset();
+    http.download({.url = server.url("/a.zip")}, temp / "there", {}, [&](const HttpResponse& r) { answer = r; });
+    ASSERT_TRUE(varnok::testing::spinUntil([&] { return answer.has_value(); }));
+    EXPECT_TRUE(answer->failed());
+    EXPECT_EQ(fileBytes(temp / "there"), "mine");
 }
 
 TEST(DesktopHostInfo, TheKernelReleaseGivesThreeNumbers) {

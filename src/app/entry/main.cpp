@@ -18,6 +18,7 @@
 #include "platform/desktop/DesktopServices.h"
 #include "platform/desktop/QtDialogText.h"
 #include "selftest/views/SelfTestFeature.h"
+#include "update/views/UpdateFeature.h"
 #include "window/views/TestWindow.h"
 
 #include <QApplication>
@@ -76,5 +77,6 @@ int main(int argc, char** argv) {
     const Subscription retint = Theme::onDesktopChange([&host] { host.tray().setInk(Theme::desktopInk()); });
     std::vector<FeatureMaker> features = WindowWiring::features();
     features.push_back(SelfTestFeature::maker());
+    features.push_back(UpdateFeature::maker());
     return AppProcess::run(host.platform(), host.ownPid(), args, std::move(features));
 }

@@ -162,7 +162,10 @@ bool AppDelegate::applicationShouldHandleReopen() {
     return false;
 }
 
-void AppDelegate::applicationWillTerminate() { engines_.caps.set(false, false); }
+void AppDelegate::applicationWillTerminate() {
+    engines_.caps.set(false, false);
+    if (links_.updates) links_.updates->willTerminate();
+}
 
 void AppDelegate::systemDidWake() {
     if (!observing_) return;

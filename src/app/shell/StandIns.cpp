@@ -36,6 +36,11 @@ void StandIns::setTint(std::uint32_t, std::uint32_t) { record("updates.setTint")
 void StandIns::checkAtLaunch(const std::string&, const std::string&, const UpdatePrompt::Source&) {
     record("updates.checkAtLaunch");
 }
+void StandIns::checkNow(const std::string&, const std::string&, const UpdatePrompt::Source&) {
+    record("updates.checkNow");
+}
+// The quit is journalled as "terminate" already; nothing is made ready to install here.
+void StandIns::willTerminate() {}
 void StandIns::build() { record("mainMenu.build"); }
 void StandIns::runSelfTest() { record("modes.selfTest"); }
 void StandIns::runPresentShots(const std::string& folder, std::function<void()> done) {

@@ -38,6 +38,8 @@ public:
     void setTint(std::uint32_t light, std::uint32_t dark) override;
     void checkAtLaunch(const std::string& appName, const std::string& version,
                        const UpdatePrompt::Source& source) override;
+    void checkNow(const std::string& appName, const std::string& version, const UpdatePrompt::Source& source) override;
+    void willTerminate() override;
     // MainMenu
     void build() override;
     // SpecialModes

@@ -16,12 +16,18 @@ public:
     std::string shortVersion() const override { return "0.38.1"; }
     std::string buildVersion() const override { return "1"; }
     std::filesystem::path resourcesFolder() const override { return resources_; }
+    std::optional<std::filesystem::path> installFolder() const override { return installFolder_; }
+
+    // The install folder of an executable at exe: the folder above its bin/ when that holds a
+    // readable Info.json.
+    static std::optional<std::filesystem::path> installFolderFor(const std::filesystem::path& exe);
 
     // The resources folder for an executable at exe, given the source tree's resources folder.
     static std::filesystem::path resourcesFor(const std::filesystem::path& exe, const std::filesystem::path& sourceResources);
 
 private:
     std::filesystem::path resources_;
+    std::optional<std::filesystem::path> installFolder_;
 };
 
 } // namespace varnok::platform

@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopHttp.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -26,7 +27,10 @@ public:
 class DesktopCall final : public HttpCall {
 public:
     void cancel() override {
+        if (!done) return;
         done = nullptr;
+        progress = nullptr;
+        dropFile();
         if (reply) reply->abort();
     }
 
@@ -34,12 +38,52 @@ public:
         if (!done) return;
         auto fn = std::move(done);
         done = nullptr;
+        progress = nullptr;
+        if (file) {
+            const bool written = file->flush();
+            file->close();
+            if (response.failed()) dropFile();
+            else if (!written) {
+                dropFile();
+                HttpResponse failure;
+                failure.failure = HttpResponse::Failure::transport;
+                failure.error = "The file could not be written.";
+                return fn(failure);
+            }
+        }
         fn(response);
+    }
+
+    // Takes what arrived: into the file or the body, counted against the cap.
+    void take(QByteArray data, std::size_t cap) {
+        received += data.size();
+        if (static_cast<std::size_t>(received) > cap) {
+            stopped = HttpResponse::Failure::tooLarge;
+            if (reply) reply->abort();
+            return;
+        }
+        if (!file) {
+            body += data;
+        } else if (file->write(data) != data.size()) {
+            writeFailed = true;
+            if (reply) reply->abort();
+        }
+    }
+
+    void dropFile() {
+        if (!file) return;
+        file->close();
+        file->remove();
     }
 
     QPointer<QNetworkReply> reply;
     HttpCompletion done;
+    HttpProgress progress;
+    std::unique_ptr<QFile> file;
     HttpResponse::Failure stopped = HttpResponse::Failure::none;
+    bool writeFailed = false;
+    qint64 received = 0;
+    qint64 announced = 0;
     QByteArray body;
 };
 
@@ -50,25 +94,15 @@ HttpResponse failed(HttpResponse::Failure kind, const QString& error) {
     return response;
 }
 
-} // namespace
-
-DesktopHttp::DesktopHttp() : manager_(std::make_unique<QNetworkAccessManager>()) {
-    manager_->setCookieJar(new NoCookies(manager_.get()));
-}
-
-DesktopHttp::~DesktopHttp() = default;
-
-std::shared_ptr<HttpCall> DesktopHttp::get(const HttpRequest& asked, HttpCompletion done) {
-    auto call = std::make_shared<DesktopCall>();
-    call->done = std::move(done);
+void startRequest(QNetworkAccessManager& manager, const HttpRequest& asked, const std::shared_ptr<DesktopCall>& call) {
     const QUrl url(QString::fromStdString(asked.url), QUrl::StrictMode);
     const QString scheme = url.scheme();
     if (!url.isValid() || (scheme != "http" && scheme != "https")) {
         // Answered later, like every other answer.
-        QTimer::singleShot(0, manager_.get(), [call] {
+        QTimer::singleShot(0, &manager, [call] {
             call->finish(failed(HttpResponse::Failure::transport, "Not a web address."));
         });
-        return call;
+        return;
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -78,7 +112,7 @@ std::shared_ptr<HttpCall> DesktopHttp::get(const HttpRequest& asked, HttpComplet
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setTransferTimeout(static_cast<int>(std::ceil(std::max(asked.timeout, 0.001) * 1000)));
 
-    QNetworkReply* reply = manager_->get(request);
+    QNetworkReply* reply = manager.get(request);
     call->reply = reply;
     const std::size_t cap = asked.maxBytes;
     auto allow = asked.allowRedirect;
@@ -95,19 +129,21 @@ std::shared_ptr<HttpCall> DesktopHttp::get(const HttpRequest& asked, HttpComplet
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, weak, cap] {
         auto c = weak.lock();
-        if (!c) return;
-        c->body += reply->readAll();
-        if (static_cast<std::size_t>(c->body.size()) > cap) {
-            c->stopped = HttpResponse::Failure::tooLarge;
-            reply->abort();
-        }
+        if (!c || !c->done || c->stopped != HttpResponse::Failure::none) return;
+        c->take(reply->readAll(), cap);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [weak](qint64, qint64 total) {
+        auto c = weak.lock();
+        if (!c || !c->done || !c->progress || c->stopped != HttpResponse::Failure::none) return;
+        // What was taken so far, not what the socket holds unread.
+        c->announced = total > 0 ? total : 0;
+        c->progress(c->received, c->announced);
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, call, cap] {
         reply->deleteLater();
         if (!call->done) return;
-        if (call->stopped == HttpResponse::Failure::none && reply->isOpen()) call->body += reply->readAll();
-        if (call->stopped == HttpResponse::Failure::none && static_cast<std::size_t>(call->body.size()) > cap)
-            call->stopped = HttpResponse::Failure::tooLarge;
+        if (call->stopped == HttpResponse::Failure::none && reply->isOpen()) call->take(reply->readAll(), cap);
+        if (call->writeFailed) return call->finish(failed(HttpResponse::Failure::transport, "The file could not be written."));
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (call->stopped == HttpResponse::Failure::redirectRefused)
             return call->finish(failed(call->stopped, "The redirect was refused."));
@@ -122,8 +158,40 @@ std::shared_ptr<HttpCall> DesktopHttp::get(const HttpRequest& asked, HttpComplet
         response.body = call->body.toStdString();
         response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().toStdString();
         response.finalURL = reply->url().toString(QUrl::FullyEncoded).toStdString();
+        if (call->file && call->progress) call->progress(call->received, call->announced);
         call->finish(response);
     });
+}
+
+} // namespace
+
+DesktopHttp::DesktopHttp() : manager_(std::make_unique<QNetworkAccessManager>()) {
+    manager_->setCookieJar(new NoCookies(manager_.get()));
+}
+
+DesktopHttp::~DesktopHttp() = default;
+
+std::shared_ptr<HttpCall> DesktopHttp::get(const HttpRequest& asked, HttpCompletion done) {
+    auto call = std::make_shared<DesktopCall>();
+    call->done = std::move(done);
+    startRequest(*manager_, asked, call);
+    return call;
+}
+
+std::shared_ptr<HttpCall> DesktopHttp::download(const HttpRequest& asked, const std::filesystem::path& file,
+                                                HttpProgress progress, HttpCompletion done) {
+    auto call = std::make_shared<DesktopCall>();
+    call->done = std::move(done);
+    call->progress = std::move(progress);
+    call->file = std::make_unique<QFile>(QString::fromStdString(file.string()));
+    if (!call->file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::NewOnly)) {
+        const QString why = call->file->errorString();
+        call->file.reset();
+        QTimer::singleShot(0, manager_.get(), [call, why] { call->finish(failed(HttpResponse::Failure::transport, why)); });
+        return call;
+    }
+    call->file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    startRequest(*manager_, asked, call);
     return call;
 }
 

@@ -18,6 +18,8 @@ public:
     DesktopHttp& operator=(const DesktopHttp&) = delete;
 
     std::shared_ptr<HttpCall> get(const HttpRequest& request, HttpCompletion done) override;
+    std::shared_ptr<HttpCall> download(const HttpRequest& request, const std::filesystem::path& file,
+                                       HttpProgress progress, HttpCompletion done) override;
 
 private:
     std::unique_ptr<QNetworkAccessManager> manager_;

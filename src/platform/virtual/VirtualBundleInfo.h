@@ -16,6 +16,7 @@ public:
     std::string shortVersion() const override { return shortVersion_; }
     std::string buildVersion() const override { return buildVersion_; }
     std::filesystem::path resourcesFolder() const override { return resources_; }
+    std::optional<std::filesystem::path> installFolder() const override { return installFolder_; }
 
     void setIdentifier(std::string id) { identifier_ = std::move(id); }
     // Off: the bundle reports no identifier at all.
@@ -25,6 +26,7 @@ public:
     void setShortVersion(std::string v) { shortVersion_ = std::move(v); }
     void setBuildVersion(std::string v) { buildVersion_ = std::move(v); }
     void setResourcesFolder(std::filesystem::path p) { resources_ = std::move(p); }
+    void setInstallFolder(std::optional<std::filesystem::path> p) { installFolder_ = std::move(p); }
 
 private:
     std::string identifier_{kOwnBundleID};
@@ -34,6 +36,7 @@ private:
     std::string shortVersion_ = "0.38.1";
     std::string buildVersion_ = "1";
     std::filesystem::path resources_;
+    std::optional<std::filesystem::path> installFolder_;
 };
 
 } // namespace varnok::platform

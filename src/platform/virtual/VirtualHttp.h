@@ -1,5 +1,6 @@
 #pragma once
-// A web that answers from a table after virtual delays (or never), and records every request.
+// A web that answers from a table after virtual delays (or never), and records every request. A
+// download writes the route's body to its file in parts, reporting each.
 
 #include "platform/Http.h"
 
@@ -27,11 +28,17 @@ public:
         bool unreachable = false;
         // A redirect to this address, followed after the check.
         std::string redirectTo;
+        // A download's body arrives in this many equal parts over the delay, each reported.
+        int parts = 2;
+        // The server announces no size: progress reports 0 as expected.
+        bool sizeUnknown = false;
     };
 
     explicit VirtualHttp(Scheduler& scheduler) : scheduler_(scheduler) {}
 
     std::shared_ptr<HttpCall> get(const HttpRequest& request, HttpCompletion done) override;
+    std::shared_ptr<HttpCall> download(const HttpRequest& request, const std::filesystem::path& file,
+                                       HttpProgress progress, HttpCompletion done) override;
 
     // Addresses without a route fail as unreachable.
     std::map<std::string, Route> routes;
@@ -39,6 +46,7 @@ public:
 
 private:
     void step(const std::shared_ptr<HttpCall>& call, const std::string& url);
+    void deliver(const std::shared_ptr<HttpCall>& call, const Route& route, const std::string& url);
 
     Scheduler& scheduler_;
 };

@@ -15,6 +15,7 @@
 #include "launcher/views/LauncherFeature.h"
 #include "macro/views/MacroFeature.h"
 #include "palette/views/PaletteFeature.h"
+#include "platform/BundleInfo.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "present/views/PresentFeature.h"
@@ -118,11 +119,13 @@ std::vector<FeatureMaker> features() {
         WindowHub& hub = *wired->hub;
         const auto& p = engines.platform;
         const std::string appName = AppInfo::name(*p.bundle);
-        UpdateHooks* updates = core.shellLinks().updates;
         std::function<void()> checkForUpdates;
-        if (updates)
-            checkForUpdates = [updates, appName] {
-                updates->checkAtLaunch(appName, std::string(AppInfo::version), AppInfo::updateSource());
+        // A build tree or a system package does not update itself: no item. The hooks are read
+        // when chosen, so the update feature's plug answers, whichever order the features came in.
+        if (p.bundle && p.bundle->installFolder())
+            checkForUpdates = [&core, appName] {
+                if (UpdateHooks* updates = core.shellLinks().updates)
+                    updates->checkNow(appName, std::string(AppInfo::version), AppInfo::updateSource());
             };
         wired->standard =
             std::make_unique<StandardMenus::StandardWindows>(StandardMenus::StandardWindows::Services::of(p));

@@ -8,7 +8,7 @@
 #include "look/ThemeCheckBox.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
-#include "standard-menus/UpdatePrompt.h"
+#include "update/UpdatePrompt.h"
 
 #include <QCheckBox>
 

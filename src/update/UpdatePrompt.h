@@ -1,6 +1,5 @@
 #pragma once
-// Where the update feed comes from. The update checks that read it are built elsewhere; the
-// namespace stays open for them.
+// Where the update feed comes from, and the switch of installing updates without asking.
 
 #include <string>
 #include <utility>

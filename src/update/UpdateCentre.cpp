@@ -1,0 +1,66 @@
+#include "update/UpdateCentre.h"
+
+#include "update/UpdateRecords.h"
+#include "update/Versions.h"
+
+#include <utility>
+
+namespace varnok::UpdatePrompt {
+
+std::optional<Url> fallbackURL(const std::optional<Source>& source) {
+    if (!source || source->kind != Source::Kind::remote) return std::nullopt;
+    auto url = Url::parse(source->value);
+    if (!url) return std::nullopt;
+    url->path = url->path.substr(0, url->path.rfind('/') + 1);
+    url->query.reset();
+    url->fragment.reset();
+    return url;
+}
+
+UpdateCentre::UpdateCentre(FeedReaderServices services, platform::UserDefaults& defaults, UpdateCentreHooks hooks,
+                           std::string currentVersion)
+    : services_(services), defaults_(defaults), hooks_(std::move(hooks)), currentVersion_(std::move(currentVersion)) {}
+
+UpdateCentre::~UpdateCentre() {
+    *alive_ = false;
+    launchTimer_.cancel();
+}
+
+bool UpdateCentre::offer(const Feed& feed, const std::optional<Source>& source) {
+    if (!isNewer(feed.version, currentVersion_)) return false;
+    if (isSkipped(defaults_, feed.version)) return false;
+    if (autoInstall(defaults_) && feed.zip && hooks_.canReplace && hooks_.canReplace()) {
+        if (hooks_.prepareForQuit) hooks_.prepareForQuit(feed);
+        return true;
+    }
+    if (hooks_.showWindow) hooks_.showWindow(feed, source, Phase::offer);
+    return true;
+}
+
+void UpdateCentre::checkAtLaunch(const Source& source) {
+    launchTimer_.cancel();
+    std::weak_ptr<bool> alive = alive_;
+    launchTimer_ = services_.scheduler.after(firstDelay, [this, alive, source] {
+        fetchChecked(services_, source, [this, alive, source](std::optional<Feed> feed, bool) {
+            if (alive.expired() || !feed) return;
+            offer(*feed, source);
+        });
+    });
+}
+
+void UpdateCentre::checkNow(const Source& source) {
+    std::weak_ptr<bool> alive = alive_;
+    fetchChecked(services_, source, [this, alive, source](std::optional<Feed> feed, bool notPublished) {
+        if (alive.expired() || !hooks_.showWindow) return;
+        if (feed) {
+            // The user asked: the skipped version and the switch do not apply.
+            return hooks_.showWindow(*feed, source, isNewer(feed->version, currentVersion_) ? Phase::offer : Phase::upToDate);
+        }
+        Feed substitute;
+        substitute.version = currentVersion_;
+        substitute.page = fallbackURL(source);
+        hooks_.showWindow(substitute, source, notPublished ? Phase::notPublished : Phase::checkFailed);
+    });
+}
+
+} // namespace varnok::UpdatePrompt

@@ -1,0 +1,134 @@
+// The launch check and the menu check on the virtual clock and the virtual web.
+
+#include "update/UpdateCentre.h"
+#include "update/UpdateRecords.h"
+
+#include "base/VirtualClock.h"
+#include "platform/virtual/VirtualBundleInfo.h"
+#include "platform/virtual/VirtualHttp.h"
+#include "platform/virtual/VirtualSystemLog.h"
+#include "platform/virtual/VirtualUserDefaults.h"
+
+#include <gtest/gtest.h>
+
+namespace varnok::UpdatePrompt {
+namespace {
+
+const std::string centreFeedURL = "https://example.com/apps/varnok/version.json";
+
+class UpdateChecks : public ::testing::Test {
+protected:
+    VirtualClock clock;
+    platform::VirtualHttp http{clock};
+    platform::VirtualSystemLog log;
+    platform::VirtualBundleInfo bundle;
+    platform::VirtualUserDefaults defaults{bundle};
+    struct Shown {
+        Feed feed;
+        Phase phase;
+    };
+    std::vector<Shown> shown;
+    std::vector<Feed> prepared;
+    bool replaceable = true;
+    UpdateCentre centre{FeedReaderServices{clock, http, log}, defaults,
+                        UpdateCentreHooks{[this](const Feed& f, const std::optional<Source>&, Phase p) {
+                                              shown.push_back({f, p});
+                                          },
+                                          [this](const Feed& f) { prepared.push_back(f); },
+                                          [this] { return replaceable; }},
+                        "1.2"};
+
+    void publish(int status, const std::string& body) {
+        platform::VirtualHttp::Route route;
+        route.status = status;
+        route.body = body;
+        http.routes[centreFeedURL] = route;
+    }
+};
+
+TEST_F(UpdateChecks, LaunchCheckWaitsTenSecondsThenOffers) {
+    publish(200, R"({"version":"1.3","zip":"a.zip"})");
+    centre.checkAtLaunch(Source::remote(centreFeedURL));
+    clock.advance(9.9);
+    EXPECT_TRUE(http.requests.empty());
+    clock.advance(1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].phase, Phase::offer);
+    EXPECT_EQ(shown[0].feed.version, "1.3");
+}
+
+TEST_F(UpdateChecks, LaunchCheckDecision) {
+    const struct {
+        const char* name;
+        const char* feed;
+        int status;
+        const char* skipped;
+        bool autoInstallOn;
+        bool replaceableHere;
+        int offers, preparations;
+    } cases[] = {
+        {"not newer", R"({"version":"1.2.0"})", 200, nullptr, false, true, 0, 0},
+        {"skipped", R"({"version":"1.3"})", 200, "1.3", false, true, 0, 0},
+        {"newer than the skipped", R"({"version":"1.4"})", 200, "1.3", false, true, 1, 0},
+        {"automatic", R"({"version":"1.3","zip":"a.zip"})", 200, nullptr, true, true, 0, 1},
+        {"automatic without an archive", R"({"version":"1.3"})", 200, nullptr, true, true, 1, 0},
+        {"automatic, not replaceable", R"({"version":"1.3","zip":"a.zip"})", 200, nullptr, true, false, 1, 0},
+        {"failed read stays quiet", "", 500, nullptr, false, true, 0, 0},
+        {"not published stays quiet", "", 404, nullptr, false, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        prepared.clear();
+        clearRecords(defaults);
+        if (c.skipped) skip(defaults, c.skipped);
+        setAutoInstall(defaults, c.autoInstallOn);
+        replaceable = c.replaceableHere;
+        publish(c.status, c.feed);
+        centre.checkAtLaunch(Source::remote(centreFeedURL));
+        clock.advance(30);
+        EXPECT_EQ(static_cast<int>(shown.size()), c.offers) << c.name;
+        EXPECT_EQ(static_cast<int>(prepared.size()), c.preparations) << c.name;
+    }
+}
+
+TEST_F(UpdateChecks, MenuCheckAlwaysOpensTheWindow) {
+    const struct {
+        const char* name;
+        int status;
+        const char* feed;
+        Phase phase;
+        const char* version;
+        const char* page;
+    } cases[] = {
+        {"newer, though skipped", 200, R"({"version":"1.3"})", Phase::offer, "1.3", nullptr},
+        {"same", 200, R"({"version":"1.2"})", Phase::upToDate, "1.2", nullptr},
+        {"not published", 410, "", Phase::notPublished, "1.2", "https://example.com/apps/varnok/"},
+        {"failed", 500, "", Phase::checkFailed, "1.2", "https://example.com/apps/varnok/"},
+    };
+    skip(defaults, "1.3");
+    setAutoInstall(defaults, true);
+    for (const auto& c : cases) {
+        shown.clear();
+        publish(c.status, c.feed);
+        centre.checkNow(Source::remote(centreFeedURL));
+        clock.advance(1);
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        EXPECT_EQ(shown[0].phase, c.phase) << c.name;
+        EXPECT_EQ(shown[0].feed.version, c.version) << c.name;
+        if (c.page) {
+            ASSERT_TRUE(shown[0].feed.page) << c.name;
+            EXPECT_EQ(shown[0].feed.page->text(), c.page) << c.name;
+        }
+    }
+    EXPECT_TRUE(prepared.empty());
+}
+
+TEST(UpdateFallback, PageByKindOfSource) {
+    EXPECT_FALSE(fallbackURL(std::nullopt));
+    EXPECT_FALSE(fallbackURL(Source::portal("Varnok")));
+    EXPECT_EQ(fallbackURL(Source::remote("https://example.com/apps/varnok/version.json?x=1"))->text(),
+              "https://example.com/apps/varnok/");
+}
+
+} // namespace
+} // namespace varnok::UpdatePrompt
