@@ -25,6 +25,7 @@ struct FakeProcesses final : platform::Processes {
         started.push_back({request, std::move(done)});
         return started.size();
     }
+    platform::DetachedStart startDetached(const platform::ProcessRequest&) override { return {0, "not here"}; }
     void signal(Id id, int signal) override { signals.emplace_back(id, signal); }
     void abandonPipes(Id id) override { abandoned.push_back(id); }
     bool running(Id) const override { return true; }

@@ -39,6 +39,7 @@ struct StartsOnly final : platform::Processes {
         started.push_back(request);
         return started.size();
     }
+    platform::DetachedStart startDetached(const platform::ProcessRequest&) override { return {0, "not here"}; }
     void signal(Id, int) override {}
     void abandonPipes(Id) override {}
     bool running(Id) const override { return true; }
