@@ -8,12 +8,14 @@
 #include "app/Core.h"
 #include "base/VirtualClock.h"
 #include "keyboard/KeyTap.h"
+#include "keyboard/KeyTapBench.h"
 #include "keyboard/RegistrationPlan.h"
 #include "platform/KeyCodes.h"
 #include "platform/desktop/X11Desktop.h"
 #include "platform/desktop/X11Windows.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "remap/RemapRule.h"
+#include "support/Allocations.h"
 #include "x11/X11Stub.h"
 
 #include <benchmark/benchmark.h>
@@ -21,30 +23,13 @@
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
-#include <atomic>
 #include <csignal>
-#include <new>
 #include <poll.h>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Counts allocations, so that the stubbed benchmarks report how many an event costs.
-static std::atomic<long> gAllocations{0};
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced new above allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -219,38 +204,16 @@ void BM_RemappedKeyOnStub(benchmark::State& state) {
         };
         // The queues reach their size first.
         for (int i = 0; i < 100; ++i) key();
-        const long before = gAllocations.load();
+        const long before = varnok::bench::allocations();
         for (auto _ : state) key();
-        state.counters["allocs/event"] = double(gAllocations.load() - before) / (double(state.iterations()) * 2.0);
+        state.counters["allocs/event"] = double(varnok::bench::allocations() - before) / (double(state.iterations()) * 2.0);
         state.SetItemsProcessed(state.iterations() * 2);
     }
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_RemappedKeyOnStub)->Unit(benchmark::kMicrosecond);
 
-class NullTap final : public platform::EventTap {
-public:
-    void setEnabled(bool on) override { on_ = on; }
-    bool enabled() const override { return on_; }
-
-private:
-    bool on_ = false;
-};
-
-class NullEvents final : public platform::EventTaps, public platform::EventPost {
-public:
-    std::unique_ptr<platform::EventTap> createSessionTap(std::uint64_t, bool, bool, platform::TapCallback) override {
-        return std::make_unique<NullTap>();
-    }
-    std::uint64_t addLocalMonitor(std::uint64_t, platform::LocalMonitor) override { return 0; }
-    void removeLocalMonitor(std::uint64_t) override {}
-    std::optional<std::vector<std::string>> attachedKeyboards() const override { return std::nullopt; }
-    std::uint64_t flagsState(platform::SourceState) const override { return 0; }
-    void post(const platform::Event& e, platform::PostLocation) override { posted += e.keyCode + 1; }
-    platform::Point pointerLocation() const override { return {}; }
-    void warpPointer(platform::Point) override {}
-    std::int64_t posted = 0;
-};
+using bench::NullEvents;
 
 // The tap's own decision for the same key, for the ratio.
 void BM_RemappedKeyTapAlone(benchmark::State& state) {
@@ -267,14 +230,14 @@ void BM_RemappedKeyTapAlone(benchmark::State& state) {
     down.keyCode = KeyCode::a;
     up.type = platform::EventType::keyUp;
     up.keyCode = KeyCode::a;
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) {
         platform::Event d = down, u = up;
         benchmark::DoNotOptimize(tap.handle(d));
         benchmark::DoNotOptimize(tap.handle(u));
     }
     benchmark::DoNotOptimize(events.posted);
-    state.counters["allocs/event"] = double(gAllocations.load() - before) / (double(state.iterations()) * 2.0);
+    state.counters["allocs/event"] = double(varnok::bench::allocations() - before) / (double(state.iterations()) * 2.0);
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_RemappedKeyTapAlone)->Unit(benchmark::kMicrosecond);
@@ -353,10 +316,10 @@ void BM_DragMoveOnStub(benchmark::State& state) {
             session->pump();
         };
         for (int i = 0; i < 100; ++i) move();
-        const long before = gAllocations.load();
+        const long before = varnok::bench::allocations();
         const long movesBefore = moves;
         for (auto _ : state) move();
-        state.counters["allocs/move"] = double(gAllocations.load() - before) / double(state.iterations());
+        state.counters["allocs/move"] = double(varnok::bench::allocations() - before) / double(state.iterations());
         if (moves - movesBefore != long(state.iterations())) state.SkipWithError("a move did not reach the tap");
         state.SetItemsProcessed(state.iterations());
     }
