@@ -22,6 +22,7 @@
 #include <xcb/xtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <new>
 #include <poll.h>
@@ -31,8 +32,28 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Counts allocations, so that the stubbed benchmarks report how many an event costs.
+// Counts allocations, so that the stubbed benchmarks report how many an event costs: operator new
+// (the program's own), and every malloc, libxcb's among them (each event it hands out is one).
 static std::atomic<long> gAllocations{0};
+static std::atomic<long> gMallocs{0};
+
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* malloc(std::size_t size) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t size) {
+    gMallocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+}
+}
 
 void* operator new(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -157,9 +178,15 @@ void BM_RemappedKeyEndToEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_RemappedKeyEndToEnd)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 
+using BenchClock = std::chrono::steady_clock;
+double since(BenchClock::time_point t0) { return std::chrono::duration<double>(BenchClock::now() - t0).count(); }
+
 // a → b over the stream the server sends for it: a's raw down and its grab's core press, the
 // posted b coming back, a's raw up and b's. The session reads them from its connection, the tap
-// decides, the posts go out as requests the stub swallows.
+// decides, the posts go out as requests the stub swallows. The argument is the keys whose streams
+// arrive together, read at once: 1 as a user types, more as a burst that the session is late for.
+// The time is the session's alone (its read, the tap, its write); the stub's writing of the events
+// and its reading of the requests stay outside.
 void BM_RemappedKeyOnStub(benchmark::State& state) {
     x11bench::X11Stub stub;
     auto session = platform::X11Session::openStub(stub.sessionFd());
@@ -208,25 +235,36 @@ void BM_RemappedKeyOnStub(benchmark::State& state) {
             k.same_screen = 1;
             stub.send(k);
         };
-        auto key = [&] {
-            raw(XCB_INPUT_RAW_KEY_PRESS, a);
-            press(a);
-            raw(XCB_INPUT_RAW_KEY_PRESS, b);
-            raw(XCB_INPUT_RAW_KEY_RELEASE, a);
-            raw(XCB_INPUT_RAW_KEY_RELEASE, b);
+        const int together = int(state.range(0));
+        auto keys = [&] {
+            stub.serveWaiting();
+            for (int i = 0; i < together; ++i) {
+                raw(XCB_INPUT_RAW_KEY_PRESS, a);
+                press(a);
+                raw(XCB_INPUT_RAW_KEY_PRESS, b);
+                raw(XCB_INPUT_RAW_KEY_RELEASE, a);
+                raw(XCB_INPUT_RAW_KEY_RELEASE, b);
+            }
             stub.flush();
+            const auto t0 = BenchClock::now();
             session->pump();
+            return since(t0);
         };
+        stub.hold();
         // The queues reach their size first.
-        for (int i = 0; i < 100; ++i) key();
+        for (int i = 0; i < 100; ++i) keys();
         const long before = gAllocations.load();
-        for (auto _ : state) key();
-        state.counters["allocs/event"] = double(gAllocations.load() - before) / (double(state.iterations()) * 2.0);
-        state.SetItemsProcessed(state.iterations() * 2);
+        const long mallocsBefore = gMallocs.load();
+        for (auto _ : state) state.SetIterationTime(keys());
+        const double events = double(state.iterations()) * 2.0 * together;
+        state.counters["allocs/event"] = double(gAllocations.load() - before) / events;
+        state.counters["mallocs/event"] = double(gMallocs.load() - mallocsBefore) / events;
+        state.SetItemsProcessed(std::int64_t(events));
+        stub.serve();
     }
     std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_RemappedKeyOnStub)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemappedKeyOnStub)->Arg(1)->Arg(16)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 class NullTap final : public platform::EventTap {
 public:
@@ -348,21 +386,31 @@ void BM_DragMoveOnStub(benchmark::State& state) {
             m.root_y = std::int16_t(200 + step / 2);
             m.state = held | XCB_BUTTON_MASK_1;
             m.same_screen = 1;
+            sessionEnd.serveWaiting();
+            windowsEnd.serveWaiting();
             sessionEnd.send(m);
             sessionEnd.flush();
+            const auto t0 = BenchClock::now();
             session->pump();
+            return since(t0);
         };
+        sessionEnd.hold();
+        windowsEnd.hold();
         for (int i = 0; i < 100; ++i) move();
         const long before = gAllocations.load();
+        const long mallocsBefore = gMallocs.load();
         const long movesBefore = moves;
-        for (auto _ : state) move();
+        for (auto _ : state) state.SetIterationTime(move());
         state.counters["allocs/move"] = double(gAllocations.load() - before) / double(state.iterations());
+        state.counters["mallocs/move"] = double(gMallocs.load() - mallocsBefore) / double(state.iterations());
+        sessionEnd.serve();
+        windowsEnd.serve();
         if (moves - movesBefore != long(state.iterations())) state.SkipWithError("a move did not reach the tap");
         state.SetItemsProcessed(state.iterations());
     }
     std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_DragMoveOnStub)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMoveOnStub)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
