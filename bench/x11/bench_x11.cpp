@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -411,6 +413,32 @@ void BM_DragMoveOnStub(benchmark::State& state) {
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_DragMoveOnStub)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What the stubbed paths cannot do without, for the floor beside them: the session's one read of
+// the events that came (the argument's bytes: 160 a key, 32 a move) and libxcb's flush of the
+// requests it made (a poll of the socket, then one writev), over socket pairs as the stub's.
+void BM_SystemCallFloor(benchmark::State& state) {
+    int in[2], out[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, in) != 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, out) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    const std::size_t bytes = std::size_t(state.range(0));
+    char events[4096] = {}, requests[64] = {}, sink[4096];
+    for (auto _ : state) {
+        if (::write(in[1], events, bytes) != ssize_t(bytes)) break;
+        const auto t0 = BenchClock::now();
+        benchmark::DoNotOptimize(::recv(in[0], sink, sizeof sink, 0));
+        pollfd p{out[0], POLLIN | POLLOUT, 0};
+        benchmark::DoNotOptimize(::poll(&p, 1, -1));
+        iovec v{requests, 44};
+        benchmark::DoNotOptimize(::writev(out[0], &v, 1));
+        state.SetIterationTime(since(t0));
+        benchmark::DoNotOptimize(::recv(out[1], sink, sizeof sink, MSG_DONTWAIT));
+    }
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+}
+BENCHMARK(BM_SystemCallFloor)->Arg(32)->Arg(160)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
