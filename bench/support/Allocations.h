@@ -1,10 +1,12 @@
 #pragma once
-// How many times operator new has run in this process. A benchmark built with COUNT_ALLOCATIONS
-// (varnok_bench) replaces operator new with one that counts, so that it can report how many
-// allocations an event costs.
+// What the process has allocated so far. A benchmark built with COUNT_ALLOCATIONS (varnok_bench)
+// replaces operator new and malloc with ones that count, so that it can report what an event
+// costs: allocations() are the program's own (operator new), mallocs() every malloc, calloc and
+// realloc, a library's among them.
 
 namespace varnok::bench {
 
 long allocations();
+long mallocs();
 
 } // namespace varnok::bench
