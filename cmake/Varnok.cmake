@@ -79,10 +79,14 @@ endfunction()
 
 # varnok_bench(name SOURCES ... DEPS ... [WIDGETS]): WIDGETS gives it the off-screen widgets main.
 function(varnok_bench name)
-  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS;COUNT_ALLOCATIONS" "" "SOURCES;DEPS" ${ARGN})
   if(ARG_WIDGETS)
     list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/bench/support/WidgetsMain.cpp)
     list(APPEND ARG_DEPS Qt6::Widgets)
+  endif()
+  # operator new replaced by one that counts (bench/support/Allocations.h).
+  if(ARG_COUNT_ALLOCATIONS)
+    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/bench/support/Allocations.cpp)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)

@@ -4,30 +4,13 @@
 
 #include "keyboard/KeyTapBench.h"
 #include "platform/desktop/QtScheduler.h"
+#include "support/Allocations.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-// Counts allocations so that each benchmark can report how many an event costs.
-static std::atomic<long> gAllocations{0};
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced new above allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -62,12 +45,12 @@ void BM_UnclaimedKey(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
     platform::Event down = key(kFree, true);
     platform::Event up = key(kFree, false);
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.tap->handle(down));
         benchmark::DoNotOptimize(b.tap->handle(up));
     }
-    state.counters["allocs/event"] = static_cast<double>(gAllocations.load() - before) / (state.iterations() * 2.0);
+    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / (state.iterations() * 2.0);
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
@@ -75,13 +58,13 @@ void BM_FiredKeyTarget(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
     platform::Event down = key(kFired, true);
     platform::Event up = key(kFired, false);
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.tap->handle(down));
         benchmark::DoNotOptimize(b.tap->handle(up));
     }
     benchmark::DoNotOptimize(b.events.posted);
-    state.counters["allocs/event"] = static_cast<double>(gAllocations.load() - before) / (state.iterations() * 2.0);
+    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / (state.iterations() * 2.0);
     state.SetItemsProcessed(state.iterations() * 2);
 }
 
@@ -92,7 +75,7 @@ void BM_SimultaneousPair(benchmark::State& state) {
     platform::Event firstUp = key(kFirst, false);
     platform::Event secondUp = key(kSecond, false);
     // Time never moves: the cancelled timers must leave the clock at once.
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.tap->handle(firstDown));
         benchmark::DoNotOptimize(b.tap->handle(secondDown));
@@ -100,7 +83,7 @@ void BM_SimultaneousPair(benchmark::State& state) {
         benchmark::DoNotOptimize(b.tap->handle(secondUp));
     }
     benchmark::DoNotOptimize(b.clock.pendingCount());
-    state.counters["allocs/event"] = static_cast<double>(gAllocations.load() - before) / (state.iterations() * 4.0);
+    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / (state.iterations() * 4.0);
     state.SetItemsProcessed(state.iterations() * 4);
 }
 
@@ -127,7 +110,7 @@ void BM_SimultaneousPairOnQt(benchmark::State& state) {
     platform::Event firstUp = key(kFirst, false);
     platform::Event secondUp = key(kSecond, false);
     int turns = 0;
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(b.tap->handle(firstDown));
         benchmark::DoNotOptimize(b.tap->handle(secondDown));
@@ -139,7 +122,7 @@ void BM_SimultaneousPairOnQt(benchmark::State& state) {
             turns = 0;
         }
     }
-    state.counters["allocs/event"] = static_cast<double>(gAllocations.load() - before) / (state.iterations() * 4.0);
+    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / (state.iterations() * 4.0);
     state.SetItemsProcessed(state.iterations() * 4);
 }
 
@@ -154,13 +137,13 @@ BENCHMARK(BM_SimultaneousPairOnQt)->Arg(0)->Arg(500);
 // feeds its core.
 void BM_Peer(benchmark::State& state, Peer scenario) {
     PeerTap peer(scenario, static_cast<int>(state.range(0)));
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) peer.feedCycle([](bool pass) { benchmark::DoNotOptimize(pass); });
     benchmark::DoNotOptimize(peer.events.posted);
     const double perCycle = static_cast<double>(peer.cycle.size());
     state.counters["events_per_iteration"] = perCycle;
     state.counters["allocs/event"] =
-        static_cast<double>(gAllocations.load() - before) / (static_cast<double>(state.iterations()) * perCycle);
+        static_cast<double>(varnok::bench::allocations() - before) / (static_cast<double>(state.iterations()) * perCycle);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(peer.cycle.size()));
 }
 

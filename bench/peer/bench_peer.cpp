@@ -14,12 +14,12 @@
 #include "keyboard/KeyTapBench.h"
 
 #include "keyd_driver.h"
+#include "support/Allocations.h"
 
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,25 +28,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <new>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-static std::atomic<long> gAllocations{0};
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced new above allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -259,11 +244,11 @@ void measure(std::vector<Case>& cases, const Options& o) {
                     keydTime = (cpuNs() - t0) / static_cast<double>(o.events);
                 };
                 auto timeTap = [&] {
-                    const long before = gAllocations.load(std::memory_order_relaxed);
+                    const long before = varnok::bench::allocations();
                     const double t0 = cpuNs();
                     feedTap(*c.tap, o.events);
                     tapTime = (cpuNs() - t0) / static_cast<double>(o.events);
-                    c.allocations += gAllocations.load(std::memory_order_relaxed) - before;
+                    c.allocations += varnok::bench::allocations() - before;
                     c.tapEvents += o.events;
                 };
                 if (s % 2 == 0) {

@@ -9,6 +9,7 @@
 #include "platform/desktop/OwnKeyFilter.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualPlatform.h"
+#include "support/Allocations.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,30 +17,13 @@
 #include <QKeyEvent>
 #include <QObject>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-static std::atomic<long> gAllocations{0};
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced new above allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace varnok::platform {
 namespace {
 
 void report(benchmark::State& state, long before, double eventsPerIteration) {
     const double events = static_cast<double>(state.iterations()) * eventsPerIteration;
-    state.counters["allocs/event"] = static_cast<double>(gAllocations.load() - before) / events;
+    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / events;
     state.counters["events_per_iteration"] = eventsPerIteration;
     state.SetItemsProcessed(static_cast<std::int64_t>(events));
 }
@@ -61,7 +45,7 @@ void BM_OwnWindowKey(benchmark::State& state) {
     // The XKB key code of "a" (evdev 30 + 8), as X11 and Wayland report it.
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0x61, 0, QStringLiteral("a"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0x61, 0, QStringLiteral("a"));
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) {
         QCoreApplication::sendEvent(&window, &press);
         QCoreApplication::sendEvent(&window, &release);
@@ -91,7 +75,7 @@ void BM_SimulatedKeyThroughTap(benchmark::State& state) {
         desktop.press(KeyCode::x);
         desktop.release(KeyCode::x);
     }
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) {
         desktop.press(KeyCode::a);
         desktop.release(KeyCode::a);

@@ -5,27 +5,11 @@
 
 #include "base/VirtualClock.h"
 #include "platform/virtual/VirtualDesktop.h"
+#include "support/Allocations.h"
 #include "window/WindowDrag.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-static std::atomic<long> gAllocations{0};
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced new above allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -66,13 +50,13 @@ constexpr std::uint64_t kMoveFlags = platform::EventFlags::control | platform::E
 
 void report(benchmark::State& state, long before) {
     state.counters["allocations/event"] =
-        benchmark::Counter(double(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(double(varnok::bench::allocations() - before), benchmark::Counter::kAvgIterations);
 }
 
 void MoveWithoutMode(benchmark::State& state) {
     Rig rig;
     Event e = Rig::moved(500, 400, 0);
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) benchmark::DoNotOptimize(rig.drag.handle(e));
     report(state, before);
 }
@@ -84,7 +68,7 @@ void MoveDuringHoverDrag(benchmark::State& state) {
     rig.drag.handle(start);
     rig.clock.runPending();
     double x = 500;
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) {
         Event e = Rig::moved(x += 0.25, 400, kMoveFlags);
         benchmark::DoNotOptimize(rig.drag.handle(e));

@@ -1,8 +1,12 @@
 #pragma once
-// The other end of a connection for the X11 benchmarks, in place of an X server: on a thread of
-// its own it answers the connection's setup, the extension queries and every round trip
-// (GetInputFocus), and swallows every other request. Events are
-// the benchmark's to send: they carry the sequence of the last request, as a server's do.
+// The other end of a connection for the X11 benchmarks, in place of an X server: it answers the
+// connection's setup, the extension queries and every round trip (GetInputFocus), and swallows
+// every other request. Events are the benchmark's to send: they carry the sequence of the last
+// request, as a server's do.
+// It serves on a thread of its own until hold(); from then on the benchmark reads the requests
+// itself (serveWaiting), outside the time it measures, so that no hop to the stub's thread lands
+// inside the session's time: a real server reads in a process of its own. Round trips need the
+// thread: serve() again before one.
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
@@ -25,13 +29,44 @@ public:
 
     X11Stub() {
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_) != 0) return;
-        thread_ = std::thread([this] { serve(); });
+        if (::pipe(wake_) != 0) return;
+        serve();
     }
     ~X11Stub() {
         quit_ = true;
+        hold();
         ::shutdown(fds_[1], SHUT_RDWR);
-        if (thread_.joinable()) thread_.join();
         ::close(fds_[1]);
+        ::close(wake_[0]);
+        ::close(wake_[1]);
+    }
+
+    // The thread serves from now on.
+    void serve() {
+        if (thread_.joinable()) return;
+        holding_ = false;
+        thread_ = std::thread([this] {
+            while (!holding_) {
+                pollfd p[2] = {{fds_[1], POLLIN, 0}, {wake_[0], POLLIN, 0}};
+                if (::poll(p, 2, -1) <= 0) return;
+                if (p[1].revents) break;
+                if (!read(false)) return;
+            }
+        });
+    }
+    // The thread stops; serveWaiting() reads what the session sends.
+    void hold() {
+        if (!thread_.joinable()) return;
+        holding_ = true;
+        const char ch = 1;
+        if (::write(wake_[1], &ch, 1) != 1) return;
+        thread_.join();
+        char drained = 0;
+        while (::read(wake_[0], &drained, 1) != 1) {}
+    }
+    // Reads and answers every request sent so far, without waiting.
+    void serveWaiting() {
+        while (read(true)) {}
     }
 
     // The session's end; the session's connection closes it.
@@ -63,16 +98,16 @@ private:
         }
     }
 
-    // Reads requests as they come: no allocation, a fixed buffer.
-    void serve() {
-        static constexpr std::size_t size = 1 << 16;
-        static thread_local char buffer[size];
-        std::size_t have = 0;
-        bool setupSeen = false;
-        std::uint32_t sequence = 0;
-        while (!quit_) {
-            const auto n = ::read(fds_[1], buffer + have, size - have);
-            if (n <= 0) return;
+    // Reads the requests that came: no allocation, a fixed buffer. False when nothing came (or the
+    // connection is gone).
+    bool read(bool nowait) {
+        {
+            const auto n = ::recv(fds_[1], buffer_ + have_, sizeof buffer_ - have_, nowait ? MSG_DONTWAIT : 0);
+            if (n <= 0) return false;
+            auto& buffer = buffer_;
+            auto& have = have_;
+            auto& setupSeen = setupSeen_;
+            auto& sequence = sequence_;
             have += std::size_t(n);
             std::size_t at = 0;
             for (;;) {
@@ -103,6 +138,7 @@ private:
             std::memmove(buffer, buffer + at, have - at);
             have -= at;
         }
+        return true;
     }
 
     void answerSetup() {
@@ -144,8 +180,14 @@ private:
     }
 
     int fds_[2] = {-1, -1};
+    int wake_[2] = {-1, -1};
     std::thread thread_;
     std::atomic<bool> quit_{false};
+    std::atomic<bool> holding_{false};
+    char buffer_[1 << 16];
+    std::size_t have_ = 0;
+    bool setupSeen_ = false;
+    std::uint32_t sequence_ = 0;
     std::atomic<std::uint32_t> lastRequest_{0};
     std::mutex writing_;
     char queue_[32 * 64];

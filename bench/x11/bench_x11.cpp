@@ -8,12 +8,14 @@
 #include "app/Core.h"
 #include "base/VirtualClock.h"
 #include "keyboard/KeyTap.h"
+#include "keyboard/KeyTapBench.h"
 #include "keyboard/RegistrationPlan.h"
 #include "platform/KeyCodes.h"
 #include "platform/desktop/X11Desktop.h"
 #include "platform/desktop/X11Windows.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "remap/RemapRule.h"
+#include "support/Allocations.h"
 #include "x11/X11Stub.h"
 
 #include <benchmark/benchmark.h>
@@ -21,30 +23,16 @@
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
-#include <atomic>
+#include <chrono>
 #include <csignal>
-#include <new>
 #include <poll.h>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Counts allocations, so that the stubbed benchmarks report how many an event costs.
-static std::atomic<long> gAllocations{0};
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The replaced new above allocates with malloc, so free is the matching release.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -157,9 +145,15 @@ void BM_RemappedKeyEndToEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_RemappedKeyEndToEnd)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(500);
 
+using BenchClock = std::chrono::steady_clock;
+double since(BenchClock::time_point t0) { return std::chrono::duration<double>(BenchClock::now() - t0).count(); }
+
 // a → b over the stream the server sends for it: a's raw down and its grab's core press, the
 // posted b coming back, a's raw up and b's. The session reads them from its connection, the tap
-// decides, the posts go out as requests the stub swallows.
+// decides, the posts go out as requests the stub swallows. The argument is the keys whose streams
+// arrive together, read at once: 1 as a user types, more as a burst that the session is late for.
+// The time is the session's alone (its read, the tap, its write); the stub's writing of the events
+// and its reading of the requests stay outside.
 void BM_RemappedKeyOnStub(benchmark::State& state) {
     x11bench::X11Stub stub;
     auto session = platform::X11Session::openStub(stub.sessionFd());
@@ -208,49 +202,38 @@ void BM_RemappedKeyOnStub(benchmark::State& state) {
             k.same_screen = 1;
             stub.send(k);
         };
-        auto key = [&] {
-            raw(XCB_INPUT_RAW_KEY_PRESS, a);
-            press(a);
-            raw(XCB_INPUT_RAW_KEY_PRESS, b);
-            raw(XCB_INPUT_RAW_KEY_RELEASE, a);
-            raw(XCB_INPUT_RAW_KEY_RELEASE, b);
+        const int together = int(state.range(0));
+        auto keys = [&] {
+            stub.serveWaiting();
+            for (int i = 0; i < together; ++i) {
+                raw(XCB_INPUT_RAW_KEY_PRESS, a);
+                press(a);
+                raw(XCB_INPUT_RAW_KEY_PRESS, b);
+                raw(XCB_INPUT_RAW_KEY_RELEASE, a);
+                raw(XCB_INPUT_RAW_KEY_RELEASE, b);
+            }
             stub.flush();
+            const auto t0 = BenchClock::now();
             session->pump();
+            return since(t0);
         };
+        stub.hold();
         // The queues reach their size first.
-        for (int i = 0; i < 100; ++i) key();
-        const long before = gAllocations.load();
-        for (auto _ : state) key();
-        state.counters["allocs/event"] = double(gAllocations.load() - before) / (double(state.iterations()) * 2.0);
-        state.SetItemsProcessed(state.iterations() * 2);
+        for (int i = 0; i < 100; ++i) keys();
+        const long before = varnok::bench::allocations();
+        const long mallocsBefore = varnok::bench::mallocs();
+        for (auto _ : state) state.SetIterationTime(keys());
+        const double events = double(state.iterations()) * 2.0 * together;
+        state.counters["allocs/event"] = double(varnok::bench::allocations() - before) / events;
+        state.counters["mallocs/event"] = double(varnok::bench::mallocs() - mallocsBefore) / events;
+        state.SetItemsProcessed(std::int64_t(events));
+        stub.serve();
     }
     std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_RemappedKeyOnStub)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RemappedKeyOnStub)->Arg(1)->Arg(16)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-class NullTap final : public platform::EventTap {
-public:
-    void setEnabled(bool on) override { on_ = on; }
-    bool enabled() const override { return on_; }
-
-private:
-    bool on_ = false;
-};
-
-class NullEvents final : public platform::EventTaps, public platform::EventPost {
-public:
-    std::unique_ptr<platform::EventTap> createSessionTap(std::uint64_t, bool, bool, platform::TapCallback) override {
-        return std::make_unique<NullTap>();
-    }
-    std::uint64_t addLocalMonitor(std::uint64_t, platform::LocalMonitor) override { return 0; }
-    void removeLocalMonitor(std::uint64_t) override {}
-    std::optional<std::vector<std::string>> attachedKeyboards() const override { return std::nullopt; }
-    std::uint64_t flagsState(platform::SourceState) const override { return 0; }
-    void post(const platform::Event& e, platform::PostLocation) override { posted += e.keyCode + 1; }
-    platform::Point pointerLocation() const override { return {}; }
-    void warpPointer(platform::Point) override {}
-    std::int64_t posted = 0;
-};
+using bench::NullEvents;
 
 // The tap's own decision for the same key, for the ratio.
 void BM_RemappedKeyTapAlone(benchmark::State& state) {
@@ -267,14 +250,14 @@ void BM_RemappedKeyTapAlone(benchmark::State& state) {
     down.keyCode = KeyCode::a;
     up.type = platform::EventType::keyUp;
     up.keyCode = KeyCode::a;
-    const long before = gAllocations.load();
+    const long before = varnok::bench::allocations();
     for (auto _ : state) {
         platform::Event d = down, u = up;
         benchmark::DoNotOptimize(tap.handle(d));
         benchmark::DoNotOptimize(tap.handle(u));
     }
     benchmark::DoNotOptimize(events.posted);
-    state.counters["allocs/event"] = double(gAllocations.load() - before) / (double(state.iterations()) * 2.0);
+    state.counters["allocs/event"] = double(varnok::bench::allocations() - before) / (double(state.iterations()) * 2.0);
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_RemappedKeyTapAlone)->Unit(benchmark::kMicrosecond);
@@ -348,21 +331,57 @@ void BM_DragMoveOnStub(benchmark::State& state) {
             m.root_y = std::int16_t(200 + step / 2);
             m.state = held | XCB_BUTTON_MASK_1;
             m.same_screen = 1;
+            sessionEnd.serveWaiting();
+            windowsEnd.serveWaiting();
             sessionEnd.send(m);
             sessionEnd.flush();
+            const auto t0 = BenchClock::now();
             session->pump();
+            return since(t0);
         };
+        sessionEnd.hold();
+        windowsEnd.hold();
         for (int i = 0; i < 100; ++i) move();
-        const long before = gAllocations.load();
+        const long before = varnok::bench::allocations();
+        const long mallocsBefore = varnok::bench::mallocs();
         const long movesBefore = moves;
-        for (auto _ : state) move();
-        state.counters["allocs/move"] = double(gAllocations.load() - before) / double(state.iterations());
+        for (auto _ : state) state.SetIterationTime(move());
+        state.counters["allocs/move"] = double(varnok::bench::allocations() - before) / double(state.iterations());
+        state.counters["mallocs/move"] = double(varnok::bench::mallocs() - mallocsBefore) / double(state.iterations());
+        sessionEnd.serve();
+        windowsEnd.serve();
         if (moves - movesBefore != long(state.iterations())) state.SkipWithError("a move did not reach the tap");
         state.SetItemsProcessed(state.iterations());
     }
     std::filesystem::remove_all(root);
 }
-BENCHMARK(BM_DragMoveOnStub)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragMoveOnStub)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What the stubbed paths cannot do without, for the floor beside them: the session's one read of
+// the events that came (the argument's bytes: 160 a key, 32 a move) and libxcb's flush of the
+// requests it made (a poll of the socket, then one writev), over socket pairs as the stub's.
+void BM_SystemCallFloor(benchmark::State& state) {
+    int in[2], out[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, in) != 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, out) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    const std::size_t bytes = std::size_t(state.range(0));
+    char events[4096] = {}, requests[64] = {}, sink[4096];
+    for (auto _ : state) {
+        if (::write(in[1], events, bytes) != ssize_t(bytes)) break;
+        const auto t0 = BenchClock::now();
+        benchmark::DoNotOptimize(::recv(in[0], sink, sizeof sink, 0));
+        pollfd p{out[0], POLLIN | POLLOUT, 0};
+        benchmark::DoNotOptimize(::poll(&p, 1, -1));
+        iovec v{requests, 44};
+        benchmark::DoNotOptimize(::writev(out[0], &v, 1));
+        state.SetIterationTime(since(t0));
+        benchmark::DoNotOptimize(::recv(out[1], sink, sizeof sink, MSG_DONTWAIT));
+    }
+    for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+}
+BENCHMARK(BM_SystemCallFloor)->Arg(32)->Arg(160)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

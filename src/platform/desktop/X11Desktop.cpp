@@ -21,6 +21,7 @@
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace varnok::platform {
 
@@ -66,6 +67,14 @@ xcb_keysym_t keysymOf(std::int64_t code) {
         for (std::size_t i = 0; i < K::fKeys.size(); ++i) t[K::fKeys[i]] = 0xffbe + xcb_keysym_t(i);
         return t;
     }();
+    // Every post asks: a flat copy of the table answers without a search.
+    static const std::array<xcb_keysym_t, 256> flat = [] {
+        std::array<xcb_keysym_t, 256> f{};
+        for (const auto& [mac, sym] : table)
+            if (mac >= 0 && mac < 256) f[std::size_t(mac)] = sym;
+        return f;
+    }();
+    if (code >= 0 && code < 256) return flat[std::size_t(code)];
     auto it = table.find(code);
     return it == table.end() ? 0 : it->second;
 }
@@ -105,6 +114,16 @@ constexpr std::pair<std::uint64_t, std::int64_t> kFlagKeys[] = {
     {F::command, K::leftCommand}, {F::shift, K::leftShift}, {F::option, K::leftOption}, {F::control, K::leftControl}};
 
 std::int64_t macOfPlace(std::uint8_t x) { return QtKeyEvents::keyCodeForXkb(x).value_or(-1); }
+
+// The generic modifier flag each key place makes, 0 for the keys that are no modifier.
+std::uint64_t modifierOfPlace(std::uint8_t x) {
+    static const std::array<std::uint64_t, 256> table = [] {
+        std::array<std::uint64_t, 256> t{};
+        for (int code = 0; code < 256; ++code) t[std::size_t(code)] = QtKeyEvents::modifierFlag(macOfPlace(std::uint8_t(code)));
+        return t;
+    }();
+    return table[x];
+}
 
 // A queue that keeps its storage, so that after the first events it allocates nothing.
 template <class T>
@@ -538,6 +557,8 @@ struct X11Session::Impl {
 
     // The keyboard as the tap follows it.
     std::bitset<256> userDown, ownDown;
+    // Of those, the modifiers: the flags come from these few rather than from every key.
+    std::bitset<256> userMods, ownMods;
     std::array<std::int64_t, 256> downAs{};
     bool capsLockOn = false;
     bool capsMapped = false;
@@ -545,7 +566,8 @@ struct X11Session::Impl {
     std::bitset<256> swallowed;
     // Of those, the ones a hot key took: their up is nobody's.
     std::bitset<256> hotTook;
-    bool grabbed = false;
+    bool grabbed = false;         // wanted; the server is asked once the handling is done
+    bool serverGrabbed = false;   // as asked of the server
     struct Raw {
         std::uint8_t code = 0;
         bool down = false;
@@ -605,6 +627,17 @@ struct X11Session::Impl {
         perCode = r->keysyms_per_keycode;
         keymap.assign(ks, ks + std::size_t(xcb_get_keyboard_mapping_keysyms_length(r)));
         std::free(r);
+        indexKeymap();
+    }
+
+    // Each keysym's first code, the unshifted level before the shifted one, as codeOf searched
+    // them: a post looks its key up here instead of walking the keymap.
+    std::unordered_map<xcb_keysym_t, std::uint16_t> symIndex;   // code, and 0x100 when shifted
+    void indexKeymap() {
+        symIndex.clear();
+        for (int level = 0; level < 2; ++level)
+            for (int code = minCode; code <= maxCode; ++code)
+                symIndex.try_emplace(symAt(code, level), std::uint16_t(code | (level << 8)));
     }
 
     // The keysym at a level of a code, as the core protocol reads a list of one: its shifted
@@ -633,13 +666,10 @@ struct X11Session::Impl {
     std::uint8_t codeOf(xcb_keysym_t sym, bool* shifted) {
         *shifted = false;
         if (keymapStale && c && !stub) loadKeymap();
-        for (int level = 0; level < 2; ++level)
-            for (int code = minCode; code <= maxCode; ++code)
-                if (symAt(code, level) == sym) {
-                    *shifted = level == 1;
-                    return std::uint8_t(code);
-                }
-        return 0;
+        const auto it = symIndex.find(sym);
+        if (it == symIndex.end()) return 0;
+        *shifted = (it->second & 0x100) != 0;
+        return std::uint8_t(it->second);
     }
     bool stub = false;   // the benchmarks' connection, which answers nothing
 
@@ -671,17 +701,20 @@ struct X11Session::Impl {
 
     // The keyboard held through XInput 2, whose grab still brings the raw events (a core grab
     // would not); it takes the place of a passive grab that went off.
-    void grabKeyboard() {
-        if (grabbed) return;
+    // A key handled asks for the grab and a post may let it go at once: only the state wanted
+    // when a key is posted, and at the end, goes to the server.
+    void grabKeyboard() { grabbed = true; }
+    void ungrabKeyboard() { grabbed = false; }
+    void applyGrab() {
+        if (grabbed == serverGrabbed) return;
+        serverGrabbed = grabbed;
+        if (!grabbed) {
+            xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, keyboard);
+            return;
+        }
         const std::uint32_t mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
         xcb_discard_reply(c, xcb_input_xi_grab_device(c, root, XCB_CURRENT_TIME, XCB_NONE, keyboard, XCB_GRAB_MODE_ASYNC,
                                                       XCB_GRAB_MODE_ASYNC, 0, 1, &mask).sequence);
-        grabbed = true;
-    }
-    void ungrabKeyboard() {
-        if (!grabbed) return;
-        xcb_input_xi_ungrab_device(c, XCB_CURRENT_TIME, keyboard);
-        grabbed = false;
     }
 
     static bool failed(xcb_connection_t* c, xcb_void_cookie_t cookie) {
@@ -747,11 +780,9 @@ struct X11Session::Impl {
 
     std::uint64_t heldFlags() const {
         std::uint64_t f = 0;
-        for (int code = minCode; code <= maxCode; ++code) {
-            if (!userDown[std::size_t(code)]) continue;
-            const std::int64_t mac = downAs[std::size_t(code)];
-            const std::uint64_t side = QtKeyEvents::sideBit(mac);
-            if (side) f |= side | QtKeyEvents::modifierFlag(mac);
+        for (std::size_t code = userMods._Find_first(); code < userMods.size(); code = userMods._Find_next(code)) {
+            const std::int64_t mac = downAs[code];
+            f |= QtKeyEvents::sideBit(mac) | QtKeyEvents::modifierFlag(mac);
         }
         return f;
     }
@@ -759,8 +790,8 @@ struct X11Session::Impl {
     // The generic flags the server holds now, from the user's keys and the program's own.
     std::uint64_t serverFlags() const {
         std::uint64_t f = heldFlags() & ~F::deviceSides;
-        for (int code = minCode; code <= maxCode; ++code)
-            if (ownDown[std::size_t(code)]) f |= QtKeyEvents::modifierFlag(macOfPlace(std::uint8_t(code)));
+        for (std::size_t code = ownMods._Find_first(); code < ownMods.size(); code = ownMods._Find_next(code))
+            f |= modifierOfPlace(std::uint8_t(code));
         return f;
     }
 
@@ -769,6 +800,7 @@ struct X11Session::Impl {
         if (down && code == kCapsPlace && capsMapped) mac = K::f18;
         if (down) downAs[code] = mac;
         userDown[code] = down;
+        userMods[code] = down && QtKeyEvents::sideBit(mac) != 0;
         if (down && mac == K::capsLock) capsLockOn = !capsLockOn;
         Event e;
         e.keyCode = mac;
@@ -947,6 +979,7 @@ struct X11Session::Impl {
         if (!own.empty() && own.front() == std::pair{code, down}) {
             own.pop_front();
             ownDown[code] = down;
+            ownMods[code] = down && modifierOfPlace(code) != 0;
             lastRaw = {code, down, true, true, false};
             if (!down && swallowed[code]) {
                 swallowed[code] = false;
@@ -1142,6 +1175,7 @@ struct X11Session::Impl {
             const bool toUs = !o.down && swallowed[o.code];
             if (toUs) grabKeyboard();
             else ungrabKeyboard();
+            applyGrab();
             // The program's own key passes the taps' grab of it, which would freeze the keyboard.
             const bool through = o.down && !toUs && tapGrabs[o.code];
             if (through) xcb_ungrab_key(c, o.code, root, XCB_MOD_MASK_ANY);
@@ -1155,6 +1189,7 @@ struct X11Session::Impl {
         }
         if (swallowed.any()) grabKeyboard();
         else ungrabKeyboard();
+        applyGrab();
         // A pump sends once, after its last event.
         if (!pumping) xcb_flush(c);
     }
@@ -1315,6 +1350,7 @@ X11Session::~X11Session() {
     Impl& d = *d_;
     if (d.stub) return;
     d.ungrabKeyboard();
+    d.applyGrab();
     xcb_ungrab_key(d.c, XCB_GRAB_ANY, d.root, XCB_MOD_MASK_ANY);
     xcb_ungrab_button(d.c, XCB_BUTTON_INDEX_ANY, d.root, XCB_MOD_MASK_ANY);
     if (d.capsMapped) mapCapsToF18(false);
@@ -1382,6 +1418,7 @@ std::unique_ptr<X11Session> X11Session::openStub(int fd) {
         if (sym >= '0' && sym <= '9') d->keymap[at + 1] = xcb_keysym_t(shiftedDigits[sym - '0']);
     }
     d->keymapStale = false;
+    d->indexKeymap();
     d->findSpares();
     return std::unique_ptr<X11Session>(new X11Session(std::move(d)));
 }
