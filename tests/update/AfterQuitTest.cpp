@@ -59,7 +59,7 @@ void afterQuitWrite(const fs::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
-std::string infoOf(const std::string& name, const std::string& version) {
+std::string afterQuitInfo(const std::string& name, const std::string& version) {
     return R"({"CFBundleIdentifier":"app.varnok.Varnok","CFBundleName":")" + name +
            R"(","CFBundleShortVersionString":")" + version + R"("})";
 }
@@ -79,7 +79,7 @@ protected:
 
     fs::path installed(const std::string& folder = "Varnok", const std::string& name = "Varnok") {
         const fs::path at = home / ".local/opt" / folder;
-        afterQuitWrite(at / "Info.json", infoOf(name, "1.2"));
+        afterQuitWrite(at / "Info.json", afterQuitInfo(name, "1.2"));
         afterQuitWrite(at / "bin/varnok", "#!/bin/sh\n");
         bundle.setInstallFolder(at);
         bundle.setShortVersion("1.2");
@@ -249,7 +249,7 @@ TEST_F(AfterQuitTest, TheFolderTakesTheNameItsInfoAsksFor) {
     // Elsewhere nothing happens, without a line; the test switch allows it.
     const std::size_t lines = log.lines().size();
     const fs::path elsewhere = home / "Downloads/Varnok-1.2";
-    afterQuitWrite(elsewhere / "Info.json", infoOf("Varnok", "1.2"));
+    afterQuitWrite(elsewhere / "Info.json", afterQuitInfo("Varnok", "1.2"));
     bundle.setInstallFolder(elsewhere);
     EXPECT_FALSE(q.fixIfNeeded());
     EXPECT_EQ(log.lines().size(), lines);
@@ -258,7 +258,7 @@ TEST_F(AfterQuitTest, TheFolderTakesTheNameItsInfoAsksFor) {
 
     // A name that is no plain folder name, or the right name already: nothing.
     for (const std::string name : {"Varnok-1.2", "", "..", "-x", "a/b"}) {
-        afterQuitWrite(elsewhere / "Info.json", infoOf(name, "1.2"));
+        afterQuitWrite(elsewhere / "Info.json", afterQuitInfo(name, "1.2"));
         defaults.remove("appBundleName.lastAttempt");
         EXPECT_FALSE(q.fixIfNeeded()) << name;
     }
@@ -270,7 +270,7 @@ TEST_F(AfterQuitTest, TheRealSwapOutlivesItsStarter) {
     afterQuitWrite(at / "old.txt", "old");
     const fs::path work = home / "tmp/update-app-1";
     afterQuitWrite(work / "update.zip", "zip");
-    afterQuitWrite(work / "x/Varnok/Info.json", infoOf("Varnok", "1.3"));
+    afterQuitWrite(work / "x/Varnok/Info.json", afterQuitInfo("Varnok", "1.3"));
     afterQuitWrite(work / "x/Varnok/bin/varnok", "#!/bin/sh\necho started > \"$(dirname \"$0\")/../started\"\n");
     fs::permissions(work / "x/Varnok/bin/varnok", fs::perms::owner_all);
 
