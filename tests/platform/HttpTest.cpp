@@ -121,9 +121,13 @@ TEST(VirtualHttp, DownloadsToAFileInPartsAndRemovesItOnAFailureOrACancel) {
     EXPECT_TRUE(cancelled.got.empty());
 }
 
-class DesktopHttpTest : public ::testing::Test {
+// The application comes first: a server made before it has no event loop to tell it of connections.
+struct WithApplication {
+    WithApplication() { ensureApplication(); }
+};
+
+class DesktopHttpTest : public ::testing::Test, protected WithApplication {
 protected:
-    DesktopHttpTest() { ensureApplication(); }
 
     HttpResponse fetch(HttpRequest request) {
         std::optional<HttpResponse> answer;
