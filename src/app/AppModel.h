@@ -289,8 +289,9 @@ public:
     // never merged twice. Refused while a file it would change is unread or failed its reading.
     void adoptDraft(const MacroDraft& draft);
     void discardDraft(const MacroDraft& draft);
-    void adoptSettingDraft(const SettingDraft& draft);
-    void discardSettingDraft(const SettingDraft& draft);
+    // By value: the draft under review is often the one given, and the review ends on the way.
+    void adoptSettingDraft(SettingDraft draft);
+    void discardSettingDraft(SettingDraft draft);
     // Opens the draft of that file (the first when none is given) for review, on a page it touches.
     void showSettingDraft(const std::optional<std::filesystem::path>& file);
 

@@ -217,7 +217,7 @@ void AppModel::refreshSettingDrafts(bool force) {
     if (!fresh.empty()) notice.set(Notice{L("Claude Code から設定の下書きが届きました（%@）", joined(fresh, L("、"))), false});
 }
 
-void AppModel::adoptSettingDraft(const SettingDraft& draft) {
+void AppModel::adoptSettingDraft(SettingDraft draft) {
     if (!draft.canAdopt()) return;
     const SettingDraft::Lists merged = draft.applied(rules.get(), palettes.get(), entries.get());
     const bool palettesChange = merged.palettes != palettes.get();
@@ -245,7 +245,7 @@ void AppModel::adoptSettingDraft(const SettingDraft& draft) {
     notice.set(Notice{L("下書きを入れました（%@）", draft.summary()), false});
 }
 
-void AppModel::discardSettingDraft(const SettingDraft& draft) {
+void AppModel::discardSettingDraft(SettingDraft draft) {
     try {
         SettingDrafts::archive(draft.url, draft.url.parent_path(), SettingDrafts::discarded, scheduler_.now());
     } catch (const std::exception& e) {
