@@ -63,8 +63,14 @@ std::optional<double> footprintFromStatus(std::string_view text) { return sumOf(
 std::optional<double> peakFromStatus(std::string_view text) { return kilobytesOf(text, "VmHWM:"); }
 
 double ProcMemory::footprintMB() {
+#if defined(__SANITIZE_ADDRESS__)
+    // Under AddressSanitizer the resident figures are mostly its shadow and quarantine: what the
+    // program holds is what its allocator has handed out.
+    return inUseMB();
+#else
     if (auto v = footprintFromSmapsRollup(readProc("/proc/self/smaps_rollup"))) return *v;
     return footprintFromStatus(readProc("/proc/self/status")).value_or(-1);
+#endif
 }
 
 double ProcMemory::peakMB() { return peakFromStatus(readProc("/proc/self/status")).value_or(-1); }
