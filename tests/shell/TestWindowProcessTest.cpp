@@ -45,7 +45,7 @@ TEST(TestWindowProcessTest, WritesNoughtAndEndsWhenItsParentGoes) {
     do ended = ::waitpid(helper, &status, 0);
     while (ended < 0 && errno == EINTR);
     ASSERT_EQ(ended, helper) << std::strerror(errno);
-    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
