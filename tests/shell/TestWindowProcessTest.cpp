@@ -32,8 +32,10 @@ TEST(TestWindowProcessTest, WritesNoughtAndEndsWhenItsParentGoes) {
     env.insert("B", VARNOK_BINARY);
     QProcess parent;
     parent.setProcessEnvironment(env);
-    // The parent waits for the first count, then gives the helper's id and ends.
-    parent.start("/bin/sh", {"-c", "\"$B\" & while [ ! -s \"$F\" ]; do sleep 0.05; done; echo $!"});
+    // The parent waits for the first count, then gives the helper's id and ends. The helper writes
+    // nowhere near the parent's pipes, which close with the parent: a late warning there would end
+    // it with SIGPIPE.
+    parent.start("/bin/sh", {"-c", "\"$B\" >/dev/null 2>&1 & while [ ! -s \"$F\" ]; do sleep 0.05; done; echo $!"});
     ASSERT_TRUE(parent.waitForFinished(30'000));
     const pid_t helper = static_cast<pid_t>(parent.readAllStandardOutput().trimmed().toLongLong());
     ASSERT_GT(helper, 0);
