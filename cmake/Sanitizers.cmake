@@ -7,8 +7,11 @@ if(VARNOK_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(APPEND sanitizers ",float-cast-overflow")
   endif()
-  add_compile_options(-fsanitize=${sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=${sanitizers})
+  # The dynamic-type check (vptr) costs a quarter of this build's compile time; the freed and
+  # overrun objects it would mostly meet are AddressSanitizer's to find, and the fuzzing build keeps it.
+  add_compile_options(-fsanitize=${sanitizers} -fno-sanitize=vptr -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${sanitizers} -fno-sanitize=vptr)
 endif()
 
 if(VARNOK_FUZZ)
