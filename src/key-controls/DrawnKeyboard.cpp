@@ -18,21 +18,6 @@
 
 namespace varnok {
 
-BoardSizing BoardSizing::fit(double offeredWidth, const std::vector<KeyRow>& rows) {
-    BoardSizing s;
-    s.maxUnits = 0;
-    for (const KeyRow& r : rows) s.maxUnits = std::max(s.maxUnits, KeyboardLayout::units(r));
-    if (rows.empty()) s.maxUnits = 15;
-    const double w = offeredWidth - 2 * padding;
-    s.unit = std::max((w - (s.maxUnits - 1) * gap) / s.maxUnits, 30.0);
-    const double total = s.total();
-    for (const KeyRow& r : rows) {
-        const double units = KeyboardLayout::units(r);
-        s.rowUnit.push_back(units > 0 ? (total - (double(r.size()) - 1) * gap) / units : s.unit);
-    }
-    return s;
-}
-
 using Case = KeySpec::Kind::Case;
 
 // --- Touch ID and modifiers ----------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // key of the table.
 
 #include "app/PaneServices.h"
+#include "key-controls/BoardSizing.h"
 #include "key-controls/KeyCapPaint.h"
 #include "keyboard/KeyboardLayout.h"
 
@@ -46,17 +47,6 @@ private:
 // The drawn table and its Return key's shape, as the preferences and the system say.
 const std::vector<KeyRow>& drawnRows(const PaneServices& services);
 bool drawsLReturn(const PaneServices& services);
-
-// Every row ends at the same right edge, total() from the left: a key unit that fills the width
-// offered, never below 30 points, and each row's own unit so that its keys and gaps reach that edge.
-struct BoardSizing {
-    static constexpr double gap = 6, padding = 20;
-    double unit = 30;
-    double maxUnits = 15;
-    std::vector<double> rowUnit;
-    double total() const { return unit * maxUnits + (maxUnits - 1) * gap; }
-    static BoardSizing fit(double offeredWidth, const std::vector<KeyRow>& rows);
-};
 
 // One key of a table as a board places it: what its view needs.
 struct BoardKey {

@@ -1,5 +1,6 @@
+#include "key-controls/KeyCapPaint.h"
 #include "keyboard/KeyboardLayout.h"
-#include "launcher/views/KeyboardMap.h"
+#include "launcher/views/MapSizing.h"
 #include "platform/virtual/VirtualKeyboardLayout.h"
 
 #include <gtest/gtest.h>

@@ -33,15 +33,6 @@ using Case = KeySpec::Kind::Case;
 
 // --- shapes --------------------------------------------------------------------------------------
 
-MapSizing MapSizing::compute(double offered, const std::vector<KeyRow>& rows) {
-    MapSizing s;
-    static_cast<BoardSizing&>(s) = fit(offered, rows);
-    s.showNames = nameUnit <= s.unit;
-    s.keyHeight = s.showNames ? 78 : std::max(s.unit * 1.05, 50.0);
-    return s;
-}
-
-
 // --- key cap -------------------------------------------------------------------------------------
 
 KeyCap::KeyCap(const PaneServices& services, KeyCombo combo, std::optional<std::string> label,

@@ -7,6 +7,7 @@
 #include "base/Subscription.h"
 #include "key-controls/DrawnKeyboard.h"
 #include "keyboard/KeyboardLayout.h"
+#include "launcher/views/MapSizing.h"
 #include "look/ModifierComboPicker.h"
 #include "settings/KeyCombo.h"
 #include "settings/LaunchEntry.h"
@@ -27,15 +28,6 @@ class QHBoxLayout;
 namespace varnok {
 
 class ThemeLabel;
-
-// The board's sizing, with the entries' names shown from a unit of 62 points on.
-struct MapSizing : BoardSizing {
-    static constexpr double nameUnit = 62;
-    bool showNames = false;
-    double keyHeight = 50;
-    static MapSizing compute(double offeredWidth, const std::vector<KeyRow>& rows);
-    double rowHeight(std::size_t row) const { return row == 0 ? 46 : keyHeight; }
-};
 
 class KeyCap : public QAbstractButton {
 public:

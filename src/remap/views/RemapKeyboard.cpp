@@ -29,14 +29,6 @@
 
 namespace varnok {
 
-RuleMapSizing RuleMapSizing::compute(double offeredWidth, const std::vector<KeyRow>& rows) {
-    RuleMapSizing s;
-    static_cast<BoardSizing&>(s) = fit(offeredWidth, rows);
-    s.capHeight = std::max(std::min(s.unit * 1.5, 80.0), 64.0);
-    s.showText = s.unit >= 36;
-    return s;
-}
-
 // --- one key -------------------------------------------------------------------------------------
 
 RuleCap::RuleCap(const RemapServices& s, RemapGroup group, std::uint32_t code, std::uint32_t mods,

@@ -10,6 +10,7 @@
 #include "keyboard/KeyboardLayout.h"
 #include "remap/RemapKeyboardMath.h"
 #include "remap/views/RemapServices.h"
+#include "remap/views/RuleMapSizing.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -28,15 +29,6 @@ namespace varnok {
 class ModifierComboPicker;
 class ModifierCap;
 class RuleTexts;
-
-// From the width offered: every row ends at the same right edge; a key unit between 30 points and
-// whatever fits, caps 64 to 80 points high (the function row 46), short texts from 36 points on.
-struct RuleMapSizing : BoardSizing {
-    double capHeight = 64;
-    bool showText = false;
-    static RuleMapSizing compute(double offeredWidth, const std::vector<KeyRow>& rows);
-    double rowHeight(std::size_t row) const { return row == 0 ? 46 : capHeight; }
-};
 
 class RuleCap : public QAbstractButton {
 public:
