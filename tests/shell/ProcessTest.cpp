@@ -1,11 +1,7 @@
 // The built program, started as the desktop would start it: a fresh home and runtime folder, the
 // offscreen Qt platform and the simulated desktop.
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#include "support/TempFolder.h"
+#include "shell/BuiltProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -24,37 +20,12 @@ namespace fs = std::filesystem;
 
 constexpr int kWaitMs = 30'000;
 
-class ProcessTest : public ::testing::Test {
+class ProcessTest : public testing::BuiltProgram {
 protected:
-    ProcessTest() {
-        fs::create_directories(root / "home");
-        fs::create_directories(root / "run");
-        ::chmod((root / "run").c_str(), 0700);
-        env.insert("HOME", QString::fromStdString((root / "home").string()));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString((root / "run").string()));
-        env.insert("TMPDIR", QString::fromStdString(root.string()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+    ProcessTest() : BuiltProgram("varnok-proc", kWaitMs) {
         env.insert("VARNOK_PLATFORM", "virtual");
         // The stand-ins' lines mark the start-up steps; they reach standard error only when asked.
         env.insert("VARNOK_VERBOSE", "1");
-        env.insert("LC_ALL", "C.UTF-8");
-        env.insert("PATH", qEnvironmentVariable("PATH"));
-    }
-    ~ProcessTest() override {
-        for (auto& p : running)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(kWaitMs);
-            }
-    }
-
-    QProcess& start(const QStringList& args) {
-        running.push_back(std::make_unique<QProcess>());
-        QProcess& p = *running.back();
-        p.setProcessEnvironment(env);
-        p.start(VARNOK_BINARY, args);
-        EXPECT_TRUE(p.waitForStarted(kWaitMs));
-        return p;
     }
 
     struct Outcome {
@@ -81,15 +52,6 @@ protected:
         }
         return true;
     }
-
-    int argc = 1;
-    char name[12] = "shell_tests";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-    testing::TempFolder folder{"varnok-proc"};
-    const fs::path& root = folder.path();
-    QProcessEnvironment env;
-    std::vector<std::unique_ptr<QProcess>> running;
 };
 
 struct CheckCase {

@@ -1,11 +1,7 @@
 // The self-test of the built program, headless over a fresh home: its report and the exit status
 // CI reads.
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#include "support/TempFolder.h"
+#include "shell/BuiltProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -24,35 +20,10 @@ namespace fs = std::filesystem;
 // The keys area alone waits about 40 s of its own.
 constexpr int kSelfTestWaitMs = 180'000;
 
-class SelfTestProcess : public ::testing::Test {
+class SelfTestProcess : public testing::BuiltProgram {
 protected:
-    SelfTestProcess() {
-        fs::create_directories(root / "home");
-        fs::create_directories(root / "run");
-        ::chmod((root / "run").c_str(), 0700);
-        env.insert("HOME", QString::fromStdString((root / "home").string()));
-        env.insert("XDG_RUNTIME_DIR", QString::fromStdString((root / "run").string()));
-        env.insert("TMPDIR", QString::fromStdString(root.string()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("LC_ALL", "C.UTF-8");
-        env.insert("PATH", qEnvironmentVariable("PATH"));
+    SelfTestProcess() : BuiltProgram("varnok-selftest", kSelfTestWaitMs) {
         env.insert("VARNOK_SELFTEST", QString::fromStdString(report.string()));
-    }
-    ~SelfTestProcess() override {
-        for (auto& p : running)
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(kSelfTestWaitMs);
-            }
-    }
-
-    QProcess& start(const QProcessEnvironment& e) {
-        running.push_back(std::make_unique<QProcess>());
-        QProcess& p = *running.back();
-        p.setProcessEnvironment(e);
-        p.start(VARNOK_BINARY, {});
-        EXPECT_TRUE(p.waitForStarted(kSelfTestWaitMs));
-        return p;
     }
 
     struct Outcome {
@@ -68,7 +39,7 @@ protected:
         }
     };
     Outcome run() {
-        QProcess& p = start(env);
+        QProcess& p = start({});
         EXPECT_TRUE(p.waitForFinished(kSelfTestWaitMs));
         Outcome o{p.exitCode(), p.readAllStandardError().toStdString(), {}};
         std::ifstream in(report);
@@ -76,15 +47,7 @@ protected:
         return o;
     }
 
-    int argc = 1;
-    char name[12] = "shell_tests";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-    testing::TempFolder folder{"varnok-selftest"};
-    const fs::path& root = folder.path();
     const fs::path report = root / "report.txt";
-    QProcessEnvironment env;
-    std::vector<std::unique_ptr<QProcess>> running;
 };
 
 TEST_F(SelfTestProcess, ThreeRoundsOfOneAreaPassOnEitherBackend) {
@@ -142,7 +105,7 @@ TEST_F(SelfTestProcess, ARunningCopyIsWaitedForThenRefusedWithItsPid) {
     env.insert("VARNOK_PLATFORM", "virtual");
     QProcessEnvironment plain = env;
     plain.remove("VARNOK_SELFTEST");
-    QProcess& running = start(plain);
+    QProcess& running = start({}, plain);
     for (int i = 0; i < 300 && fs::status(root / "run" / "varnok.sock").type() != fs::file_type::socket; ++i)
         running.waitForFinished(100);
     ASSERT_EQ(fs::status(root / "run" / "varnok.sock").type(), fs::file_type::socket);
