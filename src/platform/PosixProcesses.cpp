@@ -1,6 +1,7 @@
 #include "platform/Processes.h"
 
 #include "base/Scheduler.h"
+#include "platform/Spawn.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,8 +17,6 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace varnok::platform {
 
@@ -217,21 +216,6 @@ PosixProcesses::Id PosixProcesses::start(const ProcessRequest& r, std::function<
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) return fail(std::strerror(errno));
     if (r.input && ::pipe2(inPipe, O_CLOEXEC) != 0) return fail(std::strerror(errno));
 
-    std::vector<std::string> argStore{r.program.string()};
-    for (const auto& a : r.args) argStore.push_back(a);
-    std::vector<char*> argv;
-    for (auto& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envStore;
-    std::vector<char*> envp;
-    char** env = environ;
-    if (r.environment) {
-        for (const auto& [k, v] : *r.environment) envStore.push_back(k + "=" + v);
-        for (auto& e : envStore) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        env = envp.data();
-    }
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (r.input) {
@@ -241,20 +225,9 @@ PosixProcesses::Id PosixProcesses::start(const ProcessRequest& r, std::function<
     }
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-    if (!r.workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, r.workingFolder.c_str());
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setpgroup(&attr, 0);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, r.program.c_str(), &actions, &attr, argv.data(), env);
+    const int rc = spawnRequest(r, actions, POSIX_SPAWN_SETPGROUP, pid);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
     closeFd(outPipe[1]);
     closeFd(errPipe[1]);
     closeFd(inPipe[0]);
