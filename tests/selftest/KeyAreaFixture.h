@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/Files.h"
 #include "keyboard/KeyTap.h"
 #include "selftest/Fixture.h"
 #include "selftest/KeyInput.h"
 #include "selftest/Runner.h"
+#include "selftest/RunnerReport.h"
 #include "selftest/keys/KeyArea.h"
 #include "support/ModelOverDesktop.h"
 
@@ -74,13 +74,9 @@ protected:
         state.current.set(std::nullopt);
         env.set("VARNOK_SELFTEST", reportFile.string());
         if (!env.get("VARNOK_SELFTEST_ONLY")) env.set("VARNOK_SELFTEST_ONLY", "keys");
-        SelfTest::RunnerLinks l;
-        l.trusted = [] { return true; };
-        l.otherInstances = [] { return std::vector<std::int32_t>{}; };
+        SelfTest::RunnerLinks l = passingRunnerLinks();
         l.configureTap = [this] { return sim.tap->configure({}, {}, SelfTest::rules()); };
         l.stopTap = [this] { sim.tap->stop(); };
-        l.buildAll = [] {};
-        l.macroRun = [] {};
         l.quit = [this](int s) {
             input->removeMonitor();
             status = s;
@@ -108,24 +104,9 @@ protected:
         ASSERT_TRUE(status) << "the run did not end";
     }
 
-    std::vector<std::string> reportLines() {
-        std::vector<std::string> out;
-        const std::string text = readFile(reportFile);
-        std::size_t at = 0;
-        while (true) {
-            const std::size_t end = text.find('\n', at);
-            out.push_back(text.substr(at, end - at));
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        return out;
-    }
-
+    std::vector<std::string> reportLines() { return reportFileLines(reportFile); }
     std::vector<std::string> linesStartingWith(const std::string& prefix) {
-        std::vector<std::string> out;
-        for (const std::string& l : reportLines())
-            if (l.rfind(prefix, 0) == 0) out.push_back(l);
-        return out;
+        return reportLinesStartingWith(reportFile, prefix);
     }
 
     // The NG lines with the two lines under each.

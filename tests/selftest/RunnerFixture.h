@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/Files.h"
 #include "selftest/Runner.h"
+#include "selftest/RunnerReport.h"
 #include "support/SimulatedDesktop.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +21,7 @@ protected:
     platform::VirtualProcessMemory& memory = sim.simulated.memory;
     std::filesystem::path reportFile = sim.root / "report.txt";
 
-    // Links that let every step pass; a test empties or replaces the ones it is about.
-    static SelfTest::RunnerLinks passingLinks() {
-        SelfTest::RunnerLinks l;
-        l.trusted = [] { return true; };
-        l.otherInstances = [] { return std::vector<std::int32_t>{}; };
-        l.configureTap = [] { return true; };
-        l.stopTap = [] {};
-        l.buildAll = [] {};
-        l.macroRun = [] {};
-        return l;
-    }
+    static SelfTest::RunnerLinks passingLinks() { return passingRunnerLinks(); }
 
     SelfTest::Runner& make(SelfTest::RunnerLinks links = passingLinks()) {
         env.set("VARNOK_SELFTEST", reportFile.string());
@@ -46,24 +36,9 @@ protected:
         ASSERT_TRUE(status) << "the run did not end";
     }
 
-    std::vector<std::string> reportLines() {
-        std::vector<std::string> out;
-        std::string text = readFile(reportFile);
-        std::size_t at = 0;
-        while (true) {
-            const std::size_t end = text.find('\n', at);
-            out.push_back(text.substr(at, end - at));
-            if (end == std::string::npos) break;
-            at = end + 1;
-        }
-        return out;
-    }
-
+    std::vector<std::string> reportLines() { return reportFileLines(reportFile); }
     std::vector<std::string> linesStartingWith(const std::string& prefix) {
-        std::vector<std::string> out;
-        for (const std::string& l : reportLines())
-            if (l.rfind(prefix, 0) == 0) out.push_back(l);
-        return out;
+        return reportLinesStartingWith(reportFile, prefix);
     }
 };
 
