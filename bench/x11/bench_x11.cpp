@@ -75,6 +75,30 @@ struct Xvfb {
 
 void roundTrip(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
+// The production core over the session's keys and the simulated rest, with a → b registered.
+struct RemappingProgram {
+    RemappingProgram(platform::X11Session& session, VirtualClock& clock, const std::filesystem::path& root)
+        : virt(clock, root), hotKeys(session), taps(session, virt.desktop), post(session, virt.desktop),
+          core(withX11Keys(), Core::Options{}) {
+        Engines& e = core.engines();
+        carryOut(planRegistration({aToB()}, {}, KeyConditions::from(e.switches, false, false, true, std::nullopt)),
+                 e.hotKeys, e.keyTap, &e.caps);
+        session.sync();
+    }
+    platform::Platform withX11Keys() {
+        platform::Platform p = virt.platform;
+        p.hotKeys = &hotKeys;
+        p.eventTaps = &taps;
+        p.eventPost = &post;
+        return p;
+    }
+    platform::VirtualPlatform virt;
+    platform::X11HotKeys hotKeys;
+    platform::X11EventTaps taps;
+    platform::X11EventPost post;
+    Core core;
+};
+
 void BM_RemappedKeyEndToEnd(benchmark::State& state) {
     Xvfb server;
     VirtualClock clock;
@@ -86,19 +110,7 @@ void BM_RemappedKeyEndToEnd(benchmark::State& state) {
             state.SkipWithError("no Xvfb");
             return;
         }
-        platform::VirtualPlatform virt(clock, root);
-        platform::X11HotKeys hotKeys(*session);
-        platform::X11EventTaps taps(*session, virt.desktop);
-        platform::X11EventPost post(*session, virt.desktop);
-        platform::Platform p = virt.platform;
-        p.hotKeys = &hotKeys;
-        p.eventTaps = &taps;
-        p.eventPost = &post;
-        Core core(p, Core::Options{});
-        Engines& e = core.engines();
-        carryOut(planRegistration({aToB()}, {}, KeyConditions::from(e.switches, false, false, true, std::nullopt)), e.hotKeys,
-                 e.keyTap, &e.caps);
-        session->sync();
+        RemappingProgram program(*session, clock, root);
 
         // The user's keyboard, and a listener of every key the server makes.
         xcb_connection_t* user = xcb_connect(server.display.c_str(), nullptr);
@@ -165,19 +177,7 @@ void BM_RemappedKeyOnStub(benchmark::State& state) {
     const auto root = std::filesystem::temp_directory_path() / ("varnok-bench-x11s-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
     {
-        platform::VirtualPlatform virt(clock, root);
-        platform::X11HotKeys hotKeys(*session);
-        platform::X11EventTaps taps(*session, virt.desktop);
-        platform::X11EventPost post(*session, virt.desktop);
-        platform::Platform p = virt.platform;
-        p.hotKeys = &hotKeys;
-        p.eventTaps = &taps;
-        p.eventPost = &post;
-        Core core(p, Core::Options{});
-        Engines& e = core.engines();
-        carryOut(planRegistration({aToB()}, {}, KeyConditions::from(e.switches, false, false, true, std::nullopt)),
-                 e.hotKeys, e.keyTap, &e.caps);
-        session->sync();
+        RemappingProgram program(*session, clock, root);
         const std::uint8_t a = platform::X11Session::placeOf(KeyCode::a);
         const std::uint8_t b = platform::X11Session::placeOf(KeyCode::b);
         std::uint32_t time = 1;
