@@ -1,7 +1,8 @@
 #include "look/EditorSheet.h"
 
-#include "look/ActionButton.h"
 #include "base/L10n.h"
+#include "look/ActionButton.h"
+#include "look/FocusRing.h"
 #include "look/PlainScroll.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
@@ -10,6 +11,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -86,6 +88,44 @@ Buttons buttonBar(QVBoxLayout& column, QWidget& sheet, BarLook look, const std::
     buttons.save = new ActionButton(L("保存"), ActionKind::primary, std::move(onSave), bar);
     row->addWidget(buttons.save);
     column.addWidget(bar);
+    return buttons;
+}
+
+QVBoxLayout* smallColumn(QDialog& sheet, int width) {
+    makeSheet(sheet);
+    sheet.setFixedWidth(width);
+    auto* column = new QVBoxLayout(&sheet);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    return column;
+}
+
+QLineEdit* lineField(QWidget& sheet, int width, const std::string& prompt, const std::string& accessibleName) {
+    auto* field = new QLineEdit(&sheet);
+    field->setFont(UIType::body());
+    field->setPlaceholderText(QString::fromStdString(prompt));
+    field->setAccessibleName(QString::fromStdString(accessibleName));
+    QPalette pal = field->palette();
+    QColor faint = Theme::ink.now();
+    faint.setAlphaF(0.3);
+    pal.setColor(QPalette::PlaceholderText, faint);
+    field->setPalette(pal);
+    field->setFixedWidth(width - 48);
+    inputFocusRing(field);
+    return field;
+}
+
+Buttons cancelAndSave(QVBoxLayout& column, QWidget& sheet, std::function<void()> onCancel, std::function<void()> onSave) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addStretch(1);
+    Buttons buttons;
+    buttons.cancel = new ActionButton(L("キャンセル"), ActionKind::sub, std::move(onCancel), &sheet);
+    row->addWidget(buttons.cancel);
+    buttons.save = new ActionButton(L("保存"), ActionKind::primary, std::move(onSave), &sheet);
+    row->addWidget(buttons.save);
+    column.addLayout(row);
     return buttons;
 }
 

@@ -10,6 +10,7 @@
 
 class QDialog;
 class QKeyEvent;
+class QLineEdit;
 class QVBoxLayout;
 class QWidget;
 
@@ -56,6 +57,16 @@ struct FieldLook {
 // Escape cancels (reject) and Return or Enter saves, as a sheet's cancel and default buttons do;
 // false for any other key, which the sheet then handles as usual.
 bool cancelOrSave(QDialog& sheet, const QKeyEvent& event, const std::function<void()>& save);
+
+// The small sheets' column (a name, a choice): makeSheet, a fixed width, 24 points of margin, 16
+// between rows, as tall as what it holds.
+QVBoxLayout* smallColumn(QDialog& sheet, int width);
+
+// A one-line field of a small sheet: body type, its prompt faint, the column's width.
+QLineEdit* lineField(QWidget& sheet, int width, const std::string& prompt, const std::string& accessibleName);
+
+// Cancel and save at the right of a small sheet's column.
+Buttons cancelAndSave(QVBoxLayout& column, QWidget& sheet, std::function<void()> onCancel, std::function<void()> onSave);
 
 // A row of a label at the left and its content, which keeps its own width when it cannot grow.
 QWidget* field(const std::string& label, QWidget* content, FieldLook look, ThemeLabel** labelOut = nullptr);

@@ -4,12 +4,10 @@
 #include "base/Text.h"
 #include "look/ActionButton.h"
 #include "look/EditorSheet.h"
-#include "look/FocusRing.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,41 +18,20 @@ namespace varnok {
 NameSheet::NameSheet(const std::string& title, const std::string& name, std::function<void(const std::string&)> save,
                      QWidget* parent)
     : QDialog(parent), onSave_(std::move(save)) {
-    sheet::makeSheet(*this);
-    setFixedWidth(sheetWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
-
+    QVBoxLayout* column = sheet::smallColumn(*this, sheetWidth);
     title_ = new ThemeLabel(title, UIType::title(), Theme::ink, this);
     title_->setWordWrap(true);
     title_->setFixedWidth(sheetWidth - 48);
     column->addWidget(title_);
 
-    field_ = new QLineEdit(this);
-    field_->setFont(UIType::body());
+    field_ = sheet::lineField(*this, sheetWidth, L("名前"), L("名前"));
     field_->setText(QString::fromStdString(name));
-    field_->setPlaceholderText(QString::fromStdString(L("名前")));
-    field_->setAccessibleName(QString::fromStdString(L("名前")));
-    QPalette pal = field_->palette();
-    QColor prompt = Theme::ink.now();
-    prompt.setAlphaF(0.3);
-    pal.setColor(QPalette::PlaceholderText, prompt);
-    field_->setPalette(pal);
-    field_->setFixedWidth(sheetWidth - 48);
     connect(field_, &QLineEdit::textChanged, this, [this] { refresh(); });
     column->addWidget(field_);
-    inputFocusRing(field_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    cancel_ = new ActionButton(L("キャンセル"), ActionKind::sub, [this] { reject(); }, this);
-    buttons->addWidget(cancel_);
-    save_ = new ActionButton(L("保存"), ActionKind::primary, [this] { this->save(); }, this);
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
+    const sheet::Buttons buttons = sheet::cancelAndSave(*column, *this, [this] { reject(); }, [this] { this->save(); });
+    cancel_ = buttons.cancel;
+    save_ = buttons.save;
     refresh();
 }
 

@@ -13,6 +13,7 @@
 #include "macro/views/RecordingBar.h"
 #include "platform/desktop/DesktopPasteboard.h"
 #include "support/OffscreenApplication.h"
+#include "support/SheetChecks.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -81,6 +82,7 @@ TEST_F(LibraryViewsTest, GroupSheetHandsBackTheChosenGroup) {
         EXPECT_TRUE(none.tiles()->tiles()[0]->selected());
     }
     GroupSheet sheet("連絡", {"経理", "連絡"}, save);
+    testing::expectSheet(sheet, nullptr);
     sheet.show();
     EXPECT_TRUE(sheet.tiles()->tiles()[2]->selected());
     EXPECT_FALSE(sheet.freshField()->isVisible());

@@ -5,7 +5,6 @@
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/EditorSheet.h"
-#include "look/FocusRing.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -22,37 +21,18 @@ namespace varnok {
 namespace {
 constexpr int kAddInner = AddMacroSheet::sheetWidth - 48;
 
-// The placeholder in ink at 0.3, as every name field of the sheets shows it.
-void namePrompt(QLineEdit* field, const std::string& prompt) {
-    field->setFont(UIType::body());
-    field->setPlaceholderText(QString::fromStdString(prompt));
-    QPalette pal = field->palette();
-    QColor faint = Theme::ink.now();
-    faint.setAlphaF(0.3);
-    pal.setColor(QPalette::PlaceholderText, faint);
-    field->setPalette(pal);
-}
 } // namespace
 
 AddMacroSheet::AddMacroSheet(std::function<void(const Macro&)> add, std::function<void()> importFile,
                              std::string machine, QWidget* parent)
     : QDialog(parent), onAdd_(std::move(add)), onImport_(std::move(importFile)), machine_(std::move(machine)) {
-    setWindowModality(Qt::WindowModal);
+    QVBoxLayout* column = sheet::smallColumn(*this, sheetWidth);
     setWindowTitle(QString::fromStdString(L("マクロを追加")));
-    setFixedWidth(sheetWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(new ThemeLabel(L("マクロを追加"), UIType::title(), Theme::ink, this));
 
-    name_ = new QLineEdit(this);
-    namePrompt(name_, L("名前"));
-    name_->setAccessibleName(QString::fromStdString(L("名前")));
-    name_->setFixedWidth(kAddInner);
+    name_ = sheet::lineField(*this, sheetWidth, L("名前"), L("名前"));
     connect(name_, &QLineEdit::textChanged, this, [this] { refresh(); });
     column->addWidget(name_);
-    inputFocusRing(name_);
 
     auto* block = new QVBoxLayout;
     block->setSpacing(6);

@@ -5,12 +5,10 @@
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/EditorSheet.h"
-#include "look/FocusRing.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,13 +19,8 @@ namespace varnok {
 GroupSheet::GroupSheet(std::string current, std::vector<std::string> groups, std::function<void(const std::string&)> save,
                        QWidget* parent)
     : QDialog(parent), onSave_(std::move(save)), pick_(std::move(current)) {
-    setWindowModality(Qt::WindowModal);
+    QVBoxLayout* column = sheet::smallColumn(*this, sheetWidth);
     setWindowTitle(QString::fromStdString(L("まとまり")));
-    setFixedWidth(sheetWidth);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    column->setSizeConstraint(QLayout::SetFixedSize);
     column->addWidget(new ThemeLabel(L("まとまり"), UIType::title(), Theme::ink, this));
 
     std::vector<std::pair<std::string, std::string>> options{{"", L("まとまりなし")}};
@@ -40,27 +33,11 @@ GroupSheet::GroupSheet(std::string current, std::vector<std::string> groups, std
     tiles_ = tiles;
     column->addWidget(tiles);
 
-    fresh_ = new QLineEdit(this);
-    fresh_->setFont(UIType::body());
-    fresh_->setPlaceholderText(QString::fromStdString(L("まとまりの名前（例: 経理）")));
-    QPalette pal = fresh_->palette();
-    QColor faint = Theme::ink.now();
-    faint.setAlphaF(0.3);
-    pal.setColor(QPalette::PlaceholderText, faint);
-    fresh_->setPalette(pal);
-    fresh_->setAccessibleName(QString::fromStdString(L("まとまりの名前")));
-    fresh_->setFixedWidth(sheetWidth - 48);
+    fresh_ = sheet::lineField(*this, sheetWidth, L("まとまりの名前（例: 経理）"), L("まとまりの名前"));
     connect(fresh_, &QLineEdit::textChanged, this, [this] { refresh(); });
     column->addWidget(fresh_);
-    inputFocusRing(fresh_);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    buttons->addWidget(new ActionButton(L("キャンセル"), ActionKind::sub, [this] { reject(); }, this));
-    save_ = new ActionButton(L("保存"), ActionKind::primary, [this] { this->save(); }, this);
-    buttons->addWidget(save_);
-    column->addLayout(buttons);
+    save_ = sheet::cancelAndSave(*column, *this, [this] { reject(); }, [this] { this->save(); }).save;
     refresh();
 }
 
