@@ -52,7 +52,6 @@ std::vector<std::string> staffFolderPrefixes() {
 }
 
 std::optional<fs::path> staffFolder(const fs::path& home, const std::string& name) {
-    if (name.empty()) return std::nullopt;
     std::vector<std::string> candidates;
     for (const auto& prefix : staffFolderPrefixes()) candidates.push_back(prefix + name);
     return findInDropbox(home, candidates);

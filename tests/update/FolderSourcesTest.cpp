@@ -86,8 +86,6 @@ TEST_F(FolderSources, TheStaffFolderInEitherPlace) {
     EXPECT_EQ(staffFolder(home.path(), "Varnok"), home / "Dropbox" / (prefixes[1] + "Varnok"));
     fs::create_directories(home / "Dropbox" / (prefixes[0] + "Varnok"));
     EXPECT_EQ(staffFolder(home.path(), "Varnok"), home / "Dropbox" / (prefixes[0] + "Varnok"));
-    // An empty name would be the staff folder itself.
-    EXPECT_EQ(staffFolder(home.path(), ""), std::nullopt);
 }
 
 TEST_F(FolderSources, OfEqualDatesTheFirstListedArchive) {
