@@ -1,5 +1,7 @@
 #include "update/FeedReader.h"
 
+#include "update/FolderSources.h"
+
 #include "platform/Http.h"
 #include "platform/SystemLog.h"
 
@@ -8,14 +10,6 @@
 
 namespace varnok::UpdatePrompt {
 namespace {
-
-Url fileUrl(const std::filesystem::path& path) {
-    Url url;
-    url.scheme = "file";
-    url.host = "";
-    url.path = percentEncoded(path.string(), "/");
-    return url;
-}
 
 void readRemote(const FeedReaderServices& services, const Url& url, FeedCompletion done) {
     platform::HttpRequest request;
@@ -52,20 +46,20 @@ std::optional<Feed> readLocalFeed(const std::filesystem::path& file, bool folder
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (bytes.empty() || bytes.size() > maxFeedBytes) return std::nullopt;
-    auto feed = decode(bytes, fileUrl(file), FeedOrigin::local);
+    auto feed = decode(bytes, fileURLOf(file), FeedOrigin::local);
     if (!feed) {
         log.write("UpdatePrompt: version.json の形が正しくありません: " + file.string());
         return std::nullopt;
     }
     if (!folderMode) return feed;
     const auto folder = file.parent_path();
-    if (!feed->page) feed->page = fileUrl(folder.string() + "/");
+    if (!feed->page) feed->page = fileURLOf(folder, true);
     if (!feed->zip) {
-        if (const auto zip = newestZip(folder)) feed->zip = fileUrl(*zip);
+        if (const auto zip = newestZip(folder)) feed->zip = fileURLOf(*zip);
     }
     std::error_code error;
     if (!feed->notes && std::filesystem::is_regular_file(folder / "改定履歴.md", error)) {
-        feed->notes = fileUrl(folder / "改定履歴.md");
+        feed->notes = fileURLOf(folder / "改定履歴.md");
     }
     return feed;
 }
@@ -108,9 +102,13 @@ void fetchChecked(const FeedReaderServices& services, const Source& source, Feed
     case Source::Kind::portal:
         return report(std::nullopt, false);
     case Source::Kind::staffFolder:
-    case Source::Kind::dropboxFolder:
-        // Folder sources are looked up by the caller, which knows the home folder.
-        return report(std::nullopt, true);
+    case Source::Kind::dropboxFolder: {
+        // Looked up here, on the calling thread; only the file is read in the background.
+        const auto folder = source.kind == Source::Kind::staffFolder ? staffFolder(services.home, source.value)
+                                                                     : dropboxFolder(services.home, source.value);
+        if (!folder) return report(std::nullopt, true);
+        return fetchLocal(services, *folder / "version.json", true, std::move(done));
+    }
     }
 }
 

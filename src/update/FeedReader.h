@@ -32,9 +32,12 @@ struct FeedReaderServices {
     bool loopbackAllowed = false;
     // "UPDATE_PROMPT_TEST_FEED" as a file: read in place of any source.
     std::optional<std::filesystem::path> testFeedFile;
+    // Where the Dropbox folders of the folder sources are; empty: none is found.
+    std::filesystem::path home;
 };
 
-// A source of a remote kind whose value does not parse gives a failed check.
+// A source of a remote kind whose value does not parse gives a failed check; a folder source whose
+// folder is not found is not published.
 void fetchChecked(const FeedReaderServices& services, const Source& source, FeedCompletion done);
 
 // The feed file on disk, read on the background queue: a missing file is not published. The test

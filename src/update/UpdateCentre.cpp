@@ -1,5 +1,6 @@
 #include "update/UpdateCentre.h"
 
+#include "update/FolderSources.h"
 #include "update/UpdateRecords.h"
 #include "update/Versions.h"
 
@@ -7,8 +8,25 @@
 
 namespace varnok::UpdatePrompt {
 
-std::optional<Url> fallbackURL(const std::optional<Source>& source) {
-    if (!source || source->kind != Source::Kind::remote) return std::nullopt;
+std::optional<Url> fallbackURL(const std::optional<Source>& source, const std::filesystem::path& home) {
+    if (!source) return std::nullopt;
+    std::optional<std::filesystem::path> folder;
+    switch (source->kind) {
+    case Source::Kind::portal:
+        return portalPageURL(source->value);
+    case Source::Kind::staffFolder:
+        folder = staffFolder(home, source->value);
+        break;
+    case Source::Kind::dropboxFolder:
+        folder = dropboxFolder(home, source->value);
+        break;
+    case Source::Kind::remote:
+        break;
+    }
+    if (source->kind != Source::Kind::remote) {
+        if (!folder) return std::nullopt;
+        return fileURLOf(*folder, true);
+    }
     auto url = Url::parse(source->value);
     if (!url) return std::nullopt;
     url->path = url->path.substr(0, url->path.rfind('/') + 1);
@@ -37,6 +55,33 @@ bool UpdateCentre::offer(const Feed& feed, const std::optional<Source>& source) 
     return true;
 }
 
+bool UpdateCentre::offer(const std::string& latest, const std::optional<Url>& page) {
+    if (hooks_.resetRecords) clearRecords(defaults_);
+    if (!hooks_.snapshotting && (!isNewer(latest, currentVersion_) || isSkipped(defaults_, latest))) return false;
+    Feed basic;
+    basic.version = latest;
+    basic.page = page;
+    if (!page) {
+        if (hooks_.showWindow) hooks_.showWindow(basic, std::nullopt, Phase::offer);
+        return true;
+    }
+    // A folder's "version.json", or the one beside a file (its query and fragment gone).
+    Url name;
+    name.path = "version.json";
+    const Source source = Source::remote(page->resolved(name).text());
+    std::weak_ptr<bool> alive = alive_;
+    fetchChecked(services_, source, [this, alive, basic, source](std::optional<Feed> feed, bool) {
+        if (alive.expired()) return;
+        const Feed chosen = feed && feed->version == basic.version ? *feed : basic;
+        if (!hooks_.snapshotting) {
+            offer(chosen, source);
+            return;
+        }
+        if (hooks_.showWindow) hooks_.showWindow(chosen, source, Phase::offer);
+    });
+    return true;
+}
+
 void UpdateCentre::checkAtLaunch(const Source& source) {
     launchTimer_.cancel();
     std::weak_ptr<bool> alive = alive_;
@@ -58,7 +103,7 @@ void UpdateCentre::checkNow(const Source& source) {
         }
         Feed substitute;
         substitute.version = currentVersion_;
-        substitute.page = fallbackURL(source);
+        substitute.page = fallbackURL(source, services_.home);
         hooks_.showWindow(substitute, source, notPublished ? Phase::notPublished : Phase::checkFailed);
     });
 }

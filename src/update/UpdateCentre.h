@@ -8,6 +8,7 @@
 
 #include "base/Scheduler.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,10 +27,15 @@ struct UpdateCentreHooks {
     std::function<void(const Feed& feed)> prepareForQuit;
     // Whether the install folder may be swapped in place.
     std::function<bool()> canReplace;
+    // The update window's screenshot mode: versions and records do not matter.
+    bool snapshotting = false;
+    // "UPDATE_PROMPT_TEST_RESET" is "1": the records go before an offer of a version learnt elsewhere.
+    bool resetRecords = false;
 };
 
-// The page to show when no feed could be read: a web feed's folder; none for the other sources.
-std::optional<Url> fallbackURL(const std::optional<Source>& source);
+// The page to show when no feed could be read: a web feed's folder, a folder source's folder below
+// home (none when not found), none for a portal.
+std::optional<Url> fallbackURL(const std::optional<Source>& source, const std::filesystem::path& home = {});
 
 class UpdateCentre {
 public:
@@ -45,6 +51,10 @@ public:
     void checkNow(const Source& source);
     // Newer and not skipped: prepared for the quit or offered in the window (true); else quiet.
     bool offer(const Feed& feed, const std::optional<Source>& source);
+    // A version learnt elsewhere, with the address of its page when known: false at once when it is
+    // not newer or skipped; else true, and offered as it stands, or from the "version.json" beside
+    // the page when that names exactly this version.
+    bool offer(const std::string& latest, const std::optional<Url>& page);
 
 private:
     FeedReaderServices services_;

@@ -35,7 +35,7 @@ bool UpdateModel::blockedByMissingKey() const { return feed.zip && !services_.ha
 
 std::optional<Url> UpdateModel::pageURL() const {
     if (feed.page) return feed.page;
-    return fallbackURL(source);
+    return fallbackURL(source, services_.home);
 }
 
 void UpdateModel::loadNotes(std::function<void()> loaded) {

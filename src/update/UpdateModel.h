@@ -70,6 +70,8 @@ struct UpdateModelServices {
     // "UPDATE_PROMPT_TEST_NO_RELAUNCH" is "1".
     bool noRelaunch = false;
     bool loopbackAllowed = false;
+    // Where a folder source's Dropbox folders are.
+    std::filesystem::path home;
 };
 
 class UpdateModel : public std::enable_shared_from_this<UpdateModel> {

@@ -130,5 +130,125 @@ TEST(UpdateFallback, PageByKindOfSource) {
               "https://example.com/apps/varnok/");
 }
 
+// A version learnt elsewhere: what is offered, from which feed, and when it stays quiet at once.
+class OfferLatest : public ::testing::Test {
+protected:
+    VirtualClock clock;
+    platform::VirtualHttp http{clock};
+    platform::VirtualSystemLog log;
+    platform::VirtualBundleInfo bundle;
+    platform::VirtualUserDefaults defaults{bundle};
+    struct Shown {
+        Feed feed;
+        std::optional<Source> source;
+    };
+    std::vector<Shown> shown;
+    std::vector<Feed> prepared;
+
+    std::unique_ptr<UpdateCentre> centre(bool snapshotting = false, bool resetRecords = false) {
+        UpdateCentreHooks hooks{[this](const Feed& f, const std::optional<Source>& s, Phase p) {
+                                    EXPECT_EQ(p, Phase::offer);
+                                    shown.push_back({f, s});
+                                },
+                                [this](const Feed& f) { prepared.push_back(f); }, [] { return true; }};
+        hooks.snapshotting = snapshotting;
+        hooks.resetRecords = resetRecords;
+        return std::make_unique<UpdateCentre>(FeedReaderServices{clock, http, log}, defaults, std::move(hooks), "1.2");
+    }
+    void publishAt(const std::string& url, int status, const std::string& body) {
+        platform::VirtualHttp::Route route;
+        route.status = status;
+        route.body = body;
+        http.routes[url] = route;
+    }
+};
+
+TEST_F(OfferLatest, TheFeedBesideThePageOrTheVersionAsItStands) {
+    const std::string folderFeed = "https://example.com/apps/varnok/version.json";
+    const struct {
+        const char* name;
+        const char* page;        // nullptr: none known
+        int status;
+        const char* feed;        // what the feed beside the page holds
+        const char* requested;   // nullptr: nothing fetched
+        bool fromFeed;           // the fetched feed is offered, else the basic one
+    } cases[] = {
+        {"no page", nullptr, 200, R"({"version":"1.3","zip":"a.zip"})", nullptr, false},
+        {"a folder", "https://example.com/apps/varnok/", 200, R"({"version":"1.3","zip":"a.zip"})", folderFeed.c_str(), true},
+        {"a file", "https://example.com/apps/varnok/index.html?from=menu#top", 200,
+         R"({"version":"1.3","zip":"a.zip"})", folderFeed.c_str(), true},
+        {"another version", "https://example.com/apps/varnok/", 200, R"({"version":"1.3.0","zip":"a.zip"})",
+         folderFeed.c_str(), false},
+        {"no feed there", "https://example.com/apps/varnok/", 404, "", folderFeed.c_str(), false},
+    };
+    for (const auto& c : cases) {
+        shown.clear();
+        http.requests.clear();
+        publishAt(folderFeed, c.status, c.feed);
+        auto checks = centre();
+        const auto page = c.page ? Url::parse(c.page) : std::nullopt;
+        EXPECT_TRUE(checks->offer("1.3", page)) << c.name;
+        clock.advance(1);
+        ASSERT_EQ(shown.size(), 1u) << c.name;
+        const Shown& s = shown[0];
+        EXPECT_EQ(s.feed.version, "1.3") << c.name;
+        EXPECT_EQ(s.feed.zip.has_value(), c.fromFeed) << c.name;
+        if (!c.fromFeed) {
+            EXPECT_EQ(s.feed.page, page) << c.name;
+        }
+        if (c.requested) {
+            ASSERT_EQ(http.requests.size(), 1u) << c.name;
+            EXPECT_EQ(http.requests[0].url, c.requested) << c.name;
+            EXPECT_EQ(s.source, Source::remote(c.requested)) << c.name;
+        } else {
+            EXPECT_TRUE(http.requests.empty()) << c.name;
+            EXPECT_EQ(s.source, std::nullopt) << c.name;
+        }
+    }
+    EXPECT_TRUE(prepared.empty());
+}
+
+TEST_F(OfferLatest, QuietAtOnceUnlessNewerAndNotSkipped) {
+    skip(defaults, "1.5");
+    auto checks = centre();
+    for (const char* latest : {"1.2", "1.1", "1.5", "1.4"}) {
+        EXPECT_FALSE(checks->offer(latest, Url::parse("https://example.com/apps/varnok/"))) << latest;
+    }
+    clock.advance(1);
+    EXPECT_TRUE(http.requests.empty());
+    EXPECT_TRUE(shown.empty());
+    EXPECT_TRUE(checks->offer("1.6", std::nullopt));
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(OfferLatest, TheDecisionRunsOnTheFetchedFeed) {
+    setAutoInstall(defaults, true);
+    publishAt("https://example.com/apps/varnok/version.json", 200, R"({"version":"1.3","zip":"a.zip"})");
+    auto checks = centre();
+    EXPECT_TRUE(checks->offer("1.3", Url::parse("https://example.com/apps/varnok/")));
+    clock.advance(1);
+    ASSERT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(prepared[0].zip->text(), "https://example.com/apps/varnok/a.zip");
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(OfferLatest, TheScreenshotShowsAnyVersionAndTheResetClearsOnlyWhenAsked) {
+    publishAt("https://example.com/apps/varnok/version.json", 200, R"({"version":"1.0","zip":"a.zip"})");
+    setAutoInstall(defaults, true);
+    auto shooting = centre(true);
+    EXPECT_TRUE(shooting->offer("1.0", Url::parse("https://example.com/apps/varnok/")));
+    clock.advance(1);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].feed.zip) << "the fetched feed of the same version";
+    EXPECT_TRUE(prepared.empty()) << "a screenshot prepares nothing";
+
+    shown.clear();
+    skip(defaults, "1.3");
+    EXPECT_FALSE(centre(false, false)->offer("1.3", std::nullopt));
+    EXPECT_TRUE(centre(false, true)->offer("1.3", std::nullopt));
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(isSkipped(defaults, "1.3"));
+}
+
 } // namespace
 } // namespace varnok::UpdatePrompt

@@ -3,7 +3,10 @@
 #include "platform/LoginItem.h"
 #include "base/Files.h"
 
+#include <unistd.h>
+
 #include <optional>
+#include <string>
 #include <stdexcept>
 #include <system_error>
 
@@ -116,6 +119,40 @@ std::string readIfThere(const fs::path& path) {
     return readFile(path);
 }
 
+// Leaves a file that already says this untouched: a start that changes nothing writes nothing.
+void writeIfChanged(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec) && readIfThere(path) == text) return;
+    writeFileAtomically(path, text);
+}
+
+// A new link beside the old one, renamed over it: the command is never missing on the way.
+void pointLink(const fs::path& link, const fs::path& target) {
+    std::error_code ec;
+    const auto status = fs::symlink_status(link, ec);
+    if (status.type() == fs::file_type::symlink) {
+        if (fs::read_symlink(link, ec) == target && !ec) return;
+    } else if (status.type() != fs::file_type::not_found) {
+        throw FileError(link.string() + ": not a link; left as it is");
+    }
+    fs::create_directories(link.parent_path(), ec);
+    if (ec) throw FileError(link.parent_path().string() + ": " + ec.message());
+    for (int attempt = 0;; ++attempt) {
+        const fs::path fresh = link.parent_path() / ("." + link.filename().string() + ".new-" +
+                                                     std::to_string(::getpid()) + "-" + std::to_string(attempt));
+        fs::create_symlink(target, fresh, ec);
+        if (ec == std::errc::file_exists && attempt < 100) continue;
+        if (ec) throw FileError(fresh.string() + ": " + ec.message());
+        fs::rename(fresh, link, ec);
+        if (ec) {
+            std::error_code ignored;
+            fs::remove(fresh, ignored);
+            throw FileError(link.string() + ": " + ec.message());
+        }
+        return;
+    }
+}
+
 } // namespace
 
 std::string execArgument(std::string_view arg) {
@@ -201,8 +238,8 @@ void registerURLHandler(const Folders& folders, const fs::path& program, const s
     const fs::path mimeapps = throughLinks(folders.configHome / "mimeapps.list");
     // Read first: a list we cannot read is not replaced.
     const std::string updated = withSchemeDefault(readIfThere(mimeapps));
-    writeFileAtomically(folders.dataHome / "applications" / entryName, entry);
-    writeFileAtomically(mimeapps, updated);
+    writeIfChanged(folders.dataHome / "applications" / entryName, entry);
+    writeIfChanged(mimeapps, updated);
 }
 
 void setLaunchAtLogin(const Folders& folders, const fs::path& program, const std::string& name, bool on) {
@@ -219,6 +256,28 @@ void setLaunchAtLogin(const Folders& folders, const fs::path& program, const std
 bool launchesAtLogin(const Folders& folders) {
     std::error_code ec;
     return fs::exists(folders.configHome / "autostart" / entryName, ec);
+}
+
+} // namespace varnok::platform::DesktopIntegration
+
+namespace varnok::platform::DesktopIntegration {
+
+std::vector<std::string> refreshInstalled(const Folders& folders, const fs::path& binFolder, const fs::path& program,
+                                          const std::string& name) {
+    std::vector<std::string> problems;
+    const auto attempt = [&problems](const auto& step) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            problems.emplace_back(e.what());
+        }
+    };
+    attempt([&] { pointLink(binFolder / "varnok", program); });
+    attempt([&] { writeIfChanged(folders.dataHome / "applications" / entryName, desktopEntry(program, name)); });
+    // The user's choice to start at login is kept; only its path follows the program.
+    if (launchesAtLogin(folders))
+        attempt([&] { writeIfChanged(folders.configHome / "autostart" / entryName, autostartEntry(program, name)); });
+    return problems;
 }
 
 } // namespace varnok::platform::DesktopIntegration

@@ -38,4 +38,12 @@ void registerURLHandler(const Folders& folders, const std::filesystem::path& pro
 void setLaunchAtLogin(const Folders& folders, const std::filesystem::path& program, const std::string& name, bool on);
 bool launchesAtLogin(const Folders& folders);
 
+// For a program installed as one folder, at each start: the command link binFolder/varnok points at
+// program, and the desktop entry and (when the user has one) the autostart entry name it, so they
+// follow a folder that was renamed or replaced. Each file is replaced atomically and only when it
+// differs. A command of that name that is no link is someone else's: left alone. Gives what could
+// not be done, one line each.
+std::vector<std::string> refreshInstalled(const Folders& folders, const std::filesystem::path& binFolder,
+                                          const std::filesystem::path& program, const std::string& name);
+
 } // namespace varnok::platform::DesktopIntegration

@@ -5,9 +5,11 @@
 
 #include "platform/LinkTypes.h"
 #include "platform/LoginItem.h"
+#include "platform/SystemLog.h"
 #include "platform/desktop/DesktopIntegration.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace varnok::platform {
@@ -28,18 +30,29 @@ private:
     std::string name_;
 };
 
-// The desktop entry that makes the program its scheme's handler.
+// The desktop entry that makes the program its scheme's handler. An installed program (binFolder
+// given: ~/.local/bin) also points its command link and its entries at itself first.
 class DesktopLinkTypes final : public LinkTypes {
 public:
-    DesktopLinkTypes(DesktopIntegration::Folders folders, std::filesystem::path program, std::string name)
-        : folders_(std::move(folders)), program_(std::move(program)), name_(std::move(name)) {}
+    DesktopLinkTypes(DesktopIntegration::Folders folders, std::filesystem::path program, std::string name,
+                     std::optional<std::filesystem::path> binFolder = std::nullopt, SystemLog* log = nullptr)
+        : folders_(std::move(folders)), program_(std::move(program)), name_(std::move(name)),
+          binFolder_(std::move(binFolder)), log_(log) {}
 
-    void registerHandler() override { DesktopIntegration::registerURLHandler(folders_, program_, name_); }
+    void registerHandler() override {
+        if (binFolder_) {
+            for (const std::string& problem : DesktopIntegration::refreshInstalled(folders_, *binFolder_, program_, name_))
+                if (log_) log_->write("varnok: " + problem);
+        }
+        DesktopIntegration::registerURLHandler(folders_, program_, name_);
+    }
 
 private:
     DesktopIntegration::Folders folders_;
     std::filesystem::path program_;
     std::string name_;
+    std::optional<std::filesystem::path> binFolder_;
+    SystemLog* log_;
 };
 
 } // namespace varnok::platform

@@ -97,10 +97,16 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.linkTypes = &simulatedLinks_;
     } else {
         const DesktopIntegration::Folders folders{desktop_.folders().dataHome, desktop_.folders().configHome};
-        const std::filesystem::path program = QCoreApplication::applicationFilePath().toStdString();
+        // An installed program names its install folder's path, which an update keeps.
+        const auto installed = desktop_.bundle.installFolder();
+        const std::filesystem::path program =
+            installed ? *installed / "bin" / "varnok"
+                      : std::filesystem::path(QCoreApplication::applicationFilePath().toStdString());
         const std::string name = options.name ? options.name(desktop_.bundle) : std::string("Varnok");
         loginItem_ = std::make_unique<DesktopLoginItem>(folders, program, name);
-        linkTypes_ = std::make_unique<DesktopLinkTypes>(folders, program, name);
+        std::optional<std::filesystem::path> binFolder;
+        if (installed) binFolder = desktop_.folders().home / ".local" / "bin";
+        linkTypes_ = std::make_unique<DesktopLinkTypes>(folders, program, name, binFolder, &desktop_.log);
         platform_.statusBar = &tray_;
         platform_.sound = &sound_;
         platform_.loginItem = loginItem_.get();

@@ -164,6 +164,7 @@ private:
     FeedReaderServices readerServices() {
         const platform::Platform& p = core_.platform();
         FeedReaderServices s{*p.scheduler, *p.http, *p.log, loopback()};
+        s.home = p.files->homeFolder();
         if (const auto test = testFeed(); test && test->isFile()) s.testFeedFile = test->decodedPath();
         return s;
     }
@@ -179,6 +180,8 @@ private:
             hooks.prepareForQuit = [this](const Feed& feed) { afterQuit_->prepareForQuit(feed); };
             // Without a release key nothing installs, so nothing is made ready silently either.
             hooks.canReplace = [this] { return hasKey() && afterQuit_->canReplaceRunningApp(); };
+            hooks.snapshotting = snapshotting();
+            hooks.resetRecords = envIs("UPDATE_PROMPT_TEST_RESET", "1");
             centre_ = std::make_unique<UpdateCentre>(readerServices(), *core_.platform().defaults, std::move(hooks), version);
         }
         return *centre_;
@@ -227,6 +230,7 @@ private:
         s.openPage = [this](const std::optional<Url>& page) { openPage(page); };
         s.noRelaunch = envIs("UPDATE_PROMPT_TEST_NO_RELAUNCH", "1");
         s.loopbackAllowed = loopback();
+        s.home = p.files->homeFolder();
         return s;
     }
 
