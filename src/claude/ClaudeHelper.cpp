@@ -283,27 +283,10 @@ void ClaudeHelper::finished(int code, const std::string& errorText) {
         finishedSetting(files);
         return;
     }
-    if (!retried_) {
-        for (const fs::path& file : files) {
-            MacroDraft draft = MacroCheck::load(file, s_.machineCheck);
-            if (!draft.error && draft.problems.empty()) continue;
-            std::vector<std::string> problems;
-            if (draft.error) problems.push_back(*draft.error);
-            problems.insert(problems.end(), draft.problems.begin(), draft.problems.end());
-            retryWith(file, std::move(problems));
-            return;
-        }
-    }
-    phase.set(Phase::done);
-    status.set(std::string());
-    if (!files.empty()) {
-        doneText.set(L("下書き「%@」ができました。中身を見て「マクロに入れる」を押してください", files.front().stem().string()));
-        reply.set(std::string());
-    } else {
-        doneText.set(std::string());
-        const std::string answer = trimWhitespace(lastText_);
-        reply.set(answer.empty() ? L("返事がありませんでした。") : answer);
-    }
+    if (retriedFaulty(files, [this](const fs::path& f) { return MacroCheck::load(f, s_.machineCheck); })) return;
+    endDone(files.empty() ? std::nullopt
+                          : std::optional(L("下書き「%@」ができました。中身を見て「マクロに入れる」を押してください",
+                                            files.front().stem().string())));
     if (ClaudeModel* m = model()) {
         m->refreshDrafts();
         if (!files.empty() && model()) model()->selectMacroDraft(files.front());
@@ -315,23 +298,33 @@ void ClaudeHelper::finishedSetting(const std::vector<fs::path>& files) {
     ClaudeModel* m = model();
     const SettingCheck::Context context =
         m ? m->settingContext() : (s_.diskContext ? s_.diskContext() : SettingCheck::Context{});
-    if (!retried_) {
-        for (const fs::path& file : files) {
-            SettingDraft draft = SettingCheck::load(file, context);
-            if (!draft.error && draft.problems.empty()) continue;
-            std::vector<std::string> problems;
-            if (draft.error) problems.push_back(*draft.error);
-            problems.insert(problems.end(), draft.problems.begin(), draft.problems.end());
-            retryWith(file, std::move(problems));
-            return;
-        }
+    if (retriedFaulty(files, [&context](const fs::path& f) { return SettingCheck::load(f, context); })) return;
+    endDone(files.empty() ? std::nullopt : std::optional(L("下書きができました。中身を見て「入れる」を押してください")));
+    if (!files.empty())
+        if (ClaudeModel* now = model()) now->showSettingDraft(files.front());
+}
+
+template <class Load>
+bool ClaudeHelper::retriedFaulty(const std::vector<fs::path>& files, const Load& load) {
+    if (retried_) return false;
+    for (const fs::path& file : files) {
+        const auto draft = load(file);
+        if (!draft.error && draft.problems.empty()) continue;
+        std::vector<std::string> problems;
+        if (draft.error) problems.push_back(*draft.error);
+        problems.insert(problems.end(), draft.problems.begin(), draft.problems.end());
+        retryWith(file, std::move(problems));
+        return true;
     }
+    return false;
+}
+
+void ClaudeHelper::endDone(const std::optional<std::string>& draftMade) {
     phase.set(Phase::done);
     status.set(std::string());
-    if (!files.empty()) {
-        doneText.set(L("下書きができました。中身を見て「入れる」を押してください"));
+    if (draftMade) {
+        doneText.set(*draftMade);
         reply.set(std::string());
-        if (ClaudeModel* now = model()) now->showSettingDraft(files.front());
     } else {
         doneText.set(std::string());
         const std::string answer = trimWhitespace(lastText_);

@@ -99,6 +99,11 @@ public:
 private:
     void failStart(const std::string& reason);
     void retryWith(const std::filesystem::path& file, std::vector<std::string> problems);
+    // Asks once more over the first draft that failed its check; false when none did or it already asked.
+    template <class Load>
+    bool retriedFaulty(const std::vector<std::filesystem::path>& files, const Load& load);
+    // The run's end: the draft's text when one was made, else what Claude Code answered.
+    void endDone(const std::optional<std::string>& draftMade);
     void endRun(const platform::ProcessEnd& end);
     void line(std::string_view text);
     std::vector<std::filesystem::path> draftsWritten() const;
