@@ -8,6 +8,7 @@
 #include "platform/SystemLog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -116,7 +117,7 @@ std::optional<TrashedMacro> take(const Uuid& macro, std::vector<Macro>& macros, 
     TrashedMacro entry;
     entry.macro = std::move(*it);
     macros.erase(it);
-    entry.deletedAt = now;
+    entry.deletedAt = std::floor(now);   // the file keeps whole seconds
     entry.machine = machine;
     for (const auto& r : rules)
         if (runsMacro(r, macro)) entry.rules.push_back(r);
@@ -184,7 +185,10 @@ std::vector<TrashedMacro> merge(const std::vector<TrashedMacro>& base, const std
     };
     for (const auto& e : mine) decide(e.id());
     for (const auto& e : theirs) decide(e.id());
-    std::stable_sort(out.begin(), out.end(), [](const TrashedMacro& x, const TrashedMacro& y) { return x.deletedAt > y.deletedAt; });
+    // Ties by id, so that every Mac comes to the same order.
+    std::sort(out.begin(), out.end(), [](const TrashedMacro& x, const TrashedMacro& y) {
+        return x.deletedAt != y.deletedAt ? x.deletedAt > y.deletedAt : x.id() < y.id();
+    });
     return out;
 }
 

@@ -55,7 +55,7 @@ inline constexpr const char* fileName = "macros-trash.json";
 
 std::filesystem::path file(const Store& store);
 
-// Takes the first macro with the id out of macros, the rules whose main target runs it out of
+// Takes the first macro with the id out of macros (dated now, to the whole second), the rules whose main target runs it out of
 // rules and the items that run it out of every palette; none, and nothing changed, without it.
 std::optional<TrashedMacro> take(const Uuid& macro, std::vector<Macro>& macros, std::vector<RemapRule>& rules,
                                  std::vector<KeyPalette>& palettes, const std::string& machine, TimePoint now);
