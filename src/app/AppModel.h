@@ -10,6 +10,7 @@
 #include "app/ModelFiles.h"
 #include "app/Notice.h"
 #include "app/RemapGroup.h"
+#include "backup/SettingsBackup.h"
 #include "base/EncodedList.h"
 #include "base/Published.h"
 #include "base/Scheduler.h"
@@ -63,7 +64,7 @@ namespace Notifier {
 void post(NotificationCenter& center, const std::string& title, const std::string& body);
 }
 
-class AppModel {
+class AppModel : public SettingsBackup::Host {
 public:
     // Everything the model reaches. platform must hold scheduler, defaults, workspace, permissions,
     // apps, bundle and env; sound and systemTools may be null (no beep, Karabiner never seen).
@@ -94,7 +95,7 @@ public:
 
     // Reads only the user defaults and a few system states; runs no effect, writes nothing.
     explicit AppModel(Services services);
-    ~AppModel();
+    ~AppModel() override;
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
 
@@ -295,6 +296,19 @@ public:
     void refreshMacroTrash();
     // The trash file's date as last read or written here.
     std::optional<TimePoint> macroTrashModified() const { return trashFile_->lastModified(); }
+
+    // --- the settings backup ------------------------------------------------------------------------
+
+    // Every list, the macro images and the window and presentation settings, dated now.
+    SettingsBackup::Content backupContent() override;
+    // In place of the current settings: the entries as one undo step; window settings with a
+    // problem are left out. True when every list was written.
+    bool applyBackup(const SettingsBackup::Content& content) override;
+    void backupNotice(const std::string& text, bool failed) override { notice.set(Notice{text, failed}); }
+    // The dialogues over this program's panels and alerts.
+    void exportSettings();
+    void importSettings();
+    void revealSafetyFolder();
 
     // --- drafts -------------------------------------------------------------------------------------
 
