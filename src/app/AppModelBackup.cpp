@@ -5,6 +5,7 @@
 
 #include "app/AppInfo.h"
 #include "base/Files.h"
+#include "base/L10n.h"
 #include "macro/MacrosFile.h"
 #include "platform/HostInfo.h"
 #include "platform/Platform.h"
@@ -35,6 +36,8 @@ SettingsBackup::Content AppModel::backupContent() {
 }
 
 bool AppModel::applyBackup(const SettingsBackup::Content& c) {
+    // One undo step brings back the entries and the macros together.
+    undo_.beginGroup();
     replaceEntries(c.entries);
     bool written = !launcherFile_->writeFailed();
     rules.set(c.rules);
@@ -42,6 +45,8 @@ bool AppModel::applyBackup(const SettingsBackup::Content& c) {
     palettes.set(c.palettes);
     written = written && !palettesFile_->writeFailed();
     macros.set(c.macros);
+    undo_.setActionName(L("設定の読み込み"));
+    undo_.endGroup();
     persistMacros();
     written = written && !macrosFile_->writeFailed();
     if (c.window && !c.window->problem() && !(*c.window == windowSettings.get())) {
