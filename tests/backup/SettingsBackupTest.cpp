@@ -4,6 +4,7 @@
 #include "backup/SettingsBackup.h"
 #include "base/Files.h"
 #include "base/Json.h"
+#include "platform/desktop/DesktopFileSystem.h"
 #include "store/Store.h"
 #include "support/SimulatedDesktop.h"
 
@@ -163,6 +164,20 @@ TEST_F(SafetyCopyTest, ACopyNeverReplacesAnotherAndTheNewOneIsSpared) {
     EXPECT_TRUE(fs::exists(early));
     EXPECT_EQ(names().size(), 10u);
     EXPECT_FALSE(fs::exists(folder() / "読み込む前 20300101-090000.varnokbackup"));
+}
+
+// On a Linux desktop the pruned copies go to the freedesktop trash, each with its info entry.
+TEST_F(SafetyCopyTest, PrunedCopiesGoToTheDesktopTrash) {
+    platform::DesktopFileSystem desktopFiles{platform::XdgFolders{root / "home", root / "home/.config", root / "home/.local/share", {}},
+                                             [] { return 1'767'603'600.0; }};
+    for (int i = 0; i < 12; ++i) put(folder() / ("読み込む前 202601" + twoDigits(i + 1) + "-090000.varnokbackup"), "{}");
+    SettingsBackup::writeSafetyCopy(sample(), folder(), 1'800'000'000, SettingsBackup::trashRemoval(desktopFiles), "UTC");
+    EXPECT_EQ(names().size(), 10u);
+    for (const char* day : {"01", "02", "03"}) {
+        const std::string name = std::string("読み込む前 202601") + day + "-090000.varnokbackup";
+        EXPECT_TRUE(fs::exists(desktopFiles.trashFolder() / "files" / name)) << name;
+        EXPECT_TRUE(fs::exists(desktopFiles.trashFolder() / "info" / (name + ".trashinfo"))) << name;
+    }
 }
 
 TEST_F(SafetyCopyTest, AFileInThePlaceOfTheFolderStopsTheCopy) {
