@@ -9,12 +9,12 @@
 namespace varnok::testing {
 namespace {
 
-using K = MacroStep::Kind;
+using SK = MacroStep::Kind;
 
 TEST_F(StepViewsTest, CardsShowNumbersAndKindsPerList) {
-    MacroStep inner = stepOf(K::wait);
-    MacroStep repeat = stepOf(K::repeatSteps, [&](MacroStep& s) { s.then = {inner, stepOf(K::notify)}; });
-    StepListView& l = show({stepOf(K::text), repeat, stepOf(K::shell)});
+    MacroStep inner = stepOf(SK::wait);
+    MacroStep repeat = stepOf(SK::repeatSteps, [&](MacroStep& s) { s.then = {inner, stepOf(SK::notify)}; });
+    StepListView& l = show({stepOf(SK::text), repeat, stepOf(SK::shell)});
     ASSERT_EQ(l.cards().size(), 3u);
     EXPECT_EQ(l.cards()[1]->number(), 2);
     StepCard& nested = card(inner.id);
@@ -23,10 +23,10 @@ TEST_F(StepViewsTest, CardsShowNumbersAndKindsPerList) {
 }
 
 TEST_F(StepViewsTest, StepEditsInPlaceKeepTheFieldAndJoinOneUndo) {
-    MacroStep text = stepOf(K::text);
-    MacroStep memoed = stepOf(K::wait, [](MacroStep& s) { s.memo = "m"; });
-    MacroStep shell = stepOf(K::shell);
-    MacroStep repeat = stepOf(K::repeatSteps, [&](MacroStep& s) { s.then = {memoed}; });
+    MacroStep text = stepOf(SK::text);
+    MacroStep memoed = stepOf(SK::wait, [](MacroStep& s) { s.memo = "m"; });
+    MacroStep shell = stepOf(SK::shell);
+    MacroStep repeat = stepOf(SK::repeatSteps, [&](MacroStep& s) { s.then = {memoed}; });
     StepListView& l = show({text, repeat, shell});
     (void)l;
     struct Case {
@@ -70,7 +70,7 @@ TEST_F(StepViewsTest, StepEditsInPlaceKeepTheFieldAndJoinOneUndo) {
 }
 
 TEST_F(StepViewsTest, AnotherCardsEditOrAModelChangeBuildsNoCard) {
-    MacroStep a = stepOf(K::text), b = stepOf(K::notify);
+    MacroStep a = stepOf(SK::text), b = stepOf(SK::notify);
     show({a, b});
     const int built = StepCard::builds();
     card(b.id).edit([](MacroStep& s) { s.text = "x"; });
@@ -81,10 +81,10 @@ TEST_F(StepViewsTest, AnotherCardsEditOrAModelChangeBuildsNoCard) {
     EXPECT_EQ(StepCard::builds(), built);
     // A card whose kind changed is the one rebuilt in place, its card kept.
     StepFields* before = card(a.id).fields();
-    card(a.id).edit([](MacroStep& s) { s.kind = K::shell; });
+    card(a.id).edit([](MacroStep& s) { s.kind = SK::shell; });
     EXPECT_EQ(StepCard::builds(), built);
     EXPECT_NE(card(a.id).fields(), before);
-    EXPECT_EQ(card(a.id).fields()->kind(), K::shell);
+    EXPECT_EQ(card(a.id).fields()->kind(), SK::shell);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "macro/views/QtAlerts.h"
 #include "macro/views/RecordingBar.h"
 #include "macro/views/StepEditorServices.h"
+#include "macro/views/StepSnapshots.h"
 #include "macro/views/TriggerFeature.h"
 #include "macro/views/TriggerViews.h"
 #include "platform/Alerts.h"
@@ -282,6 +283,7 @@ std::vector<FeatureMaker> makers() {
     out.push_back(TriggerViews::feature());
     out.push_back(MacroSnapshots::feature());
     out.push_back(LibrarySnapshots::feature());
+    out.push_back(StepSnapshots::feature());
     return out;
 }
 

@@ -218,15 +218,16 @@ protected:
         QWidget::mouseReleaseEvent(e);
     }
     void dragEnterEvent(QDragEnterEvent* e) override {
-        if (!StepListView::acceptsText(*e->mimeData())) return e->ignore();
+        if (!takesDrops() || !StepListView::acceptsText(*e->mimeData())) return e->ignore();
         e->acceptProposedAction();
         setTargeted(true);
     }
     void dragMoveEvent(QDragMoveEvent* e) override {
-        if (!StepListView::acceptsText(*e->mimeData())) return e->ignore();
+        if (!takesDrops() || !StepListView::acceptsText(*e->mimeData())) return e->ignore();
         e->acceptProposedAction();
     }
     void dragLeaveEvent(QDragLeaveEvent*) override { setTargeted(false); }
+    bool takesDrops() const;
     void dropEvent(QDropEvent* e) override {
         setTargeted(false);
         if (card_.list().drop(*e->mimeData(), card_.id())) e->acceptProposedAction();
@@ -252,6 +253,8 @@ private:
     bool off_ = false;
     Subscription themed_;
 };
+
+bool StepCardHeader::takesDrops() const { return !card_.context().readOnly; }
 
 namespace {
 

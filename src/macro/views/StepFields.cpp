@@ -46,8 +46,8 @@
 
 namespace varnok {
 
-using K = MacroStep::Kind;
-using Root = std::vector<MacroStep>;
+using FK = MacroStep::Kind;
+using StepRoot = std::vector<MacroStep>;
 
 namespace {
 
@@ -97,7 +97,7 @@ struct StepFieldsBuild {
     QVBoxLayout* column;
 
     QWidget* parent() const { return &f; }
-    void refresher(std::function<void(const MacroStep&, const Root&)> fn) { f.refreshers_.push_back(std::move(fn)); }
+    void refresher(std::function<void(const MacroStep&, const StepRoot&)> fn) { f.refreshers_.push_back(std::move(fn)); }
     void edit(const std::function<void(MacroStep&)>& change) { card.edit(change); }
 
     ThemeLabel* note(const std::string& text) { return stepNote(text, parent()); }
@@ -114,7 +114,7 @@ struct StepFieldsBuild {
             const std::string text = t->toPlainText().toStdString();
             edit([&](MacroStep& st) { st.*member = text; });
         });
-        refresher([t, member](const MacroStep& st, const Root&) { setText(t, st.*member); });
+        refresher([t, member](const MacroStep& st, const StepRoot&) { setText(t, st.*member); });
         return t;
     }
 
@@ -125,7 +125,7 @@ struct StepFieldsBuild {
             const std::string v = text.toStdString();
             edit([&](MacroStep& st) { st.*member = v; });
         });
-        refresher([l, member](const MacroStep& st, const Root&) { setText(l, st.*member); });
+        refresher([l, member](const MacroStep& st, const StepRoot&) { setText(l, st.*member); });
         return l;
     }
 
@@ -146,7 +146,7 @@ struct StepFieldsBuild {
         row->addWidget(names);
         row->addStretch(1);
         auto shown = std::make_shared<std::vector<std::string>>();
-        refresher([this, names, menu, shown](const MacroStep& st, const Root& root) {
+        refresher([this, names, menu, shown](const MacroStep& st, const StepRoot& root) {
             std::vector<std::string> now = StepChoices::variableNames(root, st.varName);
             names->setVisible(!now.empty());
             if (now == *shown) return;
@@ -169,12 +169,12 @@ struct StepFieldsBuild {
     }
     QWidget* segmentedMode(std::vector<std::pair<std::string, std::string>> options) {
         auto* c = new SegmentedChoice<std::string>(std::move(options), modeBinding(), parent());
-        refresher([c](const MacroStep&, const Root&) { c->refresh(); });
+        refresher([c](const MacroStep&, const StepRoot&) { c->refresh(); });
         return c;
     }
     QWidget* tilesMode(std::vector<std::pair<std::string, std::string>> options, int columns) {
         auto* c = new ChoiceTiles<std::string>(std::move(options), modeBinding(), columns, {}, {}, parent());
-        refresher([c](const MacroStep&, const Root&) { c->refresh(); });
+        refresher([c](const MacroStep&, const StepRoot&) { c->refresh(); });
         return c;
     }
     template <class E>
@@ -200,7 +200,7 @@ struct StepFieldsBuild {
         step->setAccessibleName(QString::fromStdString(L(format, "")));
         row->addWidget(value);
         row->addWidget(step);
-        refresher([value, format, member](const MacroStep& st, const Root&) {
+        refresher([value, format, member](const MacroStep& st, const StepRoot&) {
             const std::string text = L(format, std::to_string(st.*member));
             if (value->text() != text) value->setText(text);
         });
@@ -214,7 +214,7 @@ struct StepFieldsBuild {
         c->setShortcut(QKeySequence());
         c->setFont(UIType::body());
         QObject::connect(c, &QCheckBox::clicked, c, [this, set](bool v) { edit([&](MacroStep& st) { set(st, v); }); });
-        refresher([c, on](const MacroStep& st, const Root&) {
+        refresher([c, on](const MacroStep& st, const StepRoot&) {
             if (c->isChecked() != on(st)) c->setChecked(on(st));
         });
         return c;
@@ -251,7 +251,7 @@ struct StepFieldsBuild {
             const std::string v = text.toStdString();
             edit([&](MacroStep& st) { st.path = v; });
         });
-        refresher([field](const MacroStep& st, const Root&) { setText(field, st.path); });
+        refresher([field](const MacroStep& st, const StepRoot&) { setText(field, st.path); });
         row->addWidget(field, 1);
         row->addWidget(new ActionButton(L("選択…"), ActionKind::raised, [this] { choosePath(&MacroStep::path, true, true, {}); }, parent()));
         into->addLayout(row);
@@ -264,7 +264,7 @@ struct StepFieldsBuild {
         m->addStretch(1);
         into->addWidget(fine);
         into->addWidget(missing);
-        refresher([this, fine, missing](const MacroStep& st, const Root&) {
+        refresher([this, fine, missing](const MacroStep& st, const StepRoot&) {
             bool found = st.path.empty();
             if (!found) {
                 std::error_code ec;
@@ -291,7 +291,7 @@ struct StepFieldsBuild {
             });
         }, parent()));
         row->addStretch(1);
-        refresher([icon, name](const MacroStep& st, const Root&) {
+        refresher([icon, name](const MacroStep& st, const StepRoot&) {
             icon->setVisible(!st.appPath.empty());
             if (!st.appPath.empty() && icon->path() != st.appPath) icon->setPath(st.appPath);
             const std::string shown = st.appName();
@@ -318,7 +318,7 @@ struct StepFieldsBuild {
         col->addWidget(list);
         f.branches_.push_back(list);
         if (noted)
-            refresher([here, noted](const MacroStep& st, const Root&) {
+            refresher([here, noted](const MacroStep& st, const StepRoot&) {
                 if (here->isHidden() == noted(st)) here->setVisible(noted(st));
             });
         return box;
@@ -377,7 +377,7 @@ struct StepFieldsBuild {
             row->addStretch(1);
             l->addLayout(row);
         }
-        refresher([parts, offered](const MacroStep& st, const Root&) {
+        refresher([parts, offered](const MacroStep& st, const StepRoot&) {
             const CK now = StepChoices::conditionKind(st.mode, offered);
             QWidget* shown = parts.at(now);
             for (const auto& [k, w] : parts)
@@ -396,7 +396,7 @@ struct StepFieldsBuild {
             const std::string text = StepChoices::timeText(time.hour(), time.minute());
             edit([&](MacroStep& st) { st.*member = text; });
         });
-        refresher([t, member](const MacroStep& st, const Root&) {
+        refresher([t, member](const MacroStep& st, const StepRoot&) {
             const int minutes = StepChoices::shownMinutes(st.*member);
             const QTime shown(minutes / 60, minutes % 60);
             if (t->time() == shown) return;
@@ -424,7 +424,7 @@ void StepFieldsBuild::pages() {
         Binding<bool>{[this] { return card.shown().newWindow; },
                       [this](const bool& v) { edit([&](MacroStep& st) { st.newWindow = v; }); }},
         parent());
-    refresher([choice](const MacroStep&, const Root&) { choice->refresh(); });
+    refresher([choice](const MacroStep&, const StepRoot&) { choice->refresh(); });
     column->addWidget(choice, 0, Qt::AlignLeft);
     auto* rows = new QWidget(parent());
     auto* rowsLayout = new QVBoxLayout(rows);
@@ -432,7 +432,7 @@ void StepFieldsBuild::pages() {
     rowsLayout->setSpacing(6);
     column->addWidget(rows);
     auto fields = std::make_shared<std::vector<QLineEdit*>>();
-    refresher([this, rows, rowsLayout, fields](const MacroStep& st, const Root&) {
+    refresher([this, rows, rowsLayout, fields](const MacroStep& st, const StepRoot&) {
         while (fields->size() < st.urls.size()) {
             const std::size_t i = fields->size();
             auto* line = new QWidget(rows);
@@ -492,7 +492,7 @@ void StepFieldsBuild::window() {
             Binding<WindowSpot>{[this] { return card.shown().spot; },
                                 [this](const WindowSpot& v) { edit([&](MacroStep& st) { st.spot = v; }); }},
             sec.columns, notes, {}, parent());
-        refresher([tiles](const MacroStep&, const Root&) { tiles->refresh(); });
+        refresher([tiles](const MacroStep&, const StepRoot&) { tiles->refresh(); });
         column->addWidget(tiles);
     }
     auto* offsets = new QWidget(parent());
@@ -502,7 +502,7 @@ void StepFieldsBuild::window() {
     row->addLayout(stepper("縦に %@", &MacroStep::dy, 0, 800, 50));
     row->addStretch(1);
     column->addWidget(offsets);
-    refresher([offsets](const MacroStep& st, const Root&) {
+    refresher([offsets](const MacroStep& st, const StepRoot&) {
         const bool on = st.spot == WindowSpot::topLeft;
         if (offsets->isHidden() == on) offsets->setVisible(on);
     });
@@ -525,7 +525,7 @@ void StepFieldsBuild::fileOp() {
     for (QWidget* w : {static_cast<QWidget*>(makeRow), targetRow, destRow, static_cast<QWidget*>(renameField),
                        static_cast<QWidget*>(makeNote), static_cast<QWidget*>(trashNote), static_cast<QWidget*>(otherNote)})
         column->addWidget(w);
-    refresher([=](const MacroStep& st, const Root&) {
+    refresher([=](const MacroStep& st, const StepRoot&) {
         const M m = MacroFiles::mode(st);
         makeRow->setVisible(m == M::mkdir);
         targetRow->setVisible(m != M::mkdir);
@@ -633,7 +633,7 @@ void StepFieldsBuild::click() {
     img->addWidget(permission);
     img->addWidget(stepNote(L("「画面から切り取る…」で、クリックしたいボタンなどを囲んでください。メインの画面から探し、見つかったら真ん中をクリックします。3秒探して見つからなければ止まります。"), image));
     column->addWidget(image);
-    refresher([this, position, image, preview, permission](const MacroStep& st, const Root&) {
+    refresher([this, position, image, preview, permission](const MacroStep& st, const StepRoot&) {
         const bool isImage = st.mode == "image";
         if (image->isHidden() == isImage) image->setVisible(isImage);
         if (position->isHidden() != isImage) position->setVisible(!isImage);
@@ -652,7 +652,7 @@ void StepFieldsBuild::ifMac() {
     column->addWidget(boxes);
     auto shown = std::make_shared<std::vector<std::string>>();
     auto checks = std::make_shared<std::vector<QCheckBox*>>();
-    refresher([this, boxes, row, shown, checks](const MacroStep& st, const Root&) {
+    refresher([this, boxes, row, shown, checks](const MacroStep& st, const StepRoot&) {
         const std::vector<std::string> known = s.knownMacs ? s.knownMacs() : std::vector<std::string>{};
         const std::vector<std::string> offered = StepChoices::offeredMacs(known, st.macs);
         if (offered != *shown) {
@@ -694,7 +694,7 @@ void StepFieldsBuild::wait(const std::vector<double>& values, bool under1) {
         Binding<double>{[this] { return card.shown().seconds; },
                         [this](const double& v) { edit([&](MacroStep& st) { st.seconds = v; }); }},
         parent());
-    refresher([c](const MacroStep&, const Root&) { c->refresh(); });
+    refresher([c](const MacroStep&, const StepRoot&) { c->refresh(); });
     if (under1) {
         column->addWidget(c, 0, Qt::AlignLeft);
         return;
@@ -718,7 +718,7 @@ void StepFieldsBuild::windowOp() {
     column->addWidget(size);
     column->addWidget(note(L("前にあるアプリの、前のウインドウに効きます。")));
     // The defaults are written once each time the row appears, after the refresh that shows it.
-    refresher([this, size](const MacroStep& st, const Root&) {
+    refresher([this, size](const MacroStep& st, const StepRoot&) {
         const bool on = st.mode == "size";
         if (size->isHidden() != on) return;
         size->setVisible(on);
@@ -745,7 +745,7 @@ void StepFieldsBuild::callMacro() {
         const std::optional<Uuid> chosen = (*rows)[std::size_t(i)].first;
         edit([&](MacroStep& st) { st.macro = chosen; });
     });
-    refresher([this, picker, rows](const MacroStep& st, const Root&) {
+    refresher([this, picker, rows](const MacroStep& st, const StepRoot&) {
         const AppModel* m = card.context().model;
         auto now = StepChoices::callMacroRows(m ? m->macros.get() : std::vector<Macro>{}, card.context().macro);
         if (now != *rows) {
@@ -784,7 +784,7 @@ void StepFieldsBuild::repeat() {
     // Built inside the parts, yet created against the fields: move them under their part.
     column->addWidget(lines);
     column->addWidget(times);
-    refresher([lines, times](const MacroStep& st, const Root&) {
+    refresher([lines, times](const MacroStep& st, const StepRoot&) {
         const bool byLine = st.mode == "lines";
         if (lines->isHidden() == byLine) lines->setVisible(byLine);
         if (times->isHidden() != byLine) times->setVisible(!byLine);
@@ -794,16 +794,16 @@ void StepFieldsBuild::repeat() {
 
 void StepFieldsBuild::build(const MacroStep& step) {
     switch (step.kind) {
-    case K::openPages: column->setSpacing(8), pages(); break;
-    case K::openFile: column->setSpacing(6), file(column); break;
-    case K::openApp: {
+    case FK::openPages: column->setSpacing(8), pages(); break;
+    case FK::openFile: column->setSpacing(6), file(column); break;
+    case FK::openApp: {
         auto* row = fieldRow(10);
         app(row);
         column->addLayout(row);
         break;
     }
-    case K::placeWindow: column->setSpacing(8), window(); break;
-    case K::key:
+    case FK::placeWindow: column->setSpacing(8), window(); break;
+    case FK::key:
         if (card.context().model) {
             auto* recorder = new KeyRecorder(*card.context().model, s.taps,
                                              Binding<std::optional<KeyCombo>>{[this] { return card.shown().key; },
@@ -811,18 +811,18 @@ void StepFieldsBuild::build(const MacroStep& step) {
                                                                                   edit([&](MacroStep& st) { st.key = k; });
                                                                               }},
                                              false, parent());
-            refresher([recorder](const MacroStep&, const Root&) { recorder->refresh(); });
+            refresher([recorder](const MacroStep&, const StepRoot&) { recorder->refresh(); });
             column->addWidget(recorder, 0, Qt::AlignLeft);
         }
         break;
-    case K::text:
+    case FK::text:
         column->setSpacing(6);
         column->addWidget(textField(L("入れる文字"), 6, &MacroStep::text));
         column->addWidget(new ThemeLabel(L("クリップボードで貼り付けます（元の中身に戻します）。{日時:yyyy-MM-dd} は、動かしたときの日時になります。"),
                                          UIType::note(), Theme::sub, parent()));
         static_cast<ThemeLabel*>(column->itemAt(column->count() - 1)->widget())->setWordWrap(true);
         break;
-    case K::menu: {
+    case FK::menu: {
         if (s.menuEditor) {
             column->addWidget(s.menuEditor([this] { return card.shown().menu; },
                                            [this](const std::vector<std::string>& v) { edit([&](MacroStep& st) { st.menu = v; }); },
@@ -840,7 +840,7 @@ void StepFieldsBuild::build(const MacroStep& step) {
             }
             edit([&](MacroStep& st) { st.menu = items; });
         });
-        refresher([field](const MacroStep& st, const Root&) {
+        refresher([field](const MacroStep& st, const StepRoot&) {
             if (field->hasFocus()) return;
             std::string joined;
             for (const std::string& m : st.menu) joined += (joined.empty() ? "" : " > ") + m;
@@ -849,14 +849,14 @@ void StepFieldsBuild::build(const MacroStep& step) {
         column->addWidget(field);
         break;
     }
-    case K::wait: wait({0.1, 0.3, 0.5, 1, 2, 3, 5}, true); break;
-    case K::ifMac: ifMac(); break;
-    case K::setVar:
+    case FK::wait: wait({0.1, 0.3, 0.5, 1, 2, 3, 5}, true); break;
+    case FK::ifMac: ifMac(); break;
+    case FK::setVar:
         column->setSpacing(6);
         column->addLayout(varField(L("入れる先の変数")));
         column->addWidget(textField(L("入れる文字（{ほかの変数}・{クリップボード}・{日時:yyyy-MM-dd} も使えます）"), 3, &MacroStep::text));
         break;
-    case K::editText: {
+    case FK::editText: {
         column->setSpacing(6);
         column->addLayout(varField(L("変える変数")));
         column->addWidget(segmentedMode(optionsOf<MacroVars::EditMode>()), 0, Qt::AlignLeft);
@@ -867,13 +867,13 @@ void StepFieldsBuild::build(const MacroStep& step) {
         row->addWidget(new ThemedIcon("arrow_forward", 16, false, Theme::sub, parent()));
         row->addWidget(plainField(L("置き換える文字（空なら消す）"), &MacroStep::replace), 1);
         column->addWidget(replace);
-        refresher([replace](const MacroStep& st, const Root&) {
+        refresher([replace](const MacroStep& st, const StepRoot&) {
             const bool on = st.mode == "replace";
             if (replace->isHidden() == on) replace->setVisible(on);
         });
         break;
     }
-    case K::clipboard: {
+    case FK::clipboard: {
         column->setSpacing(6);
         column->addWidget(segmentedMode({{"set", L("クリップボードに入れる")}, {"get", L("クリップボードを変数に入れる")}}), 0, Qt::AlignLeft);
         auto* get = new QWidget(parent());
@@ -881,31 +881,31 @@ void StepFieldsBuild::build(const MacroStep& step) {
         auto* text = textField(L("クリップボードに入れる文字（{変数} も使えます）"), 3, &MacroStep::text);
         column->addWidget(get);
         column->addWidget(text);
-        refresher([get, text](const MacroStep& st, const Root&) {
+        refresher([get, text](const MacroStep& st, const StepRoot&) {
             const bool isGet = st.mode == "get";
             if (get->isHidden() == isGet) get->setVisible(isGet);
             if (text->isHidden() != isGet) text->setVisible(!isGet);
         });
         break;
     }
-    case K::ask:
+    case FK::ask:
         column->setSpacing(6);
         column->addWidget(textField(L("たずねる文（例: 何月分ですか？）"), 2, &MacroStep::text));
         column->addLayout(varField(L("答えを入れる変数")));
         column->addWidget(note(L("動かしたときに入力の窓を出します。「キャンセル」を押すと、そこでやめます。")));
         break;
-    case K::confirm:
+    case FK::confirm:
         column->setSpacing(6);
         column->addWidget(textField(L("たずねる文（例: 送信してよいですか？）"), 2, &MacroStep::text));
         column->addWidget(note(L("「続ける」と「やめる」を出します。「やめる」を押すと、そこでやめます（失敗にはしません）。")));
         break;
-    case K::notify:
+    case FK::notify:
         column->setSpacing(6);
         column->addWidget(textField(L("知らせる文（{変数} も使えます）"), 2, &MacroStep::text));
         column->addWidget(note(L("画面の右上に3秒出します。")));
         break;
-    case K::callMacro: column->setSpacing(6), callMacro(); break;
-    case K::shell: {
+    case FK::callMacro: column->setSpacing(6), callMacro(); break;
+    case FK::shell: {
         column->setSpacing(6);
         auto* script = textField(L("コマンド（例: date +%Y%m）"), 6, &MacroStep::text);
         script->setFont(scriptFont());
@@ -915,20 +915,20 @@ void StepFieldsBuild::build(const MacroStep& step) {
         column->addWidget(note(L("zsh で動かします。{変数} は引用符で包んで渡します。30 秒で止め、0 以外で終わったら止まります。")));
         break;
     }
-    case K::ifThen:
-        condition(column, StepChoices::offeredConditions(K::ifThen));
+    case FK::ifThen:
+        condition(column, StepChoices::offeredConditions(FK::ifThen));
         column->addWidget(branch(L("当てはまるとき"), 0, {}));
         column->addWidget(branch(L("当てはまらないとき"), 1, {}));
         break;
-    case K::waitFor:
+    case FK::waitFor:
         column->setSpacing(8);
-        condition(column, StepChoices::offeredConditions(K::waitFor));
+        condition(column, StepChoices::offeredConditions(FK::waitFor));
         wait({3, 5, 10, 20, 30, 60}, false);
         column->addWidget(note(L("そろったらすぐ次へ進みます。そろわないまま時間が来たら止まります（「うまくいかなくても次へ進む」にすると続けます）。")));
         break;
-    case K::repeatSteps: repeat(); break;
-    case K::fileOp: column->setSpacing(8), fileOp(); break;
-    case K::chromeTab: {
+    case FK::repeatSteps: repeat(); break;
+    case FK::fileOp: column->setSpacing(8), fileOp(); break;
+    case FK::chromeTab: {
         column->setSpacing(6);
         column->addWidget(tilesMode(optionsOf<MacroBrowser::Mode>(), 4));
         auto* focus = new QWidget(parent());
@@ -945,7 +945,7 @@ void StepFieldsBuild::build(const MacroStep& step) {
         column->addWidget(close);
         column->addWidget(var);
         column->addWidget(note(L("初めて動かすときに、Chrome を操作してよいかを macOS が聞きます。")));
-        refresher([focus, close, var](const MacroStep& st, const Root&) {
+        refresher([focus, close, var](const MacroStep& st, const StepRoot&) {
             const std::string m = StepChoices::shownMode(st);
             focus->setVisible(m == "focus");
             close->setVisible(m == "close");
@@ -953,9 +953,9 @@ void StepFieldsBuild::build(const MacroStep& step) {
         });
         break;
     }
-    case K::windowOp: column->setSpacing(8), windowOp(); break;
-    case K::click: column->setSpacing(8), click(); break;
-    case K::appleScript: {
+    case FK::windowOp: column->setSpacing(8), windowOp(); break;
+    case FK::click: column->setSpacing(8), click(); break;
+    case FK::appleScript: {
         column->setSpacing(6);
         auto* script = textField(L("AppleScript（例: tell application \"Finder\" to get name of front window）"), 14,
                                  &MacroStep::text, 2);

@@ -56,15 +56,16 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), Theme::radius, Theme::radius);
     }
     void dragEnterEvent(QDragEnterEvent* e) override {
-        if (!StepListView::acceptsText(*e->mimeData())) return e->ignore();
+        if (!takesDrops() || !StepListView::acceptsText(*e->mimeData())) return e->ignore();
         e->acceptProposedAction();
         setTargeted(true);
     }
     void dragMoveEvent(QDragMoveEvent* e) override {
-        if (!StepListView::acceptsText(*e->mimeData())) return e->ignore();
+        if (!takesDrops() || !StepListView::acceptsText(*e->mimeData())) return e->ignore();
         e->acceptProposedAction();
     }
     void dragLeaveEvent(QDragLeaveEvent*) override { setTargeted(false); }
+    bool takesDrops() const;
     void dropEvent(QDropEvent* e) override {
         setTargeted(false);
         if (list_.drop(*e->mimeData(), std::nullopt)) e->acceptProposedAction();
@@ -90,6 +91,8 @@ private:
     bool targeted_ = false;
     Subscription themed_;
 };
+
+bool StepEndZone::takesDrops() const { return !list_.context().readOnly; }
 
 struct StepListView::Watches {
     std::vector<Subscription> subs;

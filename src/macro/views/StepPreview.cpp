@@ -21,14 +21,14 @@ namespace varnok {
 
 namespace {
 
-struct Read {
+struct PreviewRead {
     std::filesystem::file_time_type modified;
     std::uintmax_t size = 0;
     std::optional<QImage> image;
 };
 
-std::map<std::string, Read>& readCache() {
-    static std::map<std::string, Read> cache;
+std::map<std::string, PreviewRead>& readCache() {
+    static std::map<std::string, PreviewRead> cache;
     return cache;
 }
 
@@ -46,6 +46,7 @@ QImage fromPicture(const platform::Picture& p) {
 } // namespace
 
 StepPreview::StepPreview(const platform::Images* images, QWidget* parent) : QWidget(parent), images_(images) {
+    setObjectName(QStringLiteral("stepPreview"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     picture_ = new QLabel(this);
@@ -81,7 +82,7 @@ std::optional<QImage> StepPreview::read(const platform::Images* images, const st
     }
     std::optional<QImage> image;
     if (auto picture = images->decode(bytes)) image = fromPicture(*picture);
-    cache[file] = Read{modified, size, image};
+    cache[file] = PreviewRead{modified, size, image};
     return image;
 }
 
