@@ -3,6 +3,10 @@
 
 #include "base/L10n.h"
 #include "StepViewsFixture.h"
+#include "look/ChoiceTiles.h"
+#include "look/OptionFace.h"
+#include "look/SegmentedChoice.h"
+#include "macro/views/MacroFeature.h"
 
 #include <QTest>
 
@@ -85,6 +89,56 @@ TEST_F(StepViewsTest, AnotherCardsEditOrAModelChangeBuildsNoCard) {
     EXPECT_EQ(StepCard::builds(), built);
     EXPECT_NE(card(a.id).fields(), before);
     EXPECT_EQ(card(a.id).fields()->kind(), SK::shell);
+}
+
+OptionFace* face(StepCard& c, const std::string& label) {
+    // The look's controls have no meta-objects of their own.
+    for (QAbstractButton* b : c.fields()->findChildren<QAbstractButton*>())
+        if (auto* f = dynamic_cast<OptionFace*>(b); f && f->label() == label) return f;
+    return nullptr;
+}
+
+TEST_F(StepViewsTest, ModeChoicesShowAFallbackAndWriteOnlyWhenChosen) {
+    MacroStep edit = stepOf(SK::editText);
+    MacroStep size = stepOf(SK::windowOp);
+    MacroStep kept = stepOf(SK::windowOp, [](MacroStep& s) { s.dx = 640, s.dy = 480; });
+    show({edit, size, kept});
+    EXPECT_TRUE(face(card(edit.id), L("空白を取る"))->selected());
+    EXPECT_EQ(steps()[0].mode, "");
+    QLineEdit* find = field<QLineEdit>(card(edit.id), L("探す文字"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_FALSE(find->isVisibleTo(card(edit.id).fields()));
+    face(card(edit.id), L("置き換える"))->click();
+    EXPECT_EQ(steps()[0].mode, "replace");
+    EXPECT_TRUE(find->isVisibleTo(card(edit.id).fields()));
+
+    // The size row writes its defaults once it appears; sizes in range stay.
+    EXPECT_TRUE(face(card(size.id), L("次の画面へ送る"))->selected());
+    face(card(size.id), L("大きさを変える"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(steps()[1].dx, 1200);
+    EXPECT_EQ(steps()[1].dy, 800);
+    face(card(kept.id), L("大きさを変える"))->click();
+    QApplication::processEvents();
+    EXPECT_EQ(steps()[2].dx, 640);
+    EXPECT_EQ(steps()[2].dy, 480);
+}
+
+// Through the real gate: a trial runs while the macro feature is off or paused.
+TEST(StepTrialsThroughTheGate, RunWhileTheFeatureIsPausedAndShowTheResult) {
+    ensureApplication();
+    ModelOverDesktop d("step-gate", {macroFeature()});
+    AppModel& m = d.make();
+    m.load();
+    MacroStep wait = stepOf(SK::wait, [](MacroStep& s) { s.seconds = 0.1; });
+    Macro macro = Macro::make("止めても試す", {wait});
+    m.macros.set({macro});
+    m.paused.set(true);
+    d.switches->set(Feature::macro, false);
+    m.tryStep(macro.id, wait.id, {}, false);
+    for (int i = 0; i < 40 && !m.stepResult.get(); ++i) d.clock.advance(0.1);
+    ASSERT_TRUE(m.stepResult.get().has_value());
+    EXPECT_EQ(*m.stepResult.get(), (AppModel::StepResult{wait.id, true, L("動かしました")}));
 }
 
 } // namespace

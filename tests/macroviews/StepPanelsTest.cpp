@@ -27,8 +27,8 @@ class StepFieldPanels : public StepViewsTest {
 public:
     template <class W = ActionButton>
     W* button(StepCard& c, const std::string& title) {
-        for (ActionButton* b : c.fields()->findChildren<ActionButton*>())
-            if (b->title() == title && b->isVisibleTo(c.fields())) return b;
+        for (QAbstractButton* a : c.fields()->findChildren<QAbstractButton*>())
+            if (auto* b = dynamic_cast<ActionButton*>(a); b && b->title() == title && b->isVisibleTo(c.fields())) return b;
         return nullptr;
     }
     // The views have no meta-objects of their own: found by name.
@@ -64,8 +64,9 @@ TEST_F(StepFieldPanels, PanelsAskWhatTheFieldTakesAndStoreHomeRelative) {
     };
     for (const Case& c : cases) {
         std::vector<ActionButton*> shown;
-        for (ActionButton* b : card(c.id).fields()->findChildren<ActionButton*>())
-            if (b->title() == c.title && b->isVisibleTo(card(c.id).fields())) shown.push_back(b);
+        for (QAbstractButton* a : card(c.id).fields()->findChildren<QAbstractButton*>())
+            if (auto* b = dynamic_cast<ActionButton*>(a); b && b->title() == c.title && b->isVisibleTo(card(c.id).fields()))
+                shown.push_back(b);
         ASSERT_GT(shown.size(), c.button) << c.name;
         // A cancel changes nothing.
         const auto before = steps();
@@ -96,7 +97,7 @@ TEST_F(StepFieldPanels, TheCaptureCountsDownAndKeepsWhatItMeasured) {
         return StepPick{"screen", 7000, -5};
     };
     show({click});
-    ActionButton* capture = card(click.id).fields()->findChild<ActionButton*>("capture");
+    auto* capture = dynamic_cast<ActionButton*>(card(click.id).fields()->findChild<QAbstractButton*>("capture"));
     ASSERT_NE(capture, nullptr);
     capture->click();
     std::vector<std::string> labels{capture->title()};
@@ -116,7 +117,7 @@ TEST_F(StepFieldPanels, TheCaptureCountsDownAndKeepsWhatItMeasured) {
     // A card removed while it counts writes nothing.
     MacroStep other = stepOf(SK::click);
     show({other, stepOf(SK::wait)});
-    card(other.id).fields()->findChild<ActionButton*>("capture")->click();
+    card(other.id).fields()->findChild<QAbstractButton*>("capture")->click();
     card(other.id).remove();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto after = steps();
@@ -221,7 +222,7 @@ TEST_F(StepFieldPanels, NamesFromMacrosShowAsWritten) {
     EXPECT_EQ(a->text().toStdString(), "a&&b");
     a->trigger();
     EXPECT_EQ(steps()[1].varName, "a&b");
-    auto boxes = card(mac.id).fields()->findChildren<ThemeCheckBox*>();
+    auto boxes = card(mac.id).fields()->findChildren<QCheckBox*>();
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes[0]->text().toStdString(), "A&B Mac");
     EXPECT_TRUE(boxes[0]->shortcut().isEmpty());

@@ -99,6 +99,7 @@ public:
         field_ = new GrowingText(1, 4, this);
         field_->setFrameShape(QFrame::NoFrame);
         field_->setFont(UIType::note());
+        field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         field_->setPlaceholderText(QString::fromStdString(L("メモ（何のための手順か）")));
         field_->setAccessibleName(QString::fromStdString(L("この手順のメモ")));
         field_->viewport()->setAutoFillBackground(false);
@@ -149,7 +150,6 @@ public:
         row->addWidget(warning_);
         more_ = new QToolButton(this);
         more_->setAutoRaise(true);
-        more_->setText(QStringLiteral("…"));
         more_->setToolButtonStyle(Qt::ToolButtonIconOnly);
         more_->setToolTip(QString::fromStdString(L("試す・複製・無効にする・メモ")));
         more_->setAccessibleName(QString::fromStdString(L("この手順のその他の操作")));
@@ -171,7 +171,7 @@ public:
         themed_ = Theme::onChange([this] { update(); });
     }
 
-    void show(const MacroStep& step, int number, bool runningNow) {
+    void setStep(const MacroStep& step, int number, bool runningNow) {
         const std::string n = number >= 1 ? std::to_string(number) : std::string();
         if (number_->text() != n) {
             number_->setText(n);
@@ -313,21 +313,7 @@ StepCard::StepCard(StepListView& list, const MacroStep& step, int number, QWidge
     body_->setSpacing(10);
     faceColumn->addWidget(bodyHost);
 
-    result_ = new QWidget(bodyHost);
-    auto* r = new QHBoxLayout(result_);
-    r->setContentsMargins(0, 0, 0, 0);
-    r->setSpacing(6);
-    resultIcon_ = new StepResultIcon(result_);
-    r->addWidget(resultIcon_, 0, Qt::AlignTop);
-    resultText_ = new ThemeLabel("", UIType::note(), Theme::ink, result_);
-    resultText_->setWordWrap(true);
-    r->addWidget(resultText_, 1);
-    result_->hide();
-    body_->addWidget(result_);
-
-    memo_ = new StepMemo(*this, bodyHost);
-    memo_->hide();
-    body_->addWidget(memo_);
+    // The result and memo rows are made when first needed: most cards never show them.
 
     offNote_ = new ThemeLabel(L("無効にしています。動かすときは飛ばします。"), UIType::note(), Theme::sub, bodyHost);
     offNote_->hide();
@@ -371,7 +357,7 @@ void StepCard::refresh(const MacroStep& step, int number, const std::vector<Macr
 void StepCard::showState(const MacroStep& step, const std::vector<MacroStep>& root) {
     const AppModel* m = context().model;
     const bool runningNow = m && m->runningStep.get() == id_;
-    header_->show(step, number_, runningNow);
+    header_->setStep(step, number_, runningNow);
     static_cast<CardFace*>(face_)->setState(step.off, runningNow);
     if (step.off != faded_) {
         faded_ = step.off;
@@ -386,14 +372,18 @@ void StepCard::showState(const MacroStep& step, const std::vector<MacroStep>& ro
     const auto& result = m ? m->stepResult.get() : std::optional<AppModel::StepResult>();
     const bool showResult = result && result->step == id_;
     if (showResult) {
+        makeResultRow();
         if (resultText_->text() != result->text) resultText_->setText(result->text);
         resultIcon_->setName(result->ok ? "check_circle" : "error");
         resultIcon_->setTint(result->ok ? Theme::good : Theme::stop);
     }
-    if (result_->isHidden() == showResult) result_->setVisible(showResult);
+    if (result_ && result_->isHidden() == showResult) result_->setVisible(showResult);
     const bool memoShown = showMemo_ || !step.memo.empty();
-    if (memoShown) memo_->set(step.memo);
-    if (memo_->isHidden() == memoShown) memo_->setVisible(memoShown);
+    if (memoShown) {
+        makeMemoRow();
+        memo_->set(step.memo);
+    }
+    if (memo_ && memo_->isHidden() == memoShown) memo_->setVisible(memoShown);
     if (offNote_->isHidden() == step.off) offNote_->setVisible(step.off);
     if (fields_->isHidden() != step.off) fields_->setVisible(!step.off);
     if (!step.off) fields_->refresh(step, root);
@@ -467,7 +457,8 @@ std::unique_ptr<QMenu> StepCard::moreItems() {
 void StepCard::setShowMemo(bool on) {
     showMemo_ = on;
     const bool memoShown = showMemo_ || !shown_.memo.empty();
-    memo_->setVisible(memoShown);
+    if (memoShown) makeMemoRow();
+    if (memo_) memo_->setVisible(memoShown);
     if (on) memo_->field()->setFocus();
 }
 
@@ -493,9 +484,31 @@ QWidget* StepCard::header() const { return header_; }
 
 bool StepCard::targeted() const { return header_->targeted(); }
 
-std::string StepCard::resultText() const { return result_->isHidden() ? std::string() : resultText_->text(); }
+std::string StepCard::resultText() const { return !result_ || result_->isHidden() ? std::string() : resultText_->text(); }
 
-QWidget* StepCard::memoField() const { return memo_->isHidden() ? nullptr : memo_->field(); }
+QWidget* StepCard::memoField() const { return !memo_ || memo_->isHidden() ? nullptr : memo_->field(); }
+
+void StepCard::makeResultRow() {
+    if (result_) return;
+    result_ = new QWidget(body_->parentWidget());
+    auto* r = new QHBoxLayout(result_);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(6);
+    resultIcon_ = new StepResultIcon(result_);
+    r->addWidget(resultIcon_, 0, Qt::AlignTop);
+    resultText_ = new ThemeLabel("", UIType::note(), Theme::ink, result_);
+    resultText_->setWordWrap(true);
+    r->addWidget(resultText_, 1);
+    result_->hide();
+    body_->insertWidget(0, result_);
+}
+
+void StepCard::makeMemoRow() {
+    if (memo_) return;
+    memo_ = new StepMemo(*this, body_->parentWidget());
+    memo_->hide();
+    body_->insertWidget(result_ ? 1 : 0, memo_);
+}
 
 StepCard* StepCard::findCard(const Uuid& id) const {
     if (!fields_) return nullptr;

@@ -78,6 +78,8 @@ protected:
 
 private:
     void buildBody(const MacroStep& step);
+    void makeResultRow();
+    void makeMemoRow();
     void showState(const MacroStep& step, const std::vector<MacroStep>& root);
 
     StepListView& list_;

@@ -96,8 +96,12 @@ struct StepFieldsBuild {
     const StepEditorServices& s;
     QVBoxLayout* column;
 
+    using Refresh = std::function<void(const MacroStep&, const StepRoot&)>;
+    // Where refreshers go: the fields', or a part's that is made and dropped with its kind.
+    std::vector<Refresh>* sink = nullptr;
+
     QWidget* parent() const { return &f; }
-    void refresher(std::function<void(const MacroStep&, const StepRoot&)> fn) { f.refreshers_.push_back(std::move(fn)); }
+    void refresher(Refresh fn) { (sink ? *sink : f.refreshers_).push_back(std::move(fn)); }
     void edit(const std::function<void(MacroStep&)>& change) { card.edit(change); }
 
     ThemeLabel* note(const std::string& text) { return stepNote(text, parent()); }
@@ -105,6 +109,8 @@ struct StepFieldsBuild {
     // The multi-line field of a text member.
     GrowingText* textField(const std::string& placeholder, int lines, std::string MacroStep::*member, int minLines = 1) {
         auto* t = new GrowingText(minLines, lines, parent());
+        // It grows to its last line before it scrolls: no bar beside a short text.
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         t->setPlaceholderText(QString::fromStdString(placeholder));
         t->setAccessibleName(QString::fromStdString(placeholder));
         t->setFont(UIType::body());
@@ -329,35 +335,57 @@ struct StepFieldsBuild {
         std::vector<std::pair<std::string, std::string>> options;
         for (MacroCond::Kind k : offered) options.emplace_back(std::string(caseName(k)), MacroCond::label(k));
         into->addWidget(tilesMode(std::move(options), offered.size() > 5 ? 4 : 3));
-        using CK = MacroCond::Kind;
-        std::map<CK, QWidget*> parts;
-        auto part = [&](CK k) {
-            auto* w = new QWidget(parent());
-            auto* l = new QVBoxLayout(w);
-            l->setContentsMargins(0, 0, 0, 0);
-            l->setSpacing(6);
-            parts[k] = w;
-            into->addWidget(w);
-            return l;
+        // Only the current kind's fields exist; a chosen tile makes the new kind's.
+        auto* host = new QWidget(parent());
+        auto* hostLayout = new QVBoxLayout(host);
+        hostLayout->setContentsMargins(0, 0, 0, 0);
+        into->addWidget(host);
+        struct Part {
+            std::optional<MacroCond::Kind> kind;
+            QWidget* widget = nullptr;
+            std::vector<Refresh> refreshers;
         };
-        // The application part serves both application kinds.
-        {
-            auto* l = part(CK::front);
+        auto part = std::make_shared<Part>();
+        refresher([this, part, host, hostLayout, offered](const MacroStep& st, const StepRoot& root) {
+            const MacroCond::Kind now = StepChoices::conditionKind(st.mode, offered);
+            if (part->kind != now) {
+                if (part->widget) {
+                    part->widget->hide();
+                    part->widget->deleteLater();
+                }
+                part->refreshers.clear();
+                part->kind = now;
+                part->widget = new QWidget(host);
+                auto* l = new QVBoxLayout(part->widget);
+                l->setContentsMargins(0, 0, 0, 0);
+                l->setSpacing(6);
+                std::vector<Refresh>* saved = sink;
+                sink = &part->refreshers;
+                conditionPart(now, l);
+                sink = saved;
+                hostLayout->addWidget(part->widget);
+            }
+            for (const Refresh& r : part->refreshers) r(st, root);
+        });
+    }
+
+    void conditionPart(MacroCond::Kind kind, QVBoxLayout* l) {
+        using CK = MacroCond::Kind;
+        switch (kind) {
+        case CK::front:
+        case CK::running: {
             auto* row = fieldRow(10);
-            // Built in this card's widget so that its controls are the fields' own.
             app(row);
             l->addLayout(row);
-            parts[CK::running] = parts[CK::front];
+            break;
         }
-        part(CK::window)->addWidget(plainField(L("名前に入っている文字（例: 受信トレイ）"), &MacroStep::text));
-        file(part(CK::file));
-        {
-            auto* l = part(CK::variable);
+        case CK::window: l->addWidget(plainField(L("名前に入っている文字（例: 受信トレイ）"), &MacroStep::text)); break;
+        case CK::file: file(l); break;
+        case CK::variable:
             l->addLayout(varField(L("見る変数")));
             l->addWidget(plainField(L("入っている文字（空なら「空でない」）"), &MacroStep::find));
-        }
-        if (std::find(offered.begin(), offered.end(), CK::time) != offered.end()) {
-            auto* l = part(CK::time);
+            break;
+        case CK::time: {
             auto* row = fieldRow(8);
             row->addWidget(timePicker(L("始まり"), &MacroStep::start));
             row->addWidget(new ThemeLabel("〜", UIType::body(), Theme::ink, parent()));
@@ -366,9 +394,9 @@ struct StepFieldsBuild {
             row->addStretch(1);
             l->addLayout(row);
             l->addWidget(note(L("終わりが始まりより前なら、日をまたぐ時間帯です（22:00〜6:00 など）。")));
+            break;
         }
-        if (std::find(offered.begin(), offered.end(), CK::weekday) != offered.end()) {
-            auto* l = part(CK::weekday);
+        case CK::weekday: {
             auto* row = fieldRow(12);
             for (int d = 1; d <= 7; ++d)
                 row->addWidget(check(MacroCond::dayNames().at(std::size_t(d - 1)),
@@ -376,14 +404,9 @@ struct StepFieldsBuild {
                                      [d](MacroStep& st, bool on) { st.days = StepChoices::toggledDay(st.days, d, on); }));
             row->addStretch(1);
             l->addLayout(row);
+            break;
         }
-        refresher([parts, offered](const MacroStep& st, const StepRoot&) {
-            const CK now = StepChoices::conditionKind(st.mode, offered);
-            QWidget* shown = parts.at(now);
-            for (const auto& [k, w] : parts)
-                if (w != shown && !w->isHidden()) w->hide();
-            if (shown->isHidden()) shown->show();
-        });
+        }
     }
 
     // A time of day: the picker edits hours and minutes only, so no date's clock change enters it.

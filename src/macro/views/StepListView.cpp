@@ -78,11 +78,9 @@ private:
         showState();
     }
     void showState() {
-        label_->setColor(targeted_ ? Theme::accent : Theme::sub);
         // In a list with cards the zone keeps its place but shows only while a drag is over it.
-        label_->setVisible(true);
-        QPalette p = label_->palette();
-        label_->setStyleSheet(empty_ || targeted_ ? QString() : QStringLiteral("color: transparent;"));
+        static constexpr ColorPair unseen = pair({0, 0}, {0, 0});
+        label_->setColor(targeted_ ? Theme::accent : empty_ ? Theme::sub : unseen);
         update();
     }
     StepListView& list_;
@@ -106,8 +104,11 @@ StepListView::StepListView(StepListContext context, StepSlot slot, QWidget* pare
     column_->addSpacing(6);
     end_ = new StepEndZone(*this);
     column_->addWidget(end_);
-    if (!slot_.parent) observeModel();
-    refresh();
+    // A nested list is set by its container's card, with the root list it has read already.
+    if (!slot_.parent) {
+        observeModel();
+        refresh();
+    }
 }
 
 StepListView::~StepListView() = default;

@@ -5,6 +5,7 @@
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "macro/StepChoices.h"
 #include "macro/StepDrop.h"
 #include "macro/views/StepLook.h"
 
@@ -27,8 +28,10 @@ public:
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(8);
         row->addWidget(new ThemedIcon(std::string(icon(kind)), 18, false, Theme::accent, this));
-        row->addWidget(new ThemeLabel(label(kind), UIType::body(), Theme::ink, this));
-        row->addStretch(1);
+        auto* name = new ThemeLabel(label(kind), UIType::body(), Theme::ink, this);
+        // The narrow shelf wraps a long label rather than cut it.
+        name->setWordWrap(true);
+        row->addWidget(name, 1);
         setToolTip(QString::fromStdString(L("「%@」をドラッグして入れる（クリックで最後に足す）", label(kind))));
         setAccessibleName(QString::fromStdString(label(kind)));
         setCursor(Qt::PointingHandCursor);
@@ -110,6 +113,7 @@ StepShelf::StepShelf(AppModel& model, bool enabled, QWidget* parent) : QScrollAr
     }
     column->addStretch(1);
     setWidget(inside);
+    inside->setMaximumWidth(shelfWidth);
     setShelfEnabled(enabled);
 }
 
@@ -134,13 +138,13 @@ QWidget* StepShelf::tile(MacroStep::Kind kind) const {
 void StepShelf::click(MacroStep::Kind kind) {
     if (!enabled_) return;
     std::vector<Macro> macros = model_.macros.get();
-    const auto& selected = model_.macroSelection.get();
-    Macro* shown = nullptr;
-    for (Macro& m : macros)
-        if (selected && m.id == *selected) shown = &m;
-    if (!shown && !macros.empty()) shown = &macros.front();
+    const auto shown = StepChoices::shownMacro(macros, model_.macroSelection.get());
     if (!shown) return;
-    shown->steps.push_back(MacroStep::make(kind));
+    for (Macro& m : macros)
+        if (m.id == *shown) {
+            m.steps.push_back(MacroStep::make(kind));
+            break;
+        }
     model_.macros.set(std::move(macros));
 }
 
