@@ -107,8 +107,8 @@ BENCHMARK(DropInAThousandStepTree)->Unit(benchmark::kMicrosecond);
 
 void DuplicateInAThousandStepTree(benchmark::State& state) {
     const std::vector<MacroStep> base = thousand();
-    const StepSlot slot{base[400].then[0].id, 0};
-    const Uuid id = base[400].then[0].then[0].id;
+    const StepSlot slot{base[200].then[0].id, 0};
+    const Uuid id = base[200].then[0].then[0].id;
     for (auto _ : state) {
         std::vector<MacroStep> root = base;
         benchmark::DoNotOptimize(StepChoices::duplicated(root, slot, id));
