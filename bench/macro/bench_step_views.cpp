@@ -117,3 +117,20 @@ void DuplicateInAThousandStepTree(benchmark::State& state) {
 BENCHMARK(DuplicateInAThousandStepTree)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+// The part of showing that builds the cards, before anything is laid out or drawn.
+void BuildingAThreeHundredStepMacro(benchmark::State& state) {
+    using namespace varnok;
+    std::vector<MacroStep> steps = deepMacro(100);
+    StepEditorServices services;
+    for (auto _ : state) {
+        StepListContext c;
+        c.root = {[&steps] { return steps; }, [](const std::vector<MacroStep>&) {}};
+        c.services = &services;
+        StepListView list(std::move(c));
+        benchmark::DoNotOptimize(list.cards().size());
+    }
+}
+BENCHMARK(BuildingAThreeHundredStepMacro)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -147,16 +147,21 @@ struct StepFieldsBuild {
         names->setAutoRaise(true);
         names->setPopupMode(QToolButton::InstantPopup);
         names->setAccessibleName(QString::fromStdString(L("使っている名前")));
-        auto* menu = new QMenu(names);
-        names->setMenu(menu);
+        names->hide();
         row->addWidget(names);
         row->addStretch(1);
         auto shown = std::make_shared<std::vector<std::string>>();
-        refresher([this, names, menu, shown](const MacroStep& st, const StepRoot& root) {
+        refresher([this, names, shown](const MacroStep& st, const StepRoot& root) {
             std::vector<std::string> now = StepChoices::variableNames(root, st.varName);
-            names->setVisible(!now.empty());
+            if (names->isHidden() != now.empty()) names->setVisible(!now.empty());
             if (now == *shown) return;
             *shown = now;
+            // A menu is a window of its own: made only once there are names to offer.
+            QMenu* menu = names->menu();
+            if (!menu) {
+                menu = new QMenu(names);
+                names->setMenu(menu);
+            }
             menu->clear();
             for (const std::string& n : now) {
                 // The item writes the name it carries: its text doubles "&".
