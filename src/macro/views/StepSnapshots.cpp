@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace varnok::StepSnapshots {
 
 namespace {
@@ -115,7 +117,10 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
         auto* shelf = new StepShelf(model, mode == "stepshelf", &ground);
         shelf->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         l->addWidget(shelf);
-        ground.resize(StepShelf::shelfWidth, shelf->widget()->sizeHint().height());
+        // The whole column: long labels wrap at the shelf's width.
+        QWidget* inside = shelf->widget();
+        const int height = inside->hasHeightForWidth() ? inside->heightForWidth(StepShelf::shelfWidth) : inside->sizeHint().height();
+        ground.resize(StepShelf::shelfWidth, std::max(height, inside->sizeHint().height()));
         ground.setFixedSize(ground.size());
         finish(drawn(core, ground));
         return;
