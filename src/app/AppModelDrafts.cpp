@@ -4,6 +4,7 @@
 
 #include "app/AppInfo.h"
 #include "app/AppModel.h"
+#include "macro/StepIds.h"
 #include "base/FileMove.h"
 #include "base/Files.h"
 #include "base/L10n.h"
@@ -121,7 +122,10 @@ void AppModel::refreshDrafts() {
     std::vector<MacroDraft> drafts;
     drafts.reserve(listed.size());
     const MacroCheck::Machine machine = machineCheck();
-    for (const fs::path& f : listed) drafts.push_back(MacroCheck::load(f, machine));
+    for (const fs::path& f : listed) {
+        drafts.push_back(MacroCheck::load(f, machine));
+        if (drafts.back().macro) StepIds::renewRepeats(*drafts.back().macro);
+    }
     std::vector<std::string> fresh;
     for (const MacroDraft& d : drafts)
         if (!known.count(d.url)) fresh.push_back(draftName(d));

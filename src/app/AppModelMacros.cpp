@@ -6,6 +6,7 @@
 
 #include "app/AppInfo.h"
 #include "macro/MacroRunLog.h"
+#include "macro/StepIds.h"
 #include "macro/MacroURL.h"
 #include "platform/HostInfo.h"
 #include "platform/Sound.h"
@@ -33,7 +34,9 @@ std::vector<Macro> AppModel::cachedMacros(const platform::Platform& platform) {
     if (platform.env && DemoSample::active(*platform.env)) return {};
     if (auto data = platform.defaults->data(kMacrosCacheKey)) {
         try {
-            return decodeJson<std::vector<Macro>>(*data);
+            auto list = decodeJson<std::vector<Macro>>(*data);
+            StepIds::renewRepeats(list);
+            return list;
         } catch (const std::exception&) {
             // A damaged cache: the file read at loading decides.
         }
@@ -45,7 +48,11 @@ void AppModel::registerMacrosFile() {
     macrosFile_ = &files_.add(ModelFileKind<std::vector<Macro>>{
         .fileName = macrosFileName,
         .value = &macros,
-        .load = [](const Store& store, const fs::path& file) { return loadMacros(store, file); },
+        .load = [](const Store& store, const fs::path& file) {
+            MacrosLoad read = loadMacros(store, file);
+            if (read.isLoaded()) StepIds::renewRepeats(read.value);
+            return read;
+        },
         .save = [](const Store& store, const std::vector<Macro>& v, const fs::path& file) { saveMacros(store, v, file); },
         .empty = [](const std::vector<Macro>& list) { return list.empty(); },
         .name = "マクロ",

@@ -6,6 +6,7 @@
 #include "links/ModelLinks.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,19 @@ struct FakeMacroEngine final : MacroEngine {
     std::function<void(const std::string&)> onFailure;
     void setMacros(const std::vector<Macro>& macros) override { lists.push_back(macros); }
     void run(const Macro& macro, const std::string& trigger) override { runs.emplace_back(macro.name, trigger); }
+    // Runs with a completion are held until the test answers them.
+    struct Held {
+        Macro macro;
+        std::string trigger;
+        RunDone done;
+    };
+    std::vector<Held> held;
+    std::set<Uuid> busy;
+    void run(const Macro& macro, const std::string& trigger, RunDone done) override {
+        runs.emplace_back(macro.name, trigger);
+        held.push_back({macro, trigger, std::move(done)});
+    }
+    bool isRunning(const Uuid& macro) const override { return busy.count(macro) > 0; }
     void setOnFailure(std::function<void(const std::string&)> fn) override { onFailure = std::move(fn); }
     void setOnStep(std::function<void(const std::optional<Uuid>&)> fn) override { onStep = std::move(fn); }
     std::function<void(const std::optional<Uuid>&)> onStep;
