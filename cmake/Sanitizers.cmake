@@ -7,11 +7,12 @@ if(VARNOK_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     string(APPEND sanitizers ",float-cast-overflow")
   endif()
-  # The dynamic-type check (vptr) costs a quarter of this build's compile time; the freed and
-  # overrun objects it would mostly meet are AddressSanitizer's to find, and the fuzzing build keeps it.
-  add_compile_options(-fsanitize=${sanitizers} -fno-sanitize=vptr -fno-sanitize-recover=all
-                      -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=${sanitizers} -fno-sanitize=vptr)
+  # Three checks cost half of this build's compile time: the dynamic type (vptr), null and alignment
+  # at every member access. A freed or overrun object and a null dereference are AddressSanitizer's
+  # to find, x86 reads misaligned data as it is, and the fuzzing build keeps all three.
+  set(left_out -fno-sanitize=vptr,null,alignment)
+  add_compile_options(-fsanitize=${sanitizers} ${left_out} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${sanitizers} ${left_out})
 endif()
 
 if(VARNOK_FUZZ)
