@@ -4,6 +4,7 @@
 // present/SelfTest.h writes them ([14.5, 14.5]). A type of the program prints through a
 // `printed(const T&)` found beside it.
 
+#include "base/Text.h"
 #include "present/SelfTest.h"
 
 #include <concepts>

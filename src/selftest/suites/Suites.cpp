@@ -25,7 +25,14 @@ void addPlain(Runner& runner, std::string_view id, std::function<void(Runner&)> 
 
 void installSuites(Runner& runner) {
     if (!runner.core) return;
-    (void)addPlain;
+    addPlain(runner, "conflict", conflictTests);
+    addPlain(runner, "km", kmImportTests);
+    addPlain(runner, "heading", headingTests);
+    addPlain(runner, "group", [](Runner& r) {
+        groupTests(r);
+        swapTests(r);
+    });
+    addPlain(runner, "palette", paletteTests);
 }
 
 } // namespace varnok::SelfTest

@@ -6,6 +6,18 @@ namespace varnok::SelfTest {
 
 class Runner;
 
+// Conflict copies, menu names and Markdown headings: the areas "conflict", "km" and "heading".
+void conflictTests(Runner& runner);
+void kmImportTests(Runner& runner);
+void headingTests(Runner& runner);
+
+// Rule rows, removing an application, rule sentences and the swap split: the area "group".
+void groupTests(Runner& runner);
+void swapTests(Runner& runner);
+
+// Key palettes: the area "palette".
+void paletteTests(Runner& runner);
+
 // Every area whose suite is built joins the runner's table; needs runner.core.
 void installSuites(Runner& runner);
 
