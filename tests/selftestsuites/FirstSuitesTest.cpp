@@ -41,7 +41,7 @@ TEST_F(FirstSuites, GroupAndSwapChecksPassOverTheLiveModel) {
 TEST_F(FirstSuites, WithoutTheDockTheSystemActionCheckFails) {
     d.desktop.workspace.dockPresent = false;
     SelfTest::swapTests(*runner);
-    const Line* line = find("システムの動作: ");
+    const auto line = find("システムの動作: ");
     ASSERT_TRUE(line);
     EXPECT_FALSE(line->ok);
 }
@@ -49,7 +49,7 @@ TEST_F(FirstSuites, WithoutTheDockTheSystemActionCheckFails) {
 TEST_F(FirstSuites, WithoutAModelTheListCheckSaysSo) {
     d.core->dropModel();
     SelfTest::swapTests(*runner);
-    const Line* line = find("入れ替えと割り当ての一覧: ");
+    const auto line = find("入れ替えと割り当ての一覧: ");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->title, "入れ替えと割り当ての一覧: 本体のモデルがない");
     EXPECT_FALSE(line->ok);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,10 @@ protected:
         std::string detail;
     };
     // The results recorded so far, in order.
-    std::vector<Line> results() const {
+    std::vector<Line> results() const { return results(*runner); }
+    static std::vector<Line> results(const SelfTest::Runner& from) {
         std::vector<Line> out;
-        for (const std::string& l : runner->lines) {
+        for (const std::string& l : from.lines) {
             const bool ok = l.starts_with("OK ");
             if (!ok && !l.starts_with("NG ")) continue;
             Line line{ok, l.substr(3), {}};
@@ -56,12 +58,11 @@ protected:
         if (failed.empty()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << failed;
     }
-    const Line* find(std::string_view titleStart) const {
-        static thread_local std::vector<Line> kept;
-        kept = results();
-        for (const Line& l : kept)
-            if (l.title.starts_with(titleStart)) return &l;
-        return nullptr;
+    std::optional<Line> find(std::string_view titleStart) const { return find(*runner, titleStart); }
+    static std::optional<Line> find(const SelfTest::Runner& from, std::string_view titleStart) {
+        for (const Line& l : results(from))
+            if (l.title.starts_with(titleStart)) return l;
+        return std::nullopt;
     }
 
     ModelOverDesktop d;

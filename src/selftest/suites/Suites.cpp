@@ -33,6 +33,7 @@ void installSuites(Runner& runner) {
         swapTests(r);
     });
     addPlain(runner, "palette", paletteTests);
+    addPlain(runner, "settings", settingsTests);
 }
 
 } // namespace varnok::SelfTest

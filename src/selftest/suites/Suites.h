@@ -18,6 +18,10 @@ void swapTests(Runner& runner);
 // Key palettes: the area "palette".
 void paletteTests(Runner& runner);
 
+// Settings, switches and the pause: the area "settings". Changes the core's switches in memory
+// and puts them back before it returns.
+void settingsTests(Runner& runner);
+
 // Every area whose suite is built joins the runner's table; needs runner.core.
 void installSuites(Runner& runner);
 
