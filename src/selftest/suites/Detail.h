@@ -14,6 +14,12 @@
 #include <string_view>
 #include <vector>
 
+namespace varnok {
+struct KeyCombo;
+// "KeyCombo(keyCode: 17, modifiers: 768)".
+std::string printed(const KeyCombo& combo);
+} // namespace varnok
+
 namespace varnok::SelfTest {
 
 // A text in quotes, with the quote, the backslash and the control characters escaped.

@@ -33,7 +33,9 @@ void installSuites(Runner& runner) {
         swapTests(r);
     });
     addPlain(runner, "palette", paletteTests);
+    addPlain(runner, "macro", macroTests);
     addPlain(runner, "settings", settingsTests);
+    addPlain(runner, "ai", macroAITests);
 }
 
 } // namespace varnok::SelfTest

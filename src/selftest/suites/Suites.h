@@ -22,6 +22,12 @@ void paletteTests(Runner& runner);
 // and puts them back before it returns.
 void settingsTests(Runner& runner);
 
+// Key text, macro drafts and the macro URL: the area "ai".
+void macroAITests(Runner& runner);
+
+// The macro file, groups, step moves and per-Mac lists: the area "macro".
+void macroTests(Runner& runner);
+
 // Every area whose suite is built joins the runner's table; needs runner.core.
 void installSuites(Runner& runner);
 
