@@ -1,4 +1,5 @@
 #include "selftest/suites/Detail.h"
+#include "selftest/suites/SuiteCore.h"
 #include "selftest/suites/Suites.h"
 
 #include "app/AppInfo.h"
@@ -7,7 +8,6 @@
 #include "base/Uuid.h"
 #include "macro/MacroCheck.h"
 #include "macro/MacroURL.h"
-#include "platform/FileSystem.h"
 #include "selftest/Runner.h"
 #include "settings/KeyCombo.h"
 
@@ -51,12 +51,6 @@ void keyTextCheck(Runner& runner) {
                   describe(cmdShiftT) + " " + describe(cmd1));
 }
 
-// The checks of this machine, as the program's drafts are read.
-MacroCheck::Machine machineOf(const Runner& runner) {
-    const platform::FileSystem* files = runner.core ? runner.core->platform().files : nullptr;
-    return MacroCheck::thisMachine(files ? files->homeFolder().string() : std::string());
-}
-
 void writeDraft(const std::filesystem::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << text;
@@ -72,7 +66,7 @@ void draftsCheck(Runner& runner, const std::optional<std::filesystem::path>& fol
                                          R"({"kind":"openFile","path":"~/ない-)" +
                                              Uuid::random().string() + R"("},{"kind":"menu","menu":["ファイル"]}]})");
         writeDraft(*folder / "broken.json", R"({"name":"x","steps":[{"kind":"flyAway"}]})");
-        const MacroCheck::Machine machine = machineOf(runner);
+        const MacroCheck::Machine machine = machineCheck(runner);
         good = MacroCheck::load(*folder / "good.json", machine);
         bad = MacroCheck::load(*folder / "bad.json", machine);
         broken = MacroCheck::load(*folder / "broken.json", machine);

@@ -36,6 +36,7 @@ void installSuites(Runner& runner) {
     addPlain(runner, "macro", macroTests);
     addPlain(runner, "settings", settingsTests);
     addPlain(runner, "ai", macroAITests);
+    addPlain(runner, "claude", claudeTests);
 }
 
 } // namespace varnok::SelfTest

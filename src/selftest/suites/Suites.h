@@ -28,6 +28,9 @@ void macroAITests(Runner& runner);
 // The macro file, groups, step moves and per-Mac lists: the area "macro".
 void macroTests(Runner& runner);
 
+// The Claude Code argument list, work folder, prompt, streamed events and reply: the area "claude".
+void claudeTests(Runner& runner);
+
 // Every area whose suite is built joins the runner's table; needs runner.core.
 void installSuites(Runner& runner);
 
