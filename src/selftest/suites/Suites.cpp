@@ -37,6 +37,7 @@ void installSuites(Runner& runner) {
     addPlain(runner, "settings", settingsTests);
     addPlain(runner, "ai", macroAITests);
     addPlain(runner, "claude", claudeTests);
+    addPlain(runner, "draft", settingDraftTests);
 }
 
 } // namespace varnok::SelfTest

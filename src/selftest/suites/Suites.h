@@ -31,6 +31,10 @@ void macroTests(Runner& runner);
 // The Claude Code argument list, work folder, prompt, streamed events and reply: the area "claude".
 void claudeTests(Runner& runner);
 
+// Setting drafts, their Claude Code arguments, the drawn keyboards, typed dates and the URL
+// scheme: the area "draft".
+void settingDraftTests(Runner& runner);
+
 // Every area whose suite is built joins the runner's table; needs runner.core.
 void installSuites(Runner& runner);
 
