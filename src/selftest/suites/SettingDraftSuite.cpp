@@ -4,7 +4,6 @@
 
 #include "app/AppInfo.h"
 #include "app/Core.h"
-#include "base/Files.h"
 #include "base/Text.h"
 #include "claude/ClaudeCommand.h"
 #include "claude/SettingCheck.h"
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -130,12 +130,18 @@ public:
             missing.error = "作業フォルダを作れません";
             return missing;
         }
-        try {
-            writeFileAtomically(*folder_ / name, text);
-        } catch (const std::exception&) {
-            // The checker's error for the missing file decides the check.
+        // Written beside and renamed into place, so the checker never reads half a file; a scratch
+        // file needs no flush to the disk, which would cost most of the suite's time.
+        const std::filesystem::path file = *folder_ / name;
+        const std::filesystem::path part = *folder_ / (name + ".part");
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out << text;
         }
-        return SettingCheck::load(*folder_ / name, context_);
+        std::error_code ec;
+        std::filesystem::rename(part, file, ec);
+        // A failed write reaches the checker as a missing file, whose error decides the check.
+        return SettingCheck::load(file, context_);
     }
     std::filesystem::path path(const std::string& name) const { return folder_ ? *folder_ / name : std::filesystem::path(); }
 
