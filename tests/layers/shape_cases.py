@@ -15,6 +15,7 @@ TABLE = """<!-- layers:begin -->
 | `links` | no | no | no | |
 | `clipboard` | no | no | no | `app` `links` |
 | `tools` | no | no | no | `app` |
+| `selftest/suites` | no | no | no | `app` |
 | `look` | yes | yes | no | `app` |
 | `remap/views` | yes | yes | no | `app` `look` |
 | `palette/views` | yes | yes | no | `remap/views` `app` `look` |
@@ -28,6 +29,7 @@ CASES = [
     ("clipboard/History.cpp", "app/Model.h", "logic does not include the model"),
     ("clipboard/History.cpp", "links/Links.h", None),
     ("tools/Runner.cpp", "app/Model.h", None),
+    ("selftest/suites/Suite.cpp", "app/Model.h", None),
     ("look/Field.cpp", "app/Model.h", None),
     ("app/views/main/Window.cpp", "palette/views/Pane.h", None),
     ("app/views/window/Pane.cpp", "app/Model.h", "belongs in its feature's views"),
