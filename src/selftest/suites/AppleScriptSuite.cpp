@@ -1,5 +1,7 @@
 #include "selftest/suites/AppleScriptSuite.h"
 
+#include "app/Core.h"
+#include "app/FeaturePlug.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroVars.h"
 #include "selftest/Runner.h"
@@ -36,6 +38,17 @@ Task<void> appleScriptTests(Runner& runner, AppleScriptLinks links) {
     }
     runner.record(title, ran == value + "!" && failed,
                   "import=true ran=" + ran + " err=" + err + " failed=" + (failed ? "true" : "false"));
+}
+
+Task<void> appleScriptTests(Runner& runner) {
+    AppleScriptLinks links;
+    links.now = runner.scheduler().now();
+    if (runner.core) {
+        links.available = runner.core->platform().scripts != nullptr;
+        if (const auto& gate = runner.core->featureLinks().macroGate)
+            if (MacroCenter* center = gate()) links.runner = &center->runner();
+    }
+    co_await appleScriptTests(runner, links);
 }
 
 } // namespace varnok::SelfTest

@@ -22,5 +22,7 @@ struct AppleScriptLinks {
 };
 
 Task<void> appleScriptTests(Runner& runner, AppleScriptLinks links);
+// Over the runner's core: its macro engine, and whether its platform runs AppleScript.
+Task<void> appleScriptTests(Runner& runner);
 
 } // namespace varnok::SelfTest

@@ -36,8 +36,7 @@ Result timeAndMac();
 Result foldersAbbrSearch();
 Result storedForms();
 
-// Details' forms of values.
-std::string listText(const std::vector<std::string>& list);
+// The printed form of a match: its place and score, or nil.
 std::string matchText(const std::optional<MacroImage::Match>& m);
 
 } // namespace varnok::SelfTest::Flow

@@ -5,6 +5,7 @@
 #include "base/Scheduler.h"
 #include "platform/Images.h"
 #include "selftest/suites/FlowChecks.h"
+#include "selftest/suites/SuiteHelpers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -17,23 +18,6 @@ MacroStep madeStep(MacroStep::Kind kind, const std::function<void(MacroStep&)>& 
     MacroStep s = MacroStep::make(kind);
     if (fill) fill(s);
     return s;
-}
-
-// A repeatable smooth noise picture (pending the shared helper).
-GrayImage noisePattern(int w, int h, std::uint32_t seed) {
-    GrayImage g{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h)};
-    std::uint32_t x = seed;
-    for (auto& p : g.px) {
-        x = x * 1664525u + 1013904223u;
-        p = static_cast<std::uint8_t>(x >> 24);
-    }
-    for (int y = 1; y < h - 1; ++y)
-        for (int i = 1; i < w - 1; ++i) {
-            const auto at = [&](int cx, int cy) { return int(g.px[static_cast<std::size_t>(cy) * w + cx]); };
-            g.px[static_cast<std::size_t>(y) * w + i] =
-                static_cast<std::uint8_t>((at(i - 1, y) + at(i + 1, y) + at(i, y - 1) + at(i, y + 1)) / 4);
-        }
-    return g;
 }
 
 // Part of the picture with a ± noise checkerboard laid over it.
@@ -85,8 +69,7 @@ Result storedSteps(const std::vector<MacroStep>& flowSteps) {
         back = JsonValue(read).elements<MacroStep>() == steps;
     } catch (const std::exception&) {
     }
-    const bool valid = steps.size() == 7 &&
-                       std::all_of(steps.begin(), steps.end(), [](const MacroStep& s) { return s.isValid(); }) &&
+    const bool valid = steps.size() == 7 && allStepsValid(steps) &&
                        !madeStep(K::waitFor, [](MacroStep& s) { s.mode = "time"; }).isValid() &&
                        !madeStep(K::chromeTab, [](MacroStep& s) { s.mode = "url"; }).isValid() &&
                        !MacroStep::make(K::ifThen).isValid() && MacroStep::make(K::waitFor).seconds == 10;
@@ -95,16 +78,16 @@ Result storedSteps(const std::vector<MacroStep>& flowSteps) {
 }
 
 Result imageSearch(const FlowLinks& links) {
-    const GrayImage picture = noisePattern(400, 300, 7);
+    const GrayImage picture = pattern(400, 300, 7);
     const auto m1 = MacroImage::match(picture, cutOut(picture, 217, 131, 48, 32, 0));
     const auto m2 = MacroImage::match(picture, cutOut(picture, 33, 250, 40, 40, 5));
-    const auto m3 = MacroImage::match(picture, cutOut(noisePattern(400, 300, 99), 100, 100, 48, 32, 0));
+    const auto m3 = MacroImage::match(picture, cutOut(pattern(400, 300, 99), 100, 100, 48, 32, 0));
     const std::int64_t m3score = m3 ? m3->score : 999;
     const GrayImage small = cutOut(picture, 0, 0, 16, 8, 0);
     const std::optional<GrayImage> read = links.images ? throughPng(small, *links.images) : std::nullopt;
     const bool back = read && *read == cutOut(picture, 0, 0, 16, 8, 0);
 
-    const GrayImage big = noisePattern(2880, 1800, 3);
+    const GrayImage big = pattern(2880, 1800, 3);
     const TimePoint start = links.scheduler ? links.scheduler->now() : 0;
     const auto m4 = MacroImage::match(big, cutOut(big, 2001, 1333, 120, 80, 0));
     const double elapsed = links.scheduler ? links.scheduler->now() - start : 0;

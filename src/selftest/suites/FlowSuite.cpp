@@ -5,7 +5,11 @@
 #include "macro/MacroCond.h"
 #include "macro/MacroTime.h"
 #include "selftest/Runner.h"
+#include "selftest/suites/Detail.h"
 #include "selftest/suites/FlowChecks.h"
+#include "selftest/suites/SuiteHelpers.h"
+#include "app/Core.h"
+#include "app/FeaturePlug.h"
 
 #include <algorithm>
 #include <system_error>
@@ -48,20 +52,6 @@ std::string valueOr(const MacroVariables& vars, const std::string& name) {
 
 } // namespace
 
-std::string listText(const std::vector<std::string>& list) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i) s += ", ";
-        s += "\"";
-        for (char c : list[i]) {
-            if (c == '"' || c == '\\') s += '\\';
-            s += c;
-        }
-        s += "\"";
-    }
-    return s + "]";
-}
-
 std::string matchText(const std::optional<MacroImage::Match>& m) {
     if (!m) return "nil";
     return "(x: " + std::to_string(m->x) + ", y: " + std::to_string(m->y) + ", score: " + std::to_string(m->score) + ")";
@@ -71,9 +61,9 @@ Result conditions() {
     using S = MacroStep;
     MacroCond::Context ctx;
     ctx.front = "com.google.Chrome";
-    ctx.running = [](const std::string& id) { return id == "com.apple.finder"; };
+    ctx.running = [](const std::string& id) { return isFinder(id); };
     ctx.windowTitle = [] { return std::optional<std::string>("受信トレイ - Gmail"); };
-    ctx.exists = [](const std::string& path) { return path == "/tmp/ある"; };
+    ctx.exists = [](const std::string& path) { return pathExists(path); };
     ctx.vars = {{"月", "12月分"}, {"空", ""}};
     // Gregorian in the process's zone, whatever calendar the user reads dates in.
     const auto morning = calendarMoment(2026, 12, 8, 10, 30);
@@ -148,14 +138,13 @@ Task<Result> flow(const FlowLinks& links, MacroRun& run, std::vector<MacroStep>&
     MacroStep empty = MacroStep::make(MacroStep::Kind::repeatSteps);
     const std::vector<std::string> probs =
         MacroCheck::problems(Macro::make("x", {empty}), MacroCheck::thisMachine({}));
-    const bool found = std::any_of(probs.begin(), probs.end(),
-                                   [](const std::string& p) { return p.find("繰り返す手順") != std::string::npos; });
+    const bool found = mentionsRepeatSteps(probs);
     const bool ok = !threw && valueOr(vars, "数") == "123" && valueOr(vars, "字") == "あいう" &&
                     valueOr(vars, "分かれ") == "当てはまる" && count == 4 && found;
     co_return Result{"マクロの流れ: 3回繰り返す（{回目}）・変数の1行ずつ（空の行を飛ばす・{行}）・変数の条件で分ける。手順の数に分かれ道を数えない",
                      ok,
                      "err=" + err + " 数=" + valueOr(vars, "数") + " 字=" + valueOr(vars, "字") + " 分かれ=" +
-                         valueOr(vars, "分かれ") + " count=" + std::to_string(count) + " probs=" + listText(probs)};
+                         valueOr(vars, "分かれ") + " count=" + std::to_string(count) + " probs=" + arrayText(probs)};
 }
 
 } // namespace Flow
@@ -181,5 +170,17 @@ Task<void> flowTests(Runner& runner, FlowLinks links) {
     runner.record(Flow::storedForms());
     runner.record(Flow::nextScreen());
 }
+
+FlowLinks flowLinksOf(Runner& runner) {
+    FlowLinks links;
+    links.scheduler = &runner.scheduler();
+    if (!runner.core) return links;
+    links.images = runner.core->platform().images;
+    if (const auto& gate = runner.core->featureLinks().macroGate)
+        if (MacroCenter* center = gate()) links.runner = &center->runner();
+    return links;
+}
+
+Task<void> flowTests(Runner& runner) { co_await flowTests(runner, flowLinksOf(runner)); }
 
 } // namespace varnok::SelfTest

@@ -27,5 +27,8 @@ struct FlowLinks {
 };
 
 Task<void> flowTests(Runner& runner, FlowLinks links);
+// Over the runner's core and clock.
+FlowLinks flowLinksOf(Runner& runner);
+Task<void> flowTests(Runner& runner);
 
 } // namespace varnok::SelfTest

@@ -7,7 +7,9 @@
 #include "macro/FolderWatch.h"
 #include "macro/MacroTime.h"
 #include "macro/MacroTrigger.h"
+#include "selftest/suites/Detail.h"
 #include "selftest/suites/FlowChecks.h"
+#include "selftest/suites/SuiteHelpers.h"
 
 #include <optional>
 
@@ -24,31 +26,6 @@ struct DateCase {
     int minute;
     bool expected;
 };
-
-// Pending the shared helper: the abbreviation that fired last while the text is typed.
-std::optional<std::string> typed(std::string_view text, const AbbrWatch::Abbrs& abbrs, bool ascii) {
-    std::string buffer;
-    std::optional<std::string> result;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t len = 1;
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0xF0) len = 4;
-        else if (c >= 0xE0) len = 3;
-        else if (c >= 0xC0) len = 2;
-        const std::string ch(text.substr(i, len));
-        i += len;
-        std::int64_t code = 0;
-        std::string chars = ch;
-        if (ch == "⌫") code = 51, chars.clear();
-        else if (ch == "⏎") code = 36, chars.clear();
-        else if (ch == "␣") code = 49, chars.clear();
-        AbbrWatch::Fed fed = AbbrWatch::feed(buffer, code, false, chars, ascii, abbrs);
-        buffer = std::move(fed.buffer);
-        if (fed.hit) result = fed.hit;
-    }
-    return result;
-}
 
 std::vector<std::string> namesOf(const std::vector<Macro>& macros) {
     std::vector<std::string> out;
@@ -80,11 +57,7 @@ Result timeAndMac() {
             break;
         }
     }
-    if (time) {
-        MacroTrigger noDays = weekly;
-        noDays.days.clear();
-        time = !noDays.isValid();
-    }
+    if (time) time = !validWithoutDays(weekly);
     MacroTrigger oneMac = MacroTrigger::make(MacroTrigger::Kind::wake, "Studio-Mac");
     oneMac.mac = "Studio-Mac";
     MacroTrigger anyMac = MacroTrigger::make(MacroTrigger::Kind::wake, "");
@@ -112,7 +85,7 @@ Result foldersAbbrSearch() {
     };
     bool abbr = true;
     for (const Typed& t : table)
-        if (typed(t.text, abbrs, t.ascii) != t.expected) {
+        if (typeIn(t.text, abbrs, t.ascii) != t.expected) {
             abbr = false;
             break;
         }
@@ -125,8 +98,8 @@ Result foldersAbbrSearch() {
                     f3 == std::vector<std::string>{"B社 - 月次"} && all.size() == 3;
     return {"マクロの動かし方: フォルダに新しく入ったものだけ数える・略語は打ち終えたときだけ（改行で切れる・消して打ち直せる・日本語の入力は変換前の文字が略語だけのとき）・名前で探す",
             ok,
-            "added=" + listText(added) + " abbr=" + boolText(abbr) + " f1=" + listText(f1) + " f2=" + listText(f2) +
-                " f3=" + listText(f3)};
+            "added=" + arrayText(added) + " abbr=" + boolText(abbr) + " f1=" + arrayText(f1) + " f2=" + arrayText(f2) +
+                " f3=" + arrayText(f3)};
 }
 
 Result storedForms() {
@@ -139,11 +112,7 @@ Result storedForms() {
         back = decodeJson<Macro>(writeJson(stored).dump()) == stored;
     } catch (const std::exception&) {
     }
-    std::optional<Macro> old;
-    try {
-        old = decodeJson<Macro>(R"({"name":"古い","steps":[]})");
-    } catch (const std::exception&) {
-    }
+    const std::optional<Macro> old = macroFromData(R"({"name":"古い","steps":[]})");
     std::optional<MacroTrigger> partial;
     try {
         partial = decodeJson<MacroTrigger>(R"({"kind":"abbr","abbr":";x"})");
@@ -153,7 +122,7 @@ Result storedForms() {
                     partial->isValid();
     return {"マクロの動かし方: 保存して読み直すと同じ。動かし方のない古い形も読める。足りない項目は初めの値", ok,
             "back=" + boolText(back) + " old=" + std::to_string(old ? static_cast<long>(old->triggers.size()) : -1L) +
-                " partial=" + (partial ? "Optional(\"" + partial->summary() + "\")" : std::string("nil"))};
+                " partial=" + describe(partial ? std::optional(partial->summary()) : std::nullopt)};
 }
 
 } // namespace varnok::SelfTest::Flow

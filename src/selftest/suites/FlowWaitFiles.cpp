@@ -4,6 +4,7 @@
 #include "base/Scheduler.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroKinds.h"
+#include "selftest/suites/Detail.h"
 #include "selftest/suites/FlowChecks.h"
 
 #include <system_error>
@@ -129,7 +130,7 @@ Task<Result> fileSteps(const FlowLinks& links, MacroRun& run, const std::optiona
                     !fileThere(base + "/元.txt.bak") && clash && fileThere(base + "/元.txt") && gone.size() == 1 &&
                     !MacroFiles::valid(fileStep("move", "~/a")) && MacroFiles::valid(fileStep("trash", "~/a"));
     run.vars.clear();
-    co_return Result{title, ok, "err=" + err.value_or(std::string()) + " clash=" + boolText(clash) + " gone=" + listText(gone)};
+    co_return Result{title, ok, "err=" + err.value_or(std::string()) + " clash=" + boolText(clash) + " gone=" + arrayText(gone)};
 }
 
 } // namespace varnok::SelfTest::Flow

@@ -15,7 +15,7 @@ std::string rectList(const std::vector<platform::Rect>& list) {
     return s + "]";
 }
 
-std::string optionalRect(const std::optional<platform::Rect>& r) { return r ? "Optional(" + rect(*r) + ")" : "nil"; }
+std::string optionalRect(const std::optional<platform::Rect>& r) { return r ? "Optional(" + rect(*r) + ")" : std::string("nil"); }
 
 bool sameRect(const platform::Rect& a, const platform::Rect& b) {
     return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;

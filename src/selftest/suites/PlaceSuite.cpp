@@ -1,10 +1,12 @@
 #include "selftest/suites/PlaceSuite.h"
 
-#include "base/Files.h"
+#include "app/Core.h"
+#include "app/Engines.h"
 #include "platform/BundleInfo.h"
 #include "platform/FileSystem.h"
 #include "present/SelfTest.h"
 #include "selftest/Runner.h"
+#include "selftest/suites/SuiteHelpers.h"
 #include "store/Store.h"
 
 #include <system_error>
@@ -27,22 +29,6 @@ std::string withNoScratch(std::string detail) {
 }
 
 } // namespace
-
-std::pair<fs::path, fs::path> placeSetup(const fs::path& root, const std::string& bundleID) {
-    std::error_code ec;
-    // The folder itself stays: it was made private, and a new one by the same name could be anyone's.
-    for (auto it = fs::directory_iterator(root, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code gone;
-        fs::remove_all(it->path(), gone);
-    }
-    const fs::path old = root / "Varnok";
-    fs::create_directories(old / "クリップボード", ec);
-    try {
-        writeFileAtomically(old / "macros.json", "[]");
-    } catch (const std::exception&) {
-    }
-    return {old, root / bundleID};
-}
 
 void localFolderTests(Runner& runner, const PlaceLinks& links) {
     const std::string bundleID = links.bundle ? links.bundle->identifier().value_or(std::string()) : std::string();
@@ -92,10 +78,17 @@ void localFolderTests(Runner& runner, const PlaceLinks& links) {
         runner.record("この Mac だけの置き場所: アプリの ID のフォルダを使う（" + bundleID + "）",
                       store && right && !bundleID.empty(), p.string());
     }
-    if (root) {
-        std::error_code ec;
-        fs::remove_all(*root, ec);
+    if (root) removeFile(*root);
+}
+
+void localFolderTests(Runner& runner) {
+    PlaceLinks links;
+    if (runner.core) {
+        links.store = &runner.core->engines().store;
+        links.files = runner.core->platform().files;
+        links.bundle = runner.core->platform().bundle;
     }
+    localFolderTests(runner, links);
 }
 
 } // namespace varnok::SelfTest

@@ -3,10 +3,6 @@
 // older versions used, exercised on a private scratch folder; only the last check reads the real
 // local folder.
 
-#include <filesystem>
-#include <optional>
-#include <utility>
-
 namespace varnok {
 class Store;
 namespace platform {
@@ -25,11 +21,8 @@ struct PlaceLinks {
     const platform::BundleInfo* bundle = nullptr;
 };
 
-// Empties root and builds the old folder ("Varnok" with "クリップボード" and a "macros.json" of
-// "[]") in it; the old and the new folder (root / the bundle identifier), the latter not made.
-std::pair<std::filesystem::path, std::filesystem::path> placeSetup(const std::filesystem::path& root,
-                                                                   const std::string& bundleID);
-
 void localFolderTests(Runner& runner, const PlaceLinks& links);
+// Over the runner's core.
+void localFolderTests(Runner& runner);
 
 } // namespace varnok::SelfTest

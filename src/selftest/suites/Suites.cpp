@@ -1,6 +1,10 @@
 #include "selftest/suites/Suites.h"
 
 #include "selftest/Runner.h"
+#include "selftest/suites/AppleScriptSuite.h"
+#include "selftest/suites/FlowSuite.h"
+#include "selftest/suites/PlaceSuite.h"
+#include "selftest/suites/StepOptionSuite.h"
 
 #include <functional>
 #include <string_view>
@@ -21,11 +25,19 @@ void addPlain(Runner& runner, std::string_view id, std::function<void(Runner&)> 
     runner.setArea(id, [&runner, suite = std::move(suite)] { return runPlain(runner, suite); });
 }
 
+// An area whose checks wait; the frame holds the runner only.
+void addWaiting(Runner& runner, std::string_view id, Task<void> (*suite)(Runner&)) {
+    runner.setArea(id, [&runner, suite] { return suite(runner); });
+}
+
 } // namespace
 
 void installSuites(Runner& runner) {
     if (!runner.core) return;
-    (void)addPlain;
+    addPlain(runner, "place", [](Runner& r) { localFolderTests(r); });
+    addPlain(runner, "stepoption", stepOptionTests);
+    addWaiting(runner, "applescript", [](Runner& r) { return appleScriptTests(r); });
+    addWaiting(runner, "flow", [](Runner& r) { return flowTests(r); });
 }
 
 } // namespace varnok::SelfTest
