@@ -14,7 +14,10 @@
 #include "selftest/suites/FlowChecks.h"
 #include "selftest/suites/FlowSuite.h"
 #include "selftest/suites/PlaceSuite.h"
+#include "selftest/suites/SuiteHelpers.h"
+#include "selftest/suites/Stage6Suite.h"
 #include "selftest/suites/StepOptionSuite.h"
+#include "selftest/suites/TrashSuite.h"
 #include "store/Store.h"
 #include "support/TempFolder.h"
 
@@ -259,6 +262,64 @@ TEST_F(SuitesB, ADesktopWithoutAppleScriptWritesOneNotApplicableLine) {
     EXPECT_EQ(runner->failed, 0);
     EXPECT_EQ(runner->passed, 0);
     EXPECT_TRUE(sim.desktop.scripts.sources.empty());
+}
+
+const std::string kTrashTitle =
+    "マクロのゴミ箱: 消すと割り当てとパレットの項目も一緒にしまい、戻すと元の位置に戻る。2回戻しても重ならない。30日を過ぎたものは消える。保存して読み直せる";
+
+TEST_F(SuitesB, TheTrashCheckHoldsWhateverKeepTheUserChose) {
+    for (int days : {0, 7, 30, 90}) {
+        if (days) sim.services.defaults.set(FeatureSwitch::trashDaysKey, days);
+        ASSERT_EQ(switches.trashDays(), days ? days : 30);
+        SelfTest::macroTrashTests(*runner);
+    }
+    EXPECT_EQ(runner->lines, std::vector<std::string>(4, "OK " + kTrashTitle));
+}
+
+TEST_F(SuitesB, TheTrashCheckAtAMomentBeforeTheEpochStillFindsItsEntries) {
+    // The entries' ages are what counts, not the clock's reading.
+    SelfTest::macroTrashTests(*runner, -5.0e6);
+    EXPECT_EQ(runner->lines, std::vector<std::string>{"OK " + kTrashTitle});
+}
+
+TEST(Stage6Grouping, CountsInTheTitleJoinsFailuresAndFailsAnEmptyList) {
+    using SelfTest::CheckGroup;
+    using SelfTest::Result;
+    struct Case {
+        CheckGroup group;
+        Result expected;
+    };
+    const Case cases[] = {
+        {{"変えた履歴と戻す", {{"a", true, ""}, {"b", true, "x"}}}, {"6段目: 変えた履歴と戻す（2項目）", true, ""}},
+        {{"動かし方の直し", {}}, {"6段目: 動かし方の直し（0項目）", false, ""}},
+        {{"点検の直し", {{"a", false, "1 件"}, {"b", true, ""}, {"c", false, ""}}},
+         {"6段目: 点検の直し（3項目）", false, "a: 1 件 / c: "}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SelfTest::groupLine(c.group), c.expected) << c.group.name;
+}
+
+TEST_F(SuitesB, Stage6RecordsOneLinePerGroupAndAnEmptyListWithoutADetail) {
+    SelfTest::stage6Tests(*runner, {{"点検の直し", SelfTest::reviewFixResults()}, {"変えた履歴と戻す", {}}});
+    EXPECT_EQ(runner->lines, (std::vector<std::string>{"OK 6段目: 点検の直し（4項目）", "NG 6段目: 変えた履歴と戻す（0項目）\n    "}));
+}
+
+TEST(ReviewFixes, FourResultsInOrderAllPassing) {
+    const SelfTest::Results r = SelfTest::reviewFixResults();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0].title, "記録: ⌘Tab はキーにせず、前に出たアプリだけ");
+    EXPECT_EQ(r[0].detail, "[openApp, key]");
+    EXPECT_EQ(r[3].title, "複製: 動かし方の id も新しくなる");
+    for (const auto& x : r) EXPECT_TRUE(x.ok) << x.title << " " << x.detail;
+}
+
+TEST(PlaceSetup, EmptiesTheScratchFolderAndKeepsItPrivate) {
+    const auto root = SelfTest::makePrivateFolder("varnok-place-test-");
+    ASSERT_TRUE(root);
+    writeFileAtomically(*root / "left" / "over.txt", "x");
+    SelfTest::placeSetup(*root, "app.varnok.Varnok");
+    EXPECT_FALSE(std::filesystem::exists(*root / "left"));
+    EXPECT_EQ(std::filesystem::status(*root).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(*root);
 }
 
 } // namespace

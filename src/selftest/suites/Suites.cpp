@@ -5,6 +5,7 @@
 #include "selftest/suites/FlowSuite.h"
 #include "selftest/suites/PlaceSuite.h"
 #include "selftest/suites/StepOptionSuite.h"
+#include "selftest/suites/TrashSuite.h"
 
 #include <functional>
 #include <string_view>
@@ -36,6 +37,7 @@ void installSuites(Runner& runner) {
     if (!runner.core) return;
     addPlain(runner, "place", [](Runner& r) { localFolderTests(r); });
     addPlain(runner, "stepoption", stepOptionTests);
+    addPlain(runner, "trash", [](Runner& r) { macroTrashTests(r); });
     addWaiting(runner, "applescript", [](Runner& r) { return appleScriptTests(r); });
     addWaiting(runner, "flow", [](Runner& r) { return flowTests(r); });
 }
