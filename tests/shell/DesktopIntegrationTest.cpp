@@ -179,3 +179,33 @@ TEST_F(DesktopFilesTest, TheDesktopLoginItemIsTheAutostartEntry) {
 
 } // namespace
 } // namespace varnok
+
+namespace varnok {
+namespace {
+
+TEST(DesktopIntegrationSchemes, TheEntryAStartWritesDeclaresOnlyTheOwnScheme) {
+    const std::string entry = platform::DesktopIntegration::desktopEntry("/opt/varnok/varnok", "Varnok");
+    EXPECT_EQ(platform::DesktopIntegration::schemes(entry), std::vector<std::string>{"varnok-app"});
+    platform::DesktopLinkTypes links({"/tmp/data", "/tmp/config"}, "/opt/varnok/varnok", "Varnok");
+    EXPECT_EQ(links.schemes(), std::vector<std::string>{"varnok-app"});
+    // A relative program gives no entry, so nothing is declared.
+    EXPECT_TRUE(platform::DesktopLinkTypes({"/tmp/data", "/tmp/config"}, "varnok", "Varnok").schemes().empty());
+}
+
+TEST(DesktopIntegrationSchemes, ReadsTheSchemeTypesOfTheEntryGroupOnly) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"[Desktop Entry]\nMimeType=x-scheme-handler/a;text/plain;x-scheme-handler/b;\n", {"a", "b"}},
+        {"[Desktop Entry]\nMimeType = x-scheme-handler/a\n", {"a"}},
+        {"[Desktop Entry]\nName=x\n[Desktop Action new]\nMimeType=x-scheme-handler/a;\n", {}},
+        {"MimeType=x-scheme-handler/a;\n", {}},
+        {"[Desktop Entry]\nMimeTypes=x-scheme-handler/a;\nMimeType=x-scheme-handler/;\n", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::DesktopIntegration::schemes(c.text), c.expected) << c.text;
+}
+
+} // namespace
+} // namespace varnok

@@ -7,6 +7,7 @@
 
 #include "base/Subscription.h"
 #include "palette/PaletteState.h"
+#include "palette/PaletteWidths.h"
 
 #include <QWidget>
 
@@ -35,10 +36,10 @@ protected:
 
 class PaletteListView : public QWidget {
 public:
-    static constexpr int listWidth = 340;
-    static constexpr int detailWidth = 300;
+    static constexpr int listWidth = PaletteWidths::list;
+    static constexpr int detailWidth = PaletteWidths::detail;
     static constexpr int cornerRadius = 10;
-    static int widthFor(bool detail) { return detail ? listWidth + 1 + detailWidth : listWidth; }
+    static int widthFor(bool detail) { return PaletteWidths::width(detail); }
 
     struct Options {
         std::function<void(const PaletteItem&)> pick;

@@ -3,6 +3,7 @@
 #include "platform/LoginItem.h"
 #include "base/Files.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -153,6 +154,38 @@ std::string desktopEntry(const fs::path& program, const std::string& name) {
 
 std::string autostartEntry(const fs::path& program, const std::string& name) {
     return entryText(program, name, {std::string(LoginItem::launchFlag)}, false);
+}
+
+std::vector<std::string> schemes(std::string_view text) {
+    constexpr std::string_view prefix = "x-scheme-handler/";
+    std::vector<std::string> out;
+    bool inEntry = false;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.starts_with('[')) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inEntry) continue;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string_view::npos) continue;
+        std::string_view key = line.substr(0, eq);
+        while (!key.empty() && key.back() == ' ') key.remove_suffix(1);
+        if (key != "MimeType") continue;
+        std::string_view value = line.substr(eq + 1);
+        while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+        std::size_t from = 0;
+        while (from < value.size()) {
+            const std::size_t semi = std::min(value.find(';', from), value.size());
+            const std::string_view type = value.substr(from, semi - from);
+            if (type.starts_with(prefix) && type.size() > prefix.size()) out.emplace_back(type.substr(prefix.size()));
+            from = semi + 1;
+        }
+    }
+    return out;
 }
 
 std::string withSchemeDefault(std::string_view mimeapps) {

@@ -28,6 +28,9 @@ std::string execLine(const std::vector<std::string>& args);
 std::string desktopEntry(const std::filesystem::path& program, const std::string& name);
 std::string autostartEntry(const std::filesystem::path& program, const std::string& name);
 
+// The schemes of the "x-scheme-handler/" types in a desktop entry's MimeType line, in order.
+std::vector<std::string> schemes(std::string_view desktopEntryText);
+
 // mimeapps.list with our entry as the scheme's default; every other line is kept.
 std::string withSchemeDefault(std::string_view mimeapps);
 

@@ -35,6 +35,14 @@ public:
         : folders_(std::move(folders)), program_(std::move(program)), name_(std::move(name)) {}
 
     void registerHandler() override { DesktopIntegration::registerURLHandler(folders_, program_, name_); }
+    // Read from the entry a registration writes; none for an entry that cannot be written.
+    std::vector<std::string> schemes() const override {
+        try {
+            return DesktopIntegration::schemes(DesktopIntegration::desktopEntry(program_, name_));
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
 
 private:
     DesktopIntegration::Folders folders_;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace varnok::platform {
 
@@ -15,8 +16,11 @@ public:
         ++registrations;
         if (failure) throw std::runtime_error(*failure);
     }
+    std::vector<std::string> schemes() const override { return declared; }
     int registrations = 0;
     std::optional<std::string> failure;
+    // What a registration makes this program the handler of.
+    std::vector<std::string> declared{std::string(kOwnURLScheme)};
 };
 
 } // namespace varnok::platform

@@ -1,6 +1,16 @@
 #include "selftest/suites/Detail.h"
 
+#include "settings/KeyCombo.h"
+
 #include <cstdio>
+
+namespace varnok {
+
+std::string printed(const KeyCombo& combo) {
+    return "KeyCombo(keyCode: " + std::to_string(combo.keyCode) + ", modifiers: " + std::to_string(combo.modifiers) + ")";
+}
+
+} // namespace varnok
 
 namespace varnok::SelfTest {
 

@@ -4,6 +4,7 @@
 // present/SelfTest.h writes them ([14.5, 14.5]). A type of the program prints through a
 // `printed(const T&)` found beside it.
 
+#include "base/Text.h"
 #include "present/SelfTest.h"
 
 #include <concepts>
@@ -12,6 +13,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace varnok {
+struct KeyCombo;
+// "KeyCombo(keyCode: 17, modifiers: 768)".
+std::string printed(const KeyCombo& combo);
+} // namespace varnok
 
 namespace varnok::SelfTest {
 

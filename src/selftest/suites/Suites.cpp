@@ -35,6 +35,19 @@ void addWaiting(Runner& runner, std::string_view id, Task<void> (*suite)(Runner&
 
 void installSuites(Runner& runner) {
     if (!runner.core) return;
+    addPlain(runner, "conflict", conflictTests);
+    addPlain(runner, "km", kmImportTests);
+    addPlain(runner, "heading", headingTests);
+    addPlain(runner, "group", [](Runner& r) {
+        groupTests(r);
+        swapTests(r);
+    });
+    addPlain(runner, "palette", paletteTests);
+    addPlain(runner, "macro", macroTests);
+    addPlain(runner, "settings", settingsTests);
+    addPlain(runner, "ai", macroAITests);
+    addPlain(runner, "claude", claudeTests);
+    addPlain(runner, "draft", settingDraftTests);
     addPlain(runner, "place", [](Runner& r) { localFolderTests(r); });
     addPlain(runner, "stepoption", stepOptionTests);
     addPlain(runner, "trash", [](Runner& r) { macroTrashTests(r); });

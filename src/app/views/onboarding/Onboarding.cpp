@@ -33,19 +33,6 @@ void prepareFresh(AppModel& model, Prefs& prefs, platform::UserDefaults& default
     for (const auto& [f, name] : EnumCases<Feature>::cases) prefs.setFeature(f, on.contains(f));
 }
 
-std::vector<PermissionRequest> permissions(const std::set<Feature>& chosen, std::optional<HyperKey> hyper) {
-    std::vector<PermissionRequest> out;
-    std::vector<std::string> reasons;
-    if (!hyper || *hyper != HyperKey::none) reasons.push_back(L("ハイパーキー"));
-    std::vector<Feature> sorted(chosen.begin(), chosen.end());
-    std::sort(sorted.begin(), sorted.end(), [](Feature a, Feature b) { return order(a) < order(b); });
-    for (Feature f : sorted)
-        if (f != Feature::launcher) reasons.push_back(label(f));
-    if (!reasons.empty()) out.push_back({PermissionItem::accessibility, reasons});
-    if (chosen.contains(Feature::macro)) out.push_back({PermissionItem::screenCapture, {L("マクロ")}});
-    return out;
-}
-
 Choice initialChoice(const AppModel& model, const FeatureSwitch& switches) {
     Choice c;
     for (Feature f : features())

@@ -2,6 +2,7 @@
 // The first-run flow without its view: the flag that it was shown, the switches of a fresh install,
 // the features and permissions the sheet offers, and what its two buttons do.
 
+#include "app/OnboardingPermissions.h"
 #include "keyboard/HyperKey.h"
 #include "keyboard/PermissionItem.h"
 #include "settings/Feature.h"
@@ -35,14 +36,6 @@ bool shouldShow(const platform::UserDefaults& defaults);
 bool isFresh(const AppModel& model);
 // At launch, after the model has loaded.
 void prepareFresh(AppModel& model, Prefs& prefs, platform::UserDefaults& defaults);
-
-struct PermissionRequest {
-    PermissionItem item = PermissionItem::accessibility;
-    std::vector<std::string> reasons;
-    bool operator==(const PermissionRequest&) const = default;
-};
-// At most two, Accessibility first; automation is never asked here.
-std::vector<PermissionRequest> permissions(const std::set<Feature>& features, std::optional<HyperKey> hyper);
 
 // The sheet's choices: the ticked features and the hyper key (no value keeps the present one).
 struct Choice {
