@@ -117,16 +117,16 @@ std::string MacroHistory::folderName(const std::string& machine) {
     return name;
 }
 
-std::string MacroHistory::fileName(TimePoint date) const {
-    return formatDate(std::floor(date), kStamp, "en_US_POSIX", zone_) + kSuffix;
+std::string MacroHistory::fileName(TimePoint date, std::string_view zone) {
+    return formatDate(std::floor(date), kStamp, "en_US_POSIX", zone) + kSuffix;
 }
 
-std::optional<TimePoint> MacroHistory::date(const std::string& name) const {
+std::optional<TimePoint> MacroHistory::date(const std::string& name, std::string_view zone) {
     if (name.size() != 15 + 5 || !name.ends_with(kSuffix)) return std::nullopt;
     const std::string stem = name.substr(0, 15);
     // ICU would take fewer digits in a field; the name has exactly the stamp's shape.
     if (!isStampShape(stem)) return std::nullopt;
-    return parseDate(stem, kStamp, "en_US_POSIX", zone_);
+    return parseDate(stem, kStamp, "en_US_POSIX", zone);
 }
 
 std::vector<MacroHistory::Entry> MacroHistory::entries(const fs::path& folder) const {

@@ -10,10 +10,12 @@
 
 #include "base/Scheduler.h"
 #include "macro/Macro.h"
+#include "present/SelfTest.h"
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,8 +58,11 @@ public:
     std::filesystem::path folder() const;
     // A Mac's name as one plain folder name; an empty one is "この Mac".
     static std::string folderName(const std::string& machine);
-    std::string fileName(TimePoint date) const;
-    std::optional<TimePoint> date(const std::string& fileName) const;
+    std::string fileName(TimePoint date) const { return fileName(date, zone_); }
+    std::optional<TimePoint> date(const std::string& fileName) const { return date(fileName, zone_); }
+    // The same in a given zone (empty: the process's).
+    static std::string fileName(TimePoint date, std::string_view zone);
+    static std::optional<TimePoint> date(const std::string& fileName, std::string_view zone);
     // This Mac's snapshots, newest first.
     std::vector<Entry> entries() const { return entries(folder()); }
     std::vector<Entry> entries(const std::filesystem::path& folder) const;
@@ -80,6 +85,10 @@ public:
     }
     // The current macro with the version's name, steps and triggers.
     static Macro applying(const Macro& version, const Macro& current);
+
+    // Seventeen fixed checks of the rules above, in memory: no file, folder or cache is touched.
+    static constexpr const char* checksTitle = "変えた履歴と戻す";
+    static SelfTest::Results selfTestResults();
 
     void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate);
     void record(const std::vector<Macro>& macros, TimePoint now);

@@ -4,8 +4,11 @@
 #include "base/Files.h"
 #include "base/Json.h"
 #include "clipboard/ClipboardSample.h"
+#include "app/AppInfo.h"
+#include "platform/virtual/VirtualHostInfo.h"
 #include "platform/virtual/VirtualImages.h"
 #include "platform/virtual/VirtualAlerts.h"
+#include "tools/scenario/BuiltInChecks.h"
 #include "tools/scenario/RuleShorthand.h"
 #include "tools/scenario/MacroScenario.h"
 #include "tools/scenario/RecordScenario.h"
@@ -41,6 +44,10 @@ int usage(const std::string& why) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "--builtin-checks") {
+        if (argc != 2) return usage("--builtin-checks takes nothing");
+        return printBuiltInChecks(std::cout, AppInfo::machineName(platform::VirtualHostInfo()));
+    }
     if (argc >= 2 && std::string(argv[1]) == "--clipboard-sample") {
         if (argc != 4) return usage("--clipboard-sample takes DIR COUNT");
         try {

@@ -10,6 +10,7 @@ const char* ScenarioRunner::help() {
        varnok-sim --macros MACROS --run NAME [--answer BUTTON[:TEXT]]... [--desktop DESKTOP]
                   [--picture PNG]
        varnok-sim --record 'SCRIPT' [--refuse-tap]
+       varnok-sim --builtin-checks
 
 Loads the rules (a remap-rules.json document, or with --compact one rule a line in the compact form),
 sets up the simulated desktop with the simulated editor in front, plays the script on the virtual
@@ -66,6 +67,9 @@ SCRIPT: steps separated by white space, played in order. Time moves only with t:
   ed:[TEXT]         the simulated editor holds TEXT, the cursor at its end
   sel:FROM,TO       select the editor's characters FROM to TO (counted from 0)
   pb:[TEXT]         the pasteboard holds TEXT as plain text
+--builtin-checks prints the built-in check lists of the macro history, the macro library and the
+trigger fixes, each under its heading, then one "OK NAME" or "NG NAME" line a check; it exits 0
+only when every check passed.
 --record starts the macro recorder, plays the script, stops it and prints one line a step:
 text "…", key COMBO (as "cmd+s"), wait N, openApp BUNDLE-ID; with --refuse-tap it prints why the
 recording could not start and exits 1.
