@@ -1,4 +1,4 @@
-// The areas place, stepoption, trash, applescript and flow through the runner's table over the
+// The areas place, stepoption, trash, stage6, applescript and flow through the runner's table over the
 // production core with the macro feature: their titles in table order, each passing, one memory
 // line each, and the user's folders and the temporary folder as they were.
 
@@ -22,6 +22,10 @@ const std::vector<std::string> kAreaTitles{
     "この Mac だけの置き場所: アプリの ID のフォルダを使う（app.varnok.Varnok）",
     "マクロの手順: 無効（off）とメモ（memo）を保存して読み直せる。無効の手順は動かすときに飛ばす（分かれ道の中も）。前の形の手順は有効・メモなしで読む",
     "マクロのゴミ箱: 消すと割り当てとパレットの項目も一緒にしまい、戻すと元の位置に戻る。2回戻しても重ならない。30日を過ぎたものは消える。保存して読み直せる",
+    "6段目: 変えた履歴と戻す（17項目）",
+    "6段目: 検索・まとまり・コピー・ひな形・記録・書き出し（16項目）",
+    "6段目: 動かし方の直し（14項目）",
+    "6段目: 点検の直し（4項目）",
     "AppleScript の手順: {変数} は文字列で埋める・osascript で動かして結果を受ける・エラーで止まる",
     "マクロの条件: 前にあるアプリ・開いているアプリ・ウインドウの名前・ファイル・変数・時刻（日をまたぐものも）・曜日を見分ける",
     "マクロの流れ: 3回繰り返す（{回目}）・変数の1行ずつ（空の行を飛ばす・{行}）・変数の条件で分ける。手順の数に分かれ道を数えない",
@@ -97,11 +101,11 @@ protected:
 
 TEST_F(SuitesBAreas, TheirTitlesInTableOrderEachPassingWithOneMemoryLineEach) {
     const auto before = filesUnder(d.root);
-    runWhole("flow,applescript,trash,stepoption,place");
+    runWhole("flow,applescript,stage6,trash,stepoption,place");
     ASSERT_EQ(status, 0) << readFile(d.root / "report.txt");
     EXPECT_TRUE(allPassed());
     EXPECT_EQ(suiteTitles(), kAreaTitles);
-    EXPECT_EQ(breakdownAreas(), (std::vector<std::string>{"place", "stepoption", "trash", "applescript", "flow"}));
+    EXPECT_EQ(breakdownAreas(), (std::vector<std::string>{"place", "stepoption", "trash", "stage6", "applescript", "flow"}));
     auto after = filesUnder(d.root);
     after.erase("report.txt");
     EXPECT_EQ(after, before);

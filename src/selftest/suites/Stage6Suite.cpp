@@ -1,8 +1,12 @@
 #include "selftest/suites/Stage6Suite.h"
 
+#include "app/AppInfo.h"
+#include "app/Core.h"
 #include "macro/MacroFile.h"
-#include "macro/MacroKinds.h"
+#include "macro/MacroHistory.h"
+#include "macro/MacroLibraryTests.h"
 #include "macro/MacroRecorder.h"
+#include "macro/TriggerFixTests.h"
 #include "selftest/Runner.h"
 
 namespace varnok::SelfTest {
@@ -55,6 +59,15 @@ void stage6Tests(Runner& runner, const std::vector<CheckGroup>& groups) {
         const Result line = groupLine(g);
         runner.record(line.title, line.ok, line.ok || line.detail.empty() ? std::nullopt : std::optional(line.detail));
     }
+}
+
+void stage6Tests(Runner& runner) {
+    const platform::HostInfo* host = runner.core ? runner.core->platform().host : nullptr;
+    const std::string machine = host ? AppInfo::machineName(*host) : std::string();
+    stage6Tests(runner, {{MacroHistory::checksTitle, MacroHistory::selfTestResults()},
+                         {MacroLibraryTests::groupTitle, MacroLibraryTests::results(machine)},
+                         {TriggerFixTests::groupTitle, TriggerFixTests::selfTestResults()},
+                         {"点検の直し", reviewFixResults()}});
 }
 
 } // namespace varnok::SelfTest

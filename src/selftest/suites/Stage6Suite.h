@@ -25,5 +25,8 @@ Result groupLine(const CheckGroup& group);
 Results reviewFixResults();
 
 void stage6Tests(Runner& runner, const std::vector<CheckGroup>& groups);
+// The four lists, all gathered before the first line: the history's, the library's (for the
+// runner's machine), the trigger fixes' and the review fixes'.
+void stage6Tests(Runner& runner);
 
 } // namespace varnok::SelfTest

@@ -4,6 +4,7 @@
 #include "selftest/suites/AppleScriptSuite.h"
 #include "selftest/suites/FlowSuite.h"
 #include "selftest/suites/PlaceSuite.h"
+#include "selftest/suites/Stage6Suite.h"
 #include "selftest/suites/StepOptionSuite.h"
 #include "selftest/suites/TrashSuite.h"
 
@@ -51,6 +52,7 @@ void installSuites(Runner& runner) {
     addPlain(runner, "place", [](Runner& r) { localFolderTests(r); });
     addPlain(runner, "stepoption", stepOptionTests);
     addPlain(runner, "trash", [](Runner& r) { macroTrashTests(r); });
+    addPlain(runner, "stage6", [](Runner& r) { stage6Tests(r); });
     addWaiting(runner, "applescript", [](Runner& r) { return appleScriptTests(r); });
     addWaiting(runner, "flow", [](Runner& r) { return flowTests(r); });
 }
