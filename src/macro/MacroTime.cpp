@@ -52,13 +52,31 @@ std::string dayName(int d) {
 
 } // namespace MacroCond
 
+namespace {
+
+icu::TimeZone* zoneNamed(std::string_view timeZoneId) {
+    return timeZoneId.empty() ? icu::TimeZone::createDefault()
+                              : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
+                                    icu::StringPiece(timeZoneId.data(), static_cast<int32_t>(timeZoneId.size()))));
+}
+
+} // namespace
+
+std::optional<TimePoint> calendarMoment(int year, int month, int day, int hour, int minute,
+                                        std::string_view timeZoneId) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::GregorianCalendar cal(zoneNamed(timeZoneId), status);
+    if (U_FAILURE(status)) return std::nullopt;
+    cal.clear();
+    cal.set(year, month - 1, day, hour, minute, 0);
+    const UDate at = cal.getTime(status);
+    if (U_FAILURE(status)) return std::nullopt;
+    return at / 1000.0;
+}
+
 CalendarDay calendarDay(TimePoint t, std::string_view timeZoneId) {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::TimeZone> zone(
-        timeZoneId.empty() ? icu::TimeZone::createDefault()
-                           : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-                                 icu::StringPiece(timeZoneId.data(), static_cast<int32_t>(timeZoneId.size())))));
-    icu::GregorianCalendar cal(zone.release(), status);
+    icu::GregorianCalendar cal(zoneNamed(timeZoneId), status);
     CalendarDay out;
     if (U_FAILURE(status)) return out;
     cal.setTime(t * 1000.0, status);

@@ -29,5 +29,9 @@ struct CalendarDay {
     int daysInMonth = 31;
 };
 CalendarDay calendarDay(TimePoint t, std::string_view timeZoneId = {});
+// The moment a Gregorian date and time of day (month 1–12) stands for in the zone (empty: the
+// process's zone); none when the zone's calendar cannot be made.
+std::optional<TimePoint> calendarMoment(int year, int month, int day, int hour, int minute,
+                                        std::string_view timeZoneId = {});
 
 } // namespace varnok

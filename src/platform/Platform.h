@@ -44,6 +44,7 @@ class ScreenCapture;    // ScreenCapture.h — pictures of a display
 class FileWatch;        // FileWatch.h — folders whose entries changed or that went
 class Http;             // Http.h — web pages fetched by GET
 class ProcessMemory;    // ProcessMemory.h — this process's own memory figures
+class ScriptHost;       // ScriptHost.h — AppleScript; none where the system cannot run it
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -80,6 +81,8 @@ struct Platform {
     FileWatch* fileWatch = nullptr;
     Http* http = nullptr;
     ProcessMemory* memory = nullptr;
+    // None where no AppleScript runs (a Linux desktop): its steps then fail with their message.
+    ScriptHost* scripts = nullptr;
     // The clipboard the user copies to: the clipboard history watches it and a pick the user makes
     // is put there. The simulated desktop's is its pasteboard; a desktop's is the real one, while
     // the program's own pastes keep to `pasteboard`, where its posted keys go.

@@ -119,7 +119,7 @@ MacroServices servicesOf(Core& core, MacroRunLog& log, platform::Processes& proc
     MacroServices s = MacroServices::over(p);
     s.switches = &e.switches;
     s.processes = &processes;
-    s.scripts = &scripts;
+    s.scripts = p.scripts ? p.scripts : &scripts;
     s.alerts = &alerts;
     s.toast = core.modelLinks().toast;
     s.steps = &e.steps;
@@ -172,7 +172,7 @@ struct MacroParts {
     WindowArranger arranger;
     handoff::FrontMenuPress menus;
     MacroRunLog log;
-    // AppleScript only where a Mac runs it.
+    // Where the platform runs no AppleScript.
     platform::UnavailableScripts scripts;
     platform::ModalAlerts modal;
     MacroCenter center;

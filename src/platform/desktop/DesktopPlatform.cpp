@@ -120,6 +120,8 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.eventPost = &post_;
         platform_.workspace = &workspace_;
         platform_.postedKeysReachApps = false;
+        // AppleScript runs only on the simulated desktop's own small one.
+        platform_.scripts = nullptr;
         // Pages, files and folders open for real; the browser cannot be driven here.
         platform_.browser = &noBrowser_;
         // Keys act on an X11 desktop; a pure Wayland session keeps them simulated.

@@ -208,6 +208,7 @@ void VirtualDesktop::fill(Platform& p) {
     p.pasteboard = &pasteboard;
     p.clipboard = &pasteboard;
     p.images = &images;
+    p.scripts = &scripts;
     p.permissions = &permissions;
     p.systemTools = &tools;
     p.screens = &screens;

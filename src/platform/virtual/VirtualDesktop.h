@@ -24,6 +24,7 @@
 #include "platform/virtual/VirtualPasteboard.h"
 #include "platform/virtual/VirtualPermissions.h"
 #include "platform/virtual/VirtualScreens.h"
+#include "platform/virtual/VirtualScripts.h"
 #include "platform/virtual/VirtualSound.h"
 #include "platform/virtual/VirtualSystemTools.h"
 #include "platform/virtual/VirtualWorkspace.h"
@@ -140,6 +141,7 @@ public:
     VirtualPermissions permissions;
     VirtualPasteboard pasteboard;
     VirtualImages images;
+    VirtualScripts scripts;
     VirtualScreens screens;
     VirtualSound sound;
     VirtualHotKeys hotKeys;

@@ -1,8 +1,10 @@
 #pragma once
 // AppleScript on the simulated desktop: each script takes the next scripted answer (a result, an
-// error line), or never ends when none is queued. Every source is kept.
+// error line, or none: it never ends); with none queued it runs as the desktop's small AppleScript.
+// Every source is kept.
 
 #include "platform/ScriptHost.h"
+#include "platform/virtual/VirtualAppleScript.h"
 
 #include <deque>
 #include <optional>
@@ -16,16 +18,18 @@ public:
     Id run(const std::string& source, std::function<void(const ScriptEnd&)> done) override {
         sources.push_back(source);
         const Id id = ++next_;
-        if (!answers.empty()) {
-            const std::optional<ScriptEnd> answer = answers.front();
-            answers.pop_front();
-            if (answer) done(*answer);
+        if (answers.empty()) {
+            done(runSmallAppleScript(source));
+            return id;
         }
+        const std::optional<ScriptEnd> answer = answers.front();
+        answers.pop_front();
+        if (answer) done(*answer);
         return id;
     }
     void stop(Id id) override { stopped.push_back(id); }
 
-    // none: that script never ends.
+    // Taken in order; none: that script never ends.
     std::deque<std::optional<ScriptEnd>> answers;
     std::vector<std::string> sources;
     std::vector<Id> stopped;

@@ -231,7 +231,12 @@ Task<MenuReading> readMenus(Scheduler& scheduler, platform::AXWindows& ax, std::
 
 PlaceFolders placeSetup(const std::filesystem::path& root, std::string_view bundleID) {
     std::error_code ec;
-    std::filesystem::remove_all(root, ec);
+    // The root itself stays: it was made private, and one made again by its name could be anyone's.
+    for (auto it = std::filesystem::directory_iterator(root, ec); !ec && it != std::filesystem::directory_iterator();
+         it.increment(ec)) {
+        std::error_code gone;
+        std::filesystem::remove_all(it->path(), gone);
+    }
     const std::filesystem::path old = root / "Varnok";
     std::filesystem::create_directories(old / "クリップボード", ec);
     {

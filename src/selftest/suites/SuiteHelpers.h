@@ -139,8 +139,8 @@ struct PlaceFolders {
     std::filesystem::path oldFolder;
     std::filesystem::path newFolder;
 };
-// Builds the old local data folder (Varnok/クリップボード, Varnok/macros.json holding "[]") in a
-// fresh root; gives the old folder and the new one named by the bundle identifier.
+// Empties root (which stays, with its owner and mode) and builds the old local data folder
+// (Varnok/クリップボード, Varnok/macros.json holding "[]") in it; gives the old folder and the new one named by the bundle identifier.
 PlaceFolders placeSetup(const std::filesystem::path& root, std::string_view bundleID);
 
 } // namespace varnok::SelfTest

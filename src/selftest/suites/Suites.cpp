@@ -1,6 +1,12 @@
 #include "selftest/suites/Suites.h"
 
 #include "selftest/Runner.h"
+#include "selftest/suites/AppleScriptSuite.h"
+#include "selftest/suites/FlowSuite.h"
+#include "selftest/suites/PlaceSuite.h"
+#include "selftest/suites/Stage6Suite.h"
+#include "selftest/suites/StepOptionSuite.h"
+#include "selftest/suites/TrashSuite.h"
 
 #include <functional>
 #include <string_view>
@@ -21,6 +27,11 @@ void addPlain(Runner& runner, std::string_view id, std::function<void(Runner&)> 
     runner.setArea(id, [&runner, suite = std::move(suite)] { return runPlain(runner, suite); });
 }
 
+// An area whose checks wait; the frame holds the runner only.
+void addWaiting(Runner& runner, std::string_view id, Task<void> (*suite)(Runner&)) {
+    runner.setArea(id, [&runner, suite] { return suite(runner); });
+}
+
 } // namespace
 
 void installSuites(Runner& runner) {
@@ -38,6 +49,12 @@ void installSuites(Runner& runner) {
     addPlain(runner, "ai", macroAITests);
     addPlain(runner, "claude", claudeTests);
     addPlain(runner, "draft", settingDraftTests);
+    addPlain(runner, "place", [](Runner& r) { localFolderTests(r); });
+    addPlain(runner, "stepoption", stepOptionTests);
+    addPlain(runner, "trash", [](Runner& r) { macroTrashTests(r); });
+    addPlain(runner, "stage6", [](Runner& r) { stage6Tests(r); });
+    addWaiting(runner, "applescript", [](Runner& r) { return appleScriptTests(r); });
+    addWaiting(runner, "flow", [](Runner& r) { return flowTests(r); });
 }
 
 } // namespace varnok::SelfTest

@@ -1,0 +1,69 @@
+#include "selftest/suites/TrashSuite.h"
+
+#include "macro/MacroTrash.h"
+#include "present/SelfTest.h"
+#include "selftest/Runner.h"
+
+#include <algorithm>
+#include <set>
+
+namespace varnok::SelfTest {
+
+namespace {
+
+std::set<Uuid> ruleIds(const std::vector<RemapRule>& rules) {
+    std::set<Uuid> out;
+    for (const RemapRule& r : rules) out.insert(r.id);
+    return out;
+}
+
+} // namespace
+
+void macroTrashTests(Runner& runner, TimePoint now) {
+    const Macro keep = Macro::make("残す");
+    const Macro del = Macro::make("消す");
+    RemapTarget runsDel = RemapTarget::make(RemapTargetKind::macro);
+    runsDel.macro = del.id;
+    const RemapRule ruleDel = RemapRule::make(true, 122, 0, RemapTrigger::press, runsDel);
+    const RemapRule ruleOther = RemapRule::make(true, 120, 0, RemapTrigger::press);
+    const PaletteItem itemA = PaletteItem::make(PaletteItem::Kind::text, "a", "a");
+    PaletteItem itemDel = PaletteItem::make(PaletteItem::Kind::macro, "消す", "");
+    itemDel.macro = del.id;
+    const std::vector<Macro> macros0{keep, del};
+    const std::vector<RemapRule> rules0{ruleOther, ruleDel};
+    const std::vector<KeyPalette> palettes0{KeyPalette::make("p", {itemA, itemDel})};
+
+    std::vector<Macro> macros = macros0;
+    std::vector<RemapRule> rules = rules0;
+    std::vector<KeyPalette> palettes = palettes0;
+    const std::optional<TrashedMacro> t = MacroTrash::take(del.id, macros, rules, palettes, "Travel-Book", now);
+    const bool taken = t && macros == std::vector<Macro>{keep} && rules == std::vector<RemapRule>{ruleOther} &&
+                       palettes[0].items == std::vector<PaletteItem>{itemA} && t->rules == std::vector<RemapRule>{ruleDel} &&
+                       !t->paletteItems.empty() && t->paletteItems[0].index == 1;
+    if (t) MacroTrash::putBack(*t, macros, rules, palettes, 1);
+    const bool back = macros == macros0 && ruleIds(rules) == ruleIds(rules0) && palettes == palettes0;
+    if (t) MacroTrash::putBack(*t, macros, rules, palettes);
+    const bool once = macros.size() == 2 && rules.size() == 2 && palettes[0].items.size() == 2;
+
+    const TrashedMacro old{keep, now - 2678400, "x", {}, {}};
+    const TrashedMacro young{del, now - 2505600, "x", {}, {}};
+    const auto kept = MacroTrash::purge({old, young}, now, trashCheckDays);
+    const bool purged = kept.size() == 1 && kept[0].macro.id == del.id;
+
+    bool round = false;
+    if (t) {
+        try {
+            const TrashContent read = MacroTrash::decode(MacroTrash::encode(TrashContent{{*t}, {}}));
+            round = !read.entries.empty() && read.entries[0].rules == std::vector<RemapRule>{ruleDel};
+        } catch (const std::exception&) {
+        }
+    }
+    runner.record("マクロのゴミ箱: 消すと割り当てとパレットの項目も一緒にしまい、戻すと元の位置に戻る。2回戻しても重ならない。30日を過ぎたものは消える。保存して読み直せる",
+                  taken && back && once && purged && round,
+                  "taken=" + boolText(taken) + " back=" + boolText(back) + " once=" + boolText(once) +
+                      " purged=" + boolText(purged) + " round=" + boolText(round));
+}
+
+void macroTrashTests(Runner& runner) { macroTrashTests(runner, runner.scheduler().now()); }
+
+} // namespace varnok::SelfTest
