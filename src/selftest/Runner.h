@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace varnok {
+class Core;
 class Scheduler;
 namespace platform {
 class Environment;
@@ -61,12 +62,15 @@ public:
     // Read afresh every time; an empty value counts as present.
     std::optional<std::string> reportPath() const;
     platform::Environment& env() const { return env_; }
+    Scheduler& scheduler() const { return scheduler_; }
     int rounds();
     const std::optional<std::set<std::string>>& only();
     static constexpr const auto& areas = kAreaNames;
 
     SelfTestState& state;
     RunnerLinks links;
+    // The program's own core, which the suites check in place; null where no core was handed over.
+    Core* core = nullptr;
     std::vector<std::string> lines;
     int passed = 0;
     int failed = 0;

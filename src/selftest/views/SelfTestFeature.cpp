@@ -18,6 +18,7 @@
 #include "selftest/Runner.h"
 #include "selftest/keys/KeyArea.h"
 #include "selftest/keys/KeyCases.h"
+#include "selftest/suites/Suites.h"
 #include "selftest/views/SelfTestView.h"
 
 #include <QCoreApplication>
@@ -95,6 +96,8 @@ public:
         memory_ = p.memory ? nullptr : std::make_unique<platform::ProcMemory>();
         runner_ = std::make_unique<SelfTest::Runner>(*p.scheduler, *p.env, p.memory ? *p.memory : *memory_, state_,
                                                      std::move(links));
+        runner_->core = &core_;
+        SelfTest::installSuites(*runner_);
         window_ = std::make_unique<SelfTestWindow>(state_, [this] { runner_->userAbort(); });
         window_->show();
         window_->raise();
