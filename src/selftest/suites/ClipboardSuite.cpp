@@ -5,7 +5,7 @@
 #include "clipboard/ClipboardState.h"
 #include "platform/Pasteboard.h"
 #include "selftest/Runner.h"
-#include "selftest/suites/DetailText.h"
+#include "selftest/suites/Detail.h"
 
 #include <string>
 #include <vector>
@@ -50,7 +50,7 @@ void clipboardTests(Runner& runner, TimePoint now) {
         moved = second == std::vector<std::string>{"d", "b", "a", "c"};
     }
     runner.record("クリップボード: 同じものをもう一度コピーすると、増やさずに先頭へ移す（新しいものは先頭に足す）", moved,
-                  listText(first) + " " + listText(second));
+                  arrayText(first) + " " + arrayText(second));
 
     constexpr double day = 86400;
     const std::vector<ClipItem> aged{sample("1", now), sample("2", now - 5 * day), sample("3", now - 40 * day),
@@ -64,7 +64,7 @@ void clipboardTests(Runner& runner, TimePoint now) {
         pruned = keptByCount == std::vector<std::string>{"1", "2"};
     }
     runner.record("クリップボード: 期間を過ぎたもの・件数を超えたものを古いほうから消す", pruned,
-                  listText(keptByAge) + " " + listText(keptByCount));
+                  arrayText(keptByAge) + " " + arrayText(keptByCount));
 
     const std::vector<ClipItem> notes{sample("Hello World", now), sample("カタカナのメモ", now - 1),
                                       sample("請求書 12月分", now - 2)};
@@ -76,5 +76,7 @@ void clipboardTests(Runner& runner, TimePoint now) {
     runner.record("クリップボード: 絞り込みは語をすべて含むものだけ（大文字・小文字、ひらがな・カタカナを区別しない。空なら全部）",
                   found);
 }
+
+void clipboardTests(Runner& runner) { clipboardTests(runner, runner.scheduler().now()); }
 
 } // namespace varnok::SelfTest

@@ -11,5 +11,7 @@ class Runner;
 
 // now: the moment the sample entries count from.
 void clipboardTests(Runner& runner, TimePoint now);
+// Now from the runner's clock.
+void clipboardTests(Runner& runner);
 
 } // namespace varnok::SelfTest

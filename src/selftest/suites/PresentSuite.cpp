@@ -5,8 +5,9 @@
 #include "platform/Workspace.h"
 #include "present/BoardColors.h"
 #include "present/PresentSettings.h"
+#include "app/Core.h"
 #include "selftest/Runner.h"
-#include "selftest/suites/DetailText.h"
+#include "selftest/suites/Detail.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +31,7 @@ std::string hexList(const std::vector<std::uint32_t>& colors) {
         std::snprintf(buf, sizeof buf, "%X", c);
         out.push_back(buf);
     }
-    return listText(out);
+    return arrayText(out);
 }
 
 Results keyPass() {
@@ -100,7 +101,9 @@ Task<void> presentTests(Runner& runner, PresentChecks checks, platform::Workspac
     sections.push_back({"カーソル", run(checks.cursorUnit)});
     sections.push_back({"タイマー", run(checks.timerUnit)});
     runner.state.current.set(std::string("プレゼン: 描く（実地）"));
-    sections.push_back({"描く・実地", co_await live(checks.drawLive)});
+    // Awaited apart from the push: g++ 12 loses temporaries that span a co_await inside a braced list.
+    Results drawn = co_await live(checks.drawLive);
+    sections.push_back({"描く・実地", std::move(drawn)});
     if (!runner.aborted) {
         runner.state.current.set(std::string("プレゼン: 描くを繰り返す（メモリ）"));
         co_await live(checks.drawLive);
@@ -113,11 +116,13 @@ Task<void> presentTests(Runner& runner, PresentChecks checks, platform::Workspac
         runner.memory(m.ok, m.text);
         if (!runner.aborted) {
             runner.state.current.set(std::string("プレゼン: カーソルの強調（実地）"));
-            sections.push_back({"カーソル・実地", co_await live(checks.cursorLive)});
+            Results cursor = co_await live(checks.cursorLive);
+            sections.push_back({"カーソル・実地", std::move(cursor)});
         }
         if (!runner.aborted) {
             runner.state.current.set(std::string("プレゼン: 休憩タイマー（実地）"));
-            sections.push_back({"タイマー・実地", co_await live(checks.timerLive)});
+            Results timer = co_await live(checks.timerLive);
+            sections.push_back({"タイマー・実地", std::move(timer)});
         }
     }
     sections.push_back({"描く", keyPass()});
@@ -128,6 +133,17 @@ Task<void> presentTests(Runner& runner, PresentChecks checks, platform::Workspac
     putBack.reset();
     if (workspace) workspace->activateOwn();
     co_await runner.wait(0.5);
+}
+
+Task<void> presentTests(Runner& runner) {
+    PresentChecks checks;
+    platform::Workspace* workspace = nullptr;
+    if (runner.core) {
+        if (const auto& offer = runner.core->featureLinks().presentChecks)
+            if (auto c = offer()) checks = std::move(*c);
+        workspace = runner.core->platform().workspace;
+    }
+    co_await presentTests(runner, std::move(checks), workspace);
 }
 
 } // namespace varnok::SelfTest

@@ -26,5 +26,7 @@ DrawRepeat drawRepeat(double before, double after);
 
 // workspace: where the program is brought to the front at the end; may be null.
 Task<void> presentTests(Runner& runner, PresentChecks checks, platform::Workspace* workspace);
+// Over the tools the core's presentation feature made; without them only the suite's own checks run.
+Task<void> presentTests(Runner& runner);
 
 } // namespace varnok::SelfTest

@@ -6,7 +6,8 @@
 #include "macro/MacroRunWords.h"
 #include "present/SelfTest.h"
 #include "selftest/Runner.h"
-#include "selftest/suites/DetailText.h"
+#include "selftest/suites/MacroCentre.h"
+#include "selftest/suites/Detail.h"
 
 #include <exception>
 #include <optional>
@@ -26,6 +27,8 @@ Task<void> stepRunTests(Runner& runner, MacroCenter& centre) {
     first.keepGoing = true;
     const MacroStep second = MacroStep::make(MacroStep::Kind::wait);
 
+    // The callback is the engine's, which every run shares: the runs still going finish first.
+    for (int i = 0; i < 100 && !centre.running().empty(); ++i) co_await runner.wait(0.05);
     MacroRunner& engine = centre.runner();
     std::vector<Uuid> heard;
     // The callback goes back however the run ends, a cancelled suite included.
@@ -62,7 +65,17 @@ Task<void> stepRunTests(Runner& runner, MacroCenter& centre) {
                     decoded && decoded->keepGoing && labels && time;
     runner.record("マクロの手順: 止まらずに次へ（keepGoing）を保存でき、うまくいかない手順のあとも次の手順まで進む。動いている手順を順に知らせる。記録の表示（結果の語・日時）",
                   ok,
-                  "threw=" + boolText(threw) + " seen=" + std::to_string(heard.size()) + " missing=" + listText(run.missing));
+                  "threw=" + boolText(threw) + " seen=" + std::to_string(heard.size()) + " missing=" + arrayText(run.missing));
+}
+
+Task<void> stepRunTests(Runner& runner) {
+    MacroCenter* centre = macroCentre(runner);
+    if (!centre) {
+        runner.record("マクロの手順: 止まらずに次へ（keepGoing）を保存でき、うまくいかない手順のあとも次の手順まで進む。動いている手順を順に知らせる。記録の表示（結果の語・日時）",
+                      false, noMacroEngine);
+        co_return;
+    }
+    co_await stepRunTests(runner, *centre);
 }
 
 } // namespace varnok::SelfTest

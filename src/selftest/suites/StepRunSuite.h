@@ -22,5 +22,7 @@ std::string expectedRunTime();
 
 // The engine's progress callback is replaced for the run and put back on every path.
 Task<void> stepRunTests(Runner& runner, MacroCenter& centre);
+// Over the core's macro engine; without one the check fails.
+Task<void> stepRunTests(Runner& runner);
 
 } // namespace varnok::SelfTest

@@ -1,6 +1,12 @@
 #include "selftest/suites/Suites.h"
 
 #include "selftest/Runner.h"
+#include "selftest/suites/ClipboardSuite.h"
+#include "selftest/suites/MenuSuite.h"
+#include "selftest/suites/PresentSuite.h"
+#include "selftest/suites/StepRunSuite.h"
+#include "selftest/suites/VarSuite.h"
+#include "selftest/suites/WindowGeometrySuite.h"
 
 #include <functional>
 #include <string_view>
@@ -25,7 +31,12 @@ void addPlain(Runner& runner, std::string_view id, std::function<void(Runner&)> 
 
 void installSuites(Runner& runner) {
     if (!runner.core) return;
-    (void)addPlain;
+    runner.setArea("steprun", [&runner] { return stepRunTests(runner); });
+    runner.setArea("var", [&runner] { return varTests(runner); });
+    runner.setArea("menu", [&runner] { return menuTests(runner); });
+    addPlain(runner, "clipboard", [](Runner& r) { clipboardTests(r); });
+    addPlain(runner, "window", [](Runner& r) { windowGeometryTests(r); });
+    runner.setArea("present", [&runner] { return presentTests(runner); });
 }
 
 } // namespace varnok::SelfTest

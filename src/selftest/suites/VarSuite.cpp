@@ -5,7 +5,9 @@
 #include "macro/MacroVars.h"
 #include "present/SelfTest.h"
 #include "selftest/Runner.h"
-#include "selftest/suites/DetailText.h"
+#include "selftest/suites/MacroCentre.h"
+#include "selftest/suites/Detail.h"
+#include "selftest/suites/SuiteHelpers.h"
 
 #include <exception>
 #include <map>
@@ -26,7 +28,7 @@ struct TextParts {
 TextParts textParts(TimePoint now) {
     const MacroVariables vars{{"月", "12"}, {"名前", "a'b; echo x"}};
     MacroVars::Surroundings around;
-    around.clipboard = clipboardSubstitute();
+    around.clipboard = clipboardSubstitute;
     around.now = now;
     TextParts p;
     p.e1 = MacroVars::expand("{月}月分 {知らない} {a,b}", vars, around) == "12月分 {知らない} {a,b}";
@@ -153,6 +155,18 @@ Task<void> varTests(Runner& runner, MacroCenter& centre, TimePoint now) {
     if (valid) valid = !ask.isValid() && !emptyCall.isValid();
     runner.record("マクロの変数: 新しい手順（変数・文字を変える・シェル・別のマクロ）を保存して読み直せる。足りない中身を見分ける",
                   valid && back && *back == saved, "valid=" + boolText(valid));
+}
+
+Task<void> varTests(Runner& runner) {
+    MacroCenter* centre = macroCentre(runner);
+    if (!centre) {
+        for (const char* title : {"マクロの変数: {名前} を置き換え、知らない名前はそのまま。{クリップボード}。シェルには引用符で包んで渡す。文字を変える（空白を取る・置き換える・1行目）",
+                                  "マクロの変数: 変数に入れる → 文字を変える → シェルの出力を変数へ → 別のマクロで使う。自分を呼び返すと止まる。0 以外で終わるシェルで止まる",
+                                  "マクロの変数: 新しい手順（変数・文字を変える・シェル・別のマクロ）を保存して読み直せる。足りない中身を見分ける"})
+            runner.record(title, false, noMacroEngine);
+        co_return;
+    }
+    co_await varTests(runner, *centre, runner.scheduler().now());
 }
 
 } // namespace varnok::SelfTest

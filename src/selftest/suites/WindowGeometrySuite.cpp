@@ -6,7 +6,8 @@
 #include "remap/RemapRule.h"
 #include "remap/RemapTarget.h"
 #include "selftest/Runner.h"
-#include "selftest/suites/DetailText.h"
+#include "selftest/suites/Detail.h"
+#include "selftest/suites/SuiteHelpers.h"
 #include "window/Snap.h"
 #include "window/WindowAction.h"
 #include "window/WindowGeometry.h"
@@ -28,8 +29,8 @@ namespace {
 using platform::Point;
 using platform::Rect;
 
-const Rect visibleFrame{0, 33, 1470, 923};
-const Rect sampleWindow{300, 200, 600, 400};
+constexpr const Rect& visibleFrame = fixedScreen;
+constexpr const Rect& sampleWindow = fixedWindow;
 
 double gMaxX(const Rect& r) { return r.x + r.width; }
 double gMaxY(const Rect& r) { return r.y + r.height; }
@@ -46,12 +47,9 @@ Rect gUnion(const Rect& a, const Rect& b) {
 bool within(double a, double b, double n) { return std::abs(a - b) <= n; }
 
 std::string rectOr(const std::optional<Rect>& r) { return r ? "Optional(" + rect(*r) + ")" : "nil"; }
-std::string numberOr(const std::optional<double>& v) { return v ? "Optional(" + number(*v) + ")" : "nil"; }
-std::string textOr(const std::optional<std::string>& t) { return t ? "Optional(\"" + *t + "\")" : "nil"; }
+std::string numberOr(const std::optional<double>& v) { return describe(v); }
+std::string textOr(const std::optional<std::string>& t) { return describe(t); }
 
-std::optional<Rect> frameFor(WindowAction a, const std::vector<Rect>& screens = {visibleFrame}) {
-    return WindowGeometry::frame(a, sampleWindow, screens);
-}
 
 template <class E>
 std::string caseText(const std::optional<E>& v) {
@@ -98,20 +96,16 @@ void windowKeys(Runner& runner) {
 }
 
 void conversion(Runner& runner) {
-    bool there = true;
-    for (const Rect& r : {Rect{0, 0, 1470, 923}, Rect{-1920, 100, 1920, 1050}, Rect{1470, -400, 2560, 1415}})
-        if (there && WindowGeometry::fromAX(WindowGeometry::toAX(r, 956), 956) != r) there = false;
+    const bool there = roundTrips({{0, 0, 1470, 923}, {-1920, 100, 1920, 1050}, {1470, -400, 2560, 1415}});
     const bool upright = WindowGeometry::toAX({0, 0, 100, 50}, 956) == Rect{0, 906, 100, 50};
     runner.record("ウインドウ: 座標の変換の往復（3つの画面の置き方）", there && upright,
                   "往復 " + boolText(there) + "・上下の向き " + boolText(upright));
 }
 
 void halves(Runner& runner) {
-    const auto l = frameFor(WindowAction::leftHalf), r = frameFor(WindowAction::rightHalf);
-    const auto full = frameFor(WindowAction::maximize), centre = frameFor(WindowAction::center);
-    bool ok = l && r && full && centre;
-    if (ok) ok = gInside(*l, visibleFrame) && gInside(*r, visibleFrame) && gInside(*full, visibleFrame) &&
-                 gInside(*centre, visibleFrame);
+    const auto l = actionFrame(WindowAction::leftHalf), r = actionFrame(WindowAction::rightHalf);
+    const auto full = actionFrame(WindowAction::maximize), centre = actionFrame(WindowAction::center);
+    bool ok = allInsideScreen({l, r, full, centre});
     if (ok) ok = *l == Rect{0, 33, 735, 923} && *r == Rect{735, 33, 735, 923} && *full == Rect{0, 33, 1470, 923};
     if (ok) ok = centre->width == 600 && centre->height == 400 && within(gMidX(*centre), gMidX(visibleFrame), 1) &&
                  within(gMidY(*centre), gMidY(visibleFrame), 1);
@@ -121,17 +115,11 @@ void halves(Runner& runner) {
 
 void placements(Runner& runner) {
     using A = WindowAction;
-    bool fit = true;
-    for (A a : {A::topHalf, A::bottomHalf, A::topLeftQuarter, A::topRightQuarter, A::bottomLeftQuarter,
-                A::bottomRightQuarter, A::leftThird, A::centerThird, A::rightThird, A::leftTwoThirds, A::rightTwoThirds}) {
-        const auto f = frameFor(a);
-        if (!f || !gInside(*f, visibleFrame)) {
-            fit = false;
-            break;
-        }
-    }
+    const bool fit = allActionsInside({A::topHalf, A::bottomHalf, A::topLeftQuarter, A::topRightQuarter,
+                                       A::bottomLeftQuarter, A::bottomRightQuarter, A::leftThird, A::centerThird,
+                                       A::rightThird, A::leftTwoThirds, A::rightTwoThirds});
     // The lookup's null rectangle never equals a real edge.
-    const auto look = [](A a) { return frameFor(a).value_or(Rect{INFINITY, INFINITY, 0, 0}); };
+    const auto look = [](A a) { return actionFrame(a).value_or(Rect{INFINITY, INFINITY, 0, 0}); };
     const Rect top = look(A::topHalf), bottom = look(A::bottomHalf);
     const bool topBottom = top.y == visibleFrame.y && gMaxY(bottom) == gMaxY(visibleFrame) && top.width == visibleFrame.width;
     const Rect lt = look(A::leftThird), ct = look(A::centerThird), rt = look(A::rightThird);
@@ -139,21 +127,12 @@ void placements(Runner& runner) {
                         look(A::leftTwoThirds) == gUnion(lt, ct) && look(A::rightTwoThirds) == gUnion(ct, rt);
     const bool corners = look(A::topLeftQuarter) == SnapGeometry::frame(SnapZone::topLeft, visibleFrame) &&
                          look(A::bottomRightQuarter) == SnapGeometry::frame(SnapZone::bottomRight, visibleFrame);
-    bool macro = action(WindowSpot::full) == A::maximize && !action(WindowSpot::browser) && !action(WindowSpot::topLeft);
-    int without = 0;
-    for (WindowSpot s : allCases<WindowSpot>()) {
-        const auto a = action(s);
-        if (!a) {
-            ++without;
-            continue;
-        }
-        if (*a == A::maximize) continue;
-        const auto back = caseNamed<WindowSpot>(caseName(*a));
-        if (!back || action(*back) != *a) macro = false;
-    }
-    macro = macro && without == 3;
-    std::vector<A> listed;
-    for (const WindowActionSection& s : windowActionSections()) listed.insert(listed.end(), s.actions.begin(), s.actions.end());
+    const auto spotCases = allCases<WindowSpot>();
+    const std::vector<WindowSpot> everySpot(spotCases.begin(), spotCases.end());
+    const std::vector<A> mapped = actionsOf(everySpot);
+    const bool macro = action(WindowSpot::full) == A::maximize && !action(WindowSpot::browser) &&
+                       !action(WindowSpot::topLeft) && everySpot.size() - mapped.size() == 3 && actionsHaveSpots(mapped);
+    const std::vector<A> listed = actionsOf(windowActionSections());
     const auto all = allCases<A>();
     bool sections = listed.size() == all.size() && std::set<A>(listed.begin(), listed.end()) == std::set<A>(all.begin(), all.end());
     std::vector<WindowSpot> spots;
@@ -197,8 +176,8 @@ void cycling(Runner& runner) {
 
 void nextScreen(Runner& runner) {
     const Rect second{1470, -200, 2560, 1415};
-    const auto t = frameFor(WindowAction::nextScreen, {visibleFrame, second});
-    const auto u = frameFor(WindowAction::nextScreen);
+    const auto t = WindowGeometry::frame(WindowAction::nextScreen, sampleWindow, {visibleFrame, second});
+    const auto u = actionFrame(WindowAction::nextScreen);
     runner.record("ウインドウ: 次の画面へ（2つなら隣へ、1つなら何もしない）", t && gInside(*t, second) && !u,
                   "2つ " + rectOr(t) + "・1つ " + rectOr(u));
 }
