@@ -1,11 +1,13 @@
 #pragma once
 
 #include "macro/views/MacroFeature.h"
+#include "platform/FileSystem.h"
 #include "selftest/Runner.h"
 #include "support/ModelOverDesktop.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ protected:
         : sim("selftest-areas", std::move(features)) {
         runner = std::make_unique<SelfTest::Runner>(sim.clock, sim.services.env, sim.simulated.memory, state);
         runner->core = sim.core.get();
+        // The shell steps run in the home folder.
+        std::filesystem::create_directories(sim.platform.files->homeFolder());
     }
     ~AreaFixture() override { scope.cancelAll(); }
 

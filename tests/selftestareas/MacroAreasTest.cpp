@@ -19,7 +19,9 @@ TEST_F(MacroAreas, StepRunZones) {
     const char* tz = std::getenv("TZ");
     const std::string zone = tz ? tz : "";
     const std::string expected = zone == "Asia/Tokyo" ? "23:40" : zone == "America/St_Johns" ? "11:10" : "14:40";
-    if (zone == "Asia/Tokyo" || zone == "America/St_Johns" || zone == "UTC") EXPECT_EQ(SelfTest::expectedRunTime(), expected);
+    if (zone == "Asia/Tokyo" || zone == "America/St_Johns" || zone == "UTC") {
+        EXPECT_EQ(SelfTest::expectedRunTime(), expected);
+    }
 
     MacroCenter& centre = *SelfTest::macroCentre(*runner);
     bool kept = false;
@@ -76,6 +78,23 @@ TEST_F(MacroAreas, TheShellNeverRunsTheTextAfterTheSemicolon) {
     finish(body());
     EXPECT_EQ(run.vars["出力"], store.text);
     EXPECT_FALSE(std::filesystem::exists(planted));
+}
+
+} // namespace
+} // namespace varnok::testing
+
+namespace varnok::testing {
+namespace {
+
+// A shell that cannot start in a home folder that is gone stops the chain: the line says why.
+TEST_F(MacroAreas, VarChainWithoutAHomeFolderIsNgWithItsDetail) {
+    std::filesystem::remove_all(sim.platform.files->homeFolder());
+    finish(SelfTest::varTests(*runner));
+    ASSERT_EQ(runner->lines.size(), 3u);
+    EXPECT_EQ(runner->lines[1].rfind("NG マクロの変数: 変数に入れる → 文字を変える → シェルの出力を変数へ → 別のマクロで使う。", 0), 0u);
+    const std::string detail = runner->lines[1].substr(runner->lines[1].find('\n') + 1);
+    EXPECT_EQ(detail.rfind("    err=", 0), 0u) << detail;
+    EXPECT_NE(detail.find(" 出力=nil 呼んだ先=nil looped=true failed="), std::string::npos) << detail;
 }
 
 } // namespace

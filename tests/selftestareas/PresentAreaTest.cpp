@@ -46,7 +46,7 @@ TEST_F(PresentArea, LinesInOrderAndTheSettingsPutBack) {
     const PresentSettings before = live;
     finish(SelfTest::presentTests(*runner, checks(), &sim.desktop.workspace));
     const std::vector<std::string> got = titles(runner->lines);
-    ASSERT_EQ(got.size(), 11u);
+    ASSERT_EQ(got.size(), 10u);
     EXPECT_EQ(got[0].rfind("OK メモリ: 描く（本物）を繰り返して1回あたり +0.00 MB（上限 0.50 MB）", 0), 0u) << got[0];
     EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), (std::vector<std::string>{
         "OK プレゼン（描く）: 単体", "OK プレゼン（カーソル）: 単体", "NG プレゼン（タイマー）: 単体",
