@@ -100,6 +100,10 @@ AppModel::AppModel(Services services)
                          if (now) showMacroTrash.set(false);
                      }),
       showMacroTrash(false),
+      macroTrash(std::vector<TrashedMacro>{}, Notify::everyAssignment,
+                 [this](const std::vector<TrashedMacro>&, const std::vector<TrashedMacro>&) {
+                     if (trashFile_) trashFile_->changed();
+                 }),
       macroRequest(std::string{}),
       palettes(cachedPalettes(*services.platform), Notify::everyAssignment,
                [this](const std::vector<KeyPalette>&, const std::vector<KeyPalette>& now) { palettesChanged(now); }),

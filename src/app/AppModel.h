@@ -10,6 +10,7 @@
 #include "app/ModelFiles.h"
 #include "app/Notice.h"
 #include "app/RemapGroup.h"
+#include "backup/SettingsBackup.h"
 #include "base/EncodedList.h"
 #include "base/Published.h"
 #include "base/Scheduler.h"
@@ -23,6 +24,7 @@
 #include "links/ModelLinks.h"
 #include "macro/Macro.h"
 #include "macro/MacroCheck.h"
+#include "macro/MacroTrash.h"
 #include "palette/KeyPalette.h"
 #include "present/PresentAction.h"
 #include "present/PresentSettings.h"
@@ -38,6 +40,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +64,7 @@ namespace Notifier {
 void post(NotificationCenter& center, const std::string& title, const std::string& body);
 }
 
-class AppModel {
+class AppModel : public SettingsBackup::Host {
 public:
     // Everything the model reaches. platform must hold scheduler, defaults, workspace, permissions,
     // apps, bundle and env; sound and systemTools may be null (no beep, Karabiner never seen).
@@ -92,7 +95,7 @@ public:
 
     // Reads only the user defaults and a few system states; runs no effect, writes nothing.
     explicit AppModel(Services services);
-    ~AppModel();
+    ~AppModel() override;
     AppModel(const AppModel&) = delete;
     AppModel& operator=(const AppModel&) = delete;
 
@@ -141,6 +144,9 @@ public:
     // The macro draft under review; every assignment: a draft shown hides the trash.
     Published<std::optional<std::filesystem::path>> draftSelection;
     Published<bool> showMacroTrash;                            // every assignment, no effect
+    // Newest first; every assignment: written to the shared trash file, merged with what other Macs
+    // wrote there meanwhile.
+    Published<std::vector<TrashedMacro>> macroTrash;
     // The text of the last link that showed the macro page for a macro or a request.
     Published<std::string> macroRequest;                       // every assignment, no effect
     // Every assignment, an equal list too: cached, handed to the palette centre, written to its file
@@ -276,6 +282,34 @@ public:
     // While set, changes of the list register no undo step (the trash's own steps).
     void setSuppressMacroUndo(bool on) { suppressMacroUndo_ = on; }
 
+    // --- the macro trash ------------------------------------------------------------------------------
+
+    // Moves the macro, with the rules and palette items that run it, into the trash; undo puts it
+    // back at its place.
+    void deleteMacro(const Uuid& id);
+    // Puts a trashed macro back with its rules and items (none: at the end); undo deletes it again.
+    void restoreMacro(const Uuid& id, std::optional<std::int64_t> at = std::nullopt);
+    // For good: no undo.
+    void removeFromMacroTrash(const Uuid& id);
+    void emptyMacroTrash();
+    // Reads the trash file again when its date changed (the poll does it too).
+    void refreshMacroTrash();
+    // The trash file's date as last read or written here.
+    std::optional<TimePoint> macroTrashModified() const { return trashFile_->lastModified(); }
+
+    // --- the settings backup ------------------------------------------------------------------------
+
+    // Every list, the macro images and the window and presentation settings, dated now.
+    SettingsBackup::Content backupContent() override;
+    // In place of the current settings: the entries as one undo step; window settings with a
+    // problem are left out. True when every list was written.
+    bool applyBackup(const SettingsBackup::Content& content) override;
+    void backupNotice(const std::string& text, bool failed) override { notice.set(Notice{text, failed}); }
+    // The dialogues over this program's panels and alerts.
+    void exportSettings();
+    void importSettings();
+    void revealSafetyFolder();
+
     // --- drafts -------------------------------------------------------------------------------------
 
     // The current macros, palettes, rules and entries, against which setting drafts are checked.
@@ -358,6 +392,8 @@ private:
     void palettesChanged(const std::vector<KeyPalette>& now);
     void registerPalettesFile();
     static std::vector<KeyPalette> cachedPalettes(const platform::Platform& platform);
+    void registerTrashFile();
+    std::vector<std::string> trashUnread(const std::filesystem::path& file) const;
 
     // Reading and writing.
     void registerFiles();
@@ -400,6 +436,9 @@ private:
     ModelFile<std::vector<LaunchEntry>>* launcherFile_ = nullptr;
     ModelFile<std::vector<Macro>>* macrosFile_ = nullptr;
     ModelFile<std::vector<KeyPalette>>* palettesFile_ = nullptr;
+    ModelFile<std::vector<TrashedMacro>>* trashFile_ = nullptr;
+    // The trash entries that did not read, by file, as they stand: written back after the others.
+    std::map<std::filesystem::path, std::vector<std::string>> trashUnread_;
     // The last reading of the palettes file gave some palette or item a new id.
     bool paletteIdsInvented_ = false;
 

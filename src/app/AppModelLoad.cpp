@@ -51,6 +51,7 @@ void AppModel::registerFiles() {
 
     registerPalettesFile();
     registerMacrosFile();
+    registerTrashFile();
 
     windowFile_ = &files_.add(ModelFileKind<WindowSettings>{
         .fileName = WindowSettings::fileName,

@@ -63,6 +63,12 @@ struct ModelFileKind {
     bool fillsMissing = true;
     // While true the poll leaves the file unread.
     std::function<bool()> editing{};
+    // Three-way, for a file several Macs change at once: base is the content last read or written
+    // here, mine the value, theirs the file's. A reading takes the merge (and writes it when it holds
+    // changes the file lacks); a write merges with the file first. None: the newer one replaces.
+    std::function<T(const T& base, const T& mine, const T& theirs)> merge{};
+    // Readings say nothing: neither a change taken nor a failure (a blocked write still does).
+    bool quiet = false;
     // After every reading, with the failure's message when it failed.
     std::function<void(const std::optional<std::string>& failure)> afterRead{};
     // Whenever the value is known to be the file's content as of `modified`: after a reading that
@@ -103,6 +109,8 @@ public:
 
     std::string title() const override { return L(k_.title); }
     bool ready() const override { return ready_; }
+    // The last write was refused or failed (and said so); false after one that succeeded.
+    bool writeFailed() const { return writeFailed_; }
     std::optional<TimePoint> lastModified() const override { return lastModified_; }
     // A value read from the file is being assigned: its change effect must not write it back.
     bool applying() const { return applying_; }
@@ -125,17 +133,30 @@ public:
         if (!ready_) {
             // The date stays as last read, so that a repaired file is still read by the poll.
             if (failure_) c_.notice.set(Notice{failedNotice(), true});
+            writeFailed_ = failure_.has_value();
             return false;
+        }
+        if (k_.merge) {
+            const Loaded<T> there = k_.load(c_.store, path);
+            if (there.isFailed()) {
+                c_.notice.set(Notice{L(k_.saveFailed, there.message), true});
+                lastModified_ = c_.store.modified(path);
+                writeFailed_ = true;
+                return false;
+            }
+            if (there.isLoaded()) take(k_.merge(baseAt(path), k_.value->get(), there.value), false);
         }
         bool written = false;
         try {
             k_.save(c_.store, k_.value->get(), path);
             heldAt_ = path;
+            if (k_.merge) base_ = k_.value->get();
             written = true;
         } catch (const std::exception& e) {
             c_.notice.set(Notice{L(k_.saveFailed, std::string(e.what())), true});
         }
         lastModified_ = c_.store.modified(path);
+        writeFailed_ = !written;
         if (written && k_.inStep) k_.inStep(path, lastModified_);
         return written;
     }
@@ -150,11 +171,18 @@ public:
             ready_ = false;
             failure_ = result.message;
             failure = result.message;
-            c_.notice.set(Notice{failedNotice(), true});
+            if (!k_.quiet) c_.notice.set(Notice{failedNotice(), true});
         } else {
             ready_ = true;
             failure_.reset();
-            if (result.isLoaded()) {
+            bool unwritten = false;
+            if (result.isLoaded() && k_.merge) {
+                T merged = k_.merge(baseAt(path), k_.value->get(), result.value);
+                unwritten = !(merged == result.value);
+                base_ = std::move(result.value);
+                heldAt_ = path;
+                take(std::move(merged), announce);
+            } else if (result.isLoaded()) {
                 heldAt_ = path;
                 take(std::move(result.value), announce);
             } else if (heldAt_ != path) {
@@ -163,6 +191,10 @@ public:
                 } else if (k_.writeWhenMissing && !isEmpty(k_.value->get())) {
                     save();
                 }
+            }
+            if (unwritten) {
+                lastModified_ = c_.store.modified(path);
+                save();
             }
         }
         lastModified_ = c_.store.modified(path);
@@ -209,6 +241,8 @@ private:
     };
 
     bool isEmpty(const T& v) const { return k_.empty && k_.empty(v); }
+    // What this Mac last read or wrote at path; nothing when it held another file.
+    T baseAt(const std::filesystem::path& path) const { return heldAt_ == path && base_ ? *base_ : T{}; }
 
     // The reading made elsewhere, once, while it still holds for path.
     std::optional<Loaded<T>> takePreread(const std::filesystem::path& path) {
@@ -232,19 +266,21 @@ private:
             throw;
         }
         applying_ = false;
-        if (announce) c_.notice.set(Notice{L(k_.readNotice), false});
+        if (announce && !k_.quiet) c_.notice.set(Notice{L(k_.readNotice), false});
     }
 
     ModelFileContext c_;
     ModelFileKind<T> k_;
     bool ready_ = false;
     bool applying_ = false;
+    bool writeFailed_ = false;
     std::optional<std::string> failure_;
     std::optional<TimePoint> lastModified_;
     // The file whose content the value last came from or went to; a reading that finds it missing
     // keeps the value.
     std::optional<std::filesystem::path> heldAt_;
     std::optional<Preread> preread_;
+    std::optional<T> base_;   // merging kinds only
 };
 
 } // namespace varnok

@@ -1,8 +1,11 @@
 // varnok-sim: plays a short script against a rules file on the simulated desktop and prints what
 // the applications received. See --help.
 
+#include "backup/SettingsBackup.h"
 #include "base/Files.h"
+#include "base/IsoDate.h"
 #include "base/Json.h"
+#include "macro/MacroTrash.h"
 #include "clipboard/ClipboardSample.h"
 #include "platform/virtual/VirtualImages.h"
 #include "platform/virtual/VirtualAlerts.h"
@@ -52,6 +55,31 @@ int main(int argc, char** argv) {
             return usage("COUNT must be a number");
         } catch (const std::exception& e) {
             std::cerr << "varnok-sim: " << e.what() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--trash") {
+        if (argc != 3) return usage("--trash takes FILE");
+        try {
+            const TrashContent trash = MacroTrash::decode(slurp(argv[2]));
+            for (const TrashedMacro& e : trash.entries)
+                std::cout << e.macro.name << '\t' << isoDate(e.deletedAt) << '\t' << e.machine << '\t' << e.rules.size() << '\t'
+                          << e.paletteItems.size() << '\n';
+            std::cout << "kept aside: " << trash.unread.size() << '\n';
+        } catch (const std::exception& e) {
+            std::cerr << "varnok-sim: " << e.what() << "\n";
+            return 1;
+        }
+        return 0;
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--backup") {
+        if (argc != 3) return usage("--backup takes FILE");
+        try {
+            const SettingsBackup::Content c = SettingsBackup::decode(slurp(argv[2]));
+            std::cout << c.summary() << '\n' << isoDate(c.madeAt) << '\n' << c.mac << '\n';
+        } catch (const std::exception& e) {
+            std::cout << e.what() << '\n';
             return 1;
         }
         return 0;

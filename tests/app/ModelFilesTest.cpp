@@ -2,7 +2,10 @@
 
 #include "AppModelFixture.h"
 #include "macro/MacrosFile.h"
+#include "macro/MacroTrash.h"
 #include "palette/PalettesFile.h"
+
+#include <cmath>
 
 namespace varnok::testing {
 namespace {
@@ -103,6 +106,39 @@ struct PalettesFile {
     static void save(const Store& s, const Value& v, const fs::path& f) { savePalettes(s, v, f); }
 };
 
+// The shared macro trash: merged with other Macs' writes, silent when it reads, and a file that does
+// not read as a list is set aside rather than left to fail.
+struct TrashFile {
+    using Value = std::vector<TrashedMacro>;
+    static constexpr const char* fileName = "macros-trash.json";
+    static constexpr const char* readNotice = "";
+    static constexpr bool quiet = true;
+    static TrashedMacro entry(const std::string& name, double ago) {
+        TrashedMacro e;
+        e.macro = Macro::make(name);
+        e.deletedAt = std::floor(VirtualClock::kDefaultStart - ago);
+        e.machine = "Studio";
+        return e;
+    }
+    static Value a(ModelFixture&) { return {entry("A", 100)}; }
+    static Value b(ModelFixture&) { return {entry("B", 50), entry("C", 200)}; }
+    static const Value& value(AppModel& m) { return m.macroTrash.get(); }
+    static void edit(ModelFixture&, AppModel& m) {
+        Macro x = Macro::make("Edited");
+        m.addMacro(x);
+        m.deleteMacro(x.id);
+    }
+    static Loaded<Value> load(const Store& s, const fs::path& f) {
+        Loaded<TrashContent> r = MacroTrash::load(s, f, nullptr);
+        if (r.isFailed()) return Loaded<Value>::failed(r.message);
+        return r.isLoaded() ? Loaded<Value>::loaded(r.value.entries) : Loaded<Value>::none();
+    }
+    static void save(const Store& s, const Value& v, const fs::path& f) { MacroTrash::save(s, TrashContent{v, {}}, f); }
+};
+
+template <class Kind>
+constexpr bool quietKind = requires { Kind::quiet; };
+
 template <class Kind>
 class ModelFileContract : public ModelFixture {
 public:
@@ -129,7 +165,7 @@ public:
     Value b = Kind::b(*this);
 };
 
-using Kinds = ::testing::Types<LauncherFile, RulesFile, WindowFile, PresentFile, MacrosFile, PalettesFile>;
+using Kinds = ::testing::Types<LauncherFile, RulesFile, WindowFile, PresentFile, MacrosFile, PalettesFile, TrashFile>;
 class KindNames {
 public:
     template <class T>
@@ -139,6 +175,7 @@ public:
         if constexpr (std::is_same_v<T, WindowFile>) return "window";
         if constexpr (std::is_same_v<T, MacrosFile>) return "macros";
         if constexpr (std::is_same_v<T, PalettesFile>) return "palettes";
+        if constexpr (std::is_same_v<T, TrashFile>) return "trash";
         return "present";
     }
 };
@@ -180,6 +217,21 @@ TYPED_TEST(ModelFileContract, AFailedOrUnarrivedFileIsNeverWrittenOver) {
         }
         const auto before = TypeParam::value(this->make());
         this->model->load();
+        if constexpr (quietKind<TypeParam>) {
+            // Nothing said; a damaged file is set aside and the list starts empty, one that has not
+            // arrived blocks the first write, which says so.
+            EXPECT_EQ(this->model->notice.get(), std::nullopt);
+            EXPECT_EQ(this->value(), before);
+            this->edit();
+            if (unarrived) {
+                EXPECT_TRUE(this->noticeFailed());
+                EXPECT_FALSE(fs::exists(this->localFile()));
+            } else {
+                EXPECT_EQ(this->read(fs::path(this->localFile().string() + ".damaged")), "{ damaged");
+                EXPECT_EQ(this->onDisk(this->localFile()).value, this->value());
+            }
+            continue;
+        }
         EXPECT_TRUE(this->noticeFailed());
         EXPECT_EQ(this->value(), before);
 
@@ -201,6 +253,12 @@ TYPED_TEST(ModelFileContract, AGoodReadAfterAFailedOneResumesSaving) {
     this->loaded();
     this->putAsOtherMac(this->sharedFile(), this->b);
     this->edit();
+    if constexpr (quietKind<TypeParam>) {
+        // Set aside at the start, so the change is merged with what arrived and written at once.
+        EXPECT_EQ(this->value().size(), this->b.size() + 1);
+        EXPECT_EQ(this->onDisk(this->sharedFile()).value, this->value());
+        return;
+    }
     EXPECT_EQ(this->onDisk(this->sharedFile()).value, this->b);
     this->clock.advance(3.0);
     EXPECT_EQ(this->value(), this->b);
@@ -232,7 +290,11 @@ TYPED_TEST(ModelFileContract, AFileThatVanishesAfterAGoodReadKeepsTheValueAndSay
     this->putAsOtherMac(this->sharedFile(), this->b);
     this->clock.advance(3.0);
     EXPECT_EQ(this->value(), this->b);
-    EXPECT_EQ(this->model->notice.get(), (Notice{TypeParam::readNotice, false}));
+    if constexpr (quietKind<TypeParam>) {
+        EXPECT_FALSE(this->noticeFailed());   // what is left is the deletion's own notice
+    } else {
+        EXPECT_EQ(this->model->notice.get(), (Notice{TypeParam::readNotice, false}));
+    }
 }
 
 TYPED_TEST(ModelFileContract, AMoveAsksOnlyWhenThePlaceHoldsAnotherValue) {

@@ -7,7 +7,11 @@
 #include "app/views/main/FeatureSidebar.h"
 #include "app/views/main/MainWindow.h"
 #include "app/views/main/WindowWiring.h"
+#include "app/views/settings/SettingsSyncPage.h"
+#include "app/views/settings/SettingsView.h"
 #include "app/views/settings/SettingsWindow.h"
+#include "backup/SettingsBackup.h"
+#include "look/ActionButton.h"
 #include "base/L10n.h"
 #include "macro/views/MacroToast.h"
 #include "standard-menus/views/MenuBars.h"
@@ -65,6 +69,43 @@ TEST_F(WindowMenusTest, ViewItemsSetTheModelsMode) {
         a->trigger();
         EXPECT_EQ(model().mode.get(), c.mode) << c.item;
     }
+}
+
+// The backup's two menu items and the sync tab's three buttons, over the scripted panels.
+TEST_F(WindowMenusTest, TheBackupItemsAndTheSyncTabsButtonsAct) {
+    hub->makeWindow();
+    QAction* exportItem = action("ファイル", "設定を書き出す…");
+    QAction* importItem = action("ファイル", "設定を読み込む…");
+    ASSERT_NE(exportItem, nullptr);
+    ASSERT_NE(importItem, nullptr);
+    EXPECT_TRUE(exportItem->isEnabled());
+    EXPECT_TRUE(importItem->isEnabled());
+    const fs::path out = root / "menu.varnokbackup";
+    dialogs.saveAnswers.push_back(out);
+    exportItem->trigger();
+    ASSERT_TRUE(fs::exists(out));
+    dialogs.openAnswers.push_back(std::vector<fs::path>{out});
+    dialogs.buttonAnswers.push_back(1);   // キャンセル
+    importItem->trigger();
+    EXPECT_EQ(dialogs.alerts.size(), 1u);
+
+    hub->showSettings();
+    auto* sync = static_cast<SettingsSyncPage*>(hub->settingsWindow()->view().page(SettingsTab::sync));
+    ASSERT_NE(sync, nullptr);
+    EXPECT_EQ(sync->backupMissing(), nullptr);
+    for (ActionButton* b : {sync->exportButton(), sync->importButton(), sync->safetyButton()}) EXPECT_TRUE(b->isEnabled());
+    const fs::path tab = root / "tab.varnokbackup";
+    dialogs.saveAnswers.push_back(tab);
+    sync->exportButton()->click();
+    ASSERT_TRUE(fs::exists(tab));
+    dialogs.openAnswers.push_back(std::vector<fs::path>{tab});
+    dialogs.buttonAnswers.push_back(0);   // 置き換える
+    sync->importButton()->click();
+    const fs::path safety = SettingsBackup::safetyFolder(engines->store);
+    EXPECT_EQ(std::distance(fs::directory_iterator(safety), fs::directory_iterator()), 1);
+    sync->safetyButton()->click();
+    ASSERT_FALSE(desktop.workspace.openedURLs.empty());
+    EXPECT_EQ(desktop.workspace.openedURLs.back(), safety.string());
 }
 
 TEST_F(WindowMenusTest, ReleasingTheMenuTakesItsBarsOutOfOpenWindows) {

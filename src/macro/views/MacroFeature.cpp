@@ -8,6 +8,7 @@
 #include "macro/MacroRecorder.h"
 #include "macro/MacroURL.h"
 #include "macro/views/LibrarySnapshots.h"
+#include "macro/views/TrashSnapshots.h"
 #include "macro/views/MacroPane.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/MacroToast.h"
@@ -234,6 +235,7 @@ std::vector<FeatureMaker> makers() {
     out.push_back(TriggerViews::feature());
     out.push_back(MacroSnapshots::feature());
     out.push_back(LibrarySnapshots::feature());
+    out.push_back(TrashSnapshots::feature());
     return out;
 }
 

@@ -161,6 +161,15 @@ void WindowHub::showSettings() {
         actions.addPauseKey = [this] {
             if (delegate_) delegate_->addPauseKey();
         };
+        actions.exportBackup = [this] {
+            if (delegate_) delegate_->model().exportSettings();
+        };
+        actions.importBackup = [this] {
+            if (delegate_) delegate_->model().importSettings();
+        };
+        actions.revealSafetyFolder = [this] {
+            if (delegate_) delegate_->model().revealSafetyFolder();
+        };
         SettingsServices services{engines_.prefs, delegate_->model(), engines_.store, engines_.platform, loginItem_,
                                   std::move(actions)};
         settings_ = std::make_unique<SettingsWindow>(std::move(services));

@@ -61,6 +61,8 @@ void WindowMenus::build() {
     actions.showList = [&delegate] { delegate.model().mode.set(ViewMode::list); };
     actions.showKeyboard = [&delegate] { delegate.model().mode.set(ViewMode::keyboard); };
     actions.toggleFeatureSidebar = [&defaults] { FeatureSidebar::toggleUserCollapsed(defaults); };
+    actions.exportSettings = [&delegate] { delegate.model().exportSettings(); };
+    actions.importSettings = [&delegate] { delegate.model().importSettings(); };
     const auto config =
         mainMenuConfig(AppInfo::name(*engines_.platform.bundle), checkForUpdates_, [this] { hub_.showSettings(); });
     bars_ = std::make_unique<MenuBars>(mainMenu(config, standard_, actions, &delegate.model().undoManager()),

@@ -133,6 +133,9 @@ void SnapshotRun::start() {
         SettingsActions actions;
         actions.showOnboarding = [] {};
         actions.addPauseKey = [] {};
+        actions.exportBackup = [] {};
+        actions.importBackup = [] {};
+        actions.revealSafetyFolder = [] {};
         SettingsServices services{engines_.prefs, model_, engines_.store, p, p.loginItem, std::move(actions)};
         auto window = std::make_unique<SettingsWindow>(std::move(services), tabFor(mode));
         QWidget* w = window.get();

@@ -1,0 +1,130 @@
+// The macro trash of the model: deleting a macro with the rules and palette items that run it,
+// putting it back, removing it for good, and the shared trash file, merged with other Macs' writes.
+
+#include "app/AppModel.h"
+
+#include "app/AppInfo.h"
+#include "base/L10n.h"
+#include "platform/HostInfo.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+
+namespace varnok {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string trashMachine(const platform::Platform& p) { return p.host ? AppInfo::machineName(*p.host) : std::string(); }
+
+std::vector<TrashedMacro> withoutMacro(std::vector<TrashedMacro> list, const Uuid& id) {
+    std::erase_if(list, [&](const TrashedMacro& e) { return e.id() == id; });
+    return list;
+}
+} // namespace
+
+void AppModel::registerTrashFile() {
+    using List = std::vector<TrashedMacro>;
+    trashFile_ = &files_.add(ModelFileKind<List>{
+        .fileName = MacroTrash::fileName,
+        .value = &macroTrash,
+        .load =
+            [this](const Store& store, const fs::path& file) -> Loaded<List> {
+                Loaded<TrashContent> read = MacroTrash::load(store, file, platform_.log);
+                if (read.isFailed()) return Loaded<List>::failed(read.message);
+                if (read.isNone()) {
+                    trashUnread_.erase(file);
+                    return Loaded<List>::none();
+                }
+                trashUnread_[file] = std::move(read.value.unread);
+                const int days = s_.switches ? s_.switches->trashDays() : 30;
+                return Loaded<List>::loaded(MacroTrash::purge(read.value.entries, scheduler_.now(), days));
+            },
+        .save =
+            [this](const Store& store, const List& v, const fs::path& file) {
+                MacroTrash::save(store, TrashContent{v, trashUnread(file)}, file);
+            },
+        .empty = [](const List& list) { return list.empty(); },
+        .name = "ゴミ箱",
+        .title = "ゴミ箱",
+        .readNotice = "",
+        .saveFailed = "ゴミ箱を書き込めませんでした（%@）",
+        // Shown only when a change cannot be written because the file did not read.
+        .failedNotice = [](const std::string& message) { return L("ゴミ箱を書き込めませんでした（%@）", message); },
+        .noneValue = List{},
+        .merge = MacroTrash::merge,
+        .quiet = true,
+    });
+}
+
+std::vector<std::string> AppModel::trashUnread(const fs::path& file) const {
+    auto it = trashUnread_.find(file);
+    return it == trashUnread_.end() ? std::vector<std::string>{} : it->second;
+}
+
+void AppModel::deleteMacro(const Uuid& id) {
+    std::vector<Macro> list = macros.get();
+    std::vector<RemapRule> ruleList = rules.get();
+    std::vector<KeyPalette> paletteList = palettes.get();
+    auto it = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
+    if (it == list.end()) return;
+    const auto index = static_cast<std::int64_t>(it - list.begin());
+    std::optional<TrashedMacro> entry =
+        MacroTrash::take(id, list, ruleList, paletteList, trashMachine(platform_), scheduler_.now());
+    if (!entry) return;
+    const std::string name = entry->macro.name;
+
+    suppressMacroUndo_ = true;
+    macros.set(std::move(list));
+    suppressMacroUndo_ = false;
+    rules.set(std::move(ruleList));
+    palettes.set(std::move(paletteList));
+
+    std::vector<TrashedMacro> trash = withoutMacro(macroTrash.get(), id);
+    trash.insert(trash.begin(), std::move(*entry));
+    macroTrash.set(std::move(trash));
+
+    if (macroSelection.get() == id) {
+        const auto& left = macros.get();
+        macroSelection.set(left.empty() ? std::nullopt : std::optional<Uuid>(left.front().id));
+    }
+    undo_.registerUndo(guard_.wrap([this, id, index] { restoreMacro(id, index); }));
+    undo_.setActionName(L("マクロの削除"));
+    // A trash that could not be written keeps its notice: the entry lives only in memory.
+    if (!trashFile_->writeFailed()) notice.set(Notice{L("「%@」をゴミ箱に入れました（⌘Z で戻せます）", name), false});
+}
+
+void AppModel::restoreMacro(const Uuid& id, std::optional<std::int64_t> at) {
+    const auto& trash = macroTrash.get();
+    auto found = std::find_if(trash.begin(), trash.end(), [&](const TrashedMacro& e) { return e.id() == id; });
+    if (found == trash.end()) return;
+    const TrashedMacro entry = *found;
+
+    std::vector<Macro> list = macros.get();
+    std::vector<RemapRule> ruleList = rules.get();
+    std::vector<KeyPalette> paletteList = palettes.get();
+    MacroTrash::putBack(entry, list, ruleList, paletteList, at);
+    suppressMacroUndo_ = true;
+    macros.set(std::move(list));
+    suppressMacroUndo_ = false;
+    rules.set(std::move(ruleList));
+    palettes.set(std::move(paletteList));
+    macroTrash.set(withoutMacro(macroTrash.get(), id));
+
+    undo_.registerUndo(guard_.wrap([this, id] { deleteMacro(id); }));
+    undo_.setActionName(L("マクロを元に戻す"));
+    if (undo_.isUndoing() || undo_.isRedoing()) return;
+    showMacroTrash.set(false);
+    macroSelection.set(id);
+    if (!trashFile_->writeFailed()) notice.set(Notice{L("「%@」を元に戻しました", entry.macro.name), false});
+}
+
+void AppModel::removeFromMacroTrash(const Uuid& id) { macroTrash.set(withoutMacro(macroTrash.get(), id)); }
+
+void AppModel::emptyMacroTrash() { macroTrash.set({}); }
+
+void AppModel::refreshMacroTrash() {
+    if (trashFile_->changedOnDisk()) trashFile_->read(false);
+}
+
+} // namespace varnok

@@ -1,0 +1,100 @@
+// The trash page over the model offscreen, its confirmations answered by the scripted dialogs.
+
+#include "app/AppModel.h"
+#include "app/Prefs.h"
+#include "look/ActionButton.h"
+#include "macro/views/MacroFeature.h"
+#include "macro/views/MacroTrashView.h"
+#include "support/ModelOverDesktop.h"
+#include "support/OffscreenApplication.h"
+
+#include <gtest/gtest.h>
+
+namespace varnok::testing {
+namespace {
+
+class TrashViewTest : public ::testing::Test {
+public:
+    TrashViewTest() : d((ensureApplication(), "macro-trash-view"), {macroFeature()}), model(d.make()) {
+        d.services.host.setMachineName("Studio");
+        model.load();
+    }
+    ~TrashViewTest() override { d.core->dropModel(); }
+    Macro added(const std::string& name, int steps) {
+        std::vector<MacroStep> list;
+        for (int i = 0; i < steps; ++i) list.push_back(MacroStep::make(MacroStep::Kind::wait));
+        Macro m = Macro::make(name, list);
+        model.macros.modify([&](std::vector<Macro>& v) { v.push_back(m); });
+        return m;
+    }
+    ModelOverDesktop d;
+    AppModel& model;
+};
+
+TEST_F(TrashViewTest, AnEmptyTrash) {
+    MacroTrashView view(PaneServices{model, *d.prefs, d.platform});
+    EXPECT_FALSE(view.emptyButton()->isEnabled());
+    EXPECT_TRUE(view.showsEmpty());
+    EXPECT_TRUE(view.rowTexts().empty());
+}
+
+TEST_F(TrashViewTest, RowsSayWhatWentWithTheMacro) {
+    const Macro kept = added("月次", 2);
+    const Macro bare = added("素", 0);
+    RemapRule rule = RemapRule::make(true, 1, 0, RemapTrigger::press);
+    rule.target = RemapTarget::make(RemapTargetKind::macro);
+    rule.target.macro = kept.id;
+    RemapRule second = rule;
+    second.id = Uuid::random();
+    model.rules.set({rule, second});
+    PaletteItem item = PaletteItem::make(PaletteItem::Kind::macro, "M");
+    item.macro = kept.id;
+    model.palettes.set({KeyPalette::make("P", {item})});
+    MacroTrashView view(PaneServices{model, *d.prefs, d.platform});
+    model.deleteMacro(kept.id);
+    d.clock.advance(60);
+    model.deleteMacro(bare.id);
+    ASSERT_EQ(view.rowTexts().size(), 2u);
+    const std::string when0 = MacroTrashView::when(model.macroTrash.get()[0].deletedAt);
+    const std::string when1 = MacroTrashView::when(model.macroTrash.get()[1].deletedAt);
+    EXPECT_EQ(view.rowTexts()[0], "素 | 手順 0 | " + when0 + "に Studio で削除");
+    EXPECT_EQ(view.rowTexts()[1], "月次 | 手順 2 | " + when1 + "に Studio で削除 | 割り当て 2・パレット 1");
+    EXPECT_TRUE(view.emptyButton()->isEnabled());
+    EXPECT_FALSE(view.showsEmpty());
+
+    // "元に戻す": the entry leaves, the page is left for the macro.
+    model.showMacroTrash.set(true);
+    view.rowButtons()[1].first->click();
+    EXPECT_FALSE(model.showMacroTrash.get());
+    EXPECT_EQ(model.macroSelection.get(), kept.id);
+    EXPECT_EQ(view.rowTexts().size(), 1u);
+}
+
+TEST_F(TrashViewTest, ConfirmationsAskAndCount) {
+    for (const char* name : {"a", "b", "c"}) {
+        model.deleteMacro(added(name, 1).id);
+        d.clock.advance(1);
+    }
+    MacroTrashView view(PaneServices{model, *d.prefs, d.platform});
+
+    // Cancelled: the entry stays, and the next click asks again.
+    d.dialogs.buttonAnswers = {1, 0};
+    view.rowButtons()[0].second->click();
+    EXPECT_EQ(model.macroTrash.get().size(), 3u);
+    ASSERT_EQ(d.dialogs.alerts.size(), 1u);
+    EXPECT_EQ(d.dialogs.alerts[0].title, "「c」を完全に削除しますか？");
+    EXPECT_EQ(d.dialogs.alerts[0].buttons, (std::vector<std::string>{"完全に削除", "キャンセル"}));
+    view.rowButtons()[0].second->click();
+    EXPECT_EQ(d.dialogs.alerts.size(), 2u);
+    EXPECT_EQ(model.macroTrash.get().size(), 2u);
+
+    d.dialogs.buttonAnswers = {0};
+    view.emptyButton()->click();
+    EXPECT_EQ(d.dialogs.alerts.back().title, "ゴミ箱を空にしますか？");
+    EXPECT_EQ(d.dialogs.alerts.back().text, "2つのマクロを完全に削除します。元に戻せません。ほかの Mac のゴミ箱からも消えます。");
+    EXPECT_TRUE(model.macroTrash.get().empty());
+    EXPECT_TRUE(view.showsEmpty());
+}
+
+} // namespace
+} // namespace varnok::testing
