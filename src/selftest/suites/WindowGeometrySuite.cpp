@@ -1,5 +1,6 @@
 #include "selftest/suites/WindowGeometrySuite.h"
 
+#include "backup/SettingsBackup.h"
 #include "base/Json.h"
 #include "platform/Events.h"
 #include "present/SelfTest.h"
@@ -335,6 +336,23 @@ void placementKey(Runner& runner) {
                   "戻した値 " + textOr(back ? std::optional(back->summary()) : std::nullopt));
 }
 
+void settingsExport(Runner& runner) {
+    WindowSettings w;
+    w.move = true;
+    w.excluded = {{"com.adobe.Photoshop", "Photoshop"}};
+    SettingsBackup::Content content;
+    content.window = w;
+    std::optional<SettingsBackup::Content> back;
+    try {
+        back = SettingsBackup::decode(SettingsBackup::encode(content));
+    } catch (const std::exception&) {
+        back.reset();
+    }
+    const std::optional<WindowSettings> window = back ? back->window : std::nullopt;
+    runner.record("ウインドウ: 「設定を書き出す…」にウインドウの設定が入る", window && *window == w,
+                  "読み戻した値 " + (window ? "Optional(" + settingsText(*window) + ")" : std::string("nil")));
+}
+
 } // namespace
 
 void windowGeometryTests(Runner& runner) {
@@ -353,6 +371,7 @@ void windowGeometryTests(Runner& runner) {
     snapZones(runner);
     snappedShapes(runner);
     placementKey(runner);
+    settingsExport(runner);
 }
 
 } // namespace varnok::SelfTest
