@@ -5,9 +5,12 @@
 // the feature's: the core keeps what an earlier feature gave.
 
 #include "app/ShellLinks.h"
+#include "base/Task.h"
 #include "keyboard/Handoffs.h"
 #include "links/ModelLinks.h"
 #include "platform/AXWindows.h"
+#include "present/PresentSettings.h"
+#include "present/SelfTest.h"
 #include "settings/Feature.h"
 
 #include <functional>
@@ -39,6 +42,15 @@ struct SnapshotMode {
     }
 };
 
+// The presentation tools' own checks over the one set of tools the core made, for the self-test.
+struct PresentChecks {
+    std::function<SelfTest::Results()> drawUnit, cursorUnit, timerUnit;
+    std::function<Task<SelfTest::Results>()> drawLive, cursorLive, timerLive;
+    // The live settings every tool reads, and putting a copy back without re-applying any tool.
+    std::function<PresentSettings()> live;
+    std::function<void(const PresentSettings&)> putBack;
+};
+
 // What one feature asks of another. Each is read at the moment of use (through the core), so the
 // order of the features does not matter; an empty one answers false.
 struct FeatureLinks {
@@ -54,6 +66,8 @@ struct FeatureLinks {
     // The sheet that edits one rule over the model of the window that asks, for a page that sets a
     // key of its own (the palette page's keys).
     std::function<QDialog*(AppModel& model, const RemapRule& rule, QWidget* window)> ruleSheet;
+    // The presentation tools' checks; none while no feature offers them.
+    std::function<std::optional<PresentChecks>()> presentChecks;
 };
 
 // A feature's page in the main window, made over the model of the window that asks. The views make

@@ -1,11 +1,11 @@
 #include "macro/views/MacroRunHistory.h"
 
 #include "base/L10n.h"
-#include "base/L10nDate.h"
 #include "base/Text.h"
 #include "look/MIcon.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "macro/MacroRunWords.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -35,18 +35,17 @@ MacroRunHistory::MacroRunHistory(std::function<std::vector<std::string>()> lines
 }
 
 MacroRunHistory::Label MacroRunHistory::label(const std::string& result) {
-    if (result == "ok") return {"check_circle", Theme::good, L("動いた")};
-    if (result == "missing") return {"warning", Theme::warn, L("一部できなかった")};
-    if (result == "refused") return {"warning", Theme::warn, L("許可がない")};
-    if (result == "cancelled") return {"block", Theme::sub, L("途中でやめた")};
-    return {"error", Theme::stop, L("止まった")};
+    const MacroRunWords::Label l = MacroRunWords::label(result);
+    switch (l.tone) {
+    case MacroRunWords::Tone::good: return {l.icon, Theme::good, l.text};
+    case MacroRunWords::Tone::warn: return {l.icon, Theme::warn, l.text};
+    case MacroRunWords::Tone::sub: return {l.icon, Theme::sub, l.text};
+    case MacroRunWords::Tone::stop: break;
+    }
+    return {l.icon, Theme::stop, l.text};
 }
 
-std::string MacroRunHistory::when(const std::string& at, const std::string& zone) {
-    const auto date = parseDate(at, "yyyy-MM-dd'T'HH:mm:ssXXX", "en_US_POSIX");
-    if (!date) return at;
-    return formatDate(*date, L10nDate::format("M月d日 H:mm", "MMMd Hmm"), L10nDate::isJapanese() ? "ja_JP" : "", zone);
-}
+std::string MacroRunHistory::when(const std::string& at, const std::string& zone) { return MacroRunWords::when(at, zone); }
 
 std::vector<MacroRunEntry> MacroRunHistory::entries(const std::vector<std::string>& lines) {
     std::vector<MacroRunEntry> out;

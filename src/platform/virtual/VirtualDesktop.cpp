@@ -155,6 +155,15 @@ VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
         note(t);
     };
     scriptOpenings();
+    // The Finder's menu bar, as the self-test's menu check and the menu-path editor read it.
+    axWindows.setMenus(kFinderBundleID, {
+        {"ファイル", true, {{"新規 Finder ウインドウ", true, {}}, {"新規フォルダ", true, {}}, {"", true, {}}, {"情報を見る", true, {}}}},
+        {"編集", true, {{"取り消す", true, {}}, {"コピー", true, {}}, {"ペースト", true, {}}, {"すべてを選択", true, {}}}},
+        {"表示", true, {{"アイコン", true, {}}, {"リスト", true, {}}, {"カラム", true, {}}}},
+        {"移動", true, {{"戻る", true, {}}, {"進む", true, {}}, {"ホーム", true, {}}}},
+        {"ウインドウ", true, {{"しまう", true, {}}, {"拡大／縮小", true, {}}}},
+        {"ヘルプ", true, {{"macOS ヘルプ", true, {}}}},
+    });
 }
 
 void VirtualDesktop::scriptOpenings() {

@@ -44,6 +44,8 @@ public:
     bool suppressWindowDrag() const { return draw_.suppressWindowDrag(); }
 
     const PresentSettings& settings() const { return live_; }
+    // Puts settings back as they were, re-applying no tool (the self-test's copy after its checks).
+    void putBackSettings(const PresentSettings& live) { live_ = live; }
     PresentDraw& draw() { return draw_; }
     PresentCursor& cursor() { return cursor_; }
     PresentTimer& timer() { return timer_; }

@@ -62,6 +62,19 @@ public:
     void applySettings(const PresentSettings& live) override { actions_.applySettings(live); }
 
     varnok::PresentActions& actions() { return actions_; }
+    PresentChecks checks() {
+        varnok::PresentActions* a = &actions_;
+        PresentChecks c;
+        c.drawUnit = [a] { return a->draw().selfTests(); };
+        c.cursorUnit = [] { return PresentCursor::selfTests(); };
+        c.timerUnit = [a] { return a->timer().selfTests(); };
+        c.drawLive = [a] { return a->drawLiveTests(); };
+        c.cursorLive = [a] { return a->cursorLiveTests(); };
+        c.timerLive = [a] { return a->timer().liveTests(); };
+        c.live = [a] { return a->settings(); };
+        c.putBack = [a](const PresentSettings& s) { a->putBackSettings(s); };
+        return c;
+    }
 
 private:
     static varnok::PresentActions::Services services(Core& core, WhiteboardStore& boards) {
@@ -223,6 +236,7 @@ FeatureMaker feature() {
         plug.model.present = centre.get();
         plug.shell.modes = centre.get();
         plug.features.suppressWindowDrag = [c = centre.get()] { return c->actions().suppressWindowDrag(); };
+        plug.features.presentChecks = [c = centre.get()] { return std::optional(c->checks()); };
         for (const char* name : {"drawing", "whiteboard", "whiteboard:dark"})
             plug.snapshotModes.push_back(picture(name, core));
         for (const char* name : {"breaktimer", "breaktimer:finished"})

@@ -2,11 +2,17 @@
 
 #include "selftest/Runner.h"
 #include "selftest/suites/AppleScriptSuite.h"
+#include "selftest/suites/ClipboardSuite.h"
 #include "selftest/suites/FlowSuite.h"
+#include "selftest/suites/MenuSuite.h"
 #include "selftest/suites/PlaceSuite.h"
+#include "selftest/suites/PresentSuite.h"
 #include "selftest/suites/Stage6Suite.h"
 #include "selftest/suites/StepOptionSuite.h"
+#include "selftest/suites/StepRunSuite.h"
 #include "selftest/suites/TrashSuite.h"
+#include "selftest/suites/VarSuite.h"
+#include "selftest/suites/WindowGeometrySuite.h"
 
 #include <functional>
 #include <string_view>
@@ -55,6 +61,12 @@ void installSuites(Runner& runner) {
     addPlain(runner, "stage6", [](Runner& r) { stage6Tests(r); });
     addWaiting(runner, "applescript", [](Runner& r) { return appleScriptTests(r); });
     addWaiting(runner, "flow", [](Runner& r) { return flowTests(r); });
+    runner.setArea("steprun", [&runner] { return stepRunTests(runner); });
+    runner.setArea("var", [&runner] { return varTests(runner); });
+    runner.setArea("menu", [&runner] { return menuTests(runner); });
+    addPlain(runner, "clipboard", [](Runner& r) { clipboardTests(r); });
+    addPlain(runner, "window", [](Runner& r) { windowGeometryTests(r); });
+    runner.setArea("present", [&runner] { return presentTests(runner); });
 }
 
 } // namespace varnok::SelfTest

@@ -1,0 +1,14 @@
+#include "selftest/suites/MacroCentre.h"
+
+#include "app/Core.h"
+#include "selftest/Runner.h"
+
+namespace varnok::SelfTest {
+
+MacroCenter* macroCentre(Runner& runner) {
+    if (!runner.core) return nullptr;
+    const auto& gate = runner.core->featureLinks().macroGate;
+    return gate ? gate() : nullptr;
+}
+
+} // namespace varnok::SelfTest

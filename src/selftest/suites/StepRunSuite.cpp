@@ -1,0 +1,81 @@
+#include "selftest/suites/StepRunSuite.h"
+
+#include "base/Json.h"
+#include "base/Text.h"
+#include "macro/MacroCenter.h"
+#include "macro/MacroRunWords.h"
+#include "present/SelfTest.h"
+#include "selftest/Runner.h"
+#include "selftest/suites/MacroCentre.h"
+#include "selftest/suites/Detail.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace varnok::SelfTest {
+
+std::string expectedRunTime() {
+    const auto instant = parseDate(stepRunLogTime, "yyyy-MM-dd'T'HH:mm:ssXXX", "en_US_POSIX");
+    return instant ? formatDate(*instant, "H:mm", "en_US_POSIX") : std::string("?");
+}
+
+Task<void> stepRunTests(Runner& runner, MacroCenter& centre) {
+    MacroStep first = MacroStep::make(MacroStep::Kind::openFile);
+    first.path = "/存在しない/varnok-selftest";
+    first.keepGoing = true;
+    const MacroStep second = MacroStep::make(MacroStep::Kind::wait);
+
+    // The callback is the engine's, which every run shares: the runs still going finish first.
+    for (int i = 0; i < 100 && !centre.running().empty(); ++i) co_await runner.wait(0.05);
+    MacroRunner& engine = centre.runner();
+    std::vector<Uuid> heard;
+    // The callback goes back however the run ends, a cancelled suite included.
+    struct PutBack {
+        MacroRunner& engine;
+        std::function<void(const std::optional<Uuid>&)> kept;
+        ~PutBack() { engine.onStep = std::move(kept); }
+    };
+    std::optional<PutBack> putBack(std::in_place, engine, engine.onStep);
+    engine.onStep = [&heard](const std::optional<Uuid>& id) {
+        if (id) heard.push_back(*id);
+    };
+    MacroRun run;
+    bool threw = false;
+    const std::vector<MacroStep> steps{first, second};
+    try {
+        co_await engine.run(steps, run);
+    } catch (const std::exception&) {
+        threw = true;
+    }
+    putBack.reset();
+
+    std::optional<MacroStep> decoded;
+    try {
+        decoded = readJson<MacroStep>(parseJson(writeJson(first).dump()));
+    } catch (const std::exception&) {
+        decoded.reset();
+    }
+    bool labels = MacroRunWords::label("ok").text == "動いた";
+    if (labels) labels = MacroRunWords::label("failed").text == "止まった";
+    const bool time = MacroRunWords::when(stepRunLogTime).find(expectedRunTime()) != std::string::npos;
+
+    const bool ok = !threw && heard == std::vector<Uuid>{first.id, second.id} && run.missing.size() == 1 &&
+                    decoded && decoded->keepGoing && labels && time;
+    runner.record("マクロの手順: 止まらずに次へ（keepGoing）を保存でき、うまくいかない手順のあとも次の手順まで進む。動いている手順を順に知らせる。記録の表示（結果の語・日時）",
+                  ok,
+                  "threw=" + boolText(threw) + " seen=" + std::to_string(heard.size()) + " missing=" + arrayText(run.missing));
+}
+
+Task<void> stepRunTests(Runner& runner) {
+    MacroCenter* centre = macroCentre(runner);
+    if (!centre) {
+        runner.record("マクロの手順: 止まらずに次へ（keepGoing）を保存でき、うまくいかない手順のあとも次の手順まで進む。動いている手順を順に知らせる。記録の表示（結果の語・日時）",
+                      false, noMacroEngine);
+        co_return;
+    }
+    co_await stepRunTests(runner, *centre);
+}
+
+} // namespace varnok::SelfTest
