@@ -6,16 +6,24 @@
 #include "macro/MacroDesktop.h"
 #include "macro/MacroHistory.h"
 #include "macro/MacroRecorder.h"
+#include "macro/MacroFile.h"
+#include "macro/MacroSamples.h"
 #include "macro/MacroURL.h"
 #include "macro/views/LibrarySnapshots.h"
 #include "macro/views/MacroPane.h"
+#include "macro/views/MacroPaneLinks.h"
+#include "macro/views/MacroPaneSnapshots.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/MacroToast.h"
 #include "macro/views/QtAlerts.h"
 #include "macro/views/RecordingBar.h"
 #include "macro/views/TriggerFeature.h"
 #include "macro/views/TriggerViews.h"
+#include "keyboard/DemoSample.h"
 #include "platform/Alerts.h"
+#include "platform/BundleInfo.h"
+#include "platform/Dialogs.h"
+#include "platform/FileInfo.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/HostInfo.h"
@@ -172,7 +180,40 @@ struct MacroParts {
     HistoryLink historyLink;
     MacroRecorder recorder;
     RecorderLink recorderLink;
+    // The trash's places on the macro page until the trash is installed.
+    MacroPaneStandIns paneStandIns;
 };
+
+MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
+    MacroPaneLinks l = parts.paneStandIns.links();
+    const platform::Platform& p = core.platform();
+    l.run = [center = &parts.center](const Macro& macro, const std::string& trigger, MacroPaneLinks::Done done) {
+        center->run(macro, trigger, [done](const std::string& result, const std::optional<std::string>&) {
+            if (done) done(result);
+        });
+    };
+    l.ruleSheet = [&core, &model](const RemapRule& rule, QWidget* window) -> QDialog* {
+        const auto& links = core.featureLinks();
+        return links.ruleSheet ? links.ruleSheet(model, rule, window) : nullptr;
+    };
+    l.triggers = TriggerViews::listServices(core);
+    l.versions = [history = &parts.history, store = &core.engines().store](const Macro& current) {
+        return history->versions(current.id, current, store->folder());
+    };
+    l.exportMacro = [&p](const Macro& macro) {
+        if (p.dialogs) MacroFile::exportMacro(macro, p.bundle ? p.bundle->shortVersion() : std::string(), *p.dialogs);
+    };
+    l.showInFileManager = [&p](const std::filesystem::path& file) {
+        if (p.fileInfo) p.fileInfo->showInFileManager(file);
+    };
+    l.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
+    // The screenshots' sample shows its trashed macro until the trash is installed.
+    if (p.env && DemoSample::active(*p.env)) {
+        const std::size_t n = MacroSamples::demo(l.machine).trashed.size();
+        l.trashCount = [n] { return n; };
+    }
+    return l;
+}
 
 } // namespace
 
@@ -189,9 +230,9 @@ FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
         plug.handoffs.macros = &parts->center;
         plug.features.macroGate = [center = &parts->center] { return center; };
         plug.handoffs.menus = &parts->menus;
-        plug.panes.push_back(FeaturePane{Feature::macro, [&core](AppModel& model) -> QWidget* {
-                                             return new MacroPane(
-                                                 PaneServices{model, core.engines().prefs, core.platform()});
+        plug.panes.push_back(FeaturePane{Feature::macro, [&core, owned = parts.get()](AppModel& model) -> QWidget* {
+                                             return new MacroPane(PaneServices{model, core.engines().prefs, core.platform()},
+                                                                  paneLinks(core, *owned, model));
                                          }});
         plug.owner = parts;
         return plug;
@@ -234,6 +275,7 @@ std::vector<FeatureMaker> makers() {
     out.push_back(TriggerViews::feature());
     out.push_back(MacroSnapshots::feature());
     out.push_back(LibrarySnapshots::feature());
+    out.push_back(MacroPaneSnapshots::feature());
     return out;
 }
 
