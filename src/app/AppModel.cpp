@@ -106,6 +106,8 @@ AppModel::AppModel(Services services)
       paletteSelection(std::nullopt),
       editingPaletteItem(std::nullopt),
       runningStep(std::nullopt),
+      stepResult(std::nullopt),
+      runLogVersion(0),
       macroDrafts(std::vector<MacroDraft>{}),
       settingDrafts(std::vector<SettingDraft>{}),
       reviewingDraft(std::nullopt),

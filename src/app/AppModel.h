@@ -152,6 +152,16 @@ public:
     Published<std::optional<PaletteEdit>> editingPaletteItem;  // every assignment, no effect
     // The step the macro engine runs now, none between runs; every assignment, no effect.
     Published<std::optional<Uuid>> runningStep;
+    // The outcome of the last step trial, shown on that step's card; every assignment, no effect.
+    struct StepResult {
+        Uuid step;
+        bool ok = false;
+        std::string text;
+        bool operator==(const StepResult&) const = default;
+    };
+    Published<std::optional<StepResult>> stepResult;
+    // Raised after every trial, so that the views of the run log read it again; no effect.
+    Published<int> runLogVersion;
     // The recording controls' claims, which set recording.
     RecordingClaims recordingClaims{recording};
 
@@ -269,6 +279,11 @@ public:
     // the macro's last step, or into a new macro when it was deleted meanwhile.
     void recordSteps(const Uuid& into);
     void duplicateMacro(const Uuid& id);
+    // Tries the step alone (switched on) or with the rest of its list, out of the program's way:
+    // hidden 0.4 s before the run, back 0.6 s after it with the result on the step's card.
+    static constexpr double trialHideDelay = 0.4;
+    static constexpr double trialShowDelay = 0.6;
+    void tryStep(const Uuid& macro, const Uuid& step, const StepSlot& slot, bool toEnd);
     // Moves the macros at the offsets in front of the one at `to`, as a list view does.
     void moveMacros(const std::vector<std::size_t>& from, std::size_t to);
     // The program's URLs: runs a macro its URL names exactly, shows one, hands a request to Claude

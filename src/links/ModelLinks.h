@@ -74,6 +74,14 @@ public:
     virtual ~MacroEngine() = default;
     virtual void setMacros(const std::vector<Macro>& macros) = 0;
     virtual void run(const Macro& macro, const std::string& trigger) = 0;
+    // A run whose outcome ("ok", "missing", "cancelled", "failed" or "refused", and a message) goes
+    // to done; a macro already running is ignored, without done.
+    using RunDone = std::function<void(const std::string& result, const std::optional<std::string>& message)>;
+    virtual void run(const Macro& macro, const std::string& trigger, RunDone done) {
+        run(macro, trigger);
+        if (done) done("ok", std::nullopt);
+    }
+    virtual bool isRunning(const Uuid& /*macro*/) const { return false; }
     virtual void setOnFailure(std::function<void(const std::string& message)> fn) = 0;
     // Called with each step as it begins, and with none when a run ends.
     virtual void setOnStep(std::function<void(const std::optional<Uuid>& step)> fn) = 0;

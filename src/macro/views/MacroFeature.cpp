@@ -17,6 +17,7 @@
 #include "macro/views/MacroToast.h"
 #include "macro/views/QtAlerts.h"
 #include "macro/views/RecordingBar.h"
+#include "macro/views/StepEditorServices.h"
 #include "macro/views/TriggerFeature.h"
 #include "macro/views/TriggerViews.h"
 #include "keyboard/DemoSample.h"
@@ -27,6 +28,9 @@
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/HostInfo.h"
+#include "platform/Permissions.h"
+#include "platform/Workspace.h"
+#include "macro/MacroFile.h"
 #include "platform/Platform.h"
 #include "platform/Processes.h"
 #include "platform/SystemLog.h"
@@ -63,6 +67,10 @@ public:
     explicit EngineLink(MacroCenter& center) : center_(center) {}
     void setMacros(const std::vector<Macro>& macros) override { center_.setMacros(macros); }
     void run(const Macro& macro, const std::string& trigger) override { center_.run(macro, trigger); }
+    void run(const Macro& macro, const std::string& trigger, RunDone done) override {
+        center_.run(macro, trigger, std::move(done));
+    }
+    bool isRunning(const Uuid& macro) const override { return center_.isRunning(macro); }
     void setOnFailure(std::function<void(const std::string&)> fn) override { center_.onFailure = std::move(fn); }
     void setOnStep(std::function<void(const std::optional<Uuid>&)> fn) override { center_.runner().onStep = std::move(fn); }
 
@@ -215,6 +223,45 @@ MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
     return l;
 }
 
+// What the step editors reach: this machine's panels, files and pointer through the feature's
+// desktop; on a desktop without a Mac's Screen Recording permission it counts as given.
+StepEditorServices stepServicesOf(Core& core, MacroParts& parts) {
+    const platform::Platform& p = core.platform();
+    StepEditorServices s;
+    s.scheduler = p.scheduler;
+    s.dialogs = p.dialogs;
+    s.taps = p.eventTaps;
+    s.apps = core.modelLinks().appChooser;
+    s.files = p.files;
+    s.images = p.images;
+    s.home = p.files ? p.files->homeFolder() : std::filesystem::path();
+    s.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
+    MacroCenter* center = &parts.center;
+    MacroDesktop* desktop = &parts.desktop;
+    s.knownMacs = [center] { return center->knownMacs(); };
+    s.pick = [desktop] {
+        const MacroDesktop::Pick at = desktop->pick();
+        return StepPick{at.mode, at.dx, at.dy};
+    };
+    s.captureRegion = [desktop](CancelToken cancel) { return desktop->captureRegion(std::move(cancel)); };
+    const bool mac = p.macDesktop;
+    s.permitted = [desktop, mac] { return !mac || desktop->permitted(); };
+    s.askPermission = [&p, desktop] {
+        if (p.permissions) p.permissions->request(platform::Permission::screenRecording);
+        if (!desktop->permitted() && p.workspace) p.workspace->openURL(std::string(MacroDesktop::settingsURL));
+    };
+    s.copySteps = [board = p.clipboard](const std::vector<MacroStep>& steps) {
+        if (board) MacroClipboard::copy(steps, *board, platform::kOwnBundleID);
+    };
+    return s;
+}
+
+// Installs the feature's step services for as long as it lives.
+struct StepServicesInstall {
+    StepServicesInstall(StepEditorServices s) { StepEditorServices::install(std::move(s)); }
+    ~StepServicesInstall() { StepEditorServices::install({}); }
+};
+
 } // namespace
 
 FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
@@ -234,7 +281,8 @@ FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
                                              return new MacroPane(PaneServices{model, core.engines().prefs, core.platform()},
                                                                   paneLinks(core, *owned, model));
                                          }});
-        plug.owner = parts;
+        auto steps = std::make_shared<StepServicesInstall>(stepServicesOf(core, *parts));
+        plug.owner = std::make_shared<std::pair<std::shared_ptr<MacroParts>, std::shared_ptr<StepServicesInstall>>>(parts, steps);
         return plug;
     };
     return f;

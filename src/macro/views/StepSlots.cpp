@@ -1,31 +1,28 @@
 #include "macro/views/StepSlots.h"
 
-#include "base/L10n.h"
-#include "look/ThemeLabel.h"
-#include "look/UIType.h"
-
-#include <QVBoxLayout>
+#include "macro/views/StepListContext.h"
+#include "macro/views/StepListView.h"
+#include "macro/views/StepShelf.h"
 
 namespace varnok::StepSlots {
 
-// Plain stand-ins until the step editors are part of the build.
-QWidget* list(AppModel&, Binding<std::vector<MacroStep>> root, std::optional<Uuid>, bool readOnly, QWidget* parent) {
-    auto* w = new ThemeLabel(L("手順 %@つ", std::to_string(root.get().size())), UIType::note(), Theme::sub, parent);
-    w->setEnabled(!readOnly);
-    w->setObjectName("stepListSlot");
-    return w;
+QWidget* list(AppModel& model, Binding<std::vector<MacroStep>> root, std::optional<Uuid> macro, bool readOnly,
+              QWidget* parent) {
+    StepListContext context;
+    context.model = &model;
+    context.root = std::move(root);
+    context.macro = macro;
+    context.readOnly = readOnly;
+    auto* view = new StepListView(std::move(context), StepSlot{}, parent);
+    // A read-only list takes no input at all: no edit, drag or trial.
+    if (readOnly) view->setEnabled(false);
+    return view;
 }
 
-QWidget* shelf(AppModel&, bool enabled, QWidget* parent) {
-    auto* w = new QWidget(parent);
-    w->setObjectName("stepShelfSlot");
-    w->setFixedWidth(210);
-    w->setEnabled(enabled);
-    return w;
-}
+QWidget* shelf(AppModel& model, bool enabled, QWidget* parent) { return new StepShelf(model, enabled, parent); }
 
 void setShelfEnabled(QWidget* shelf, bool enabled) {
-    if (shelf) shelf->setEnabled(enabled);
+    if (auto* s = dynamic_cast<StepShelf*>(shelf); s && s->shelfEnabled() != enabled) s->setShelfEnabled(enabled);
 }
 
 } // namespace varnok::StepSlots

@@ -1,0 +1,191 @@
+#include "macro/views/StepListView.h"
+
+#include "app/AppModel.h"
+#include "base/L10n.h"
+#include "look/Theme.h"
+#include "look/ThemeLabel.h"
+#include "look/UIType.h"
+#include "macro/StepDrop.h"
+#include "macro/views/StepCard.h"
+
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <map>
+#include <set>
+
+namespace varnok {
+
+// The dashed zone after the last card: a drop there appends to the list.
+class StepEndZone : public QWidget {
+public:
+    explicit StepEndZone(StepListView& list) : QWidget(&list), list_(list) {
+        setAcceptDrops(!list.context().readOnly);
+        auto* l = new QVBoxLayout(this);
+        l->setContentsMargins(8, 4, 8, 4);
+        label_ = new ThemeLabel("", UIType::note(), Theme::sub, this);
+        label_->setAlignment(Qt::AlignCenter);
+        label_->setWordWrap(true);
+        l->addWidget(label_);
+        setEmpty(true);
+        themed_ = Theme::onChange([this] { update(); });
+    }
+    void setEmpty(bool empty) {
+        if (empty == empty_ && !label_->text().empty()) return;
+        empty_ = empty;
+        label_->setText(empty ? L("右の部品をここへドラッグしてください") : L("ここにドロップすると最後に入ります"));
+        setMinimumHeight(empty ? 56 : 28);
+        showState();
+    }
+    bool targeted() const { return targeted_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!empty_ && !targeted_) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(targeted_ ? Theme::accent.now() : Theme::line.now(), 1.5);
+        pen.setDashPattern({5 / 1.5, 4 / 1.5});
+        p.setPen(pen);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), Theme::radius, Theme::radius);
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override {
+        if (!StepListView::acceptsText(*e->mimeData())) return e->ignore();
+        e->acceptProposedAction();
+        setTargeted(true);
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override {
+        if (!StepListView::acceptsText(*e->mimeData())) return e->ignore();
+        e->acceptProposedAction();
+    }
+    void dragLeaveEvent(QDragLeaveEvent*) override { setTargeted(false); }
+    void dropEvent(QDropEvent* e) override {
+        setTargeted(false);
+        if (list_.drop(*e->mimeData(), std::nullopt)) e->acceptProposedAction();
+        else e->ignore();
+    }
+
+private:
+    void setTargeted(bool on) {
+        targeted_ = on;
+        showState();
+    }
+    void showState() {
+        label_->setColor(targeted_ ? Theme::accent : Theme::sub);
+        // In a list with cards the zone keeps its place but shows only while a drag is over it.
+        label_->setVisible(true);
+        QPalette p = label_->palette();
+        label_->setStyleSheet(empty_ || targeted_ ? QString() : QStringLiteral("color: transparent;"));
+        update();
+    }
+    StepListView& list_;
+    ThemeLabel* label_;
+    bool empty_ = true;
+    bool targeted_ = false;
+    Subscription themed_;
+};
+
+struct StepListView::Watches {
+    std::vector<Subscription> subs;
+};
+
+StepListView::StepListView(StepListContext context, StepSlot slot, QWidget* parent)
+    : QWidget(parent), context_(std::move(context)), slot_(std::move(slot)), watches_(std::make_unique<Watches>()) {
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(0);
+    column_->addSpacing(6);
+    end_ = new StepEndZone(*this);
+    column_->addWidget(end_);
+    if (!slot_.parent) observeModel();
+    refresh();
+}
+
+StepListView::~StepListView() = default;
+
+void StepListView::observeModel() {
+    if (!context_.model) return;
+    AppModel& m = *context_.model;
+    watches_->subs.push_back(m.macros.observe([this] { refresh(); }));
+    watches_->subs.push_back(m.runningStep.observe([this] { refresh(); }));
+}
+
+void StepListView::refresh() {
+    if (!context_.root.get) return;
+    refresh(context_.root.get());
+}
+
+void StepListView::refresh(const std::vector<MacroStep>& root) {
+    static const std::vector<MacroStep> none;
+    const std::vector<MacroStep>* shown = StepTree::list(root, slot_);
+    const std::vector<MacroStep>& steps = shown ? *shown : none;
+
+    std::multimap<Uuid, StepCard*> byId;
+    for (StepCard* c : cards_) byId.emplace(c->id(), c);
+    std::vector<StepCard*> next;
+    next.reserve(steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const MacroStep& s = steps[i];
+        StepCard* card = nullptr;
+        if (auto it = byId.find(s.id); it != byId.end()) {
+            card = it->second;
+            byId.erase(it);
+            card->refresh(s, int(i) + 1, root);
+        } else {
+            card = new StepCard(*this, s, int(i) + 1, this);
+            card->refresh(s, int(i) + 1, root);
+        }
+        next.push_back(card);
+    }
+    for (auto& [id, gone] : byId) {
+        // It may be the card whose button removed it: it goes once its event is over.
+        gone->hide();
+        column_->removeWidget(gone);
+        gone->deleteLater();
+    }
+    if (next != cards_) {
+        for (std::size_t i = 0; i < next.size(); ++i) {
+            if (column_->indexOf(next[i]) != int(i)) {
+                column_->removeWidget(next[i]);
+                column_->insertWidget(int(i), next[i]);
+            }
+            next[i]->show();
+        }
+        cards_ = std::move(next);
+    }
+    end_->setEmpty(steps.empty());
+}
+
+StepCard* StepListView::card(const Uuid& id) const {
+    for (StepCard* c : cards_)
+        if (c->id() == id) return c;
+    for (StepCard* c : cards_)
+        if (StepCard* inner = c->findCard(id)) return inner;
+    return nullptr;
+}
+
+QWidget* StepListView::endZone() const { return end_; }
+
+bool StepListView::endTargeted() const { return end_->targeted(); }
+
+bool StepListView::acceptsText(const QMimeData& data) { return data.hasText(); }
+
+bool StepListView::drop(const QMimeData& data, const std::optional<Uuid>& before) {
+    if (context_.readOnly || !data.hasText() || !context_.root.get) return false;
+    std::vector<std::string> items;
+    // Several items arrive as lines of the text: only the first counts.
+    const QString text = data.text();
+    items.push_back(text.section(QLatin1Char('\n'), 0, 0).toStdString());
+    std::vector<MacroStep> root = context_.root.get();
+    if (!StepDrop::apply(items, root, slot_, before)) return false;
+    context_.root.set(root);
+    return true;
+}
+
+} // namespace varnok
