@@ -16,6 +16,7 @@
 #include "macro/views/MacroFeature.h"
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
+#include "macro/views/StepShelf.h"
 #include "platform/Workspace.h"
 #include "platform/UserDefaults.h"
 #include "support/ModelOverDesktop.h"
@@ -25,6 +26,7 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -75,6 +77,9 @@ public:
         machine = AppInfo::machineName(*platform.host);
         links = standIns.links();
         links.machine = machine;
+        links.ruleSheet = [](const RemapRule&, QWidget* window) -> QDialog* { return new QDialog(window); };
+        // Each model's counter starts at 0: the process-wide answer starts with it.
+        MacroPane::seenFocusRequest = model.claude.focusRequest.get();
         links.startClaude = [this](const ClaudeTask& task) {
             tasks.push_back(task);
             if (claudeStarts) model.claude.phase.set(ClaudeHelper::Phase::running);
@@ -225,7 +230,7 @@ TEST_F(MacroListRows, AQueryHidesTheDraftsUntilCleared) {
     EXPECT_EQ(list().draftRow(draft.url)->face().title, "d");   // no macro: the file's name, no extension
     EXPECT_EQ(list().draftRow(draft.url)->face().icon, "warning");
     EXPECT_TRUE(list().clearButton()->isHidden());
-    QTest::keyClicks(list().searchField(), "請求");
+    list().searchField()->insert(QString::fromStdString("請求"));
     EXPECT_TRUE(list().draftBlock()->isHidden());
     EXPECT_FALSE(list().clearButton()->isHidden());
     EXPECT_TRUE(list().noHits()->isHidden());
@@ -320,6 +325,7 @@ TEST_F(MacroEditorActions, TheKeyButtonOpensTheFirstRuleOrANewOne) {
     model.macros.set({m});
     build();
     MacroEditor* e = pane->editor();
+    const auto rulesBefore = model.rules.get();
     EXPECT_EQ(e->keyButton()->title(), "動かすキーを割り当てる…");
     EXPECT_TRUE(e->keyRow()->isHidden());
     e->assignKey();
@@ -332,7 +338,7 @@ TEST_F(MacroEditorActions, TheKeyButtonOpensTheFirstRuleOrANewOne) {
     EXPECT_TRUE(fresh.enabled);
     EXPECT_EQ(fresh.target.kind, RemapTargetKind::macro);
     EXPECT_EQ(fresh.target.macro, m.id);
-    EXPECT_TRUE(model.rules.get().empty());   // nothing added before the sheet saves
+    EXPECT_EQ(model.rules.get(), rulesBefore);   // nothing added before the sheet saves
     model.editingRule.set(std::nullopt);
     model.rules.set({keyFor(m.id, 15), keyFor(m.id, 17)});
     settle();
@@ -352,9 +358,9 @@ TEST_F(MacroEditorActions, TheThreeNoticeRows) {
     m.steps = {repeat};
     m.offMacs = {machine};
     model.macros.set({m});
-    model.axTrusted.set(false);
     writeLog({entry(m, "failed", std::nullopt, "<img src=\"/tmp/x\">壊れました")});
     build();
+    model.axTrusted.set(false);
     MacroEditor* e = pane->editor();
     EXPECT_FALSE(e->offHereRow()->isHidden());
     EXPECT_FALSE(e->accessRow()->isHidden());   // a switched-off key step in a repeat still counts
@@ -643,7 +649,11 @@ TEST_F(DraftViewActions, ReplaceLineProblemsAndTheArmedLines) {
     EXPECT_FALSE(v->stepList()->isEnabled());   // cards refuse edits, drags and trials
     v->finderButton()->click();
     EXPECT_EQ(standIns.shown, std::vector<fs::path>{draft.url});
-    EXPECT_TRUE(pane->shelf() && !pane->shelf()->isEnabled());
+    auto* shelf = dynamic_cast<StepShelf*>(pane->shelf());
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_FALSE(shelf->shelfEnabled());
+    model.draftSelection.set(std::nullopt);
+    EXPECT_TRUE(shelf->shelfEnabled());
 }
 
 TEST_F(DraftViewActions, ADraftWithoutAMacro) {

@@ -62,9 +62,6 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
     if (mode == "macroadd:manual" || mode == "macroadd:claude") {
         pane->pressAdd();
         if (AddMacroPopover* popover = pane->popover()) {
-            if (mode == "macroadd:claude") {
-                popover->tiles()->refresh();
-            }
             settle();
             image = popover->grab().toImage();
         }
