@@ -4,7 +4,6 @@
 #include "base/Text.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace varnok::MacroPaneRules {
 
@@ -80,9 +79,15 @@ StatusLine barStatus(const ClaudeState& s) {
 }
 
 std::string costText(double cost) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "$%.3f", cost);
-    return buffer;
+    // Not printf: the process locale could make the point a comma.
+    std::string text = formatNumber(cost, 3);
+    std::size_t point = text.find('.');
+    if (point == std::string::npos) {
+        text += ".";
+        point = text.size() - 1;
+    }
+    while (text.size() - point - 1 < 3) text += "0";
+    return "$" + text;
 }
 
 bool canSend(std::string_view text) { return !trimSpaces(text).empty(); }

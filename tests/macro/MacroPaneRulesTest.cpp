@@ -120,6 +120,8 @@ TEST(MacroPaneRulesTable, BothStatusTablesTakeTheFirstMatch) {
         ++i;
     }
     EXPECT_EQ(R::costText(0.0421), "$0.042");
+    EXPECT_EQ(R::costText(0.04), "$0.040");
+    EXPECT_EQ(R::costText(2), "$2.000");
 }
 
 TEST(MacroPaneRulesTable, SendTestsTrimDifferently) {

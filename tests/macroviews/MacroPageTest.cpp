@@ -278,12 +278,14 @@ TEST_F(MacroListRows, AStepEditTouchesOnlyThatRowInPlace) {
     build();
     PaneRow* rowA = list().row(a.id);
     PaneRow* rowB = list().row(b.id);
+    MacroEditor* editor = pane->editor();
     const int facesB = rowB->facesSet();
     const int reorders = list().reorders();
     EXPECT_EQ(rowA->face().count, "1");
     model.updateMacro(a.id, [](Macro& m) { m.steps.push_back(MacroStep::make(K::text)); });
     settle();
     EXPECT_EQ(list().row(a.id), rowA);   // the same row widget
+    EXPECT_EQ(pane->editor(), editor);   // the editor stays while its macro does
     EXPECT_EQ(rowA->face().count, "2");
     EXPECT_EQ(rowB->facesSet(), facesB);
     EXPECT_EQ(list().reorders(), reorders);
@@ -506,6 +508,23 @@ TEST_F(AddMacroPopoverTest, AFocusRequestIsAnsweredOnce) {
     model.claude.focusRequest.set(model.claude.focusRequest.get() + 1);
     settle();
     EXPECT_TRUE(pane->popover());
+}
+
+TEST_F(AddMacroPopoverTest, TheQuietFocusClearsThePopupsFocusOnly) {
+    build();
+    auto* own = new QLineEdit(pane.get());
+    own->show();
+    pane->activateWindow();
+    own->setFocus();
+    settle();
+    pane->pressAdd();
+    AddMacroPopover* p = pane->popover();
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->focusField());
+    p->field()->setFocus();
+    // Cleared a turn later and again 0.1 s later, on the popup's own window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->window()->focusWidget() == nullptr || !p->field()->hasFocus(); }, 2000));
+    EXPECT_EQ(pane->window()->focusWidget(), own);
 }
 
 TEST_F(AddMacroPopoverTest, OneSizeInBothModes) {

@@ -135,7 +135,7 @@ AddMacroPopover::AddMacroPopover(AppModel& model, Binding<AddMacroMode> mode, bo
     chipText_ = plainLabel("", UIType::note(), Theme::accent, chip_);
     chipText_->setMaximumWidth(inner - 60);
     chipRow->addWidget(chipText_);
-    chipClose_ = new IconButton("close", 16, L("直すのをやめて、新しく組む"), L("直すのをやめる"),
+    chipClose_ = new PaneIconButton("close", 16, L("直すのをやめて、新しく組む"), L("直すのをやめる"),
                                 [this] { helper_.target.set(std::nullopt); }, chip_, {16, 16});
     chipRow->addWidget(chipClose_);
     targetRow->addWidget(chip_);

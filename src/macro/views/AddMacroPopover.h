@@ -23,7 +23,7 @@ namespace varnok {
 class ActionButton;
 class AppModel;
 class ClaudeHelper;
-class IconButton;
+class PaneIconButton;
 class MIcon;
 class ProgressSpinner;
 class Scheduler;
@@ -62,7 +62,7 @@ public:
     QWidget* claudeBody() const { return claudeBody_; }
     QWidget* chip() const { return chip_; }
     ThemeLabel* chipText() const { return chipText_; }
-    IconButton* chipClose() const { return chipClose_; }
+    PaneIconButton* chipClose() const { return chipClose_; }
     ThemeLabel* caption() const { return caption_; }
     ThemeLabel* statusText() const { return status_; }
     ThemeLabel* costText() const { return cost_; }
@@ -93,7 +93,7 @@ private:
     ThemeLabel* caption_;
     QWidget* chip_;
     ThemeLabel* chipText_;
-    IconButton* chipClose_;
+    PaneIconButton* chipClose_;
     ChoiceTiles<AddMacroMode>* tiles_;
     bool writing_ = false;
     std::vector<Subscription> watches_;

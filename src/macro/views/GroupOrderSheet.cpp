@@ -57,7 +57,11 @@ GroupOrderSheet::GroupOrderSheet(std::vector<std::string> groups, std::function<
     pal.setColor(QPalette::Base, Theme::surface.now());
     pal.setColor(QPalette::Text, Theme::ink.now());
     list_->setPalette(pal);
+    list_->setIconSize(QSize(16, 16));
+    list_->setSpacing(2);
+    list_->setFocusPolicy(Qt::NoFocus);
     for (const std::string& g : groups) addRow(g);
+    list_->setCurrentRow(-1);
     column->addWidget(list_, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -102,6 +106,7 @@ void GroupOrderSheet::move(const std::vector<int>& rows, int to) {
     rest.insert(rest.begin() + std::ptrdiff_t(std::min(insertAt, rest.size())), moved.begin(), moved.end());
     list_->clear();
     for (const std::string& g : rest) addRow(g);
+    list_->setCurrentRow(-1);
 }
 
 void GroupOrderSheet::save() {

@@ -65,7 +65,7 @@ MacroEditor::MacroEditor(AppModel& model, Uuid macroID, const MacroPaneLinks& li
     auto* keyLine = new QHBoxLayout(keyRow_);
     keyLine->setContentsMargins(0, 0, 0, 0);
     keyLine->setSpacing(6);
-    key_ = new KeyCap("", keyRow_);
+    key_ = new MacroKeyCap("", keyRow_);
     keyLine->addWidget(key_);
     keyLine->addWidget(new ThemeLabel(L("で動かす"), UIType::note(), Theme::sub, keyRow_));
     nameRow->addWidget(keyRow_);

@@ -28,7 +28,7 @@ namespace varnok {
 
 class ActionButton;
 class AppModel;
-class KeyCap;
+class MacroKeyCap;
 class MacroRunHistory;
 class MacroTriggerList;
 class Scheduler;
@@ -72,7 +72,7 @@ public:
     std::unique_ptr<QMenu> claudeMenu();
 
     ThemeLabel* nameLabel() const { return name_; }
-    KeyCap* keyCap() const { return key_; }
+    MacroKeyCap* keyCap() const { return key_; }
     QWidget* keyRow() const { return keyRow_; }
     ActionButton* trialButton() const { return trial_; }
     ActionButton* keyButton() const { return keyButton_; }
@@ -106,7 +106,7 @@ private:
     std::function<void()> rename_, remove_;
     ThemeLabel* name_;
     QWidget* keyRow_;
-    KeyCap* key_;
+    MacroKeyCap* key_;
     ActionButton* trial_;
     ActionButton* keyButton_;
     ActionButton* claude_;

@@ -195,8 +195,9 @@ struct MacroParts {
 MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
     MacroPaneLinks l = parts.paneStandIns.links();
     const platform::Platform& p = core.platform();
-    l.run = [center = &parts.center](const Macro& macro, const std::string& trigger, MacroPaneLinks::Done done) {
-        center->run(macro, trigger, [done](const std::string& result, const std::optional<std::string>&) {
+    // Through the engine link the step trials use, with its completion.
+    l.run = [engine = &parts.engine](const Macro& macro, const std::string& trigger, MacroPaneLinks::Done done) {
+        engine->run(macro, trigger, [done](const std::string& result, const std::optional<std::string>&) {
             if (done) done(result);
         });
     };

@@ -32,9 +32,9 @@ public:
         row->addWidget(caption_);
         row->addStretch(1);
         if (!group.empty()) {
-            row->addWidget(new IconButton("edit", 16, L("まとまりの名前を変更"), L("「%@」の名前を変更", group),
+            row->addWidget(new PaneIconButton("edit", 16, L("まとまりの名前を変更"), L("「%@」の名前を変更", group),
                                           [&list, group] { if (list.requests_.renameGroup) list.requests_.renameGroup(group); }, this));
-            row->addWidget(new IconButton("swap_vert", 16, L("まとまりを並べ替え"), L("まとまりを並べ替え"),
+            row->addWidget(new PaneIconButton("swap_vert", 16, L("まとまりを並べ替え"), L("まとまりを並べ替え"),
                                           [&list] { if (list.requests_.orderGroups) list.requests_.orderGroups(); }, this));
         }
         setContextMenuPolicy(Qt::CustomContextMenu);
@@ -74,6 +74,8 @@ MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requ
     search_->setPlaceholderText(QString::fromStdString(L("マクロを探す")));
     search_->setAccessibleName(QString::fromStdString(L("マクロを探す")));
     search_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    // The row's rounded ground shows through the field.
+    search_->setStyleSheet("QLineEdit { background: transparent; border: none; }");
     QPalette pal = search_->palette();
     QColor prompt = Theme::ink.now();
     prompt.setAlphaF(0.3);
@@ -86,7 +88,7 @@ MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requ
         refresh();
     });
     line->addWidget(search_, 1);
-    clear_ = new IconButton("close", 16, L("検索を消す"), L("検索を消す"), [this] { setQuery(""); }, field, {16, 16});
+    clear_ = new PaneIconButton("close", 16, L("検索を消す"), L("検索を消す"), [this] { setQuery(""); }, field, {16, 16});
     line->addWidget(clear_);
     searchOuter->addWidget(field);
     outer->addWidget(searchBox);

@@ -61,7 +61,7 @@ int PaneRow::trailingWidth() const {
     int w = 0;
     if (!face_.icon.empty()) w += 16 + gap;
     if (!face_.key.empty()) {
-        const QFontMetrics m(KeyCap::capFont());
+        const QFontMetrics m(MacroKeyCap::capFont());
         w += m.horizontalAdvance(QString::fromStdString(face_.key)) + 12 + gap;
     }
     if (!face_.count.empty()) w += QFontMetrics(countFont()).horizontalAdvance(QString::fromStdString(face_.count)) + gap;
@@ -103,10 +103,10 @@ void PaneRow::paintEvent(QPaintEvent*) {
         right -= w + gap;
     }
     if (!face_.key.empty()) {
-        const QFont f = KeyCap::capFont();
+        const QFont f = MacroKeyCap::capFont();
         const QString key = QString::fromStdString(face_.key);
         const int w = QFontMetrics(f).horizontalAdvance(key) + 12;
-        KeyCap::paintCap(p, QRectF(right - w, mid - 10, w, 20), key, f);
+        MacroKeyCap::paintCap(p, QRectF(right - w, mid - 10, w, 20), key, f);
         right -= w + gap;
     }
     if (!face_.icon.empty()) {
@@ -132,7 +132,7 @@ void PaneRow::contextMenuEvent(QContextMenuEvent* event) {
     if (onMenu) onMenu(event->globalPos());
 }
 
-IconButton::IconButton(std::string icon, double size, std::string help, std::string label, std::function<void()> action,
+PaneIconButton::PaneIconButton(std::string icon, double size, std::string help, std::string label, std::function<void()> action,
                        QWidget* parent, QSize box)
     : QAbstractButton(parent), icon_(std::move(icon)), size_(size), box_(box) {
     setFixedSize(box_);
@@ -143,7 +143,7 @@ IconButton::IconButton(std::string icon, double size, std::string help, std::str
     if (action) connect(this, &QAbstractButton::clicked, this, [action] { action(); });
 }
 
-void IconButton::paintEvent(QPaintEvent*) {
+void PaneIconButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor c = Theme::sub.now();
@@ -152,28 +152,28 @@ void IconButton::paintEvent(QPaintEvent*) {
     MIcon::paint(p, QRectF(rect()), icon_, size_, false, 400, c);
 }
 
-KeyCap::KeyCap(const std::string& text, QWidget* parent) : QWidget(parent), text_(text) {
+MacroKeyCap::MacroKeyCap(const std::string& text, QWidget* parent) : QWidget(parent), text_(text) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void KeyCap::setText(const std::string& text) {
+void MacroKeyCap::setText(const std::string& text) {
     if (text == text_) return;
     text_ = text;
     updateGeometry();
     update();
 }
 
-QFont KeyCap::capFont() {
+QFont MacroKeyCap::capFont() {
     QFont f = UIType::note();
     f.setWeight(QFont::Medium);
     return f;
 }
 
-QSize KeyCap::sizeHint() const {
+QSize MacroKeyCap::sizeHint() const {
     return {QFontMetrics(capFont()).horizontalAdvance(QString::fromStdString(text_)) + 12, 20};
 }
 
-void KeyCap::paintCap(QPainter& p, const QRectF& rect, const QString& text, const QFont& font) {
+void MacroKeyCap::paintCap(QPainter& p, const QRectF& rect, const QString& text, const QFont& font) {
     const Look look = Theme::look();
     QPainterPath path;
     path.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
@@ -185,7 +185,7 @@ void KeyCap::paintCap(QPainter& p, const QRectF& rect, const QString& text, cons
     p.drawText(rect, Qt::AlignCenter, text);
 }
 
-void KeyCap::paintEvent(QPaintEvent*) {
+void MacroKeyCap::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintCap(p, QRectF(rect()), QString::fromStdString(text_), capFont());

@@ -67,9 +67,9 @@ private:
     mutable int cachedWidth_ = -1, cachedHeight_ = 0;
 };
 
-class IconButton : public QAbstractButton {
+class PaneIconButton : public QAbstractButton {
 public:
-    IconButton(std::string icon, double size, std::string help, std::string label, std::function<void()> action,
+    PaneIconButton(std::string icon, double size, std::string help, std::string label, std::function<void()> action,
                QWidget* parent = nullptr, QSize box = {24, 22});
     QSize sizeHint() const override { return box_; }
 
@@ -83,9 +83,9 @@ private:
 };
 
 // A key as a cap: "⌃⌥ M".
-class KeyCap : public QWidget {
+class MacroKeyCap : public QWidget {
 public:
-    explicit KeyCap(const std::string& text, QWidget* parent = nullptr);
+    explicit MacroKeyCap(const std::string& text, QWidget* parent = nullptr);
     void setText(const std::string& text);
     const std::string& text() const { return text_; }
     QSize sizeHint() const override;
