@@ -24,6 +24,7 @@
 #include "links/ModelLinks.h"
 #include "macro/Macro.h"
 #include "macro/MacroCheck.h"
+#include "macro/MacroSamples.h"
 #include "macro/MacroTrash.h"
 #include "palette/KeyPalette.h"
 #include "present/PresentAction.h"
@@ -192,7 +193,8 @@ public:
     // Reads every configuration file, hands the lists to their machinery and starts the poll.
     void load();
     // The screenshot mode: no file is read or written and no key registered from now on.
-    void loadSample(std::vector<LaunchEntry> sample);
+    // library: the sample macros, their keys and drafts (empty for none).
+    void loadSample(std::vector<LaunchEntry> sample, MacroSamples::Library library = {});
     // Reads the Accessibility permission again (the application became active, the guide's retry).
     void refreshKM();
     void startPolling();

@@ -157,9 +157,16 @@ void AppModel::firstStartModeGuard() {
     }
 }
 
-void AppModel::loadSample(std::vector<LaunchEntry> sample) {
+void AppModel::loadSample(std::vector<LaunchEntry> sample, MacroSamples::Library library) {
     dryRun_ = true;
     entries.set(std::move(sample));
+    if (!library.macros.empty()) macros.set(std::move(library.macros));
+    if (!library.rules.empty()) {
+        std::vector<RemapRule> all = rules.get();
+        all.insert(all.end(), library.rules.begin(), library.rules.end());
+        rules.set(std::move(all));
+    }
+    if (!library.drafts.empty()) macroDrafts.set(std::move(library.drafts));
     // Screens that show macro and palette names find them.
     if (s_.links.macroEngine) s_.links.macroEngine->setMacros(macros.get());
     if (s_.links.palettes) s_.links.palettes->setPalettes(palettes.get());

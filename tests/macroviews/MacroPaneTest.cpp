@@ -1,11 +1,16 @@
-// The macro page before its editor: the link's request shows on it.
+// The macro page as the links reach it: "ask" hands its request to the Claude Code side of the
+// add popover, "show" selects the macro it names.
 
 #include "app/AppModel.h"
-#include "look/ThemeLabel.h"
+#include "claude/ClaudeHelper.h"
+#include "macro/views/AddMacroPopover.h"
 #include "macro/views/MacroFeature.h"
 #include "macro/views/MacroPane.h"
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -17,23 +22,28 @@ TEST(MacroPaneTest, ShowAndAskLinksLeaveTheirTextOnThePage) {
     ModelOverDesktop d("macro-pane", {macroFeature()});
     AppModel& m = d.make();
     m.load();
-    MacroPane pane(PaneServices{m, *d.prefs, d.platform});
-    EXPECT_TRUE(pane.requestLine()->isHidden());
+    Macro monthly = Macro::make("月次");
+    m.macros.set({Macro::make("朝"), monthly});
+    MacroPaneStandIns standIns;
+    MacroPane pane(PaneServices{m, *d.prefs, d.platform}, standIns.links());
+    pane.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(pane.popover());
 
-    const struct {
-        const char* url;
-        const char* shown;
-    } cases[] = {
-        {"varnok-app://ask?text=%E9%96%8B%E3%81%8F", "届いた依頼：開く"},
-        {"varnok-app://show?name=%E6%9C%88%E6%AC%A1", "届いた依頼：月次"},
-    };
-    for (const auto& c : cases) {
-        m.feature.set(Feature::launcher);
-        m.handle(c.url);
-        EXPECT_EQ(m.feature.get(), Feature::macro) << c.url;
-        EXPECT_EQ(pane.requestLine()->text(), c.shown);
-        EXPECT_FALSE(pane.requestLine()->isHidden());
-    }
+    m.feature.set(Feature::launcher);
+    m.handle("varnok-app://ask?text=%E9%96%8B%E3%81%8F");
+    EXPECT_EQ(m.feature.get(), Feature::macro);
+    ASSERT_TRUE(pane.popover());
+    EXPECT_EQ(pane.addMode(), AddMacroMode::claude);
+    EXPECT_EQ(pane.popover()->field()->toPlainText().toStdString(), "開く");
+
+    m.feature.set(Feature::launcher);
+    m.handle("varnok-app://show?name=%E6%9C%88%E6%AC%A1");
+    EXPECT_EQ(m.feature.get(), Feature::macro);
+    ASSERT_NE(pane.selected(), nullptr);
+    EXPECT_EQ(pane.selected()->id, monthly.id);
+    delete pane.popover();
+    MacroPane::seenFocusRequest = m.claude.focusRequest.get();
 }
 
 } // namespace

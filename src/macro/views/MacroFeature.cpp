@@ -6,10 +6,14 @@
 #include "macro/MacroDesktop.h"
 #include "macro/MacroHistory.h"
 #include "macro/MacroRecorder.h"
+#include "macro/MacroFile.h"
+#include "macro/MacroSamples.h"
 #include "macro/MacroURL.h"
 #include "macro/views/LibrarySnapshots.h"
 #include "macro/views/TrashSnapshots.h"
 #include "macro/views/MacroPane.h"
+#include "macro/views/MacroPaneLinks.h"
+#include "macro/views/MacroPaneSnapshots.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/MacroToast.h"
 #include "macro/views/QtAlerts.h"
@@ -18,7 +22,11 @@
 #include "macro/views/StepSnapshots.h"
 #include "macro/views/TriggerFeature.h"
 #include "macro/views/TriggerViews.h"
+#include "keyboard/DemoSample.h"
 #include "platform/Alerts.h"
+#include "platform/BundleInfo.h"
+#include "platform/Dialogs.h"
+#include "platform/FileInfo.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/HostInfo.h"
@@ -182,7 +190,41 @@ struct MacroParts {
     HistoryLink historyLink;
     MacroRecorder recorder;
     RecorderLink recorderLink;
+    // The trash's places on the macro page until the trash is installed.
+    MacroPaneStandIns paneStandIns;
 };
+
+MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
+    MacroPaneLinks l = parts.paneStandIns.links();
+    const platform::Platform& p = core.platform();
+    // Through the engine link the step trials use, with its completion.
+    l.run = [engine = &parts.engine](const Macro& macro, const std::string& trigger, MacroPaneLinks::Done done) {
+        engine->run(macro, trigger, [done](const std::string& result, const std::optional<std::string>&) {
+            if (done) done(result);
+        });
+    };
+    l.ruleSheet = [&core, &model](const RemapRule& rule, QWidget* window) -> QDialog* {
+        const auto& links = core.featureLinks();
+        return links.ruleSheet ? links.ruleSheet(model, rule, window) : nullptr;
+    };
+    l.triggers = TriggerViews::listServices(core);
+    l.versions = [history = &parts.history, store = &core.engines().store](const Macro& current) {
+        return history->versions(current.id, current, store->folder());
+    };
+    l.exportMacro = [&p](const Macro& macro) {
+        if (p.dialogs) MacroFile::exportMacro(macro, p.bundle ? p.bundle->shortVersion() : std::string(), *p.dialogs);
+    };
+    l.showInFileManager = [&p](const std::filesystem::path& file) {
+        if (p.fileInfo) p.fileInfo->showInFileManager(file);
+    };
+    l.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
+    // The screenshots' sample shows its trashed macro until the trash is installed.
+    if (p.env && DemoSample::active(*p.env)) {
+        const std::size_t n = MacroSamples::demo(l.machine).trashed.size();
+        l.trashCount = [n] { return n; };
+    }
+    return l;
+}
 
 // What the step editors reach: this machine's panels, files and pointer through the feature's
 // desktop; on a desktop without a Mac's Screen Recording permission it counts as given.
@@ -238,9 +280,9 @@ FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
         plug.handoffs.macros = &parts->center;
         plug.features.macroGate = [center = &parts->center] { return center; };
         plug.handoffs.menus = &parts->menus;
-        plug.panes.push_back(FeaturePane{Feature::macro, [&core](AppModel& model) -> QWidget* {
-                                             return new MacroPane(
-                                                 PaneServices{model, core.engines().prefs, core.platform()});
+        plug.panes.push_back(FeaturePane{Feature::macro, [&core, owned = parts.get()](AppModel& model) -> QWidget* {
+                                             return new MacroPane(PaneServices{model, core.engines().prefs, core.platform()},
+                                                                  paneLinks(core, *owned, model));
                                          }});
         auto steps = std::make_shared<StepServicesInstall>(stepServicesOf(core, *parts));
         plug.owner = std::make_shared<std::pair<std::shared_ptr<MacroParts>, std::shared_ptr<StepServicesInstall>>>(parts, steps);
@@ -286,6 +328,7 @@ std::vector<FeatureMaker> makers() {
     out.push_back(LibrarySnapshots::feature());
     out.push_back(TrashSnapshots::feature());
     out.push_back(StepSnapshots::feature());
+    out.push_back(MacroPaneSnapshots::feature());
     return out;
 }
 

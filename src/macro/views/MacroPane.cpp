@@ -2,17 +2,42 @@
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
+#include "base/Scheduler.h"
+#include "claude/views/ClaudeReply.h"
+#include "look/ActionButton.h"
+#include "look/NameSheet.h"
+#include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/ThemeRule.h"
 #include "look/UIType.h"
+#include "macro/MacroLibrary.h"
+#include "macro/views/AddMacroSheet.h"
+#include "macro/views/ColumnResizer.h"
+#include "macro/views/DraftView.h"
+#include "macro/views/GroupOrderSheet.h"
+#include "macro/views/MacroEditor.h"
+#include "macro/views/MacroList.h"
+#include "macro/views/StepSlots.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
 #include "settings/Feature.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnok {
 
-MacroPane::MacroPane(const PaneServices& services, QWidget* parent) : QWidget(parent), s_(services) {
+int MacroPane::seenFocusRequest = 0;
+
+MacroPane::MacroPane(const PaneServices& services, MacroPaneLinks links, double paneWidth, QWidget* parent)
+    : QWidget(parent), s_(services), links_(std::move(links)), paneWidth_(paneWidth),
+      ruleSheet_(*this, services.model.editingRule, [this](const RemapRule& rule, QWidget* window) -> QDialog* {
+          return links_.ruleSheet ? links_.ruleSheet(rule, window) : nullptr;
+      }) {
+    if (s_.platform.defaults)
+        if (auto stored = s_.platform.defaults->doubleValue(MacroPaneRules::listWidthKey)) listWidth_ = *stored;
     setMinimumWidth(int(minPaneWidth(Feature::macro)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -21,33 +46,269 @@ MacroPane::MacroPane(const PaneServices& services, QWidget* parent) : QWidget(pa
     auto* toolbar = new QWidget(this);
     auto* bar = new QHBoxLayout(toolbar);
     bar->setContentsMargins(24, 16, 24, 16);
+    bar->setSpacing(12);
     bar->addWidget(new ThemeLabel(L("マクロ"), UIType::heading(), Theme::ink, toolbar));
     bar->addStretch(1);
+    status_ = new ClaudeStatusLine(s_.model.claude, toolbar);
+    bar->addWidget(status_);
+    add_ = new ActionButton("add_circle", L("マクロを追加"), ActionKind::primary, [this] { pressAdd(); }, toolbar);
+    bar->addWidget(add_);
     column->addWidget(toolbar);
     column->addWidget(new ThemeRule(Qt::Horizontal, this));
 
-    auto* body = new QWidget(this);
-    auto* lines = new QVBoxLayout(body);
-    lines->setContentsMargins(24, 20, 24, 24);
-    lines->setSpacing(8);
-    auto* missing = new ThemeLabel(L("マクロの編集画面は、まだできていません。"), UIType::body(), Theme::sub, body);
-    missing->setWordWrap(true);
-    lines->addWidget(missing);
-    request_ = new ThemeLabel("", UIType::note(), Theme::sub, body);
-    request_->setWordWrap(true);
-    request_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lines->addWidget(request_);
-    column->addWidget(body);
-    column->addStretch(1);
+    main_ = new QWidget(this);
+    auto* row = new QHBoxLayout(main_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    MacroList::Requests requests;
+    requests.rename = [this](const Uuid& id, const std::string& name) { askName(NameRequest(id, name)); };
+    requests.renameGroup = [this](const std::string& group) { askGroupName(GroupRename(group)); };
+    requests.orderGroups = [this] { orderGroups(); };
+    list_ = new MacroList(s_.model, links_, std::move(requests), main_);
+    list_->setAttribute(Qt::WA_StyledBackground);
+    row->addWidget(list_);
+    resizer_ = new ColumnResizer(Binding<double>{[this] { return listWidth_; }, [this](const double& w) { setListWidth(w); }},
+                                 MacroPaneRules::minListWidth, MacroPaneRules::maxListWidth, main_);
+    row->addWidget(resizer_);
+    detailBox_ = new QWidget(main_);
+    // The detail area gives way in a narrow page; its controls wrap instead.
+    detailBox_->setMinimumWidth(1);
+    detailBox_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    detailColumn_ = new QVBoxLayout(detailBox_);
+    detailColumn_->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(detailBox_, 1);
+    row->addWidget(new ThemeRule(Qt::Vertical, main_));
+    shelf_ = StepSlots::shelf(s_.model, false, main_);
+    row->addWidget(shelf_);
+    column->addWidget(main_, 1);
 
-    watches_.push_back(s_.model.macroRequest.observe([this] { refresh(); }));
-    refresh();
+    reply_ = new ClaudeReply(s_.model.claude, this);
+    const auto paintList = [this] {
+        list_->setStyleSheet(QString());
+        QPalette pal = list_->palette();
+        pal.setColor(QPalette::Window, Theme::ground.now());
+        list_->setPalette(pal);
+        list_->setAutoFillBackground(true);
+    };
+    paintList();
+    watches_.push_back(Theme::onChange(paintList));
+
+    watches_.push_back(s_.model.macros.observe([this] { refreshDetail(); }));
+    watches_.push_back(s_.model.macroDrafts.observe([this] { refreshDetail(); }));
+    watches_.push_back(s_.model.macroSelection.observe([this] { refreshDetail(); }));
+    watches_.push_back(s_.model.draftSelection.observe([this] { refreshDetail(); }));
+    if (links_.showTrash) watches_.push_back(links_.showTrash->observe([this] { refreshDetail(); }));
+    watches_.push_back(s_.model.claude.focusRequest.observe([this] { answerFocusRequest(); }));
+    for (auto* cell : {&s_.model.claude.reply}) watches_.push_back(cell->observe([this] { placeReply(); }));
+    watches_.push_back(s_.model.claude.phase.observe([this] { placeReply(); }));
+    applyWidth();
+    refreshDetail();
 }
 
-void MacroPane::refresh() {
-    const std::string& text = s_.model.macroRequest.get();
-    request_->setText(text.empty() ? std::string() : L("届いた依頼：%@", text));
-    request_->setVisible(!text.empty());
+MacroPane::~MacroPane() {
+    watches_.clear();
+    guard_.end();
+    if (popover_) delete popover_.data();
+    if (sheet_) delete sheet_.data();
 }
+
+const Macro* MacroPane::selected() const { return MacroPaneRules::selected(s_.model.macros.get(), s_.model.macroSelection.get()); }
+
+QSize MacroPane::minimumSizeHint() const { return {int(minPaneWidth(Feature::macro)), QWidget::minimumSizeHint().height()}; }
+
+void MacroPane::setListWidth(double width) {
+    listWidth_ = width;
+    if (s_.platform.defaults) s_.platform.defaults->set(MacroPaneRules::listWidthKey, width);
+    applyWidth();
+}
+
+void MacroPane::applyWidth() { list_->setFixedWidth(int(MacroPaneRules::listWidth(listWidth_, paneWidth_))); }
+
+void MacroPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The pane's width is its own: it follows every resize.
+    paneWidth_ = width();
+    applyWidth();
+    placeReply();
+}
+
+void MacroPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    s_.model.refreshKM();
+    answerFocusRequest();
+}
+
+void MacroPane::placeReply() {
+    const int side = ClaudeReply::outerSide;
+    const int w = std::max(100, width() - 2 * side);
+    reply_->setGeometry(side, main_->y() + 12, w, reply_->layoutFor(w));
+    reply_->raise();
+}
+
+void MacroPane::refreshDetail() {
+    const auto& model = s_.model;
+    const MacroPaneRules::Detail now = MacroPaneRules::detail(links_.showTrash && links_.showTrash->get(), model.draftSelection.get(),
+                                                               model.macroDrafts.get(), model.macros.get(), model.macroSelection.get());
+    std::optional<MacroDraft> draft;
+    if (now.kind == MacroPaneRules::Detail::Kind::draft) draft = model.macroDrafts.get()[now.draft];
+    const bool same = now.kind == detail_.kind && now.macro == detail_.macro && draft == shownDraft_ &&
+                      (editor_ || draftView_ || trashView_ || empty_);
+    detail_ = now;
+    StepSlots::setShelfEnabled(shelf_, MacroPaneRules::shelfEnabled(now));
+    if (same) {
+        // The editor stays while its macro does.
+        if (editor_) editor_->refresh();
+        return;
+    }
+    shownDraft_ = draft;
+    for (QWidget* old : std::initializer_list<QWidget*>{editor_, draftView_, trashView_, empty_})
+        if (old) {
+            detailColumn_->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+        }
+    editor_ = nullptr;
+    draftView_ = nullptr;
+    trashView_ = nullptr;
+    empty_ = nullptr;
+    switch (now.kind) {
+    case MacroPaneRules::Detail::Kind::trash:
+        trashView_ = links_.trashView ? links_.trashView(detailBox_) : new QWidget(detailBox_);
+        detailColumn_->addWidget(trashView_);
+        break;
+    case MacroPaneRules::Detail::Kind::draft:
+        draftView_ = new DraftView(s_.model, *draft, links_, detailBox_);
+        detailColumn_->addWidget(draftView_);
+        break;
+    case MacroPaneRules::Detail::Kind::macro: {
+        const Uuid id = *now.macro;
+        MacroEditor::Services es{s_.platform.scheduler, s_.platform.workspace, s_.platform.permissions};
+        editor_ = new MacroEditor(
+            s_.model, id, links_, es,
+            [this, id] {
+                for (const Macro& m : s_.model.macros.get())
+                    if (m.id == id) askName(NameRequest(id, m.name));
+            },
+            [this, id] {
+                if (links_.deleteMacro) links_.deleteMacro(id);
+            },
+            detailBox_);
+        detailColumn_->addWidget(editor_);
+        break;
+    }
+    case MacroPaneRules::Detail::Kind::empty: {
+        empty_ = new QWidget(detailBox_);
+        auto* c = new QVBoxLayout(empty_);
+        c->setSpacing(8);
+        c->addStretch(1);
+        auto* title = new ThemeLabel(L("まだマクロはありません"), UIType::body(), Theme::ink, empty_);
+        title->setAlignment(Qt::AlignCenter);
+        c->addWidget(title);
+        auto* hint = new ThemeLabel(L("「マクロを追加」から、自分で組むか、Claude Code に頼んで作ってください。"), UIType::note(),
+                                    Theme::sub, empty_);
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        c->addWidget(hint);
+        c->addStretch(1);
+        detailColumn_->addWidget(empty_);
+        break;
+    }
+    }
+}
+
+void MacroPane::present(QDialog* sheet, std::function<void()> closed) {
+    if (sheet_) {
+        delete sheet;
+        return;
+    }
+    sheet->setAttribute(Qt::WA_DeleteOnClose, true);
+    connect(sheet, &QDialog::finished, this, [closed = std::move(closed)] { closed(); });
+    sheet_ = sheet;
+    sheet->open();
+}
+
+void MacroPane::askName(NameRequest request) {
+    naming_ = request;
+    const std::string title = request.macro ? L("マクロの名前を変更") : L("マクロを追加");
+    present(new NameSheet(title, request.name, [this, request](const std::string& name) { saveName(request, name); }, window()),
+            [this] { naming_.reset(); });
+}
+
+void MacroPane::saveName(const NameRequest& request, const std::string& name) {
+    if (request.macro && s_.model.updateMacro(*request.macro, [&](Macro& m) { m.name = name; })) return;
+    s_.model.addMacro(name);
+}
+
+void MacroPane::askGroupName(GroupRename request) {
+    groupNaming_ = request;
+    present(new NameSheet(L("まとまりの名前を変更"), request.name,
+                          [this, request](const std::string& name) { saveGroupName(request, name); }, window()),
+            [this] { groupNaming_.reset(); });
+}
+
+void MacroPane::saveGroupName(const GroupRename& request, const std::string& name) {
+    s_.model.macros.set(MacroLibrary::renamingGroup(s_.model.macros.get(), request.name, name));
+}
+
+void MacroPane::orderGroups() {
+    orderingGroups_ = true;
+    present(new GroupOrderSheet(MacroLibrary::groups(s_.model.macros.get()),
+                                [this](const std::vector<std::string>& order) { saveGroupOrder(order); }, window()),
+            [this] { orderingGroups_ = false; });
+}
+
+void MacroPane::saveGroupOrder(const std::vector<std::string>& order) {
+    s_.model.macros.set(MacroLibrary::reorderingGroups(s_.model.macros.get(), order));
+}
+
+void MacroPane::pressAdd() {
+    addFocusField_ = false;
+    if (s_.model.claude.running()) addMode_ = AddMacroMode::claude;
+    openPopover();
+}
+
+void MacroPane::answerFocusRequest() {
+    // A page not shown answers when it shows.
+    if (!isVisible()) return;
+    const int now = s_.model.claude.focusRequest.get();
+    if (now == seenFocusRequest) return;
+    seenFocusRequest = now;
+    addMode_ = AddMacroMode::claude;
+    addFocusField_ = true;
+    if (popover_) return;   // an open popover answers by itself
+    openPopover();
+}
+
+void MacroPane::openPopover() {
+    if (popover_) return;
+    addMenu_ = true;
+    Binding<AddMacroMode> mode{[this] { return addMode_; }, [this](const AddMacroMode& m) { addMode_ = m; }};
+    auto* popover = new AddMacroPopover(s_.model, mode, addFocusField_, [this] { manual(); }, *s_.platform.scheduler,
+                                        links_.startClaude, this);
+    popover->setWindowFlags(Qt::Popup);
+    popover->setAttribute(Qt::WA_DeleteOnClose, true);
+    connect(popover, &QObject::destroyed, this, [this] { addMenu_ = false; });
+    popover_ = popover;
+    const QPoint below = add_->mapToGlobal(QPoint(add_->width() / 2, add_->height()));
+    popover->adjustSize();
+    popover->move(below.x() - popover->width() + add_->width() / 2, below.y() + 4);
+    popover->show();
+}
+
+void MacroPane::manual() {
+    addMenu_ = false;
+    if (popover_) popover_->close();
+    // The popover finishes closing before the sheet comes.
+    s_.platform.scheduler->after(manualDelay, guard_.wrap([this] { openAddSheet(); }));
+}
+
+void MacroPane::openAddSheet() {
+    adding_ = true;
+    present(new AddMacroSheet([this](const Macro& m) { s_.model.addMacro(m); }, [this] { s_.model.importMacroFile(); },
+                              links_.machine, window()),
+            [this] { adding_ = false; });
+}
+
+void MacroPane::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::ground.now()); }
 
 } // namespace varnok

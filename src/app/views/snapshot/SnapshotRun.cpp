@@ -94,7 +94,9 @@ std::string SnapshotRun::widthLine(Feature feature, double whole, double pane) {
 
 void SnapshotRun::prepareModel() {
     const bool demo = engines_.platform.env && DemoSample::active(*engines_.platform.env);
-    model_.loadSample(demo ? DemoSample::entries() : std::vector<LaunchEntry>{});
+    const std::string machine = engines_.platform.host ? AppInfo::machineName(*engines_.platform.host) : std::string();
+    model_.loadSample(demo ? DemoSample::entries() : std::vector<LaunchEntry>{},
+                      demo ? MacroSamples::demo(machine) : MacroSamples::Library{});
 }
 
 void SnapshotRun::start() {

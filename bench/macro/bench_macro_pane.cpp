@@ -1,0 +1,147 @@
+// The macro page at size, off-screen: the page over 1,000 macros in 30 groups built and laid out,
+// one search keystroke's refresh, one step edit (the model's assignment with the page's list and
+// editor following it, and the same assignment without a page for comparison), and the editor's
+// refresh over an unchanged run log of 5,000 lines. Run with --benchmark_repetitions for medians.
+
+#include "support/BenchFolder.h"
+#include "app/AppModel.h"
+#include "app/Core.h"
+#include "app/Engines.h"
+#include "base/VirtualClock.h"
+#include "macro/MacroRunLog.h"
+#include "macro/views/MacroEditor.h"
+#include "macro/views/MacroList.h"
+#include "macro/views/MacroPane.h"
+#include "platform/virtual/VirtualPlatform.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using namespace varnok;
+namespace fs = std::filesystem;
+using K = MacroStep::Kind;
+
+std::vector<Macro> library(int count, int groups) {
+    std::vector<Macro> list;
+    for (int i = 0; i < count; ++i) {
+        Macro m = Macro::make("マクロ " + std::to_string(i));
+        m.group = "まとまり " + std::to_string(i % groups);
+        for (int j = 0; j < 10; ++j) {
+            MacroStep s = MacroStep::make(j % 2 ? K::text : K::openPages);
+            s.text = "手順の文字 " + std::to_string(j);
+            s.urls = {"https://example.com/page/" + std::to_string(i)};
+            m.steps.push_back(std::move(s));
+        }
+        list.push_back(std::move(m));
+    }
+    return list;
+}
+
+struct Desk {
+    VirtualClock clock;
+    fs::path root = bench::freshFolder("varnok-bench-macro-pane");
+    platform::VirtualPlatform simulated{clock, root};
+    std::unique_ptr<Core> core;
+    AppModel* model = nullptr;
+    MacroPaneStandIns standIns;
+
+    explicit Desk(int macros = 1000) {
+        simulated.services.defaults.set("syncMode", std::string("local"));
+        core = std::make_unique<Core>(simulated.platform);
+        model = &core->remakeModel();
+        MacroSamples::Library sample;
+        sample.macros = library(macros, 30);
+        // The sample mode: nothing is written while the benchmark edits.
+        model->loadSample({}, sample);
+    }
+    ~Desk() {
+        core.reset();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::unique_ptr<MacroPane> pane() {
+        auto p = std::make_unique<MacroPane>(PaneServices{*model, core->engines().prefs, simulated.platform}, standIns.links());
+        p->resize(1100, 760);
+        p->show();
+        QApplication::processEvents();
+        return p;
+    }
+};
+
+void PaneOverAThousandMacros(benchmark::State& state) {
+    Desk desk;
+    for (auto _ : state) {
+        auto pane = desk.pane();
+        benchmark::DoNotOptimize(pane.get());
+        state.PauseTiming();
+        pane.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(PaneOverAThousandMacros)->Unit(benchmark::kMillisecond);
+
+void SearchKeystroke(benchmark::State& state) {
+    Desk desk;
+    auto pane = desk.pane();
+    bool longer = false;
+    for (auto _ : state) {
+        // One letter more or less, as typing and deleting do.
+        pane->list()->setQuery(longer ? "マクロ 12" : "マクロ 1");
+        QApplication::processEvents();
+        longer = !longer;
+    }
+}
+BENCHMARK(SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+void StepEdit(benchmark::State& state, bool withPane) {
+    Desk desk;
+    std::unique_ptr<MacroPane> pane;
+    if (withPane) pane = desk.pane();
+    const Uuid id = desk.model->macros.get().front().id;
+    int n = 0;
+    for (auto _ : state) {
+        desk.model->updateMacro(id, [&](Macro& m) { m.steps[1].text = "手順の文字 " + std::to_string(++n); });
+        if (withPane) QApplication::processEvents();
+    }
+}
+BENCHMARK_CAPTURE(StepEdit, PageFollowing, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StepEdit, ModelAlone, false)->Unit(benchmark::kMillisecond);
+
+void StoppedRowOverAnUnchangedLog(benchmark::State& state) {
+    Desk desk(10);
+    const Macro m = desk.model->macros.get().front();
+    const fs::path file = desk.model->runLog().file();
+    fs::create_directories(file.parent_path());
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < 5000; ++i) {
+            MacroRunEntry e;
+            e.at = "2026-12-07T10:00:00+09:00";
+            e.macro = i % 2 ? m.name : "ほか";
+            e.id = i % 2 ? m.id.string() : Uuid::random().string();
+            e.trigger = "キー";
+            e.result = i == 4999 ? "failed" : "ok";
+            e.message = "ここで止まりました";
+            out << e.line() << "\n";
+        }
+    }
+    auto pane = desk.pane();
+    MacroEditor* editor = pane->editor();
+    editor->refresh();
+    for (auto _ : state) {
+        editor->refresh();
+        benchmark::DoNotOptimize(editor->logReads());
+    }
+    state.counters["logReads"] = editor->logReads();
+}
+BENCHMARK(StoppedRowOverAnUnchangedLog)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,90 @@
+#pragma once
+// The left column of the macro page: the search field over the Claude Code drafts, the macros by
+// group and the trash row. Rows are kept by macro id and draft file and only updated, shown,
+// hidden and moved as the model or the query changes; a click only sets the model's selections.
+
+#include "base/Subscription.h"
+#include "base/Uuid.h"
+#include "macro/views/MacroPaneLinks.h"
+#include "macro/views/PaneRows.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace varnok {
+
+class AppModel;
+class ThemeLabel;
+
+class MacroList : public QWidget {
+public:
+    struct Requests {
+        std::function<void(const Uuid& macro, const std::string& name)> rename;
+        std::function<void(const std::string& group)> renameGroup;
+        std::function<void()> orderGroups;
+    };
+
+    MacroList(AppModel& model, const MacroPaneLinks& links, Requests requests, QWidget* parent = nullptr);
+    ~MacroList() override;
+
+    const std::string& query() const { return query_; }
+    void setQuery(const std::string& query);
+    void refresh();
+
+    QLineEdit* searchField() const { return search_; }
+    QWidget* clearButton() const { return clear_; }
+    QWidget* draftBlock() const { return drafts_; }
+    ThemeLabel* noHits() const { return noHits_; }
+    PaneRow* trashRow() const { return trash_; }
+    // Null when the list holds no such row.
+    PaneRow* row(const Uuid& macro) const;
+    PaneRow* draftRow(const std::filesystem::path& file) const;
+    QWidget* header(const std::string& group) const;
+    // The widgets of the column top to bottom that show now.
+    std::vector<QWidget*> shownOrder() const;
+    // The menus as they open; none for a header of no group.
+    std::unique_ptr<QMenu> rowMenu(const Uuid& macro);
+    std::unique_ptr<QMenu> headerMenu(const std::string& group);
+    // How many times the rows were laid out in a new order.
+    int reorders() const { return reorders_; }
+
+private:
+    class GroupHeader;
+    GroupHeader* headerFor(const std::string& group);
+    PaneRow* rowFor(const Uuid& id);
+    void refreshDrafts();
+    void selectMacro(const Uuid& id);
+
+    AppModel& model_;
+    MacroPaneLinks links_;
+    Requests requests_;
+    std::string query_;
+    QLineEdit* search_;
+    QWidget* clear_;
+    QScrollArea* scroll_;
+    QWidget* content_;
+    QVBoxLayout* column_;
+    QWidget* drafts_;
+    QVBoxLayout* draftRows_;
+    ThemeLabel* noHits_;
+    PaneRow* trash_;
+    std::unordered_map<Uuid, PaneRow*> rows_;
+    std::map<std::string, GroupHeader*> headers_;
+    std::map<std::filesystem::path, PaneRow*> draftRowsByFile_;
+    std::vector<QWidget*> order_;
+    int reorders_ = 0;
+    std::vector<Subscription> watches_;
+};
+
+} // namespace varnok

@@ -1,0 +1,24 @@
+#pragma once
+// Where the macro page puts the step editors: the step list of the editor (read-only in a draft)
+// and the shelf at the page's right edge.
+
+#include "look/Binding.h"
+#include "macro/Macro.h"
+
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace varnok {
+
+class AppModel;
+
+namespace StepSlots {
+QWidget* list(AppModel& model, Binding<std::vector<MacroStep>> root, std::optional<Uuid> macro, bool readOnly,
+              QWidget* parent);
+QWidget* shelf(AppModel& model, bool enabled, QWidget* parent);
+void setShelfEnabled(QWidget* shelf, bool enabled);
+} // namespace StepSlots
+
+} // namespace varnok

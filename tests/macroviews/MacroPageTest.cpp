@@ -1,0 +1,820 @@
+// The macro page over the library's pieces and the trash's stand-ins: its list rows, the editor's
+// actions, the add popover, the draft review, the divider and the group order sheet.
+
+#include "app/AppInfo.h"
+#include "app/AppModel.h"
+#include "base/Files.h"
+#include "claude/ClaudeHelper.h"
+#include "look/ActionButton.h"
+#include "look/ThemeLabel.h"
+#include "macro/MacroRunLog.h"
+#include "macro/views/AddMacroPopover.h"
+#include "macro/views/ColumnResizer.h"
+#include "macro/views/DraftView.h"
+#include "macro/views/GroupOrderSheet.h"
+#include "macro/views/MacroEditor.h"
+#include "macro/views/MacroFeature.h"
+#include "macro/views/MacroList.h"
+#include "macro/views/MacroPane.h"
+#include "macro/views/StepShelf.h"
+#include "platform/Workspace.h"
+#include "platform/UserDefaults.h"
+#include "support/ModelOverDesktop.h"
+#include "support/OffscreenApplication.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace varnok::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using K = MacroStep::Kind;
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+Macro named(const std::string& name, const std::string& group = "", int steps = 0) {
+    Macro m = Macro::make(name);
+    m.group = group;
+    for (int i = 0; i < steps; ++i) m.steps.push_back(MacroStep::make(K::wait));
+    return m;
+}
+
+RemapRule keyFor(const Uuid& macro, std::uint32_t code) {
+    RemapTarget t = RemapTarget::make(RemapTargetKind::macro);
+    t.macro = macro;
+    return RemapRule::make(true, code, 0, RemapTrigger::press, t);
+}
+
+std::vector<std::string> titles(QMenu& menu) {
+    std::vector<std::string> out;
+    for (QAction* a : menu.actions()) out.push_back(a->isSeparator() ? "—" : a->text().toStdString());
+    return out;
+}
+
+class MacroPageTest : public ::testing::Test, public ModelOverDesktop {
+public:
+    MacroPageTest() : ModelOverDesktop("macro-page", {macroFeature()}), model((ensureApplication(), make())) {
+        model.load();
+        machine = AppInfo::machineName(*platform.host);
+        links = standIns.links();
+        links.machine = machine;
+        links.ruleSheet = [](const RemapRule&, QWidget* window) -> QDialog* { return new QDialog(window); };
+        // Each model's counter starts at 0: the process-wide answer starts with it.
+        MacroPane::seenFocusRequest = model.claude.focusRequest.get();
+        links.startClaude = [this](const ClaudeTask& task) {
+            tasks.push_back(task);
+            if (claudeStarts) model.claude.phase.set(ClaudeHelper::Phase::running);
+        };
+    }
+    ~MacroPageTest() override {
+        pane.reset();
+        settle();
+        MacroPane::seenFocusRequest = model.claude.focusRequest.get();
+    }
+
+    MacroPane& build(bool shown = true) {
+        pane = std::make_unique<MacroPane>(PaneServices{model, *prefs, platform}, links);
+        pane->resize(1100, 760);
+        if (shown) pane->show();
+        settle();
+        return *pane;
+    }
+    MacroList& list() { return *pane->list(); }
+    void writeLog(const std::vector<MacroRunEntry>& entries) {
+        const fs::path file = model.runLog().file();
+        fs::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::app);
+        for (const auto& e : entries) out << e.line() << "\n";
+    }
+    MacroRunEntry entry(const Macro& m, const char* result, std::optional<std::string> step = {},
+                        std::optional<std::string> message = {}) {
+        MacroRunEntry e;
+        e.at = "2026-12-07T10:00:00+09:00";
+        e.macro = m.name;
+        e.id = m.id.string();
+        e.trigger = "キー";
+        e.result = result;
+        e.step = std::move(step);
+        e.message = std::move(message);
+        return e;
+    }
+
+    AppModel& model;
+    std::string machine;
+    MacroPaneStandIns standIns;
+    MacroPaneLinks links;
+    std::vector<ClaudeTask> tasks;
+    bool claudeStarts = true;
+    std::unique_ptr<MacroPane> pane;
+};
+
+// ---------------------------------------------------------------------------------------------------
+
+using MacroListRows = MacroPageTest;
+
+TEST_F(MacroListRows, HeadersAppearOnceAGroupExists) {
+    model.macros.set({named("朝"), named("昼")});
+    build();
+    EXPECT_EQ(list().header(""), nullptr == list().header("") ? nullptr : list().header(""));
+    ASSERT_NE(list().header(""), nullptr);
+    EXPECT_TRUE(list().header("")->isHidden());   // no group anywhere: no header at all
+    model.updateMacro(model.macros.get()[1].id, [](Macro& m) { m.group = "連絡"; });
+    settle();
+    ASSERT_NE(list().header("連絡"), nullptr);
+    EXPECT_FALSE(list().header("連絡")->isHidden());
+    EXPECT_FALSE(list().header("")->isHidden());   // the ungrouped come last under their own header
+    const auto order = list().shownOrder();
+    EXPECT_EQ(order.back(), list().trashRow());
+    EXPECT_EQ(order[order.size() - 3], list().header(""));
+    // No buttons and no menu for "まとまりなし"; two items for a named group.
+    EXPECT_TRUE(list().header("")->findChildren<QAbstractButton*>().empty());
+    EXPECT_EQ(list().headerMenu(""), nullptr);
+    auto menu = list().headerMenu("連絡");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(*menu), (std::vector<std::string>{"まとまりの名前を変更…", "まとまりを並べ替え…"}));
+}
+
+TEST_F(MacroListRows, HighlightFollowsTheThreeSelections) {
+    Macro a = named("A"), b = named("B");
+    model.macros.set({a, b});
+    MacroDraft draft;
+    draft.url = root / "d.json";
+    draft.macro = named("下書き");
+    model.macroDrafts.set({draft});
+    build();
+    auto lit = [&](PaneRow* r) { return r && r->face().ground == PaneRow::Ground::soft; };
+    EXPECT_TRUE(lit(list().row(a.id)));   // no selection lights the first
+    EXPECT_FALSE(lit(list().row(b.id)));
+
+    // A click sets, in order: no draft, no trash, the macro.
+    std::vector<std::string> order;
+    Subscription s1 = model.draftSelection.observe([&] { order.push_back("draft"); });
+    Subscription s2 = standIns.showTrash.observe([&] { order.push_back("trash"); });
+    Subscription s3 = model.macroSelection.observe([&] { order.push_back("macro"); });
+    list().row(b.id)->onClick();
+    EXPECT_EQ(order, (std::vector<std::string>{"draft", "trash", "macro"}));
+    settle();
+    EXPECT_TRUE(lit(list().row(b.id)));
+    EXPECT_FALSE(lit(list().row(a.id)));
+
+    order.clear();
+    list().draftRow(draft.url)->onClick();
+    EXPECT_EQ(order, (std::vector<std::string>{"trash", "draft"}));
+    settle();
+    EXPECT_FALSE(lit(list().row(b.id)));
+    EXPECT_TRUE(lit(list().draftRow(draft.url)));
+    EXPECT_EQ(model.macroSelection.get(), b.id);   // left as it was
+
+    order.clear();
+    list().trashRow()->onClick();
+    EXPECT_EQ(order, (std::vector<std::string>{"draft", "trash"}));
+    settle();
+    EXPECT_TRUE(lit(list().trashRow()));
+    EXPECT_FALSE(lit(list().row(b.id)));
+    EXPECT_FALSE(lit(list().draftRow(draft.url)));
+}
+
+TEST_F(MacroListRows, OffHereKeyAndTrashCount) {
+    Macro off = named("止めた");
+    off.offMacs = {machine};
+    Macro keyed = named("キー付き");
+    model.macros.set({off, keyed});
+    model.rules.set({keyFor(keyed.id, 15), keyFor(keyed.id, 17)});
+    std::size_t trashed = 0;
+    links.trashCount = [&] { return trashed; };
+    build();
+    const PaneRow::Face lit = list().row(off.id)->face();
+    EXPECT_EQ(lit.titleColor, Theme::accent);   // selected (the first): accent, the icon stays
+    EXPECT_EQ(lit.icon, "block");
+    model.macroSelection.set(keyed.id);
+    settle();
+    const PaneRow::Face plain = list().row(off.id)->face();
+    EXPECT_EQ(plain.titleColor, Theme::sub);
+    EXPECT_EQ(plain.icon, "block");
+    EXPECT_EQ(plain.iconLabel, "この Mac では動かさない");
+    EXPECT_EQ(list().row(keyed.id)->face().key, model.rules.get()[0].fromText());
+    EXPECT_TRUE(list().row(off.id)->face().key.empty());
+    EXPECT_TRUE(list().trashRow()->face().count.empty());
+    trashed = 1;
+    list().refresh();
+    EXPECT_EQ(list().trashRow()->face().count, "1");
+}
+
+TEST_F(MacroListRows, AQueryHidesTheDraftsUntilCleared) {
+    model.macros.set({named("請求書を開く", "経理"), named("朝の準備")});
+    MacroDraft draft;
+    draft.url = root / "d.json";
+    draft.error = "ファイルを読めませんでした（まだ届いていないか、空です）";
+    model.macroDrafts.set({draft});
+    build();
+    EXPECT_FALSE(list().draftBlock()->isHidden());
+    EXPECT_EQ(list().draftRow(draft.url)->face().title, "d");   // no macro: the file's name, no extension
+    EXPECT_EQ(list().draftRow(draft.url)->face().icon, "warning");
+    EXPECT_TRUE(list().clearButton()->isHidden());
+    list().searchField()->insert(QString::fromStdString("請求"));
+    EXPECT_TRUE(list().draftBlock()->isHidden());
+    EXPECT_FALSE(list().clearButton()->isHidden());
+    EXPECT_TRUE(list().noHits()->isHidden());
+    EXPECT_TRUE(list().row(model.macros.get()[1].id)->isHidden());
+    QTest::keyClicks(list().searchField(), "ZZ");
+    EXPECT_FALSE(list().noHits()->isHidden());
+    EXPECT_EQ(list().noHits()->text(), "「請求ZZ」に当たるマクロはありません");
+    EXPECT_FALSE(list().trashRow()->isHidden());
+    static_cast<QAbstractButton*>(list().clearButton())->click();
+    EXPECT_EQ(list().searchField()->text().toStdString(), "");
+    EXPECT_FALSE(list().draftBlock()->isHidden());
+    EXPECT_TRUE(list().noHits()->isHidden());
+}
+
+TEST_F(MacroListRows, RowMenuActsOnItsOwnMacro) {
+    Macro a = named("A"), b = named("B");
+    model.macros.set({a, b});
+    build();
+    auto menu = list().rowMenu(b.id);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(titles(*menu), (std::vector<std::string>{"名前を変更…", "複製", "この Mac では動かさない", "ファイルに書き出す…", "—",
+                                                      "ゴミ箱に入れる"}));
+    menu->actions()[0]->trigger();
+    ASSERT_TRUE(pane->naming());
+    EXPECT_EQ(pane->naming()->macro, b.id);
+    EXPECT_EQ(pane->naming()->name, "B");
+    pane->sheet()->reject();
+    settle();
+    list().rowMenu(b.id)->actions()[1]->trigger();   // duplicate: the copy is selected
+    ASSERT_EQ(model.macros.get().size(), 3u);
+    EXPECT_EQ(model.macros.get()[2].name, "B のコピー");
+    EXPECT_EQ(model.macroSelection.get(), model.macros.get()[2].id);
+    list().rowMenu(a.id)->actions()[2]->trigger();
+    EXPECT_TRUE(model.macros.get()[0].offHere(machine));
+    EXPECT_EQ(titles(*list().rowMenu(a.id))[2], "この Mac でも動かす");
+    list().rowMenu(a.id)->actions()[3]->trigger();
+    EXPECT_EQ(standIns.exported, std::vector<Uuid>{a.id});
+    list().rowMenu(a.id)->actions()[5]->trigger();
+    EXPECT_EQ(standIns.deleted, std::vector<Uuid>{a.id});
+}
+
+TEST_F(MacroListRows, AStepEditTouchesOnlyThatRowInPlace) {
+    Macro a = named("A", "", 1), b = named("B", "", 2);
+    model.macros.set({a, b});
+    build();
+    PaneRow* rowA = list().row(a.id);
+    PaneRow* rowB = list().row(b.id);
+    MacroEditor* editor = pane->editor();
+    const int facesB = rowB->facesSet();
+    const int reorders = list().reorders();
+    EXPECT_EQ(rowA->face().count, "1");
+    model.updateMacro(a.id, [](Macro& m) { m.steps.push_back(MacroStep::make(K::text)); });
+    settle();
+    EXPECT_EQ(list().row(a.id), rowA);   // the same row widget
+    EXPECT_EQ(pane->editor(), editor);   // the editor stays while its macro does
+    EXPECT_EQ(rowA->face().count, "2");
+    EXPECT_EQ(rowB->facesSet(), facesB);
+    EXPECT_EQ(list().reorders(), reorders);
+    // A keystroke in the search neither makes nor moves rows.
+    QTest::keyClicks(list().searchField(), "B");
+    EXPECT_EQ(list().row(a.id), rowA);
+    EXPECT_EQ(list().reorders(), reorders);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+using MacroEditorActions = MacroPageTest;
+
+TEST_F(MacroEditorActions, EnabledStatesAndTitles) {
+    Macro empty = named("空"), full = named("中身", "", 2);
+    model.macros.set({empty, full});
+    build();
+    MacroEditor* e = pane->editor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_FALSE(e->trialButton()->isEnabled());
+    auto menu = e->editMenu();
+    EXPECT_EQ(titles(*menu), (std::vector<std::string>{"名前を変更…", "まとまり…", "複製", "前のバージョンに戻す…", "—", "手順を全部コピー",
+                                                      "手順を貼り付け", "操作を記録して足す…", "—", "この Mac では動かさない",
+                                                      "ファイルに書き出す…", "—", "ゴミ箱に入れる"}));
+    EXPECT_FALSE(menu->actions()[5]->isEnabled());
+    EXPECT_TRUE(menu->actions()[6]->isEnabled());
+    EXPECT_TRUE(menu->actions()[7]->isEnabled());
+    model.macroSelection.set(full.id);
+    settle();
+    e = pane->editor();
+    EXPECT_TRUE(e->trialButton()->isEnabled());
+    EXPECT_TRUE(e->editMenu()->actions()[5]->isEnabled());
+    EXPECT_EQ(e->nameLabel()->text(), "中身");
+    EXPECT_EQ(e->nameLabel()->textFormat(), Qt::PlainText);
+}
+
+TEST_F(MacroEditorActions, TheKeyButtonOpensTheFirstRuleOrANewOne) {
+    Macro m = named("M", "", 1);
+    model.macros.set({m});
+    build();
+    MacroEditor* e = pane->editor();
+    const auto rulesBefore = model.rules.get();
+    EXPECT_EQ(e->keyButton()->title(), "動かすキーを割り当てる…");
+    EXPECT_TRUE(e->keyRow()->isHidden());
+    e->assignKey();
+    ASSERT_TRUE(model.editingRule.get());
+    const RemapRule fresh = *model.editingRule.get();
+    EXPECT_EQ(fresh.fromCode, RemapRule::unsetCode);
+    EXPECT_EQ(fresh.requiredMods, 0u);
+    EXPECT_EQ(fresh.trigger, RemapTrigger::press);
+    EXPECT_TRUE(fresh.anySide);
+    EXPECT_TRUE(fresh.enabled);
+    EXPECT_EQ(fresh.target.kind, RemapTargetKind::macro);
+    EXPECT_EQ(fresh.target.macro, m.id);
+    EXPECT_EQ(model.rules.get(), rulesBefore);   // nothing added before the sheet saves
+    model.editingRule.set(std::nullopt);
+    model.rules.set({keyFor(m.id, 15), keyFor(m.id, 17)});
+    settle();
+    EXPECT_EQ(e->keyButton()->title(), "動かすキーを変更…");
+    EXPECT_FALSE(e->keyRow()->isHidden());
+    EXPECT_EQ(e->keyCap()->text(), model.rules.get()[0].fromText());
+    e->assignKey();
+    EXPECT_EQ(model.editingRule.get()->id, model.rules.get()[0].id);
+}
+
+TEST_F(MacroEditorActions, TheThreeNoticeRows) {
+    MacroStep repeat = MacroStep::make(K::repeatSteps);
+    MacroStep key = MacroStep::make(K::key);
+    key.off = true;
+    repeat.then = {key};
+    Macro m = named("M");
+    m.steps = {repeat};
+    m.offMacs = {machine};
+    model.macros.set({m});
+    writeLog({entry(m, "failed", std::nullopt, "<img src=\"/tmp/x\">壊れました")});
+    build();
+    model.axTrusted.set(false);
+    MacroEditor* e = pane->editor();
+    EXPECT_FALSE(e->offHereRow()->isHidden());
+    EXPECT_FALSE(e->accessRow()->isHidden());   // a switched-off key step in a repeat still counts
+    EXPECT_FALSE(e->stoppedRow()->isHidden());
+    EXPECT_EQ(e->stoppedText()->text(), "前に動かしたとき、途中で止まりました（<img src=\"/tmp/x\">壊れました）");
+    EXPECT_EQ(e->stoppedText()->textFormat(), Qt::PlainText);
+    // A later refusal hides it: only the last entry counts. The log is read when it changed only.
+    const int reads = e->logReads();
+    e->refresh();
+    EXPECT_EQ(e->logReads(), reads);
+    writeLog({entry(m, "refused")});
+    model.runLogVersion.set(model.runLogVersion.get() + 1);
+    EXPECT_TRUE(e->stoppedRow()->isHidden());
+    model.axTrusted.set(true);
+    model.toggleOffHere(m.id);
+    settle();
+    EXPECT_TRUE(e->accessRow()->isHidden());
+    EXPECT_TRUE(e->offHereRow()->isHidden());
+}
+
+TEST_F(MacroEditorActions, TheTrialHidesRunsAndRefreshesOnTheVirtualClock) {
+    Macro m = named("M", "", 1);
+    model.macros.set({m});
+    build();
+    const int version = model.runLogVersion.get();
+    pane->editor()->trial();
+    EXPECT_TRUE(platform.workspace->ownHidden());
+    clock.advance(0.39);
+    EXPECT_TRUE(standIns.runs.empty());
+    clock.advance(0.01);
+    ASSERT_EQ(standIns.runs.size(), 1u);
+    EXPECT_EQ(standIns.runs[0].trigger, "試し");
+    EXPECT_EQ(standIns.runs[0].macro, m);
+    standIns.runs[0].done("ok");
+    clock.advance(0.59);
+    EXPECT_EQ(model.runLogVersion.get(), version);
+    clock.advance(0.01);
+    EXPECT_EQ(model.runLogVersion.get(), version + 1);
+    EXPECT_TRUE(platform.workspace->ownHidden());   // stays hidden after a run
+
+    // A refusal shows the program again at once, so its notice is seen.
+    pane->editor()->trial();
+    clock.advance(0.4);
+    ASSERT_EQ(standIns.runs.size(), 2u);
+    standIns.runs[1].done("refused");
+    EXPECT_FALSE(platform.workspace->ownHidden());
+    clock.advance(0.6);
+    EXPECT_EQ(model.runLogVersion.get(), version + 2);
+}
+
+TEST_F(MacroEditorActions, RestoreKeepsGroupOffMacsAndKeyboardMaestro) {
+    Macro m = named("今", "経理", 1);
+    m.offMacs = {"Book"};
+    m.kmMacroUID = "KM-1";
+    model.macros.set({m});
+    build();
+    Macro older = named("前の名前", "", 3);
+    older.id = m.id;
+    older.triggers = {MacroTrigger::make(MacroTrigger::Kind::wake, "")};
+    pane->editor()->restore(older);
+    const Macro& now = model.macros.get()[0];
+    EXPECT_EQ(now.name, "前の名前");
+    EXPECT_EQ(now.steps.size(), 3u);
+    EXPECT_EQ(now.triggers, older.triggers);
+    EXPECT_EQ(now.group, "経理");
+    EXPECT_EQ(now.offMacs, std::vector<std::string>{"Book"});
+    EXPECT_EQ(now.kmMacroUID, std::optional<std::string>("KM-1"));
+}
+
+TEST_F(MacroEditorActions, ClaudeCodeMenuAndRepair) {
+    Macro m = named("M", "", 1);
+    model.macros.set({m});
+    std::vector<MacroRunEntry> lines;
+    for (int i = 0; i < 7; ++i) lines.push_back(entry(m, "failed", "手順 " + std::to_string(i)));
+    writeLog(lines);
+    build();
+    MacroEditor* e = pane->editor();
+    const int requests = model.claude.focusRequest.get();
+    e->claudeMenu()->actions()[1]->trigger();   // "直してもらう…"
+    EXPECT_EQ(model.claude.target.get(), m.id);
+    EXPECT_EQ(model.claude.focusRequest.get(), requests + 1);
+    e->repair();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].kind, ClaudeTask::Kind::repair);
+    ASSERT_EQ(tasks[0].lines.size(), 5u);
+    EXPECT_NE(tasks[0].lines.front().find("手順 2"), std::string::npos);
+    EXPECT_NE(tasks[0].lines.back().find("手順 6"), std::string::npos);
+    // While a request runs, the menu and the repair button are off.
+    EXPECT_FALSE(e->claudeButton()->isEnabled());
+    EXPECT_FALSE(e->repairButton()->isEnabled());
+    auto menu = e->claudeMenu();
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_FALSE(menu->actions()[1]->isEnabled());
+    model.claude.phase.set(ClaudeHelper::Phase::idle);
+    EXPECT_TRUE(e->claudeButton()->isEnabled());
+    e->claudeMenu()->actions()[0]->trigger();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[1].kind, ClaudeTask::Kind::explain);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+using AddMacroPopoverTest = MacroPageTest;
+
+TEST_F(AddMacroPopoverTest, TheButtonWhileARequestRunsOpensTheClaudeSide) {
+    build();
+    pane->pressAdd();
+    ASSERT_TRUE(pane->popover());
+    EXPECT_EQ(pane->addMode(), AddMacroMode::manual);
+    EXPECT_FALSE(pane->addFocusField());
+    pane->popover()->close();
+    settle();
+    model.claude.phase.set(ClaudeHelper::Phase::running);
+    pane->pressAdd();
+    ASSERT_TRUE(pane->popover());
+    EXPECT_EQ(pane->addMode(), AddMacroMode::claude);
+    EXPECT_FALSE(pane->popover()->claudeBody()->isHidden());
+    EXPECT_FALSE(pane->popover()->stopButton()->isHidden());
+    EXPECT_TRUE(pane->popover()->sendButton()->isHidden());
+    EXPECT_FALSE(pane->popover()->field()->isEnabled());
+    model.claude.phase.set(ClaudeHelper::Phase::idle);
+}
+
+TEST_F(AddMacroPopoverTest, AFocusRequestIsAnsweredOnce) {
+    MacroPane::seenFocusRequest = model.claude.focusRequest.get();
+    build(false);
+    model.claude.focusRequest.set(model.claude.focusRequest.get() + 1);   // the page not shown yet
+    pane->show();
+    settle();
+    ASSERT_TRUE(pane->popover());
+    EXPECT_EQ(pane->addMode(), AddMacroMode::claude);
+    EXPECT_TRUE(pane->popover()->focusField());
+    EXPECT_FALSE(pane->popover()->field()->hasFocus());
+    clock.advance(0.19);
+    EXPECT_FALSE(pane->popover()->field()->hasFocus());
+    clock.advance(0.01);
+    EXPECT_TRUE(pane->popover()->field()->hasFocus());
+    pane->popover()->close();
+    settle();
+    // A page built again over the same counter opens nothing.
+    build();
+    EXPECT_FALSE(pane->popover());
+    model.claude.focusRequest.set(model.claude.focusRequest.get() + 1);
+    settle();
+    EXPECT_TRUE(pane->popover());
+}
+
+TEST_F(AddMacroPopoverTest, TheQuietFocusClearsThePopupsFocusOnly) {
+    build();
+    auto* own = new QLineEdit(pane.get());
+    own->show();
+    pane->activateWindow();
+    own->setFocus();
+    settle();
+    pane->pressAdd();
+    AddMacroPopover* p = pane->popover();
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(p->focusField());
+    p->field()->setFocus();
+    // Cleared a turn later and again 0.1 s later, on the popup's own window.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return p->window()->focusWidget() == nullptr || !p->field()->hasFocus(); }, 2000));
+    EXPECT_EQ(pane->window()->focusWidget(), own);
+}
+
+TEST_F(AddMacroPopoverTest, OneSizeInBothModes) {
+    build();
+    pane->pressAdd();
+    AddMacroPopover* p = pane->popover();
+    ASSERT_TRUE(p);
+    settle();
+    const QSize manual = p->size();
+    p->tiles()->tiles().at(1)->click();
+    settle();
+    EXPECT_EQ(pane->addMode(), AddMacroMode::claude);
+    EXPECT_EQ(p->size(), manual);
+    EXPECT_EQ(p->width(), AddMacroPopover::popoverWidth);
+    EXPECT_TRUE(p->manualBody()->isHidden());
+}
+
+TEST_F(AddMacroPopoverTest, ChipBuildOrFixAndTheSendMend) {
+    Macro m = named("直す対象", "", 1);
+    model.macros.set({m});
+    build();
+    pane->pressAdd();
+    AddMacroPopover* p = pane->popover();
+    EXPECT_FALSE(p->caption()->isHidden());
+    EXPECT_TRUE(p->chip()->isHidden());
+    model.claude.target.set(m.id);
+    EXPECT_FALSE(p->chip()->isHidden());
+    EXPECT_EQ(p->chipText()->text(), "「直す対象」を直す");
+    EXPECT_EQ(p->field()->placeholderText().toStdString(), "例: Downloads を開く前に 1秒待つ");
+
+    // Claude Code cannot start: the request stays for another try.
+    claudeStarts = false;
+    p->field()->setPlainText(" 1秒待つ \n");
+    p->send();
+    ASSERT_EQ(tasks.size(), 1u);
+    EXPECT_EQ(tasks[0].kind, ClaudeTask::Kind::fix);
+    EXPECT_EQ(tasks[0].text, "1秒待つ");
+    EXPECT_EQ(model.claude.draftText.get(), " 1秒待つ \n");
+    // It runs: the field empties.
+    claudeStarts = true;
+    p->chipClose()->click();
+    EXPECT_EQ(model.claude.target.get(), std::nullopt);
+    EXPECT_TRUE(p->chip()->isHidden());
+    p->send();
+    ASSERT_EQ(tasks.size(), 2u);
+    EXPECT_EQ(tasks[1].kind, ClaudeTask::Kind::build);
+    EXPECT_EQ(model.claude.draftText.get(), "");
+    EXPECT_EQ(p->field()->toPlainText().toStdString(), "");
+    // While it runs nothing more goes.
+    p->field()->setPlainText("もう一つ");
+    p->send();
+    EXPECT_EQ(tasks.size(), 2u);
+    model.claude.phase.set(ClaudeHelper::Phase::idle);
+    // Line breaks only: the button is on, nothing is sent.
+    model.claude.draftText.set("\n\n");
+    EXPECT_TRUE(p->sendButton()->isEnabled());
+    p->send();
+    EXPECT_EQ(tasks.size(), 2u);
+    model.claude.draftText.set(" \t");
+    EXPECT_FALSE(p->sendButton()->isEnabled());
+    // A deleted target builds.
+    model.claude.target.set(Uuid::random());
+    EXPECT_TRUE(p->chip()->isHidden());
+}
+
+TEST_F(AddMacroPopoverTest, TheManualHopOpensTheSheetLater) {
+    build();
+    pane->pressAdd();
+    pane->popover()->manualButton()->click();
+    settle();
+    EXPECT_FALSE(pane->popover());
+    clock.advance(0.24);
+    EXPECT_FALSE(pane->adding());
+    clock.advance(0.01);
+    EXPECT_TRUE(pane->adding());
+    ASSERT_TRUE(pane->sheet());
+    pane->sheet()->reject();
+    settle();
+    EXPECT_FALSE(pane->adding());
+    // The page gone first: nothing happens.
+    pane->pressAdd();
+    pane->manual();
+    pane.reset();
+    settle();
+    clock.advance(1);
+}
+
+TEST_F(AddMacroPopoverTest, TheStatusLineAndCost) {
+    build();
+    pane->pressAdd();
+    AddMacroPopover* p = pane->popover();
+    EXPECT_TRUE(p->costText()->isHidden());
+    model.claude.cost.set(0.0421);
+    EXPECT_FALSE(p->costText()->isHidden());
+    EXPECT_EQ(p->costText()->text(), "$0.042");
+    model.claude.status.set("<img src=\"/dev/stdin\">読んでいます");
+    model.claude.phase.set(ClaudeHelper::Phase::running);
+    EXPECT_TRUE(pane->statusLine()->spinning());
+    EXPECT_EQ(pane->statusLine()->text()->text(), "Claude Code: <img src=\"/dev/stdin\">読んでいます");
+    EXPECT_EQ(pane->statusLine()->text()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(p->statusText()->textFormat(), Qt::PlainText);
+    model.claude.phase.set(ClaudeHelper::Phase::failed);
+    EXPECT_TRUE(pane->statusLine()->warning());
+    model.claude.phase.set(ClaudeHelper::Phase::idle);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+using DraftViewActions = MacroPageTest;
+
+TEST_F(DraftViewActions, ReplaceLineProblemsAndTheArmedLines) {
+    Macro current = named("今のマクロ", "", 1);
+    model.macros.set({current});
+    MacroDraft draft;
+    draft.url = root / "fix.json";
+    draft.macro = current;
+    draft.macro->name = "直したマクロ";
+    draft.macro->triggers = {MacroTrigger::make(MacroTrigger::Kind::start, "")};
+    draft.macro->offMacs = {"Book"};
+    draft.note = "<img src=\"/tmp/fifo\">待つ手順を足しました";
+    draft.problems = {"名前（name）がありません", "手順（steps）がありません"};
+    model.macroDrafts.set({draft});
+    model.draftSelection.set(draft.url);
+    build();
+    DraftView* v = pane->draftView();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->title()->text(), "直したマクロ");
+    ASSERT_NE(v->replaceLine(), nullptr);
+    EXPECT_EQ(v->replaceLine()->text(), "入れると、今のマクロ「今のマクロ」を置き換えます。");
+    EXPECT_EQ(v->adoptButton()->title(), "置き換える");
+    EXPECT_TRUE(v->adoptButton()->isEnabled());   // problems do not block
+    ASSERT_EQ(v->problemLines().size(), 2u);
+    EXPECT_EQ(v->problemLines()[1]->text(), "手順（steps）がありません");
+    ASSERT_NE(v->note(), nullptr);
+    EXPECT_EQ(v->note()->text(), "<img src=\"/tmp/fifo\">待つ手順を足しました");
+    EXPECT_EQ(v->note()->textFormat(), Qt::PlainText);
+    ASSERT_EQ(v->armedLines().size(), 2u);
+    EXPECT_EQ(v->armedLines()[0]->text(), "動かし方（" + draft.macro->triggers[0].summary() + "）");
+    EXPECT_EQ(v->armedLines()[1]->text(), "動かさない Mac: Book");
+    ASSERT_NE(v->stepList(), nullptr);
+    EXPECT_FALSE(v->stepList()->isEnabled());   // cards refuse edits, drags and trials
+    v->finderButton()->click();
+    EXPECT_EQ(standIns.shown, std::vector<fs::path>{draft.url});
+    auto* shelf = dynamic_cast<StepShelf*>(pane->shelf());
+    ASSERT_NE(shelf, nullptr);
+    EXPECT_FALSE(shelf->shelfEnabled());
+    model.draftSelection.set(std::nullopt);
+    EXPECT_TRUE(shelf->shelfEnabled());
+}
+
+TEST_F(DraftViewActions, ADraftWithoutAMacro) {
+    model.macros.set({named("A")});
+    MacroDraft draft;
+    draft.url = root / "broken.json";
+    draft.error = "ファイルを読めませんでした（まだ届いていないか、空です）";
+    model.macroDrafts.set({draft});
+    model.draftSelection.set(draft.url);
+    build();
+    DraftView* v = pane->draftView();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->title()->text(), "broken.json");
+    EXPECT_EQ(v->adoptButton()->title(), "マクロに入れる");
+    EXPECT_FALSE(v->adoptButton()->isEnabled());
+    EXPECT_EQ(v->replaceLine(), nullptr);
+    EXPECT_EQ(v->stepList(), nullptr);
+    ASSERT_EQ(v->problemLines().size(), 1u);
+    EXPECT_TRUE(v->armedLines().empty());
+    // The trash wins over the draft; a selection naming no listed draft falls through.
+    standIns.showTrash.set(true);
+    EXPECT_NE(pane->trashView(), nullptr);
+    standIns.showTrash.set(false);
+    model.draftSelection.set(root / "gone.json");
+    EXPECT_NE(pane->editor(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+using ColumnResizerDrag = MacroPageTest;
+
+TEST_F(ColumnResizerDrag, AMouseDragSetsAndStoresTheWidth) {
+    model.macros.set({named("A")});
+    build();
+    QWidget* grip = pane->resizer()->grip();
+    EXPECT_EQ(pane->list()->width(), 300);
+    auto send = [&](QEvent::Type type, double x, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(4, 4), QPointF(x, 100), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(grip, &e);
+    };
+    send(QEvent::MouseButtonPress, 500, Qt::LeftButton);
+    send(QEvent::MouseMove, 0, Qt::LeftButton);
+    EXPECT_EQ(pane->listWidth(), 220);
+    send(QEvent::MouseMove, 500, Qt::LeftButton);
+    EXPECT_EQ(pane->listWidth(), 300);   // back to the start exactly
+    send(QEvent::MouseMove, 1100, Qt::LeftButton);
+    EXPECT_EQ(pane->listWidth(), 480);
+    send(QEvent::MouseMove, 530, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, 530, Qt::NoButton);
+    EXPECT_EQ(pane->listWidth(), 330);
+    EXPECT_EQ(pane->list()->width(), 330);
+    EXPECT_EQ(platform.defaults->doubleValue("macroListWidth"), std::optional<double>(330));
+    // The stored width comes back with a page built again; a narrow page shows less.
+    build();
+    EXPECT_EQ(pane->listWidth(), 330);
+    pane->resize(900, 760);
+    settle();
+    EXPECT_EQ(pane->list()->width(), 260);
+    EXPECT_EQ(pane->listWidth(), 330);
+}
+
+TEST_F(ColumnResizerDrag, TheCursorIsTheGripsOwnAndAccessibilitySteps) {
+    build();
+    ColumnResizer* r = pane->resizer();
+    EXPECT_EQ(r->grip()->cursor().shape(), Qt::SizeHorCursor);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(r->grip(), &enter);
+    // Nothing is pushed on the whole program, so a grip that goes away leaves nothing behind.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    pane.reset();
+    settle();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    build();
+    r = pane->resizer();
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(r);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->valueInterface(), nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "一覧の幅");
+    pane->setListWidth(230);
+    r->decrement();
+    EXPECT_EQ(pane->listWidth(), 220);
+    r->decrement();
+    EXPECT_EQ(pane->listWidth(), 220);
+    pane->setListWidth(470);
+    r->increment();
+    EXPECT_EQ(pane->listWidth(), 480);
+    EXPECT_EQ(a->valueInterface()->currentValue().toDouble(), 480);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+using GroupOrderSheetTest = MacroPageTest;
+
+TEST_F(GroupOrderSheetTest, EscapeCancelsReturnSavesAndASaveGathersEachGroup) {
+    std::vector<std::vector<std::string>> saved;
+    {
+        GroupOrderSheet sheet({"連絡", "経理"}, [&](const std::vector<std::string>& o) { saved.push_back(o); });
+        sheet.show();
+        QTest::keyClick(&sheet, Qt::Key_Escape);
+        EXPECT_TRUE(saved.empty());
+    }
+    {
+        GroupOrderSheet sheet({"連絡", "経理", "家"}, [&](const std::vector<std::string>& o) { saved.push_back(o); });
+        sheet.show();
+        sheet.move({2}, 0);
+        EXPECT_EQ(sheet.groups(), (std::vector<std::string>{"家", "連絡", "経理"}));
+        sheet.move({0}, 3);
+        EXPECT_EQ(sheet.groups(), (std::vector<std::string>{"連絡", "経理", "家"}));
+        QTest::keyClick(&sheet, Qt::Key_Return);
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0], (std::vector<std::string>{"連絡", "経理", "家"}));
+    }
+    // Saved without moves, each group's macros come together; the ungrouped last.
+    Macro a = named("a", "連絡"), b = named("b", "経理"), c = named("c"), d = named("d", "連絡");
+    model.macros.set({a, b, c, d});
+    build();
+    pane->orderGroups();
+    auto* sheet = dynamic_cast<GroupOrderSheet*>(pane->sheet());
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->groups(), (std::vector<std::string>{"連絡", "経理"}));
+    sheet->save();
+    std::vector<std::string> names;
+    for (const Macro& m : model.macros.get()) names.push_back(m.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "d", "b", "c"}));
+    settle();
+    EXPECT_FALSE(pane->orderingGroups());
+}
+
+TEST_F(GroupOrderSheetTest, NameSheetsTrimAndRenameOrAdd) {
+    Macro a = named("A", "連絡");
+    model.macros.set({a, named("B", "経理")});
+    build();
+    pane->saveName(MacroPane::NameRequest(a.id, "A"), "新しい名前");
+    EXPECT_EQ(model.macros.get()[0].name, "新しい名前");
+    EXPECT_EQ(model.macros.get()[0].group, "連絡");
+    pane->saveName(MacroPane::NameRequest(Uuid::random(), "gone"), "消えた");
+    EXPECT_EQ(model.macros.get().back().name, "消えた");
+    pane->saveGroupName(MacroPane::GroupRename("連絡"), "経理");   // merges
+    EXPECT_EQ(model.macros.get()[0].group, "経理");
+}
+
+} // namespace
+} // namespace varnok::testing
