@@ -1,5 +1,6 @@
 // Start-up, the registry of the configuration files, the conflict copies and the 3 s poll.
 
+#include "app/AppInfo.h"
 #include "app/AppModel.h"
 #include "claude/SettingDrafts.h"
 #include "macro/MacroCheck.h"
@@ -9,6 +10,8 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "remap/RulesFile.h"
+
+#include <cmath>
 
 namespace varnok {
 
@@ -167,6 +170,14 @@ void AppModel::loadSample(std::vector<LaunchEntry> sample, MacroSamples::Library
         rules.set(std::move(all));
     }
     if (!library.drafts.empty()) macroDrafts.set(std::move(library.drafts));
+    if (!library.trashed.empty()) {
+        std::vector<TrashedMacro> trash;
+        // Deleted an hour ago on this Mac, in whole seconds as the file keeps them.
+        const TimePoint deletedAt = std::floor(scheduler_.now()) - 3600;
+        const std::string machine = platform_.host ? AppInfo::machineName(*platform_.host) : std::string();
+        for (Macro& m : library.trashed) trash.push_back(TrashedMacro{std::move(m), deletedAt, machine, {}, {}});
+        macroTrash.set(std::move(trash));
+    }
     // Screens that show macro and palette names find them.
     if (s_.links.macroEngine) s_.links.macroEngine->setMacros(macros.get());
     if (s_.links.palettes) s_.links.palettes->setPalettes(palettes.get());

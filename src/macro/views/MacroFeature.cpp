@@ -2,41 +2,41 @@
 
 #include "app/AppInfo.h"
 #include "app/Core.h"
+#include "keyboard/DemoSample.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroDesktop.h"
+#include "macro/MacroFile.h"
 #include "macro/MacroHistory.h"
 #include "macro/MacroRecorder.h"
-#include "macro/MacroFile.h"
 #include "macro/MacroSamples.h"
 #include "macro/MacroURL.h"
 #include "macro/views/LibrarySnapshots.h"
-#include "macro/views/TrashSnapshots.h"
 #include "macro/views/MacroPane.h"
 #include "macro/views/MacroPaneLinks.h"
 #include "macro/views/MacroPaneSnapshots.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/MacroToast.h"
+#include "macro/views/MacroTrashView.h"
 #include "macro/views/QtAlerts.h"
 #include "macro/views/RecordingBar.h"
 #include "macro/views/StepEditorServices.h"
 #include "macro/views/StepSnapshots.h"
+#include "macro/views/TrashSnapshots.h"
 #include "macro/views/TriggerFeature.h"
 #include "macro/views/TriggerViews.h"
-#include "keyboard/DemoSample.h"
 #include "platform/Alerts.h"
 #include "platform/BundleInfo.h"
 #include "platform/Dialogs.h"
-#include "platform/FileInfo.h"
 #include "platform/Environment.h"
+#include "platform/FileInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/HostInfo.h"
 #include "platform/Permissions.h"
-#include "platform/Workspace.h"
-#include "macro/MacroFile.h"
 #include "platform/Platform.h"
 #include "platform/Processes.h"
-#include "platform/SystemLog.h"
 #include "platform/ScriptHost.h"
+#include "platform/SystemLog.h"
+#include "platform/Workspace.h"
 #include "window/WindowArranger.h"
 
 #include <QGuiApplication>
@@ -190,12 +190,10 @@ struct MacroParts {
     HistoryLink historyLink;
     MacroRecorder recorder;
     RecorderLink recorderLink;
-    // The trash's places on the macro page until the trash is installed.
-    MacroPaneStandIns paneStandIns;
 };
 
 MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
-    MacroPaneLinks l = parts.paneStandIns.links();
+    MacroPaneLinks l;
     const platform::Platform& p = core.platform();
     // Through the engine link the step trials use, with its completion.
     l.run = [engine = &parts.engine](const Macro& macro, const std::string& trigger, MacroPaneLinks::Done done) {
@@ -218,11 +216,12 @@ MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
         if (p.fileInfo) p.fileInfo->showInFileManager(file);
     };
     l.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
-    // The screenshots' sample shows its trashed macro until the trash is installed.
-    if (p.env && DemoSample::active(*p.env)) {
-        const std::size_t n = MacroSamples::demo(l.machine).trashed.size();
-        l.trashCount = [n] { return n; };
-    }
+    l.trashCount = [&model] { return model.macroTrash->size(); };
+    l.showTrash = &model.showMacroTrash;
+    l.deleteMacro = [&model](const Uuid& id) { model.deleteMacro(id); };
+    l.trashView = [&core, &model](QWidget* parent) -> QWidget* {
+        return new MacroTrashView(PaneServices{model, core.engines().prefs, core.platform()}, parent);
+    };
     return l;
 }
 
