@@ -78,14 +78,19 @@ struct OpenDesk {
     }
 };
 
+// Apart, so that a profiler can count this alone (callgrind --toggle-collect='*openAndSettle*').
+[[gnu::noinline]] void openAndSettle(OpenDesk& desk) {
+    desk.delegate->showMainWindow();
+    OpenDesk::settle();
+}
+
 void openWindow(benchmark::State& state, const std::string& feature) {
     const int count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto desk = std::make_unique<OpenDesk>(count, feature);
         state.ResumeTiming();
-        desk->delegate->showMainWindow();
-        OpenDesk::settle();
+        openAndSettle(*desk);
         state.PauseTiming();
         desk.reset();
         state.ResumeTiming();

@@ -75,6 +75,34 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
+// A text's width as the sum of its characters' advances, each measured once; texts seen before are
+// not summed again.
+class ColumnMeasure {
+public:
+    explicit ColumnMeasure(const QFont& font) : metrics_(font) {}
+    int operator()(const std::string& text) {
+        if (auto it = texts_.find(text); it != texts_.end()) return it->second;
+        const QString t = QString::fromStdString(text);
+        qreal sum = 0;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const bool pair = t[i].isHighSurrogate() && i + 1 < t.size();
+            const char32_t code = pair ? QChar::surrogateToUcs4(t[i], t[i + 1]) : char32_t(t[i].unicode());
+            auto it = advances_.find(code);
+            if (it == advances_.end()) it = advances_.emplace(code, metrics_.horizontalAdvance(t.mid(i, pair ? 2 : 1))).first;
+            sum += it->second;
+            if (pair) ++i;
+        }
+        const int width = int(std::ceil(sum)) + 2;
+        texts_.emplace(text, width);
+        return width;
+    }
+
+private:
+    QFontMetricsF metrics_;
+    std::unordered_map<char32_t, qreal> advances_;
+    std::unordered_map<std::string, int> texts_;
+};
+
 // A cell that passes right clicks to its row's menu.
 void menuOnRightClick(QWidget* cell, std::function<void(QPoint)> show) {
     cell->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -126,8 +154,13 @@ RemapRuleList::RemapRuleList(const RemapServices& s, const RuleTexts& texts, std
 
     auto again = [this] { refresh(); };
     watches_.push_back(s_.model.rules.observe(again));
-    watches_.push_back(s_.model.remapGroup.observe(again));
-    watches_.push_back(s_.model.remapSearch.observe(again));
+    // Showing a page assigns the group and the search again; an equal value changes nothing shown.
+    watches_.push_back(s_.model.remapGroup.observe([this](const RemapGroup& old, const RemapGroup& now) {
+        if (!(old == now)) refresh();
+    }));
+    watches_.push_back(s_.model.remapSearch.observe([this](const std::string& old, const std::string& now) {
+        if (old != now) refresh();
+    }));
     refresh();
 }
 
@@ -171,13 +204,10 @@ void RemapRuleList::refresh() {
     // The columns fit the widest texts of every row, made or not; each text is measured once.
     fromTexts_.clear();
     toTexts_.clear();
-    std::unordered_map<std::string, int> fromWidths, toWidths, triggerWidths;
+    // Summed from each character's advance, measured once: shaping every text of ten thousand rows
+    // would cost more than the rows in view. The cell keeps its two spare pixels for the difference.
     const QFont body = UIType::body(), small = UIType::note();
-    auto widthOf = [](std::unordered_map<std::string, int>& known, const QFont& font, const std::string& text) {
-        auto it = known.find(text);
-        if (it == known.end()) it = known.emplace(text, textWidth(font, text)).first;
-        return it->second;
-    };
+    ColumnMeasure bodyWidth(body), smallWidth(small);
     const int fromCap = QFontMetrics(body).averageCharWidth() * 80;
     fromHint_ = fromMinimum;
     triggerWidth_ = triggerMinimum;
@@ -187,9 +217,9 @@ void RemapRuleList::refresh() {
         const bool one = v.row.kind == RemapRow::Kind::one;
         fromTexts_.push_back(one ? texts_.of(rules.front()).from : RemapListing::fromText(v.row));
         toTexts_.push_back(one ? texts_.of(rules.front()).to : RemapListing::toText(v.row));
-        fromHint_ = std::max(fromHint_, std::min(widthOf(fromWidths, body, fromTexts_.back()), fromCap));
-        triggerWidth_ = std::max(triggerWidth_, widthOf(triggerWidths, small, texts_.of(rules.front()).trigger));
-        toMinimum_ = std::max(toMinimum_, std::min(widthOf(toWidths, body, toTexts_.back()), 140));
+        fromHint_ = std::max(fromHint_, std::min(bodyWidth(fromTexts_.back()), fromCap));
+        triggerWidth_ = std::max(triggerWidth_, smallWidth(texts_.of(rules.front()).trigger));
+        toMinimum_ = std::max(toMinimum_, std::min(bodyWidth(toTexts_.back()), 140));
     }
     fitColumns();
 
