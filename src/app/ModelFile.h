@@ -120,24 +120,38 @@ public:
 
     // True when the file was written.
     bool save() {
-        if (c_.dryRun) return false;
-        const auto path = file();
+        const auto path = beginSave();
+        if (!path) return false;
+        std::optional<std::string> error;
+        try {
+            k_.save(c_.store, k_.value->get(), *path);
+        } catch (const std::exception& e) {
+            error = std::string(e.what());
+        }
+        return endSave(*path, error);
+    }
+
+    // A save in two halves, for a write made elsewhere (off the main thread) between them: the file
+    // to write, none when nothing may be written now.
+    std::optional<std::filesystem::path> beginSave() {
+        if (c_.dryRun) return std::nullopt;
         if (!ready_) {
             // The date stays as last read, so that a repaired file is still read by the poll.
             if (failure_) c_.notice.set(Notice{failedNotice(), true});
-            return false;
+            return std::nullopt;
         }
-        bool written = false;
-        try {
-            k_.save(c_.store, k_.value->get(), path);
+        return file();
+    }
+    // The write's outcome: error is none when it was written. True when it was.
+    bool endSave(const std::filesystem::path& path, const std::optional<std::string>& error) {
+        if (error) {
+            c_.notice.set(Notice{L(k_.saveFailed, *error), true});
+        } else {
             heldAt_ = path;
-            written = true;
-        } catch (const std::exception& e) {
-            c_.notice.set(Notice{L(k_.saveFailed, std::string(e.what())), true});
         }
         lastModified_ = c_.store.modified(path);
-        if (written && k_.inStep) k_.inStep(path, lastModified_);
-        return written;
+        if (!error && k_.inStep) k_.inStep(path, lastModified_);
+        return !error;
     }
 
     void read(bool announce) override {

@@ -163,6 +163,8 @@ bool AppDelegate::applicationShouldHandleReopen() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // The last edits reach the disk whatever asked the program to quit (a signal too).
+    model_.flushWrites();
     engines_.caps.set(false, false);
     if (links_.updates) links_.updates->willTerminate();
 }
