@@ -17,6 +17,7 @@
 #include <QApplication>
 
 #include <cmath>
+#include <ctime>
 
 namespace varnok {
 
@@ -128,7 +129,10 @@ void AppDelegate::logLoaded() const {
     const platform::Platform& p = engines_.platform;
     if (!p.log || !p.host) return;
     if (auto since = p.host->secondsSinceStart())
-        p.log->note("varnok: loaded in " + std::to_string(std::lround(*since * 1000)) + " ms since the process started",
+        // The CPU time beside it: unlike the wall time, load on the machine does not inflate it.
+        p.log->note("varnok: loaded in " + std::to_string(std::lround(*since * 1000)) +
+                        " ms since the process started, " +
+                        std::to_string(std::lround(double(std::clock()) * 1000.0 / CLOCKS_PER_SEC)) + " ms of CPU",
                     env(platform::verboseKey).has_value());
 }
 
