@@ -29,8 +29,6 @@ public:
     const T& get() const { return *value_; }
     const T& operator*() const { return *value_; }
     const T* operator->() const { return value_.get(); }
-    // The value as it stands, kept alive for whoever holds it (a write on another thread).
-    std::shared_ptr<const T> shared() const { return value_; }
 
     void set(T v) {
         if constexpr (std::equality_comparable<T>) {

@@ -47,6 +47,11 @@ void LazyRows::setMargins(QMargins margins) {
     arrange();
 }
 
+void LazyRows::setSpacing(int spacing) {
+    spacing_ = spacing;
+    arrange();
+}
+
 void LazyRows::setRows(Rows rows) {
     // The keys of the rows made: the new rows' key function may already read the new values.
     std::unordered_map<std::string, QWidget*> old;
@@ -150,6 +155,7 @@ void LazyRows::arrange() {
         for (int pass = 0; pass < 8; ++pass) {
             int y = margins_.top();
             for (std::size_t i = 0; i < made_.size(); ++i) {
+                if (i > 0) y += spacing_;
                 tops_[i] = y;
                 y += heightAt(i);
             }

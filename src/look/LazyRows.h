@@ -31,6 +31,8 @@ public:
     explicit LazyRows(QScrollArea& scroll);
 
     void setMargins(QMargins margins);
+    // Between two rows.
+    void setSpacing(int spacing);
     void setRows(Rows rows);
     std::size_t count() const { return rows_.count; }
     // The row at index, made now when it is not.
@@ -59,6 +61,7 @@ private:
 
     QScrollArea& scroll_;
     QMargins margins_;
+    int spacing_ = 0;
     Rows rows_;
     std::vector<QWidget*> made_;
     std::vector<std::string> keys_;   // of the made rows
