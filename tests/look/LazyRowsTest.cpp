@@ -111,7 +111,9 @@ TEST_F(LazyRowsTest, ARowMeasuredTallerMovesTheRowsAfterItAndAskedRowsAreMadeAtO
     ASSERT_NE(asked, nullptr);
     EXPECT_EQ(rows->madeRow(800), asked);
     EXPECT_EQ(static_cast<Row*>(asked)->value, "r800");
-    EXPECT_EQ(rows->showRow(900), rows->madeRow(900));
+    QWidget* shown = rows->showRow(900);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(rows->madeRow(900), shown);
     settle();
     const int top = scroll->verticalScrollBar()->value();
     EXPECT_LE(top, rows->rowTop(900));

@@ -129,11 +129,13 @@ void AppDelegate::logLoaded() const {
     const platform::Platform& p = engines_.platform;
     if (!p.log || !p.host) return;
     if (auto since = p.host->secondsSinceStart())
-        // The CPU time beside it: unlike the wall time, load on the machine does not inflate it.
-        p.log->note("varnok: loaded in " + std::to_string(std::lround(*since * 1000)) +
-                        " ms since the process started, " +
-                        std::to_string(std::lround(double(std::clock()) * 1000.0 / CLOCKS_PER_SEC)) + " ms of CPU",
+        p.log->note("varnok: loaded in " + std::to_string(std::lround(*since * 1000)) + " ms since the process started",
                     env(platform::verboseKey).has_value());
+    // The CPU time beside it: unlike the wall time, load on the machine does not inflate it.
+    if (p.log && env(platform::verboseKey))
+        p.log->note("varnok: " + std::to_string(std::lround(double(std::clock()) * 1000.0 / CLOCKS_PER_SEC)) +
+                        " ms of CPU to the loaded model",
+                    true);
 }
 
 void AppDelegate::installObservers() {
