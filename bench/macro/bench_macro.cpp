@@ -71,6 +71,14 @@ void BM_LoadMacros(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMacros)->Unit(benchmark::kMillisecond);
 
+// What a write of 1,000 macros costs the main thread now that the encoding and the write run on the
+// background queue: the copy of the list handed over.
+void BM_MacroWriteMainThreadShare(benchmark::State& state) {
+    const auto list = sample(1000);
+    for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const std::vector<Macro>>(list));
+}
+BENCHMARK(BM_MacroWriteMainThreadShare)->Unit(benchmark::kMillisecond);
+
 // One keystroke in a step field: undo, the cache, the hand-over; the write waits its 0.6 s.
 void BM_EditOneStepField(benchmark::State& state) {
     Desk d;

@@ -34,6 +34,7 @@ void BM_OwnWindowKey(benchmark::State& state) {
     VirtualClock clock;
     VirtualDesktop desktop(clock);
     desktop.historyLimit = VirtualDesktop::kRunningHistoryLimit;
+    desktop.keepsJournal = false;
     long seen = 0;
     desktop.addLocalMonitor(eventMaskBit(EventType::keyDown) | eventMaskBit(EventType::keyUp), [&seen](Event& e) {
         seen += e.keyCode;
@@ -60,6 +61,7 @@ void BM_SimulatedKeyThroughTap(benchmark::State& state) {
     VirtualClock clock;
     VirtualDesktop desktop(clock);
     desktop.historyLimit = VirtualDesktop::kRunningHistoryLimit;
+    desktop.keepsJournal = false;
     desktop.permissions.set(Permission::accessibility, true);
     desktop.addEditor();
     desktop.workspace.launchNow(VirtualDesktop::kEditorBundleID, true);

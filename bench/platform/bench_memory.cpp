@@ -39,6 +39,7 @@ void BM_MemoryOverAMillionKeyEvents(benchmark::State& state) {
         VirtualClock clock;
         platform::VirtualPlatform simulated(clock, root);
         simulated.desktop.historyLimit = platform::VirtualDesktop::kRunningHistoryLimit;
+        simulated.desktop.keepsJournal = false;
         simulated.desktop.permissions.set(platform::Permission::accessibility, true);
         simulated.desktop.addEditor();
         simulated.desktop.workspace.launchNow(platform::VirtualDesktop::kEditorBundleID, true);

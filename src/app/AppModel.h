@@ -7,6 +7,7 @@
 // Main thread only. Services come in through the constructor; callbacks the model installs elsewhere
 // hold it weakly and do nothing once it is gone.
 
+#include "app/BackgroundWrite.h"
 #include "app/ModelFiles.h"
 #include "app/Notice.h"
 #include "app/RemapGroup.h"
@@ -261,6 +262,8 @@ public:
     static constexpr double macrosSaveDelay = 0.6;
     // Writes the list now; a pending delayed write is dropped.
     void persistMacros();
+    // Every change still waiting for its write goes to disk now (the program quits).
+    void flushWrites();
     bool macrosFileReady() const { return macrosFile_->ready(); }
     bool macrosDirty() const { return macrosDirty_; }
     // The remap rules whose target runs the macro (hold targets are not looked at).
@@ -403,6 +406,8 @@ private:
     void presentSettingsChanged();
     void macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now);
     void registerMacroUndo(const std::vector<Macro>& previous);
+    bool keepsMacroHistory() const;
+    void writeMacrosInBackground();
     void registerMacrosFile();
     void makeRunLog();
     static std::vector<Macro> cachedMacros(const platform::Platform& platform);
@@ -464,6 +469,7 @@ private:
     bool macrosDirty_ = false;
     bool historySeeded_ = false;
     Timer macrosSaveWork_;
+    std::unique_ptr<BackgroundWrite<std::vector<Macro>>> macrosWriter_;
     // The "macros" cache is written on every keystroke in the editor: only the changed macro is
     // encoded again.
     EncodedList<Macro> macrosCache_;

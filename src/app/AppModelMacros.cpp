@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kMacrosCacheKey = "macros";
 constexpr const char* kSelfTestKey = "VARNOK_SELFTEST";
+constexpr const char* kMacrosQueue = "macros-write";
 } // namespace
 
 std::vector<Macro> AppModel::cachedMacros(const platform::Platform& platform) {
@@ -64,6 +65,9 @@ void AppModel::registerMacrosFile() {
         // A change waits for its write: no reading may replace it meanwhile.
         .editing = [this] { return macrosDirty_; },
     });
+    macrosWriter_ = std::make_unique<BackgroundWrite<std::vector<Macro>>>(
+        scheduler_, kMacrosQueue,
+        [store = &store_](const std::vector<Macro>& list, const fs::path& file) { saveMacros(*store, list, file); });
 }
 
 void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now) {
@@ -80,7 +84,7 @@ void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Ma
     if (fromFile || dryRun_ || !macrosFile_) return;
     macrosDirty_ = true;
     macrosSaveWork_.cancel();
-    macrosSaveWork_ = scheduler_.after(macrosSaveDelay, guard_.wrap([this] { persistMacros(); }));
+    macrosSaveWork_ = scheduler_.after(macrosSaveDelay, guard_.wrap([this] { writeMacrosInBackground(); }));
 }
 
 void AppModel::registerMacroUndo(const std::vector<Macro>& previous) {
@@ -96,11 +100,14 @@ void AppModel::registerMacroUndo(const std::vector<Macro>& previous) {
     macroUndoAt_ = undoing ? -1e300 : now;
 }
 
+bool AppModel::keepsMacroHistory() const {
+    return s_.links.macroHistory && !dryRun_ && !(platform_.env && platform_.env->get(kSelfTestKey));
+}
+
 void AppModel::persistMacros() {
     macrosSaveWork_.cancel();
     macrosDirty_ = false;
-    const bool keepsHistory =
-        s_.links.macroHistory && !dryRun_ && !(platform_.env && platform_.env->get(kSelfTestKey));
+    const bool keepsHistory = keepsMacroHistory();
     if (keepsHistory && !historySeeded_) {
         const fs::path file = macrosFile(store_);
         MacrosLoad there = loadMacros(store_, file);
@@ -109,7 +116,56 @@ void AppModel::persistMacros() {
             s_.links.macroHistory->seed(there.value, store_.modified(file));
         }
     }
-    if (macrosFile_->save() && keepsHistory) s_.links.macroHistory->record(macros.get(), scheduler_.now());
+    const auto path = macrosFile_->beginSave();
+    if (!path) return;
+    // After the write that may run, and over any older one still queued.
+    const std::optional<std::string> error = macrosWriter_->flush(macros.get(), *path);
+    if (macrosFile_->endSave(*path, error) && keepsHistory) s_.links.macroHistory->record(macros.get(), scheduler_.now());
+}
+
+// The encoding and the write of 1,000 macros take longer than a frame: both run on the background
+// queue, and the history follows on the main thread once the file is written.
+void AppModel::writeMacrosInBackground() {
+    macrosSaveWork_.cancel();
+    const auto path = macrosFile_->beginSave();
+    if (!path) {
+        macrosDirty_ = false;
+        return;
+    }
+    const bool keepsHistory = keepsMacroHistory();
+    if (keepsHistory && !historySeeded_) {
+        // The file as it was before this program's first write, read on the same queue first.
+        historySeeded_ = true;
+        struct There {
+            std::optional<std::vector<Macro>> list;
+            std::optional<TimePoint> modified;
+        };
+        auto there = std::make_shared<There>();
+        scheduler_.background(
+            kMacrosQueue,
+            [store = &store_, file = *path, there] {
+                MacrosLoad read = loadMacros(*store, file);
+                if (!read.isLoaded()) return;
+                there->list = std::move(read.value);
+                there->modified = store->modified(file);
+            },
+            guard_.wrap([this, there] {
+                if (there->list) s_.links.macroHistory->seed(*there->list, there->modified);
+                else historySeeded_ = false;
+            }));
+    }
+    // A copy is the main thread's whole share of the write.
+    auto value = std::make_shared<const std::vector<Macro>>(macros.get());
+    macrosWriter_->write(value, *path,
+                         guard_.wrap([this, value, keepsHistory, path = *path](const std::optional<std::string>& error) {
+                             macrosDirty_ = macrosSaveWork_.active() || macrosWriter_->busy();
+                             if (macrosFile_->endSave(path, error) && keepsHistory)
+                                 s_.links.macroHistory->record(*value, scheduler_.now());
+                         }));
+}
+
+void AppModel::flushWrites() {
+    if (macrosFile_ && (macrosDirty_ || macrosWriter_->busy())) persistMacros();
 }
 
 std::vector<RemapRule> AppModel::macroKeys(const Uuid& macro) const {

@@ -128,37 +128,52 @@ public:
 
     // True when the file was written.
     bool save() {
-        if (c_.dryRun) return false;
-        const auto path = file();
+        const auto path = beginSave();
+        if (!path) return false;
+        std::optional<std::string> error;
+        try {
+            k_.save(c_.store, k_.value->get(), *path);
+        } catch (const std::exception& e) {
+            error = std::string(e.what());
+        }
+        return endSave(*path, error);
+    }
+
+    // A save in two halves, for a write made elsewhere (off the main thread) between them: the file
+    // to write, none when nothing may be written now.
+    std::optional<std::filesystem::path> beginSave() {
+        if (c_.dryRun) return std::nullopt;
         if (!ready_) {
             // The date stays as last read, so that a repaired file is still read by the poll.
             if (failure_) c_.notice.set(Notice{failedNotice(), true});
             writeFailed_ = failure_.has_value();
-            return false;
+            return std::nullopt;
         }
+        const std::filesystem::path path = file();
         if (k_.merge) {
             const Loaded<T> there = k_.load(c_.store, path);
             if (there.isFailed()) {
                 c_.notice.set(Notice{L(k_.saveFailed, there.message), true});
                 lastModified_ = c_.store.modified(path);
                 writeFailed_ = true;
-                return false;
+                return std::nullopt;
             }
             if (there.isLoaded()) take(k_.merge(baseAt(path), k_.value->get(), there.value), false);
         }
-        bool written = false;
-        try {
-            k_.save(c_.store, k_.value->get(), path);
+        return path;
+    }
+    // The write's outcome: error is none when it was written. True when it was.
+    bool endSave(const std::filesystem::path& path, const std::optional<std::string>& error) {
+        if (error) {
+            c_.notice.set(Notice{L(k_.saveFailed, *error), true});
+        } else {
             heldAt_ = path;
             if (k_.merge) base_ = k_.value->get();
-            written = true;
-        } catch (const std::exception& e) {
-            c_.notice.set(Notice{L(k_.saveFailed, std::string(e.what())), true});
         }
         lastModified_ = c_.store.modified(path);
-        writeFailed_ = !written;
-        if (written && k_.inStep) k_.inStep(path, lastModified_);
-        return written;
+        writeFailed_ = error.has_value();
+        if (!error && k_.inStep) k_.inStep(path, lastModified_);
+        return !error;
     }
 
     void read(bool announce) override {

@@ -125,6 +125,28 @@ TEST_F(MacroModelTest, HistoryIsSeededOnceAndRecordedAfterEachWrite) {
     EXPECT_EQ(history.calls, (std::vector<std::string>{"seed:1", "record:2", "record:3"}));
 }
 
+// The write waits its 0.6 s; a quit before then (a signal too) writes the last edit at once, once.
+TEST_F(MacroModelTest, TheLastEditIsOnDiskWhenTheProgramQuits) {
+    saveMacros(*store, {first}, localFile());
+    AppModel& m = loaded();
+    m.addMacro("two");
+    clock.advance(1);
+    rename("last");
+    clock.advance(0.3);
+    EXPECT_EQ(onDisk(localFile()).at(0).name, "最初");
+    EXPECT_TRUE(m.macrosDirty());
+    m.flushWrites();
+    EXPECT_EQ(onDisk(localFile()).at(0).name, "last");
+    EXPECT_FALSE(m.macrosDirty());
+    EXPECT_EQ(history.calls, (std::vector<std::string>{"seed:1", "record:2", "record:2"}));
+    // Nothing waits any more: the timer that was due writes nothing again.
+    const auto written = fs::last_write_time(localFile());
+    clock.advance(1);
+    m.flushWrites();
+    EXPECT_EQ(fs::last_write_time(localFile()), written);
+    EXPECT_EQ(history.calls.size(), 3u);
+}
+
 TEST_F(MacroModelTest, DuplicateRenewsEveryIdAndAppendsTheCopy) {
     Macro src = first;
     src.steps[0].then.push_back(MacroStep::make(MacroStep::Kind::text));

@@ -11,6 +11,7 @@
 #include "LauncherFixture.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -72,6 +73,26 @@ TEST_F(LauncherPaneTest, ChipsCountAndSortButtons) {
     EXPECT_EQ(titles(), "App 10,App 9,Off 2,Off");
     // Rows are the same widgets, in a new order.
     EXPECT_EQ(list.rows().front(), first);
+}
+
+// A long list makes the rows in view only; a change of one entry updates the rows made in place.
+TEST_F(LauncherPaneTest, ALongListMakesOnlyTheRowsInView) {
+    std::vector<LaunchEntry> many;
+    for (int i = 0; i < 1000; ++i) many.push_back(entry("App " + std::to_string(1000 + i), std::nullopt, TapKind::single, i % 10 != 0));
+    model.loadSample(many);
+    EntryList list(views());
+    list.resize(800, 500);
+    list.show();
+    QCoreApplication::processEvents();
+    const auto made = list.madeRows();
+    EXPECT_GT(made.size(), 3u);
+    EXPECT_LT(made.size(), 60u);
+    EXPECT_EQ(list.disabledCount(), "100件");
+    model.toggle(made.front()->entry());
+    EXPECT_EQ(list.madeRows().front(), made[1]);   // the same widget, now first
+    const auto all = list.rows();
+    ASSERT_EQ(all.size(), 1000u);
+    EXPECT_EQ(all.front(), made[1]);
 }
 
 TEST_F(LauncherPaneTest, RowCheckboxMenuAndDelete) {

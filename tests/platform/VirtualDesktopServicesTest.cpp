@@ -207,6 +207,15 @@ TEST_F(Services, HistoryLimitKeepsTheNewestEntries) {
     EXPECT_EQ(desktop.journal.back().record.event.type, EventType::keyUp);
 }
 
+TEST_F(Services, WithoutTheJournalKeysStillReachTheApplicationAndNothingIsKept) {
+    desktop.keepsJournal = false;
+    desktop.press(0);
+    desktop.release(0);
+    EXPECT_TRUE(desktop.journal.empty());
+    ASSERT_EQ(desktop.workspace.front()->input.size(), 2u);
+    EXPECT_EQ(desktop.workspace.front()->input.back().event.type, EventType::keyUp);
+}
+
 TEST_F(Services, FillsThePlatform) {
     Platform p;
     desktop.fill(p);

@@ -248,6 +248,25 @@ TEST_F(RemapPagesTest, TheSourceIsNeverCutAndTheConditionSitsOnTheTargetsBaselin
     }
 }
 
+// Ten thousand rules: only the rows in view are made, and their columns line up with the widest
+// source of every row, made or not.
+TEST_F(RemapPagesTest, ALongRuleListMakesOnlyTheRowsInViewWithSharedColumns) {
+    RuleTexts texts(model);
+    std::vector<RemapRule> rules;
+    for (int i = 0; i < 10'000; ++i) rules.push_back(keyRule(std::uint32_t(i % 100), i == 9'999 ? SideMod::lcmd | SideMod::lshift | SideMod::lopt | SideMod::lctrl : 0));
+    model.rules.set(rules);
+    RemapRuleList list(views(), texts, RemapSection::swap);
+    list.resize(1000, 600);
+    list.show();
+    QCoreApplication::processEvents();
+    EXPECT_GT(list.madeRowCount(), 3u);
+    EXPECT_LT(list.madeRowCount(), 80u);
+    const auto& all = list.rows();
+    ASSERT_EQ(all.size(), 10'000u);
+    EXPECT_EQ(all.front().from->width(), all.back().from->width());
+    EXPECT_GE(all.front().from->width(), RemapRuleList::textWidth(all.back().from->font(), all.back().from->text()) - 2);
+}
+
 TEST_F(RemapPagesTest, TheListsNoteAndOrder) {
     RuleTexts texts(model);
     model.rules.set({keyRule(109), keyRule(120)});   // F10, F2

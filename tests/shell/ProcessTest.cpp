@@ -3,11 +3,17 @@
 
 #include "shell/BuiltProgram.h"
 
+#include "platform/virtual/VirtualServices.h"
+#include "remap/RulesFile.h"
+#include "settings/LaunchEntry.h"
+#include "store/Store.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <csignal>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -177,6 +183,52 @@ TEST_F(ProcessTest, AStartOnTheSimulatedDesktopSaysSoInOneLine) {
         if (line.starts_with("varnok:")) ++own;
     EXPECT_EQ(own, 1) << log;
 }
+
+// A large configuration: the main window the start opens makes its first rows only, so a signal sent
+// as it opens ends the program through its quit steps at once.
+class SignalWhileOpening : public ProcessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalWhileOpening, EndsTheProgramThroughItsQuitSteps) {
+    const fs::path data = root / "data";
+    env.insert("XDG_DATA_HOME", QString::fromStdString(data.string()));
+    env.insert("XDG_CONFIG_HOME", QString::fromStdString((root / "config").string()));
+    fs::create_directories(root / "config" / "varnok" / "defaults");
+    std::ofstream(root / "config" / "varnok" / "defaults" / "app.varnok.Varnok.json")
+        << R"({"onboardingShown":true,"onboardingFreshApplied":true})";
+    const fs::path folder = data / "app.varnok.Varnok";
+    fs::create_directories(folder);
+    {
+        platform::VirtualServices services(folder);
+        const Store store(services.platform());
+        std::vector<LaunchEntry> entries;
+        std::vector<RemapRule> rules;
+        for (int i = 0; i < 10'000; ++i) {
+            LaunchEntry e = LaunchEntry::make("App " + std::to_string(i), "/Applications/App.app", "com.example.app");
+            e.key = KeyCombo{std::uint32_t(i % 50), std::uint32_t(0x100 + (i / 50) * 0x200)};
+            entries.push_back(std::move(e));
+            RemapRule r = RemapRule::make(true, std::uint32_t(i % 120), std::uint64_t(i / 120), RemapTrigger::press);
+            r.target.key = KeyCombo{53, 0};
+            rules.push_back(std::move(r));
+        }
+        store.save(entries, folder / Store::entriesFileName);
+        saveRules(store, rules, folder / Store::rulesFileName);
+    }
+
+    QProcess& p = start({"varnok-app://show/Opening"});
+    std::string log;
+    // The window opens in the turn that logs the load.
+    ASSERT_TRUE(waitForLog(p, log, "loaded in")) << log;
+    EXPECT_EQ(fs::status(root / "run" / "varnok.sock").type(), fs::file_type::socket);
+    ASSERT_EQ(::kill(pid_t(p.processId()), GetParam()), 0);
+    ASSERT_TRUE(p.waitForFinished(kWaitMs));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    // The quit steps ran: the socket of later starts is gone.
+    EXPECT_FALSE(fs::exists(root / "run" / "varnok.sock"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalWhileOpening, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(info.param == SIGTERM ? "term" : "int"); });
 
 } // namespace
 } // namespace varnok

@@ -17,6 +17,7 @@
 #include <QApplication>
 
 #include <cmath>
+#include <ctime>
 
 namespace varnok {
 
@@ -130,6 +131,11 @@ void AppDelegate::logLoaded() const {
     if (auto since = p.host->secondsSinceStart())
         p.log->note("varnok: loaded in " + std::to_string(std::lround(*since * 1000)) + " ms since the process started",
                     env(platform::verboseKey).has_value());
+    // The CPU time beside it: unlike the wall time, load on the machine does not inflate it.
+    if (p.log && env(platform::verboseKey))
+        p.log->note("varnok: " + std::to_string(std::lround(double(std::clock()) * 1000.0 / CLOCKS_PER_SEC)) +
+                        " ms of CPU to the loaded model",
+                    true);
 }
 
 void AppDelegate::installObservers() {
@@ -163,6 +169,8 @@ bool AppDelegate::applicationShouldHandleReopen() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // The last edits reach the disk whatever asked the program to quit (a signal too).
+    model_.flushWrites();
     engines_.caps.set(false, false);
     if (links_.updates) links_.updates->willTerminate();
 }

@@ -7,6 +7,7 @@
 #include "launcher/EntryOrder.h"
 #include "launcher/views/EntryMenu.h"
 #include "look/AppIcons.h"
+#include "look/LazyRows.h"
 #include "look/MIcon.h"
 #include "look/PlainScroll.h"
 #include "look/RowHighlight.h"
@@ -47,6 +48,26 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {}
 };
+
+// "無効" and the count of the switched-off entries, a row of the list.
+class DisabledHeading : public QWidget {
+public:
+    explicit DisabledHeading(const std::string& count) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 18, 10, 4);
+        row->setSpacing(6);
+        row->addWidget(new ThemeLabel(L("無効"), semibold(UIType::note()), Theme::sub, this));
+        count_ = new ThemeLabel(count, UIType::monoDigits(UIType::note()), Theme::sub, this);
+        row->addWidget(count_);
+        row->addStretch(1);
+    }
+    void setCount(const std::string& count) { count_->setText(count); }
+
+private:
+    ThemeLabel* count_;
+};
+
+const char* const disabledHeadingKey = "\x01disabled";
 
 } // namespace
 
@@ -235,21 +256,8 @@ EntryList::EntryList(const PaneServices& services, QWidget* parent) : QWidget(pa
     column->addLayout(header);
 
     auto* scroll = plainScrollArea(this, Qt::ScrollBarAlwaysOn);
-    auto* inner = new QWidget;
-    inner->setAutoFillBackground(false);
-    rowsLayout_ = new QVBoxLayout(inner);
-    rowsLayout_->setContentsMargins(12, 0, 12, 12);
-    rowsLayout_->setSpacing(0);
-    section_ = new QWidget(inner);
-    auto* sectionRow = new QHBoxLayout(section_);
-    sectionRow->setContentsMargins(10, 18, 10, 4);
-    sectionRow->setSpacing(6);
-    sectionRow->addWidget(new ThemeLabel(L("無効"), semibold(UIType::note()), Theme::sub, section_));
-    sectionCount_ = new ThemeLabel("", UIType::monoDigits(UIType::note()), Theme::sub, section_);
-    sectionRow->addWidget(sectionCount_);
-    sectionRow->addStretch(1);
-    rowsLayout_->addStretch(1);
-    scroll->setWidget(inner);
+    lazy_ = new LazyRows(*scroll);
+    lazy_->setMargins(QMargins(12, 0, 12, 12));
     column->addWidget(scroll, 1);
 
     auto again = [this] { refresh(); };
@@ -281,13 +289,36 @@ void EntryList::press(const std::string& id) {
     refresh();
 }
 
-std::vector<EntryRow*> EntryList::rows() const { return order_; }
+std::vector<EntryRow*> EntryList::rows() const {
+    std::vector<EntryRow*> out;
+    for (std::size_t i = 0; i < lazy_->count(); ++i)
+        if (entryAt(i)) out.push_back(static_cast<EntryRow*>(lazy_->row(i)));
+    return out;
+}
 
-bool EntryList::showsDisabledSection() const { return !section_->isHidden(); }
+std::vector<EntryRow*> EntryList::madeRows() const {
+    std::vector<EntryRow*> out;
+    for (std::size_t i = 0; i < lazy_->count(); ++i)
+        if (QWidget* w = lazy_->madeRow(i); w && entryAt(i)) out.push_back(static_cast<EntryRow*>(w));
+    return out;
+}
 
-std::string EntryList::disabledCount() const { return sectionCount_->text(); }
+bool EntryList::showsDisabledSection() const { return shown_.size() > onCount_; }
+
+std::string EntryList::disabledCount() const { return showsDisabledSection() ? disabledCount_ : std::string(); }
 
 QSize EntryList::minimumSizeHint() const { return {0, 120}; }
+
+const LaunchEntry* EntryList::entryAt(std::size_t index) const {
+    if (index < onCount_) return &shown_[index];
+    if (index == onCount_) return nullptr;
+    return index - 1 < shown_.size() ? &shown_[index - 1] : nullptr;
+}
+
+QWidget* EntryList::makeRow(std::size_t index) {
+    if (const LaunchEntry* e = entryAt(index)) return new EntryRow(s_, *e);
+    return new DisabledHeading(disabledCount_);
+}
 
 void EntryList::refresh() {
     const std::string col = column();
@@ -299,39 +330,24 @@ void EntryList::refresh() {
     const std::string& locale = Localization::current().locale;
     on = EntryOrder::ordered(std::move(on), col, up, locale);
     off = EntryOrder::ordered(std::move(off), col, up, locale);
+    onCount_ = on.size();
+    disabledCount_ = off.empty() ? std::string() : L("%@件", std::to_string(off.size()));
+    shown_ = std::move(on);
+    shown_.insert(shown_.end(), std::make_move_iterator(off.begin()), std::make_move_iterator(off.end()));
 
-    // Rows stay the same widgets for the same ids; only their order and contents change.
-    while (rowsLayout_->count() > 0) delete rowsLayout_->takeAt(0);
-    std::map<Uuid, EntryRow*> kept;
-    order_.clear();
-    QWidget* inner = section_->parentWidget();
-    auto place = [&](const LaunchEntry& e) {
-        EntryRow* row = nullptr;
-        if (auto it = rows_.find(e.id); it != rows_.end()) {
-            row = it->second;
-            rows_.erase(it);
-            row->setEntry(e);
-        } else {
-            row = new EntryRow(s_, e, inner);
-        }
-        kept[e.id] = row;
-        order_.push_back(row);
-        rowsLayout_->addWidget(row);
-        row->show();
+    // Made rows stay the same widgets for the same ids; only their order and contents change.
+    LazyRows::Rows rows;
+    rows.count = shown_.size() + (shown_.size() > onCount_ ? 1 : 0);
+    rows.key = [this](std::size_t i) {
+        const LaunchEntry* e = entryAt(i);
+        return e ? e->id.string() : std::string(disabledHeadingKey);
     };
-    for (const LaunchEntry& e : on) place(e);
-    section_->setVisible(!off.empty());
-    if (!off.empty()) {
-        sectionCount_->setText(L("%@件", std::to_string(off.size())));
-        rowsLayout_->addWidget(section_);
-        for (const LaunchEntry& e : off) place(e);
-    }
-    rowsLayout_->addStretch(1);
-    for (auto& [id, row] : rows_) {
-        row->hide();
-        row->deleteLater();
-    }
-    rows_ = std::move(kept);
+    rows.make = [this](std::size_t i) { return makeRow(i); };
+    rows.update = [this](std::size_t i, QWidget* w) {
+        if (const LaunchEntry* e = entryAt(i)) static_cast<EntryRow*>(w)->setEntry(*e);
+        else static_cast<DisabledHeading*>(w)->setCount(disabledCount_);
+    };
+    lazy_->setRows(std::move(rows));
 }
 
 } // namespace varnok

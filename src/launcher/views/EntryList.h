@@ -1,6 +1,7 @@
 #pragma once
 // The launcher's entries as a sortable list in three columns, the switched-off ones in a section of
-// their own at the end. Rows are kept by entry id and updated in place when the model changes.
+// their own at the end. Only the rows in view are made (look/LazyRows); a made row is kept by entry
+// id and updated in place when the model changes.
 
 #include "app/PaneServices.h"
 #include "base/Subscription.h"
@@ -10,17 +11,16 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include <map>
 #include <string>
 #include <vector>
 
-class QVBoxLayout;
 class QCheckBox;
 
 namespace varnok {
 
 class AppIconView;
 class KeyChip;
+class LazyRows;
 class MIcon;
 class ThemeLabel;
 
@@ -96,8 +96,11 @@ public:
     void press(const std::string& column);
 
     const std::vector<SortButton*>& sortButtons() const { return sortButtons_; }
-    // The rows in the order shown: enabled first, then the switched-off section.
+    // The rows in the order shown: enabled first, then the switched-off section. Makes every row:
+    // for tests and short lists.
     std::vector<EntryRow*> rows() const;
+    // The rows made so far, in the order shown (the rows in view among them).
+    std::vector<EntryRow*> madeRows() const;
     // "無効" and its count, shown only with switched-off entries.
     bool showsDisabledSection() const;
     std::string disabledCount() const;
@@ -106,14 +109,16 @@ public:
 
 private:
     void refresh();
+    QWidget* makeRow(std::size_t index);
+    // The entry shown at a row; none for the section's heading.
+    const LaunchEntry* entryAt(std::size_t index) const;
 
     PaneServices s_;
     std::vector<SortButton*> sortButtons_;
-    QVBoxLayout* rowsLayout_;
-    QWidget* section_;
-    ThemeLabel* sectionCount_;
-    std::map<Uuid, EntryRow*> rows_;
-    std::vector<EntryRow*> order_;
+    LazyRows* lazy_;
+    std::vector<LaunchEntry> shown_;   // the enabled ones, then the switched-off ones
+    std::size_t onCount_ = 0;
+    std::string disabledCount_;
     std::vector<Subscription> watches_;
 };
 

@@ -10,6 +10,7 @@
 #include "look/ChoiceTiles.h"
 #include "look/DiscardLater.h"
 #include "look/NameSheet.h"
+#include "look/LazyRows.h"
 #include "look/PlainScroll.h"
 #include "look/RowHighlight.h"
 #include "look/Stacks.h"
@@ -204,7 +205,12 @@ void PalettePane::setPlacement(const std::string& value) {
     refreshOptions();
 }
 
-std::vector<QWidget*> PalettePane::paletteRows() const { return rows_; }
+std::vector<QWidget*> PalettePane::paletteRows() const {
+    std::vector<QWidget*> out;
+    if (listRows_)
+        for (std::size_t i = 0; i < listRows_->count(); ++i) out.push_back(listRows_->row(i));
+    return out;
+}
 
 double PalettePane::lastPlaceNoteOpacity() const {
     if (!lastNote_) return 0;
@@ -225,8 +231,7 @@ void PalettePane::clearContent() {
     content_ = nullptr;
     empty_ = nullptr;
     listScroll_ = nullptr;
-    listInner_ = nullptr;
-    rows_.clear();
+    listRows_ = nullptr;
     items_ = nullptr;
     preview_ = nullptr;
     options_ = detailOptions_ = tiles_ = nullptr;
@@ -274,12 +279,10 @@ void PalettePane::buildColumns() {
 
     listScroll_ = plainScrollArea(content_);
     listScroll_->setFixedWidth(listWidth);
-    listInner_ = new QWidget;
-    auto* list = new QVBoxLayout(listInner_);
-    list->setContentsMargins(12, 12, 12, 12);
-    list->setSpacing(2);
-    list->addStretch(1);
-    listScroll_->setWidget(listInner_);
+    // Only the palettes in view are made.
+    listRows_ = new LazyRows(*listScroll_);
+    listRows_->setMargins(QMargins(12, 12, 12, 12));
+    listRows_->setSpacing(2);
     row->addWidget(listScroll_);
     row->addWidget(new ThemeRule(Qt::Vertical, content_));
 
@@ -296,20 +299,18 @@ void PalettePane::buildColumns() {
 }
 
 void PalettePane::refreshRows() {
-    auto* list = static_cast<QVBoxLayout*>(listInner_->layout());
-    for (QWidget* r : rows_) {
-        list->removeWidget(r);
-        r->hide();
-        r->deleteLater();
-    }
-    rows_.clear();
     const auto now = selected();
-    int at = 0;
-    for (const KeyPalette& p : s_.model.palettes.get()) {
-        auto* r = new PaletteRow(*this, p, now && now->id == p.id, listInner_);
-        list->insertWidget(at++, r);
-        rows_.push_back(r);
-    }
+    const std::optional<Uuid> chosen = now ? std::optional<Uuid>(now->id) : std::nullopt;
+    LazyRows::Rows rows;
+    rows.count = s_.model.palettes->size();
+    rows.key = [this, generation = ++rowsGeneration_](std::size_t i) {
+        return std::to_string(generation) + ":" + std::to_string(i);
+    };
+    rows.make = [this, chosen](std::size_t i) -> QWidget* {
+        const KeyPalette& p = s_.model.palettes.get()[i];
+        return new PaletteRow(*this, p, chosen && *chosen == p.id);
+    };
+    listRows_->setRows(std::move(rows));
 }
 
 QWidget* PalettePane::buildOptions() {

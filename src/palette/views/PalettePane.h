@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ namespace varnok {
 
 class AddSettingButton;
 class ActionButton;
+class LazyRows;
 class PaletteItemList;
 class PalettePreview;
 class ThemeLabel;
@@ -84,6 +86,7 @@ public:
     ActionButton* addItemButton() const { return addItem_; }
     QWidget* emptyState() const { return empty_; }
     // The rows of the palette list, in order; empty in the empty state.
+    // Makes every row: for tests.
     std::vector<QWidget*> paletteRows() const;
     PaletteItemList* itemList() const { return items_; }
     PalettePreview* preview() const { return preview_; }
@@ -127,8 +130,8 @@ private:
     QWidget* content_ = nullptr;
     QWidget* empty_ = nullptr;
     QScrollArea* listScroll_ = nullptr;
-    QWidget* listInner_ = nullptr;
-    std::vector<QWidget*> rows_;
+    LazyRows* listRows_ = nullptr;
+    std::uint64_t rowsGeneration_ = 0;
     PaletteItemList* items_ = nullptr;
     PalettePreview* preview_ = nullptr;
     QWidget* options_ = nullptr;

@@ -71,6 +71,7 @@ DesktopPlatform::DesktopPlatform(Options options)
     if (auto* app = QCoreApplication::instance())
         QObject::connect(app, &QCoreApplication::aboutToQuit, [] { DesktopUserDefaults::flushAll(); });
     simulated_.historyLimit = VirtualDesktop::kRunningHistoryLimit;
+    simulated_.keepsJournal = false;
     simulated_.fill(platform_);
     platform_.macDesktop = false;
     const auto [model, layout] = xkbNames(desktop_.env);

@@ -248,13 +248,15 @@ void VirtualDesktop::openedInFinder(std::filesystem::path folder) {
 }
 
 void VirtualDesktop::note(std::string text) {
-    Happening& h = nextEntry(journal, *registry_);
-    h.kind = Happening::Kind::note;
-    h.time = scheduler.now();
-    h.app.clear();
-    h.record = InputRecord{};
-    h.text = std::move(text);
-    trimJournal(journal, *registry_, historyLimit);
+    if (keepsJournal) {
+        Happening& h = nextEntry(journal, *registry_);
+        h.kind = Happening::Kind::note;
+        h.time = scheduler.now();
+        h.app.clear();
+        h.record = InputRecord{};
+        h.text = std::move(text);
+        trimJournal(journal, *registry_, historyLimit);
+    }
 }
 
 // --- taps and monitors ---------------------------------------------------------------------------
@@ -350,15 +352,17 @@ void VirtualDesktop::post(const Event& event, PostLocation location) {
     posted.emplace_back(event, location);
     trim(posted);
     if (event.type == EventType::systemDefined) {
-        Happening& h = nextEntry(journal, *registry_);
-        h.kind = Happening::Kind::mediaKey;
-        h.time = scheduler.now();
-        h.app.clear();
-        h.text.clear();
-        h.record = InputRecord{};
-        h.record.event = event;
-        h.record.time = h.time;
-        trimJournal(journal, *registry_, historyLimit);
+        if (keepsJournal) {
+            Happening& h = nextEntry(journal, *registry_);
+            h.kind = Happening::Kind::mediaKey;
+            h.time = scheduler.now();
+            h.app.clear();
+            h.text.clear();
+            h.record = InputRecord{};
+            h.record.event = event;
+            h.record.time = h.time;
+            trimJournal(journal, *registry_, historyLimit);
+        }
         return;
     }
     if (location == PostLocation::hid && event.type == EventType::flagsChanged)
@@ -427,13 +431,15 @@ void VirtualDesktop::enter(Event event) {
         } else if (!event.autorepeat) {
             if (auto id = hotKeys.match(event.keyCode, event.flags)) {
                 hotKeyDown_.insert(event.keyCode);
-                Happening& h = nextEntry(journal, *registry_);
-                h.kind = Happening::Kind::hotKey;
-                h.time = scheduler.now();
-                h.app.clear();
-                h.record = InputRecord{};
-                h.text = std::to_string(id->id);
-                trimJournal(journal, *registry_, historyLimit);
+                if (keepsJournal) {
+                    Happening& h = nextEntry(journal, *registry_);
+                    h.kind = Happening::Kind::hotKey;
+                    h.time = scheduler.now();
+                    h.app.clear();
+                    h.record = InputRecord{};
+                    h.text = std::to_string(id->id);
+                    trimJournal(journal, *registry_, historyLimit);
+                }
                 hotKeys.deliver(*id);
                 return;
             }
@@ -493,13 +499,15 @@ void VirtualDesktop::deliverTo(VirtualApp* app, Event& event, AXElement window) 
                                                   : KeyCharacters::forKey(event.keyCode, event.flags & EventFlags::shift);
     app->input.push_back(r);
     trim(app->input);
-    Happening& h = nextEntry(journal, *registry_);
-    h.kind = Happening::Kind::input;
-    h.time = r.time;
-    h.app = app->info.bundleID;
-    h.record = r;
-    h.text.clear();
-    trimJournal(journal, *registry_, historyLimit);
+    if (keepsJournal) {
+        Happening& h = nextEntry(journal, *registry_);
+        h.kind = Happening::Kind::input;
+        h.time = r.time;
+        h.app = app->info.bundleID;
+        h.record = r;
+        h.text.clear();
+        trimJournal(journal, *registry_, historyLimit);
+    }
 
     if (app->info.bundleID != workspace.ownBundleID) tellMonitors(event, false);
     if (app->info.bundleID == workspace.ownBundleID) {

@@ -127,6 +127,8 @@ public:
     // What the running program keeps: enough to look back over the last moments, flat however long
     // it runs.
     static constexpr std::size_t kRunningHistoryLimit = 2000;
+    // The journal is read by tests and varnok-sim only: a running program keeps none.
+    bool keepsJournal = true;
 
     // The browser ("com.google.Chrome") shows the pages it opened as tabs, and the Finder focuses a
     // window titled with the folder's name, this long after the opening.

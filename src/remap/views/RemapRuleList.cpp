@@ -5,7 +5,7 @@
 #include "base/L10nDate.h"
 #include "base/Text.h"
 #include "look/ActionButton.h"
-#include "look/DiscardLater.h"
+#include "look/LazyRows.h"
 #include "look/MIcon.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
@@ -20,7 +20,6 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QFontMetricsF>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
@@ -28,22 +27,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace varnok {
 
 namespace {
 
-class Separator : public QWidget {
+constexpr int columnSpacing = 14, fromMinimum = 130, triggerMinimum = 70, warnWidth = 16, arrowWidth = 16;
+
+// One rule or run of heading rules: the seven cells, and the line under them.
+class RuleRow : public QWidget {
 public:
-    explicit Separator(QWidget* parent) : QWidget(parent) {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
+    RemapRuleList::RowView view;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), Theme::line.now());
+        p.fillRect(QRect(0, height() - 1, width(), 1), Theme::line.now());
     }
 };
 
@@ -73,6 +73,34 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {}
+};
+
+// A text's width as the sum of its characters' advances, each measured once; texts seen before are
+// not summed again.
+class ColumnMeasure {
+public:
+    explicit ColumnMeasure(const QFont& font) : metrics_(font) {}
+    int operator()(const std::string& text) {
+        if (auto it = texts_.find(text); it != texts_.end()) return it->second;
+        const QString t = QString::fromStdString(text);
+        qreal sum = 0;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const bool pair = t[i].isHighSurrogate() && i + 1 < t.size();
+            const char32_t code = pair ? QChar::surrogateToUcs4(t[i], t[i + 1]) : char32_t(t[i].unicode());
+            auto it = advances_.find(code);
+            if (it == advances_.end()) it = advances_.emplace(code, metrics_.horizontalAdvance(t.mid(i, pair ? 2 : 1))).first;
+            sum += it->second;
+            if (pair) ++i;
+        }
+        const int width = int(std::ceil(sum)) + 2;
+        texts_.emplace(text, width);
+        return width;
+    }
+
+private:
+    QFontMetricsF metrics_;
+    std::unordered_map<char32_t, qreal> advances_;
+    std::unordered_map<std::string, int> texts_;
 };
 
 // A cell that passes right clicks to its row's menu.
@@ -114,6 +142,9 @@ RemapRuleList::RemapRuleList(const RemapServices& s, const RuleTexts& texts, std
 
     scroll_ = plainScrollArea(this, Qt::ScrollBarAlwaysOn);
     scroll_->setAutoFillBackground(false);
+    lazy_ = new LazyRows(*scroll_);
+    lazy_->setMargins(QMargins(0, 0, 8, 0));
+    lazy_->installEventFilter(this);
     column->addWidget(scroll_, 1);
 
     column->addStretch(0);
@@ -123,8 +154,13 @@ RemapRuleList::RemapRuleList(const RemapServices& s, const RuleTexts& texts, std
 
     auto again = [this] { refresh(); };
     watches_.push_back(s_.model.rules.observe(again));
-    watches_.push_back(s_.model.remapGroup.observe(again));
-    watches_.push_back(s_.model.remapSearch.observe(again));
+    // Showing a page assigns the group and the search again; an equal value changes nothing shown.
+    watches_.push_back(s_.model.remapGroup.observe([this](const RemapGroup& old, const RemapGroup& now) {
+        if (!(old == now)) refresh();
+    }));
+    watches_.push_back(s_.model.remapSearch.observe([this](const std::string& old, const std::string& now) {
+        if (old != now) refresh();
+    }));
     refresh();
 }
 
@@ -146,35 +182,53 @@ void RemapRuleList::refresh() {
 
     const std::vector<RemapRule> list = RemapListing::flat(texts_, group_, section_);
     parts_ = RemapListing::parts(texts_, group_, section_);
-    partHeaders_.clear();
     rows_.clear();
-
-    auto* inner = new QWidget;
-    inner->setAutoFillBackground(false);
-    auto* grid = new QGridLayout(inner);
-    grid->setContentsMargins(0, 0, 8, 0);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(0);
-    grid->setColumnMinimumWidth(1, 130);
-    grid->setColumnMinimumWidth(2, 70);
-    grid->setColumnStretch(4, 1);
-    int at = 0;
+    items_.clear();
+    auto addRows = [this](const std::vector<RemapRow>& rows, bool conditions) {
+        for (const RemapRow& row : rows) {
+            items_.push_back({false, rows_.size(), conditions});
+            RowView v;
+            v.row = row;
+            rows_.push_back(std::move(v));
+        }
+    };
     if (!parts_.empty()) {
         for (std::size_t i = 0; i < parts_.size(); ++i) {
-            const RemapListing::Part& part = parts_[i];
-            auto* header = new PartHeader(s_, part.group, m.groupName(part.group, section_), part.count, i == 0, inner);
-            connect(header, &QAbstractButton::clicked, this, [this, g = part.group] { s_.model.remapGroup.set(g); });
-            grid->addWidget(header, at++, 0, 1, 7);
-            partHeaders_.push_back(header);
-            for (const RemapRow& row : part.rows) addRow(grid, at, row, part.group.kind == RemapGroup::Kind::other);
+            items_.push_back({true, i, false});
+            addRows(parts_[i].rows, parts_[i].group.kind == RemapGroup::Kind::other);
         }
     } else {
-        for (const RemapRow& row : RemapRow::rows(list)) addRow(grid, at, row, group_.kind != RemapGroup::Kind::app);
+        addRows(RemapRow::rows(list), group_.kind != RemapGroup::Kind::app);
     }
-    grid->setRowStretch(at, 1);
-    // The old rows may hold the control whose click brought this change.
-    discardLater(scroll_->takeWidget(), this);
-    scroll_->setWidget(inner);
+
+    // The columns fit the widest texts of every row, made or not; each text is measured once.
+    fromTexts_.clear();
+    toTexts_.clear();
+    // Summed from each character's advance, measured once: shaping every text of ten thousand rows
+    // would cost more than the rows in view. The cell keeps its two spare pixels for the difference.
+    const QFont body = UIType::body(), small = UIType::note();
+    ColumnMeasure bodyWidth(body), smallWidth(small);
+    const int fromCap = QFontMetrics(body).averageCharWidth() * 80;
+    fromHint_ = fromMinimum;
+    triggerWidth_ = triggerMinimum;
+    toMinimum_ = 0;
+    for (const RowView& v : rows_) {
+        const auto& rules = v.row.rules;
+        const bool one = v.row.kind == RemapRow::Kind::one;
+        fromTexts_.push_back(one ? texts_.of(rules.front()).from : RemapListing::fromText(v.row));
+        toTexts_.push_back(one ? texts_.of(rules.front()).to : RemapListing::toText(v.row));
+        fromHint_ = std::max(fromHint_, std::min(bodyWidth(fromTexts_.back()), fromCap));
+        triggerWidth_ = std::max(triggerWidth_, smallWidth(texts_.of(rules.front()).trigger));
+        toMinimum_ = std::max(toMinimum_, std::min(bodyWidth(toTexts_.back()), 140));
+    }
+    fitColumns();
+
+    ++generation_;
+    LazyRows::Rows rows;
+    rows.count = items_.size();
+    rows.key = [this](std::size_t i) { return std::to_string(generation_) + ":" + std::to_string(i); };
+    rows.make = [this](std::size_t i) { return makeItem(i); };
+    lazy_->setRows(std::move(rows));
 
     const bool none = list.empty();
     empty_->setVisible(none);
@@ -197,20 +251,72 @@ int RemapRuleList::textWidth(const QFont& font, const std::string& text) {
     return int(std::ceil(QFontMetricsF(font).horizontalAdvance(QString::fromStdString(text)))) + 2;
 }
 
-void RemapRuleList::addSeparator(QGridLayout* grid, int& at) {
-    grid->addWidget(new Separator(grid->parentWidget()), at++, 0, 1, 7);
+std::vector<QAbstractButton*> RemapRuleList::partHeaders() const {
+    std::vector<QAbstractButton*> out;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].header) out.push_back(static_cast<QAbstractButton*>(lazy_->row(i)));
+    return out;
 }
 
-void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool conditions) {
-    QWidget* inner = grid->parentWidget();
-    const std::size_t index = rows_.size();
-    RowView v;
-    v.row = row;
+const std::vector<RemapRuleList::RowView>& RemapRuleList::rows() const {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (!items_[i].header) rows_[items_[i].index] = static_cast<RuleRow*>(lazy_->row(i))->view;
+    return rows_;
+}
+
+std::size_t RemapRuleList::madeRowCount() const {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (!items_[i].header && lazy_->madeRow(i)) ++n;
+    return n;
+}
+
+bool RemapRuleList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lazy_ && event->type() == QEvent::Resize) fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+// Where the list is too narrow for every source on one line, the sources wrap before the targets
+// go below their least width.
+void RemapRuleList::fitColumns() {
+    const int checkWidth = ThemeCheckBox("").sizeHint().width();
+    const int editWidth = ActionButton(L("編集"), ActionKind::small).sizeHint().width();
+    const int room = lazy_->width() - 8;
+    const int others = checkWidth + triggerWidth_ + arrowWidth + warnWidth + editWidth + 6 * columnSpacing;
+    const int width = std::clamp(room - others - toMinimum_, fromMinimum, std::max(fromMinimum, fromHint_));
+    if (width == fromWidth_) return;
+    fromWidth_ = width;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        if (QWidget* w = lazy_->madeRow(i); w && !items_[i].header) {
+            auto* row = static_cast<RuleRow*>(w);
+            row->view.from->setFixedWidth(fromWidth_);
+            row->updateGeometry();
+        }
+}
+
+QWidget* RemapRuleList::makeItem(std::size_t i) {
+    const Item& item = items_[i];
+    if (!item.header) return makeRow(item.index, item.conditions);
+    const RemapListing::Part& part = parts_[item.index];
+    auto* header = new PartHeader(s_, part.group, s_.model.groupName(part.group, section_), part.count, item.index == 0,
+                                  nullptr);
+    connect(header, &QAbstractButton::clicked, this, [this, g = part.group] { s_.model.remapGroup.set(g); });
+    return header;
+}
+
+QWidget* RemapRuleList::makeRow(std::size_t index, bool conditions) {
+    auto* widget = new RuleRow;
+    auto* inner = widget;
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(0, 0, 0, 1);
+    line->setSpacing(columnSpacing);
+    RowView& v = widget->view;
+    v.row = rows_[index].row;
+    const RemapRow& row = v.row;
     const auto& rules = row.rules;
     const bool on = std::all_of(rules.begin(), rules.end(), [](const RemapRule& r) { return r.enabled; });
-    const std::string fromText =
-        row.kind == RemapRow::Kind::one ? texts_.of(rules.front()).from : RemapListing::fromText(row);
-    const std::string toText = row.kind == RemapRow::Kind::one ? texts_.of(rules.front()).to : RemapListing::toText(row);
+    const std::string& fromText = fromTexts_[index];
+    const std::string& toText = toTexts_[index];
     for (const RemapRule& r : rules)
         if ((v.warning = s_.model.remapWarning(r))) break;
     auto show = [this, index](QPoint global) {
@@ -218,7 +324,6 @@ void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool
         fillMenu(menu, index);
         menu.exec(global);
     };
-    const int r = at++;
     const auto cellMargins = QMargins(0, 10, 0, 10);
 
     v.check = new ThemeCheckBox("", inner);
@@ -231,29 +336,29 @@ void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool
     auto* checkBox = new QHBoxLayout(checkCell);
     checkBox->setContentsMargins(cellMargins);
     checkBox->addWidget(v.check);
-    grid->addWidget(checkCell, r, 0, Qt::AlignTop);
+    line->addWidget(checkCell, 0, Qt::AlignTop);
 
     v.from = new ThemeLabel(fromText, UIType::body(), Theme::ink, inner);
     v.from->setContentsMargins(cellMargins);
     // Never cut: where the row has no room for the whole source on one line, it wraps between keys.
     v.from->setWordWrap(true);
-    v.from->setMinimumWidth(130);
-    grid->addWidget(v.from, r, 1, Qt::AlignTop | Qt::AlignLeft);
+    v.from->setFixedWidth(std::max(fromWidth_, fromMinimum));
+    line->addWidget(v.from, 0, Qt::AlignTop | Qt::AlignLeft);
     menuOnRightClick(v.from, show);
 
     v.trigger = new ThemeLabel(texts_.of(rules.front()).trigger, UIType::note(), Theme::sub, inner);
     v.trigger->setContentsMargins(0, 12, 0, 10);
-    v.trigger->setMinimumWidth(70);
-    grid->addWidget(v.trigger, r, 2, Qt::AlignTop | Qt::AlignLeft);
+    v.trigger->setFixedWidth(triggerWidth_);
+    line->addWidget(v.trigger, 0, Qt::AlignTop | Qt::AlignLeft);
     menuOnRightClick(v.trigger, show);
 
     auto* arrowCell = new QWidget(inner);
     auto* arrowBox = new QHBoxLayout(arrowCell);
     arrowBox->setContentsMargins(0, 12, 0, 10);
-    auto* arrow = new MIcon("arrow_forward", 16, false, 400, arrowCell);
+    auto* arrow = new MIcon("arrow_forward", arrowWidth, false, 400, arrowCell);
     arrow->setColor(Theme::sub.now());
     arrowBox->addWidget(arrow);
-    grid->addWidget(arrowCell, r, 3, Qt::AlignTop);
+    line->addWidget(arrowCell, 0, Qt::AlignTop);
 
     auto* toCell = new QWidget(inner);
     auto* toBox = new QHBoxLayout(toCell);
@@ -273,11 +378,11 @@ void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool
             v.condition->setContentsMargins(0, std::max(0, drop), 0, 0);
             toBox->addWidget(v.condition, 0, Qt::AlignTop);
         }
-    grid->addWidget(toCell, r, 4);
+    line->addWidget(toCell, 1);
     menuOnRightClick(toCell, show);
 
     auto* warnCell = new QWidget(inner);
-    warnCell->setFixedWidth(16);
+    warnCell->setFixedWidth(warnWidth);
     auto* warnBox = new QHBoxLayout(warnCell);
     warnBox->setContentsMargins(0, 12, 0, 10);
     if (v.warning) {
@@ -287,7 +392,7 @@ void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool
         icon->setAccessibleName(QString::fromStdString(*v.warning));
         warnBox->addWidget(icon);
     }
-    grid->addWidget(warnCell, r, 5, Qt::AlignTop);
+    line->addWidget(warnCell, 0, Qt::AlignTop);
 
     auto* editCell = new QWidget(inner);
     auto* editBox = new QHBoxLayout(editCell);
@@ -306,10 +411,8 @@ void RemapRuleList::addRow(QGridLayout* grid, int& at, const RemapRow& row, bool
         v.edit = menuButton;
     }
     editBox->addWidget(v.edit);
-    grid->addWidget(editCell, r, 6, Qt::AlignTop);
-
-    rows_.push_back(std::move(v));
-    addSeparator(grid, at);
+    line->addWidget(editCell, 0, Qt::AlignTop);
+    return widget;
 }
 
 void RemapRuleList::fillMenu(QMenu& menu, std::size_t index) {

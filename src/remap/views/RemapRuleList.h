@@ -2,7 +2,8 @@
 // The rules of the shown group and section, narrowed by the search: a header with the group's title,
 // count and bulk switch; the rows (one rule, or a run of heading rules) in seven columns, divided
 // for the group of all rules into one part per application group; the note under them. Every change
-// is one assignment of the model's rules; a deletion is asked first.
+// is one assignment of the model's rules; a deletion is asked first. Only the rows in view are made
+// (look/LazyRows); the columns' widths come from the texts of every row, so they line up as made.
 
 #include "app/RemapGroup.h"
 #include "base/Subscription.h"
@@ -11,6 +12,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,17 +20,18 @@
 class QAbstractButton;
 class QCheckBox;
 class QFont;
-class QGridLayout;
 class QMenu;
 class QScrollArea;
 
 namespace varnok {
 
+class LazyRows;
 class RuleTexts;
 class ThemeLabel;
 
 class RemapRuleList : public QWidget {
 public:
+    // The widgets are filled in by rows() and hold until the next change.
     struct RowView {
         RemapRow row;
         QCheckBox* check = nullptr;
@@ -49,8 +52,11 @@ public:
     // None for the group of all rules.
     QCheckBox* bulkSwitch() const;
     const std::vector<RemapListing::Part>& parts() const { return parts_; }
-    const std::vector<QAbstractButton*>& partHeaders() const { return partHeaders_; }
-    const std::vector<RowView>& rows() const { return rows_; }
+    // Makes every header: for tests.
+    std::vector<QAbstractButton*> partHeaders() const;
+    // Makes every row: for tests and short lists.
+    const std::vector<RowView>& rows() const;
+    std::size_t madeRowCount() const;
     // Empty while rows are shown.
     std::string emptyMessage() const;
     std::string noteText() const;
@@ -59,11 +65,24 @@ public:
     // Asks, then removes the rules in one assignment.
     void confirmDelete(const std::vector<RemapRule>& rules);
 
+    static int textWidth(const QFont& font, const std::string& text);
+
+private:
+    // A header of a part, or a row of rows_.
+    struct Item {
+        bool header = false;
+        std::size_t index = 0;
+        bool conditions = false;
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void refresh();
-    void addRow(QGridLayout* grid, int& at, const RemapRow& row, bool conditions);
-    void addSeparator(QGridLayout* grid, int& at);
-    static int textWidth(const QFont& font, const std::string& text);
+    QWidget* makeItem(std::size_t item);
+    QWidget* makeRow(std::size_t index, bool conditions);
+    void fitColumns();
 
     RemapServices s_;
     const RuleTexts& texts_;
@@ -75,9 +94,13 @@ private:
     ThemeLabel* empty_;
     QScrollArea* scroll_;
     ThemeLabel* note_;
+    LazyRows* lazy_;
     std::vector<RemapListing::Part> parts_;
-    std::vector<QAbstractButton*> partHeaders_;
-    std::vector<RowView> rows_;
+    std::vector<Item> items_;
+    mutable std::vector<RowView> rows_;
+    std::vector<std::string> fromTexts_, toTexts_;
+    int fromHint_ = 0, triggerWidth_ = 0, toMinimum_ = 0, fromWidth_ = 0;
+    std::uint64_t generation_ = 0;
     std::vector<Subscription> watches_;
 };
 

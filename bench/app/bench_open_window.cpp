@@ -1,0 +1,118 @@
+// Opening the main window over a large configuration: N launcher entries and N rules, with 1,000
+// macros and 200 palettes beside them, loaded first as at a start. Timed from the request to the
+// window shown and its posted events handled, on the page the user left open (launcher, remap).
+
+#include "support/BenchFolder.h"
+#include "LargeConfig.h"
+#include "app/AppModel.h"
+#include "app/Core.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/FrontApp.h"
+#include "app/shell/StandIns.h"
+#include "app/views/main/WindowWiring.h"
+#include "base/VirtualClock.h"
+#include "platform/virtual/VirtualPlatform.h"
+#include "store/Store.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace varnok;
+namespace fs = std::filesystem;
+
+// The windows as the process wires them, the shell's stand-ins first, as AppProcess does.
+struct OpenDesk {
+    VirtualClock clock;
+    fs::path root = bench::freshFolder("varnok-bench-open");
+    platform::VirtualPlatform simulated{clock, root};
+    StandIns standIns;
+    std::unique_ptr<Core> core;
+    std::unique_ptr<FrontApp> front;
+    std::unique_ptr<AppDelegate> delegate;
+
+    OpenDesk(int count, const std::string& feature) {
+        auto& defaults = simulated.services.defaults;
+        defaults.set("onboardingShown", true);
+        defaults.set("onboardingFreshApplied", true);
+        defaults.set("feature", feature);
+        simulated.platform.statusBar = nullptr;
+        Core::Options options;
+        FeatureMaker shell;
+        shell.name = "shell";
+        shell.make = [this](Core&) {
+            FeaturePlug plug;
+            plug.shell = standIns.links([] {});
+            return plug;
+        };
+        options.features.push_back(std::move(shell));
+        for (FeatureMaker& f : WindowWiring::features()) options.features.push_back(std::move(f));
+        core = std::make_unique<Core>(simulated.platform, std::move(options));
+        Store& store = core->engines().store;
+        bench::writeLargeConfig(store, store.folder(), count, 1000, 200);
+        front = std::make_unique<FrontApp>(simulated.desktop.workspace, clock, simulated.desktop.workspace.own().info.pid);
+        delegate = std::make_unique<AppDelegate>(*core, *front);
+        delegate->applicationWillFinishLaunching(false);
+        delegate->applicationDidFinishLaunching();
+        settle();
+    }
+    ~OpenDesk() {
+        delegate.reset();
+        front.reset();
+        core.reset();
+        settle();
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    static void settle() {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+// Apart, so that a profiler can count this alone (callgrind --toggle-collect='*openAndSettle*').
+[[gnu::noinline]] void openAndSettle(OpenDesk& desk) {
+    desk.delegate->showMainWindow();
+    OpenDesk::settle();
+}
+
+void openWindow(benchmark::State& state, const std::string& feature) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto desk = std::make_unique<OpenDesk>(count, feature);
+        state.ResumeTiming();
+        openAndSettle(*desk);
+        state.PauseTiming();
+        desk.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_OpenOnLauncher(benchmark::State& state) { openWindow(state, "launcher"); }
+BENCHMARK(BM_OpenOnLauncher)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOnRemap(benchmark::State& state) { openWindow(state, "remap"); }
+BENCHMARK(BM_OpenOnRemap)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOnSwap(benchmark::State& state) { openWindow(state, "swap"); }
+BENCHMARK(BM_OpenOnSwap)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOnPalettes(benchmark::State& state) { openWindow(state, "palette"); }
+BENCHMARK(BM_OpenOnPalettes)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOnMacros(benchmark::State& state) { openWindow(state, "macro"); }
+BENCHMARK(BM_OpenOnMacros)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_OpenOnClipboard(benchmark::State& state) { openWindow(state, "clipboard"); }
+BENCHMARK(BM_OpenOnClipboard)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
