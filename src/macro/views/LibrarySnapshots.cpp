@@ -1,6 +1,7 @@
 #include "macro/views/LibrarySnapshots.h"
 
 #include "app/Core.h"
+#include "app/SnapshotModes.h"
 #include "base/L10n.h"
 #include "base/Scheduler.h"
 #include "macro/MacroRunLog.h"
@@ -114,19 +115,8 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
 } // namespace
 
 FeatureMaker feature() {
-    FeatureMaker f;
-    f.name = "macro library snapshots";
-    f.make = [](Core& core) {
-        FeaturePlug plug;
-        for (const char* name : {"macrohistory", "macrohistory:empty", "addmacro", "macrogroup", "macroruns", "macrorecorder"}) {
-            SnapshotMode m;
-            m.name = name;
-            m.draw = [&core](const std::string& asked, std::function<void(int)> finish) { draw(core, asked, finish); };
-            plug.snapshotModes.push_back(std::move(m));
-        }
-        return plug;
-    };
-    return f;
+    return snapshotFeature("macro library snapshots",
+                           {"macrohistory", "macrohistory:empty", "addmacro", "macrogroup", "macroruns", "macrorecorder"}, draw);
 }
 
 } // namespace varnok::LibrarySnapshots

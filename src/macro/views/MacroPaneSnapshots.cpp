@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
+#include "app/SnapshotModes.h"
 #include "claude/ClaudeHelper.h"
 #include "macro/MacroSamples.h"
 #include "macro/views/AddMacroPopover.h"
@@ -81,19 +82,8 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
 } // namespace
 
 FeatureMaker feature() {
-    FeatureMaker f;
-    f.name = "macro page snapshots";
-    f.make = [](Core& core) {
-        FeaturePlug plug;
-        for (const char* name : {"macro:draft", "macro:empty", "macroadd:manual", "macroadd:claude", "grouporder"}) {
-            SnapshotMode m;
-            m.name = name;
-            m.draw = [&core](const std::string& asked, std::function<void(int)> finish) { draw(core, asked, finish); };
-            plug.snapshotModes.push_back(std::move(m));
-        }
-        return plug;
-    };
-    return f;
+    return snapshotFeature("macro page snapshots",
+                           {"macro:draft", "macro:empty", "macroadd:manual", "macroadd:claude", "grouporder"}, draw);
 }
 
 } // namespace varnok::MacroPaneSnapshots

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/Core.h"
+#include "app/SnapshotModes.h"
 #include "look/Theme.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/StepEditorServices.h"
@@ -150,19 +151,8 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
 } // namespace
 
 FeatureMaker feature() {
-    FeatureMaker f;
-    f.name = "step snapshots";
-    f.make = [](Core& core) {
-        FeaturePlug plug;
-        for (const char* name : {"macrosteps", "stepshelf", "stepshelf:off"}) {
-            SnapshotMode m;
-            m.name = name;
-            m.draw = [&core](const std::string& asked, std::function<void(int)> finish) { draw(core, asked, finish); };
-            plug.snapshotModes.push_back(std::move(m));
-        }
-        return plug;
-    };
-    return f;
+    return snapshotFeature("step snapshots",
+                           {"macrosteps", "stepshelf", "stepshelf:off"}, draw);
 }
 
 } // namespace varnok::StepSnapshots

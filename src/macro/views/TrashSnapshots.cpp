@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "app/Engines.h"
+#include "app/SnapshotModes.h"
 #include "base/Scheduler.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/MacroTrashView.h"
@@ -56,19 +57,8 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
 } // namespace
 
 FeatureMaker feature() {
-    FeatureMaker f;
-    f.name = "macro trash snapshots";
-    f.make = [](Core& core) {
-        FeaturePlug plug;
-        for (const char* name : {"macrotrash", "macrotrash:empty"}) {
-            SnapshotMode m;
-            m.name = name;
-            m.draw = [&core](const std::string& asked, std::function<void(int)> finish) { draw(core, asked, finish); };
-            plug.snapshotModes.push_back(std::move(m));
-        }
-        return plug;
-    };
-    return f;
+    return snapshotFeature("macro trash snapshots",
+                           {"macrotrash", "macrotrash:empty"}, draw);
 }
 
 } // namespace varnok::TrashSnapshots
