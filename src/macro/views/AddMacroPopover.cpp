@@ -11,6 +11,7 @@
 #include "look/FocusRing.h"
 #include "look/MIcon.h"
 #include "look/QuietPopoverFocus.h"
+#include "look/ReturnSends.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -276,14 +277,9 @@ void AddMacroPopover::showEvent(QShowEvent* event) {
 }
 
 bool AddMacroPopover::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == field_ && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        // Return sends, as a field's submit does; with Shift it breaks the line.
-        if (enter && !(key->modifiers() & Qt::ShiftModifier)) {
-            send();
-            return true;
-        }
+    if (watched == field_ && returnSends(*event)) {
+        send();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
