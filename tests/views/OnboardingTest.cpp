@@ -7,6 +7,7 @@
 #include "base/L10n.h"
 #include "keyboard/HyperKey.h"
 #include "look/ActionButton.h"
+#include "look/ThemeLabel.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -270,6 +271,46 @@ TEST_F(OnboardingTest, APollRebuildsThePermissionsOnlyWhenTheyChanged) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(askButton());
+}
+
+// A wrapped line asks for its one-line width, so a column laid out by its hints alone comes up short.
+TEST_F(OnboardingTest, EveryWrappedTextHasTheHeightItNeedsAtItsWidth) {
+    Onboarding::prepareFresh(model(), engines->prefs, defaults());
+    auto s = sheet();
+    s->show();
+    auto settle = [&] {
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::sendPostedEvents();
+        }
+    };
+    auto check = [&](const char* name) {
+        settle();
+        int wrapped = 0;
+        for (const ThemeLabel* label : s->findChildren<ThemeLabel*>()) {
+            if (!label->wordWrap() || !label->isVisibleTo(s.get())) continue;
+            ++wrapped;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << ": " << label->text();
+        }
+        EXPECT_GT(wrapped, 0) << name;
+    };
+    settle();
+    const std::string reason = L("%@で使います。", "ハイパーキー・パレット");
+    const ThemeLabel* reasonLabel = nullptr;
+    for (const ThemeLabel* label : s->findChildren<ThemeLabel*>())
+        if (label->text() == reason) reasonLabel = label;
+    ASSERT_NE(reasonLabel, nullptr);
+    EXPECT_GE(reasonLabel->height(), reasonLabel->heightForWidth(reasonLabel->width()));
+    check("granted");
+
+    desktop.permissions.set(platform::Permission::accessibility, false);
+    s->recheck();
+    check("not granted");
+    s->toggleFeature(F::macro);
+    s->toggleFeature(F::remap);
+    check("more cards");
+    s->ask(PermissionItem::accessibility);
+    check("refused");
 }
 
 } // namespace

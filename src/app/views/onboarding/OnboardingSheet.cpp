@@ -62,6 +62,10 @@ private:
     ColorPair fill_;
 };
 
+// A closing stretch, not the layout's own alignment, keeps a short column at the top: an aligned
+// layout gets only its size hint's height, and wrapped lines hint one line, so its cards get squeezed.
+void topAligned(QVBoxLayout* column) { column->addStretch(1); }
+
 ThemeLabel* wrapped(const std::string& text, QFont font, ColorPair color, QWidget* parent) {
     auto* label = new ThemeLabel(text, font, color, parent);
     label->setWordWrap(true);
@@ -149,8 +153,6 @@ OnboardingSheet::OnboardingSheet(Services services, std::function<void()> close,
     permissionBox_->setSpacing(6);
     columns->addLayout(featureBox_, 1);
     columns->addLayout(permissionBox_, 1);
-    featureBox_->setAlignment(Qt::AlignTop);
-    permissionBox_->setAlignment(Qt::AlignTop);
     inner->addLayout(columns);
     inner->addStretch(1);
     scroll->setWidget(body);
@@ -235,6 +237,7 @@ void OnboardingSheet::rebuildFeatures() {
         connect(b, &QAbstractButton::clicked, this, [this, f] { toggleFeature(f); });
         featureBox_->addWidget(b);
     }
+    topAligned(featureBox_);
 }
 
 std::vector<Onboarding::PermissionRequest> OnboardingSheet::requests() const {
@@ -308,6 +311,7 @@ void OnboardingSheet::rebuildPermissions() {
         launcherLine_ = wrapped(L("ランチャーは、許可がなくても使えます（fn を使うキーを除く）。"), UIType::note(), Theme::sub, this);
         permissionBox_->addWidget(launcherLine_);
     }
+    topAligned(permissionBox_);
 }
 
 void OnboardingSheet::refreshFooter() {
