@@ -103,6 +103,25 @@ private:
     bool lit_ = false;
 };
 
+// The widgets under root that Tab stops at, in the window's focus chain order.
+std::vector<QWidget*> tabStopsIn(QWidget* root) {
+    std::vector<QWidget*> stops;
+    for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain())
+        if (root->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) stops.push_back(w);
+    return stops;
+}
+
+// Fields made after the cards below them would come last on Tab: they go back behind their header.
+void followHeaderInTabOrder(QWidget* header, QWidget* fields) {
+    const std::vector<QWidget*> before = tabStopsIn(header);
+    if (before.empty()) return;
+    QWidget* after = before.back();
+    for (QWidget* w : tabStopsIn(fields)) {
+        QWidget::setTabOrder(after, w);
+        after = w;
+    }
+}
+
 } // namespace
 
 class StepResultIcon : public ThemedIcon {
@@ -365,6 +384,7 @@ void StepCard::buildFields() {
     placeholder_ = nullptr;
     fields_->setVisible(!shown_.off);
     if (!shown_.off && context().root.get) fields_->refresh(shown_, context().root.get());
+    followHeaderInTabOrder(header_, fields_);
     if (fields_->branches().empty()) measuredHeight()[shown_.kind] = fields_->sizeHint().height();
 }
 
