@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace {
 
 using namespace varnok;
@@ -67,6 +69,9 @@ void KeystrokeInAThreeHundredStepMacro(benchmark::State& state) {
     Editor e(deepMacro(100));
     StepListView& list = e.show();
     const Uuid deep = e.steps[50].then[0].then[0].id;
+    // Step 50 lies below the view: its cards are made as scrolling to it would make them.
+    for (const Uuid& id : {e.steps[50].id, e.steps[50].then[0].id, deep}) list.card(id)->buildFields();
+    QApplication::processEvents();
     QPlainTextEdit* field = list.card(deep)->fields()->findChild<QPlainTextEdit*>();
     field->setFocus();
     field->moveCursor(QTextCursor::End);
@@ -84,6 +89,17 @@ void ShowingAThreeHundredStepMacro(benchmark::State& state) {
         e.show();
         benchmark::DoNotOptimize(e.list->cards().size());
     }
+    // The cards whose fields were made: those in view, not the whole macro.
+    int made = 0;
+    std::function<void(const StepListView&)> count = [&](const StepListView& l) {
+        for (StepCard* c : l.cards())
+            if (c->fields()) {
+                ++made;
+                for (StepListView* b : c->fields()->branches()) count(*b);
+            }
+    };
+    count(*e.list);
+    state.counters["cardsWithFields"] = made;
 }
 BENCHMARK(ShowingAThreeHundredStepMacro)->Unit(benchmark::kMillisecond);
 

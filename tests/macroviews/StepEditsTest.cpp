@@ -8,7 +8,10 @@
 #include "look/SegmentedChoice.h"
 #include "macro/views/MacroFeature.h"
 
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace varnok::testing {
 namespace {
@@ -24,6 +27,55 @@ TEST_F(StepViewsTest, CardsShowNumbersAndKindsPerList) {
     StepCard& nested = card(inner.id);
     EXPECT_EQ(nested.number(), 1);
     EXPECT_EQ(nested.slot(), (StepSlot{repeat.id, 0}));
+}
+
+TEST_F(StepViewsTest, CardsMakeTheirFieldsAsTheyComeIntoTheScrolledView) {
+    std::vector<MacroStep> many;
+    for (int i = 0; i < 40; ++i) many.push_back(stepOf(SK::text, [i](MacroStep& s) { s.text = "t" + std::to_string(i); }));
+    MacroStep inner = stepOf(SK::shell);
+    many.push_back(stepOf(SK::repeatSteps, [&](MacroStep& s) { s.then = {inner}; }));
+    showScrolled(many, QSize(720, 400));
+    EXPECT_NE(card(many[0].id).fields(), nullptr);
+    EXPECT_EQ(card(many[25].id).fields(), nullptr);
+    EXPECT_EQ(list->card(inner.id), nullptr);
+    const int before = StepCard::builds();
+
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_NE(card(many[40].id).fields(), nullptr);
+    ASSERT_NE(list->card(inner.id), nullptr);
+    EXPECT_NE(card(inner.id).fields(), nullptr);
+    EXPECT_NE(card(inner.id).fields()->findChild<QPlainTextEdit*>(), nullptr);
+    EXPECT_EQ(card(many[25].id).fields(), nullptr);
+    EXPECT_EQ(StepCard::builds(), before + 1);   // the nested card, made with its container's fields
+    // A card that never came into view still writes its step.
+    card(many[25].id).edit([](MacroStep& s) { s.text = "x"; });
+    EXPECT_EQ(steps()[25].text, "x");
+    EXPECT_EQ(card(many[25].id).fields(), nullptr);
+}
+
+TEST_F(StepViewsTest, FieldsMadeLaterStillFollowTheirHeaderOnTab) {
+    MacroStep a = stepOf(SK::text);
+    MacroStep b = stepOf(SK::text);
+    show({a, b});
+    for (const Uuid& id : {a.id, b.id}) {
+        std::vector<QWidget*> stops;
+        for (QWidget* w : card(id).header()->findChildren<QWidget*>())
+            if (w->focusPolicy() & Qt::TabFocus) stops.push_back(w);
+        ASSERT_FALSE(stops.empty());
+        // The header's last stop on Tab: no other of its stops follows it before the fields.
+        QWidget* last = nullptr;
+        for (QWidget* w : stops) {
+            bool followed = false;
+            for (QWidget* n = w->nextInFocusChain(); n != w && !card(id).fields()->isAncestorOf(n); n = n->nextInFocusChain())
+                followed = followed || std::find(stops.begin(), stops.end(), n) != stops.end();
+            if (!followed) last = w;
+        }
+        ASSERT_NE(last, nullptr);
+        QWidget* next = last->nextInFocusChain();
+        while (!(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        EXPECT_TRUE(card(id).fields()->isAncestorOf(next)) << next->metaObject()->className();
+    }
 }
 
 TEST_F(StepViewsTest, StepEditsInPlaceKeepTheFieldAndJoinOneUndo) {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,24 @@ public:
 
     // The macro with these steps as the model's only macro, shown in a fresh list.
     StepListView& show(std::vector<MacroStep> steps, bool readOnly = false) {
+        make(std::move(steps), readOnly);
+        list->resize(720, 900);
+        list->show();
+        QApplication::processEvents();
+        return *list;
+    }
+    // The same in a scroll area of that size, as the macro page holds it: only what shows is made.
+    StepListView& showScrolled(std::vector<MacroStep> steps, QSize size) {
+        make(std::move(steps), false);
+        scroll = std::make_unique<QScrollArea>();
+        scroll->setWidgetResizable(true);
+        scroll->resize(size);
+        scroll->setWidget(list.get());
+        scroll->show();
+        QApplication::processEvents();
+        return *list;
+    }
+    void make(std::vector<MacroStep> steps, bool readOnly) {
         Macro m = Macro::make("月次");
         m.steps = std::move(steps);
         macroID = m.id;
@@ -60,10 +79,6 @@ public:
         c.readOnly = readOnly;
         c.services = &services;
         list = std::make_unique<StepListView>(std::move(c));
-        list->resize(720, 900);
-        list->show();
-        QApplication::processEvents();
-        return *list;
     }
     Macro macro() const {
         for (const Macro& m : model.macros.get())
@@ -94,6 +109,8 @@ public:
     std::vector<std::vector<MacroStep>> copied;
     Uuid macroID;
     int writes = 0;
+    // Before the list: the list goes first, out of the area that holds it.
+    std::unique_ptr<QScrollArea> scroll;
     std::unique_ptr<StepListView> list;
 };
 

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace varnok {
 
 namespace {
@@ -38,6 +40,26 @@ namespace {
 int& buildCount() {
     static int n = 0;
     return n;
+}
+
+// The height of the fields last made for each kind without nested lists.
+std::map<MacroStep::Kind, int>& measuredHeight() {
+    static std::map<MacroStep::Kind, int> h;
+    return h;
+}
+
+// A guess at a card's fields before they are made: the last measured for the kind, or for a
+// container its nested cards' guesses in their frames.
+int estimatedFieldsHeight(const MacroStep& step) {
+    if (step.kind == MacroStep::Kind::ifThen || step.kind == MacroStep::Kind::ifMac ||
+        step.kind == MacroStep::Kind::repeatSteps || !step.then.empty() || !step.otherwise.empty()) {
+        int h = 80;
+        for (const auto* branch : {&step.then, &step.otherwise})
+            for (const MacroStep& s : *branch) h += 13 + 42 + 24 + estimatedFieldsHeight(s);
+        return h;
+    }
+    auto it = measuredHeight().find(step.kind);
+    return it != measuredHeight().end() ? it->second : 40;
 }
 
 // A small rounded badge on the ground colour.
@@ -80,6 +102,25 @@ protected:
 private:
     bool lit_ = false;
 };
+
+// The widgets under root that Tab stops at, in the window's focus chain order.
+std::vector<QWidget*> tabStopsIn(QWidget* root) {
+    std::vector<QWidget*> stops;
+    for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain())
+        if (root->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) stops.push_back(w);
+    return stops;
+}
+
+// Fields made after the cards below them would come last on Tab: they go back behind their header.
+void followHeaderInTabOrder(QWidget* header, QWidget* fields) {
+    const std::vector<QWidget*> before = tabStopsIn(header);
+    if (before.empty()) return;
+    QWidget* after = before.back();
+    for (QWidget* w : tabStopsIn(fields)) {
+        QWidget::setTabOrder(after, w);
+        after = w;
+    }
+}
 
 } // namespace
 
@@ -320,8 +361,11 @@ StepCard::StepCard(StepListView& list, const MacroStep& step, int number, QWidge
     body_->addWidget(offNote_);
 
     face_ = face;
-    buildBody(step);
-    if (list.context().readOnly) fields_->setEnabled(false);
+    // The fields are made when the card first comes into view; until then a blank of about their
+    // height keeps the list's length and the scroll bar near right.
+    placeholder_ = new QWidget(bodyHost);
+    placeholder_->setFixedHeight(estimatedFieldsHeight(step));
+    body_->addWidget(placeholder_);
 }
 
 StepCard::~StepCard() = default;
@@ -331,6 +375,18 @@ const StepSlot& StepCard::slot() const { return list_.slot(); }
 const StepListContext& StepCard::context() const { return list_.context(); }
 
 int StepCard::builds() { return buildCount(); }
+
+void StepCard::buildFields() {
+    if (fields_) return;
+    buildBody(shown_);
+    if (context().readOnly) fields_->setEnabled(false);
+    delete placeholder_;
+    placeholder_ = nullptr;
+    fields_->setVisible(!shown_.off);
+    if (!shown_.off && context().root.get) fields_->refresh(shown_, context().root.get());
+    followHeaderInTabOrder(header_, fields_);
+    if (fields_->branches().empty()) measuredHeight()[shown_.kind] = fields_->sizeHint().height();
+}
 
 void StepCard::buildBody(const MacroStep& step) {
     if (fields_) {
@@ -348,9 +404,12 @@ void StepCard::refresh(const MacroStep& step, int number, const std::vector<Macr
     shown_ = step;
     if (kindChanged) {
         header_->setKind(step.kind);
-        buildBody(step);
-        if (context().readOnly) fields_->setEnabled(false);
+        if (fields_) {
+            buildBody(step);
+            if (context().readOnly) fields_->setEnabled(false);
+        }
     }
+    if (placeholder_) placeholder_->setFixedHeight(estimatedFieldsHeight(step));
     showState(step, root);
 }
 
@@ -385,6 +444,8 @@ void StepCard::showState(const MacroStep& step, const std::vector<MacroStep>& ro
     }
     if (memo_ && memo_->isHidden() == memoShown) memo_->setVisible(memoShown);
     if (offNote_->isHidden() == step.off) offNote_->setVisible(step.off);
+    if (placeholder_ && placeholder_->isHidden() != step.off) placeholder_->setVisible(!step.off);
+    if (!fields_) return;
     if (fields_->isHidden() != step.off) fields_->setVisible(!step.off);
     if (!step.off) fields_->refresh(step, root);
 }

@@ -62,7 +62,10 @@ public:
     bool targeted() const;
     bool showMemo() const { return showMemo_; }
     void setShowMemo(bool on);
+    // Null until the card has first come into view (or buildFields has been called).
     StepFields* fields() const { return fields_; }
+    // Makes the fields now if they are not made yet: the list calls it as the card comes into view.
+    void buildFields();
     // The result row's text; empty while it does not show.
     std::string resultText() const;
     QWidget* memoField() const;
@@ -94,6 +97,7 @@ private:
     StepMemo* memo_ = nullptr;
     ThemeLabel* offNote_ = nullptr;
     StepFields* fields_ = nullptr;
+    QWidget* placeholder_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     QWidget* face_ = nullptr;
     bool faded_ = false;

@@ -7,6 +7,7 @@
 #include "look/UIType.h"
 #include "macro/StepDrop.h"
 #include "macro/views/StepCard.h"
+#include "macro/views/StepFields.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -15,6 +16,10 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <map>
@@ -94,7 +99,34 @@ bool StepEndZone::takesDrops() const { return !list_.context().readOnly; }
 
 struct StepListView::Watches {
     std::vector<Subscription> subs;
+    std::vector<QPointer<QAbstractScrollArea>> scrolls;
 };
+
+namespace {
+
+// Whether any of the widget lies inside every one of its ancestors up to its window.
+bool inView(const QWidget* w) {
+    if (!w->isVisible()) return false;
+    QRect r = w->rect();
+    for (const QWidget* c = w; !c->isWindow() && c->parentWidget(); c = c->parentWidget()) {
+        r.translate(c->pos());
+        r &= c->parentWidget()->rect();
+        if (r.isEmpty()) return false;
+    }
+    return !r.isEmpty();
+}
+
+void cardsComingIntoView(const StepListView& list, std::vector<StepCard*>& due) {
+    for (StepCard* c : list.cards()) {
+        if (!c->fields()) {
+            if (inView(c)) due.push_back(c);
+        } else {
+            for (StepListView* b : c->fields()->branches()) cardsComingIntoView(*b, due);
+        }
+    }
+}
+
+} // namespace
 
 StepListView::StepListView(StepListContext context, StepSlot slot, QWidget* parent)
     : QWidget(parent), context_(std::move(context)), slot_(std::move(slot)), watches_(std::make_unique<Watches>()) {
@@ -134,6 +166,7 @@ void StepListView::refresh(const std::vector<MacroStep>& root) {
     for (StepCard* c : cards_) byId.emplace(c->id(), c);
     std::vector<StepCard*> next;
     next.reserve(steps.size());
+    bool added = false;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const MacroStep& s = steps[i];
         StepCard* card = nullptr;
@@ -144,6 +177,7 @@ void StepListView::refresh(const std::vector<MacroStep>& root) {
         } else {
             card = new StepCard(*this, s, int(i) + 1, this);
             card->refresh(s, int(i) + 1, root);
+            added = true;
         }
         next.push_back(card);
     }
@@ -164,6 +198,63 @@ void StepListView::refresh(const std::vector<MacroStep>& root) {
         cards_ = std::move(next);
     }
     end_->setEmpty(steps.empty());
+    if (added) revealSoon();
+}
+
+void StepListView::revealSoon() {
+    StepListView* top = this;
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget())
+        if (auto* l = dynamic_cast<StepListView*>(p)) top = l;
+    if (top->revealPending_) return;
+    top->revealPending_ = true;
+    QMetaObject::invokeMethod(top, [top] {
+        top->revealPending_ = false;
+        top->reveal();
+    }, Qt::QueuedConnection);
+}
+
+void StepListView::reveal() {
+    if (revealing_) return;
+    revealing_ = true;
+    // Each round's fields may bring nested cards into view once the layouts have settled.
+    for (int round = 0; round < 16; ++round) {
+        std::vector<StepCard*> due;
+        cardsComingIntoView(*this, due);
+        if (due.empty()) break;
+        for (StepCard* c : due) c->buildFields();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    revealing_ = false;
+}
+
+void StepListView::followScrolling() {
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(p);
+        if (!area) continue;
+        bool known = false;
+        for (const auto& s : watches_->scrolls) known = known || s == area;
+        if (known) continue;
+        watches_->scrolls.emplace_back(area);
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+            QObject::connect(bar, &QScrollBar::valueChanged, this, [this] { revealSoon(); });
+    }
+}
+
+void StepListView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (slot_.parent) return;
+    followScrolling();
+    reveal();
+}
+
+void StepListView::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (!slot_.parent) revealSoon();
+}
+
+void StepListView::moveEvent(QMoveEvent* e) {
+    QWidget::moveEvent(e);
+    if (!slot_.parent) revealSoon();
 }
 
 StepCard* StepListView::card(const Uuid& id) const {

@@ -45,8 +45,20 @@ public:
     bool drop(const QMimeData& data, const std::optional<Uuid>& before);
     static bool acceptsText(const QMimeData& data);
 
+    // Makes the fields of every card that shows within its window and the scroll areas it sits in,
+    // and then of the cards that their nested lists bring into view.
+    void reveal();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
 private:
     void observeModel();
+    // Asks the top-level list to reveal once the events at hand are over.
+    void revealSoon();
+    void followScrolling();
 
     StepListContext context_;
     StepSlot slot_;
@@ -55,6 +67,8 @@ private:
     std::vector<StepCard*> cards_;
     struct Watches;
     std::unique_ptr<Watches> watches_;
+    bool revealPending_ = false;
+    bool revealing_ = false;
 };
 
 } // namespace varnok
