@@ -17,8 +17,9 @@
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
 #include "macro/views/StepShelf.h"
-#include "platform/Workspace.h"
 #include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "support/MenuTitles.h"
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
 
@@ -62,12 +63,6 @@ RemapRule keyFor(const Uuid& macro, std::uint32_t code) {
     RemapTarget t = RemapTarget::make(RemapTargetKind::macro);
     t.macro = macro;
     return RemapRule::make(true, code, 0, RemapTrigger::press, t);
-}
-
-std::vector<std::string> titles(QMenu& menu) {
-    std::vector<std::string> out;
-    for (QAction* a : menu.actions()) out.push_back(a->isSeparator() ? "—" : a->text().toStdString());
-    return out;
 }
 
 class MacroPageTest : public ::testing::Test, public ModelOverDesktop {

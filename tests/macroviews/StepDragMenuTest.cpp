@@ -5,6 +5,7 @@
 #include "macro/StepDrop.h"
 #include "macro/views/StepLook.h"
 #include "macro/views/StepShelf.h"
+#include "support/MenuTitles.h"
 
 #include <QAction>
 #include <QDragEnterEvent>
@@ -168,11 +169,6 @@ TEST_F(StepDragDrop, ATileClickAppendsToTheShownMacro) {
 
 using StepCardMenu = StepViewsTest;
 
-std::vector<std::string> titles(QMenu& menu) {
-    std::vector<std::string> out;
-    for (QAction* a : menu.actions()) out.push_back(a->isSeparator() ? "—" : a->text().toStdString());
-    return out;
-}
 QAction* item(QMenu& menu, const std::string& title) {
     for (QAction* a : menu.actions())
         if (a->text().toStdString() == title) return a;
