@@ -47,7 +47,10 @@ struct Lists {
 void TakeAndPutBack(benchmark::State& state) {
     const Lists start;
     for (auto _ : state) {
+        // The fresh copy of the lists is the benchmark's own work, not the click's.
+        state.PauseTiming();
         Lists l = start;
+        state.ResumeTiming();
         auto e = MacroTrash::take(l.target, l.macros, l.rules, l.palettes, "Studio", 1000);
         MacroTrash::putBack(*e, l.macros, l.rules, l.palettes, 100);
         benchmark::DoNotOptimize(l.palettes);
@@ -55,7 +58,7 @@ void TakeAndPutBack(benchmark::State& state) {
 }
 BENCHMARK(TakeAndPutBack)->Unit(benchmark::kMillisecond);
 
-// The copies alone, to take from the figure above.
+// The copies alone: what the pause keeps out of the figure above.
 void CopyOfTheLists(benchmark::State& state) {
     const Lists start;
     for (auto _ : state) {
