@@ -100,7 +100,7 @@ void ReadMergeWriteFiveHundred(benchmark::State& state) {
     for (auto _ : state) {
         const auto theirs = MacroTrash::load(store, file, nullptr);
         const auto merged = MacroTrash::merge(base, mine, theirs.value.entries);
-        MacroTrash::save(store, TrashContent{merged, {}}, file);
+        MacroTrash::save(store, merged, {}, file);
         benchmark::DoNotOptimize(merged);
     }
     std::error_code ec;

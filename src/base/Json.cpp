@@ -85,7 +85,10 @@ private:
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             skipSpace();
-            // A repeated key keeps its last value, as the library does.
+            // The program writes its keys sorted, so a key mostly goes at the end and needs one
+            // comparison; a repeated key keeps its last value, as the library does.
+            if (members.empty() || members.rbegin()->first < key)
+                return value(members.emplace_hint(members.end(), key, Json())->second, depth);
             return value(members[key], depth);
         });
     }

@@ -92,6 +92,11 @@ fs::path trashAsideName(const fs::path& file) {
     return aside;
 }
 
+struct WrittenEntry {
+    TrashedMacro entry;
+    std::string text;   // as it stands in the file, without its first indent
+};
+
 using EntryIndex = std::unordered_map<Uuid, const TrashedMacro*>;
 
 EntryIndex indexed(const std::vector<TrashedMacro>& list) {
@@ -308,13 +313,10 @@ void putBack(const TrashedMacro& entry, std::vector<Macro>& macros, std::vector<
     }
 }
 
-std::vector<TrashedMacro> purge(const std::vector<TrashedMacro>& entries, TimePoint now, int days) {
+std::vector<TrashedMacro> purge(std::vector<TrashedMacro> entries, TimePoint now, int days) {
     const double limit = static_cast<double>(days) * 86400.0;
-    std::vector<TrashedMacro> out;
-    out.reserve(entries.size());
-    for (const auto& e : entries)
-        if (now - e.deletedAt < limit) out.push_back(e);
-    return out;
+    std::erase_if(entries, [&](const TrashedMacro& e) { return !(now - e.deletedAt < limit); });
+    return entries;
 }
 
 std::vector<TrashedMacro> merge(const std::vector<TrashedMacro>& base, const std::vector<TrashedMacro>& mine,
@@ -361,16 +363,18 @@ TrashContent decode(std::string_view text) {
     return out;
 }
 
-std::string encode(const TrashContent& content) {
+std::string encode(const TrashContent& content) { return encode(content.entries, content.unread); }
+
+std::string encode(const std::vector<TrashedMacro>& entries, const std::vector<std::string>& unread) {
     // Near what the entries take written out (a step with all its members runs to some 700 bytes),
     // so that a text of megabytes is not copied again and again while it grows.
     std::size_t estimate = 64;
-    for (const auto& e : content.entries) estimate += 1536 + 768 * e.macro.steps.size();
-    for (const auto& raw : content.unread) estimate += 2 * raw.size();
+    for (const auto& e : entries) estimate += 1536 + 768 * e.macro.steps.size();
+    for (const auto& raw : unread) estimate += 2 * raw.size();
+    const std::size_t count = entries.size() + unread.size();
+    if (count == 0) return "[]\n";
     std::string text;
     text.reserve(estimate);
-    const std::size_t count = content.entries.size() + content.unread.size();
-    if (count == 0) return "[]\n";
     TrashTextWriter writer(text);
     text += "[\n";
     std::size_t written = 0;
@@ -381,19 +385,39 @@ std::string encode(const TrashContent& content) {
         text += ++written == count ? "\n" : ",\n";
         return true;
     };
+    // Most of a save writes entries the last save wrote: their text is kept by id with a copy of the
+    // entry, and taken again while the entry is still equal to that copy.
+    static std::unordered_map<Uuid, WrittenEntry> lastWritten;
+    std::unordered_map<Uuid, WrittenEntry> nowWritten;
+    nowWritten.reserve(entries.size());
     bool plain = true;
-    for (const auto& e : content.entries)
-        if (!(plain = element(writeEntry(e)))) break;
+    for (const auto& e : entries) {
+        if (auto node = lastWritten.extract(e.id()); node && node.mapped().entry == e) {
+            text += "  ";
+            text += node.mapped().text;
+            text += ++written == count ? "\n" : ",\n";
+            nowWritten.insert(std::move(node));
+            continue;
+        }
+        std::string one;
+        TrashTextWriter single(one);
+        if (!(plain = single.value(writeEntry(e), 2))) break;
+        text += "  ";
+        text += one;
+        text += ++written == count ? "\n" : ",\n";
+        nowWritten.insert_or_assign(e.id(), WrittenEntry{e, std::move(one)});
+    }
+    lastWritten = std::move(nowWritten);
     if (plain)
-        for (const auto& raw : content.unread)
+        for (const auto& raw : unread)
             if (!(plain = element(Json::parse(raw)))) break;
     if (plain) {
         text += "]\n";
         return text;
     }
     Json list = Json::array();
-    for (const auto& e : content.entries) list.push_back(writeEntry(e));
-    for (const auto& raw : content.unread) list.push_back(Json::parse(raw));
+    for (const auto& e : entries) list.push_back(writeEntry(e));
+    for (const auto& raw : unread) list.push_back(Json::parse(raw));
     return Store::encode(list);
 }
 
@@ -423,7 +447,12 @@ Loaded<TrashContent> load(const Store& store, const fs::path& file, platform::Sy
 }
 
 void save(const Store& store, const TrashContent& content, const fs::path& file) {
-    store.saveEncoded(encode(content), file);
+    save(store, content.entries, content.unread, file);
+}
+
+void save(const Store& store, const std::vector<TrashedMacro>& entries, const std::vector<std::string>& unread,
+          const fs::path& file) {
+    store.saveEncoded(encode(entries, unread), file);
 }
 
 } // namespace MacroTrash

@@ -262,24 +262,36 @@ TEST_F(TrashFileTest, WrittenAsTheStoreWritesTheTree) {
     bare.rules.clear();
     bare.paletteItems.clear();
     bare.macro.steps.clear();
-    const TrashContent content{{e, bare}, {R"({"machine":"x","odd":[1,-2,3.5,true,null,{}]})"}};
+    TrashContent content{{e, bare}, {R"({"machine":"x","odd":[1,-2,3.5,true,null,{}]})"}};
 
-    Json list = Json::array();
-    for (const TrashedMacro& t : content.entries) {
-        Json o = Json::object();
-        o["macro"] = writeJson(t.macro);
-        o["deletedAt"] = isoDate(t.deletedAt);
-        o["machine"] = t.machine;
-        o["rules"] = writeJson(t.rules);
-        Json slots = Json::array();
-        for (const PaletteSlot& s : t.paletteItems)
-            slots.push_back(Json{{"palette", writeJson(s.palette)}, {"index", s.index}, {"item", writeJson(s.item)}});
-        o["paletteItems"] = slots;
-        list.push_back(o);
-    }
-    for (const std::string& raw : content.unread) list.push_back(Json::parse(raw));
+    auto tree = [](const TrashContent& content) {
+        Json list = Json::array();
+        for (const TrashedMacro& t : content.entries) {
+            Json o = Json::object();
+            o["macro"] = writeJson(t.macro);
+            o["deletedAt"] = isoDate(t.deletedAt);
+            o["machine"] = t.machine;
+            o["rules"] = writeJson(t.rules);
+            Json slots = Json::array();
+            for (const PaletteSlot& s : t.paletteItems)
+                slots.push_back(Json{{"palette", writeJson(s.palette)}, {"index", s.index}, {"item", writeJson(s.item)}});
+            o["paletteItems"] = slots;
+            list.push_back(o);
+        }
+        for (const std::string& raw : content.unread) list.push_back(Json::parse(raw));
+        return list;
+    };
+    const Json list = tree(content);
     EXPECT_EQ(MacroTrash::encode(content), Store::encode(list));
     EXPECT_EQ(MacroTrash::encode(TrashContent{{}, content.unread}), Store::encode(Json::array({list.back()})));
+
+    // The text kept from the last write is not taken for an entry changed since.
+    EXPECT_EQ(MacroTrash::encode(content), Store::encode(list));
+    content.entries[0].macro.steps[1].text = "変えた";
+    content.entries[1].deletedAt += 1;
+    EXPECT_EQ(MacroTrash::encode(content), Store::encode(tree(content)));
+    EXPECT_EQ(MacroTrash::encode(TrashContent{{content.entries[1], content.entries[0]}, {}}),
+              Store::encode(tree(TrashContent{{content.entries[1], content.entries[0]}, {}})));
 
     // Text that is not UTF-8 is refused as the store's encoder refuses it.
     TrashedMacro broken = bare;
