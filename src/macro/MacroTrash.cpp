@@ -3,6 +3,7 @@
 #include "base/FileMove.h"
 #include "base/IsoDate.h"
 #include "base/Json.h"
+#include "base/JsonElements.h"
 #include "base/L10n.h"
 #include "macro/MacrosFile.h"
 #include "platform/SystemLog.h"
@@ -349,17 +350,20 @@ std::vector<TrashedMacro> merge(const std::vector<TrashedMacro>& base, const std
 }
 
 TrashContent decode(std::string_view text) {
-    const Json document = parseJson(text);
-    JsonValue(document).requireArray();
-    TrashContent out;
-    out.entries.reserve(document.size());
-    for (const Json& element : document) {
+    TrashContent quick;
+    auto read = [](TrashContent& out, const Json& element) {
         try {
             out.entries.push_back(readEntry(JsonValue::untracked(element)));
         } catch (const JsonError&) {
             out.unread.push_back(element.dump());
         }
-    }
+    };
+    if (eachQuickElement(text, [&](Json& element) { read(quick, element); })) return quick;
+    const Json document = parseJson(text);
+    JsonValue(document).requireArray();
+    TrashContent out;
+    out.entries.reserve(document.size());
+    for (const Json& element : document) read(out, element);
     return out;
 }
 
