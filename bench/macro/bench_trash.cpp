@@ -86,7 +86,9 @@ std::vector<TrashedMacro> trash(int count, TimePoint at) {
     return out;
 }
 
-void ReadMergeWriteFiveHundred(benchmark::State& state) {
+// cold: every entry is encoded again, as on the first write after a start (the trash keeps the
+// text of what it last wrote, and a write of nothing else lets it go).
+void readMergeWrite(benchmark::State& state, bool cold) {
     VirtualClock clock;
     const fs::path root = bench::freshFolder("varnok-bench-trash");
     platform::VirtualPlatform simulated{clock, root};
@@ -98,6 +100,7 @@ void ReadMergeWriteFiveHundred(benchmark::State& state) {
     auto mine = base;
     mine.erase(mine.begin() + 10);
     for (auto _ : state) {
+        if (cold) benchmark::DoNotOptimize(MacroTrash::encode(TrashContent{{}, {"{}"}}));
         const auto theirs = MacroTrash::load(store, file, nullptr);
         const auto merged = MacroTrash::merge(base, mine, theirs.value.entries);
         MacroTrash::save(store, merged, {}, file);
@@ -106,7 +109,11 @@ void ReadMergeWriteFiveHundred(benchmark::State& state) {
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+void ReadMergeWriteFiveHundred(benchmark::State& state) { readMergeWrite(state, false); }
 BENCHMARK(ReadMergeWriteFiveHundred)->Unit(benchmark::kMillisecond);
+
+void ReadMergeWriteFiveHundredCold(benchmark::State& state) { readMergeWrite(state, true); }
+BENCHMARK(ReadMergeWriteFiveHundredCold)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
