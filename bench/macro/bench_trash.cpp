@@ -47,7 +47,10 @@ struct Lists {
 void TakeAndPutBack(benchmark::State& state) {
     const Lists start;
     for (auto _ : state) {
+        // The fresh copy of the lists is the benchmark's own work, not the click's.
+        state.PauseTiming();
         Lists l = start;
+        state.ResumeTiming();
         auto e = MacroTrash::take(l.target, l.macros, l.rules, l.palettes, "Studio", 1000);
         MacroTrash::putBack(*e, l.macros, l.rules, l.palettes, 100);
         benchmark::DoNotOptimize(l.palettes);
@@ -55,7 +58,7 @@ void TakeAndPutBack(benchmark::State& state) {
 }
 BENCHMARK(TakeAndPutBack)->Unit(benchmark::kMillisecond);
 
-// The copies alone, to take from the figure above.
+// The copies alone: what the pause keeps out of the figure above.
 void CopyOfTheLists(benchmark::State& state) {
     const Lists start;
     for (auto _ : state) {
@@ -83,7 +86,9 @@ std::vector<TrashedMacro> trash(int count, TimePoint at) {
     return out;
 }
 
-void ReadMergeWriteFiveHundred(benchmark::State& state) {
+// cold: every entry is encoded again, as on the first write after a start (the trash keeps the
+// text of what it last wrote, and a write of nothing else lets it go).
+void readMergeWrite(benchmark::State& state, bool cold) {
     VirtualClock clock;
     const fs::path root = bench::freshFolder("varnok-bench-trash");
     platform::VirtualPlatform simulated{clock, root};
@@ -95,15 +100,20 @@ void ReadMergeWriteFiveHundred(benchmark::State& state) {
     auto mine = base;
     mine.erase(mine.begin() + 10);
     for (auto _ : state) {
+        if (cold) benchmark::DoNotOptimize(MacroTrash::encode(TrashContent{{}, {"{}"}}));
         const auto theirs = MacroTrash::load(store, file, nullptr);
         const auto merged = MacroTrash::merge(base, mine, theirs.value.entries);
-        MacroTrash::save(store, TrashContent{merged, {}}, file);
+        MacroTrash::save(store, merged, {}, file);
         benchmark::DoNotOptimize(merged);
     }
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+void ReadMergeWriteFiveHundred(benchmark::State& state) { readMergeWrite(state, false); }
 BENCHMARK(ReadMergeWriteFiveHundred)->Unit(benchmark::kMillisecond);
+
+void ReadMergeWriteFiveHundredCold(benchmark::State& state) { readMergeWrite(state, true); }
+BENCHMARK(ReadMergeWriteFiveHundredCold)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -38,11 +38,11 @@ void AppModel::registerTrashFile() {
                 }
                 trashUnread_[file] = std::move(read.value.unread);
                 const int days = s_.switches ? s_.switches->trashDays() : 30;
-                return Loaded<List>::loaded(MacroTrash::purge(read.value.entries, scheduler_.now(), days));
+                return Loaded<List>::loaded(MacroTrash::purge(std::move(read.value.entries), scheduler_.now(), days));
             },
         .save =
             [this](const Store& store, const List& v, const fs::path& file) {
-                MacroTrash::save(store, TrashContent{v, trashUnread(file)}, file);
+                MacroTrash::save(store, v, trashUnread(file), file);
             },
         .empty = [](const List& list) { return list.empty(); },
         .name = "ゴミ箱",

@@ -20,6 +20,9 @@ std::string readFile(const fs::path& path) {
     // Straight into the string, a large piece at a time: a stream copy costs more than the disk.
     std::string out;
     constexpr std::size_t kPiece = 1 << 16;
+    // Room for the whole file and the last piece, so that a file of megabytes is not copied as it grows.
+    std::error_code sized;
+    if (const auto size = fs::file_size(path, sized); !sized) out.reserve(static_cast<std::size_t>(size) + kPiece);
     while (in) {
         const std::size_t have = out.size();
         out.resize(have + kPiece);

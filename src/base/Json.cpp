@@ -1,10 +1,12 @@
 #include "base/Json.h"
+#include "base/JsonElements.h"
 
 #include "base/L10n.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace varnok {
 
@@ -27,6 +29,22 @@ public:
     bool document(Json& out) {
         skipSpace();
         if (!value(out, 0)) return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+    // The elements of a top-level array, each read as document() reads it and then let go.
+    bool elements(const std::function<void(Json&)>& each) {
+        skipSpace();
+        if (p_ == end_ || *p_ != '[') return false;
+        Json element;
+        if (!items(']', [&] {
+                if (!value(element, 1)) return false;
+                each(element);
+                element = nullptr;
+                return true;
+            }))
+            return false;
         skipSpace();
         return p_ == end_;
     }
@@ -85,7 +103,10 @@ private:
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             skipSpace();
-            // A repeated key keeps its last value, as the library does.
+            // The program writes its keys sorted, so a key mostly goes at the end and needs one
+            // comparison; a repeated key keeps its last value, as the library does.
+            if (members.empty() || members.rbegin()->first < key)
+                return value(members.emplace_hint(members.end(), key, Json())->second, depth);
             return value(members[key], depth);
         });
     }
@@ -307,6 +328,10 @@ Json parseJson(std::string_view text) {
         // The library's other errors (a number out of range: "1e400") are the document's too.
         throw JsonError({}, L("JSON として読めません（数が範囲を超えています）"), JsonError::Kind::syntax);
     }
+}
+
+bool eachQuickElement(std::string_view text, const std::function<void(Json&)>& each) {
+    return QuickReader(text).elements(each);
 }
 
 std::string prettyJson(const Json& value) {

@@ -3,11 +3,14 @@
 #include "base/FileMove.h"
 #include "base/IsoDate.h"
 #include "base/Json.h"
+#include "base/JsonElements.h"
 #include "base/L10n.h"
 #include "macro/MacrosFile.h"
 #include "platform/SystemLog.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -90,6 +93,11 @@ fs::path trashAsideName(const fs::path& file) {
     return aside;
 }
 
+struct WrittenEntry {
+    TrashedMacro entry;
+    std::string text;   // as it stands in the file, without its first indent
+};
+
 using EntryIndex = std::unordered_map<Uuid, const TrashedMacro*>;
 
 EntryIndex indexed(const std::vector<TrashedMacro>& list) {
@@ -103,6 +111,158 @@ const TrashedMacro* found(const EntryIndex& index, const Uuid& id) {
     auto it = index.find(id);
     return it == index.end() ? nullptr : it->second;
 }
+
+// The file's text written straight from each entry's tree, as Store::encode writes the whole list
+// (sorted keys, two-space indent, "/" escaped), without the library's serializer and its
+// character-at-a-time output: at 500 entries that serializer was most of a save. Anything it would
+// refuse (text that is not UTF-8) or that the trash never holds makes it give up, and the caller
+// leaves the whole list to Store::encode, errors and all.
+class TrashTextWriter {
+public:
+    explicit TrashTextWriter(std::string& out) : out_(out) {}
+
+    bool value(const Json& j, std::size_t indent) {
+        switch (j.type()) {
+        case Json::value_t::object: return object(j.get_ref<const Json::object_t&>(), indent);
+        case Json::value_t::array: return array(j.get_ref<const Json::array_t&>(), indent);
+        case Json::value_t::string: return string(j.get_ref<const std::string&>());
+        case Json::value_t::boolean: out_ += j.get<bool>() ? "true" : "false"; return true;
+        case Json::value_t::null: out_ += "null"; return true;
+        case Json::value_t::number_integer: return integer(j.get<std::int64_t>());
+        case Json::value_t::number_unsigned: return integer(j.get<std::uint64_t>());
+        case Json::value_t::number_float: return real(j.get<double>());
+        default: return false;
+        }
+    }
+
+private:
+    void spaces(std::size_t n) { out_.append(n, ' '); }
+
+    bool object(const Json::object_t& members, std::size_t indent) {
+        if (members.empty()) {
+            out_ += "{}";
+            return true;
+        }
+        out_ += "{\n";
+        bool first = true;
+        for (const auto& [key, member] : members) {
+            if (!first) out_ += ",\n";
+            first = false;
+            spaces(indent + 2);
+            if (!string(key)) return false;
+            out_ += ": ";
+            if (!value(member, indent + 2)) return false;
+        }
+        out_ += '\n';
+        spaces(indent);
+        out_ += '}';
+        return true;
+    }
+
+    bool array(const Json::array_t& list, std::size_t indent) {
+        if (list.empty()) {
+            out_ += "[]";
+            return true;
+        }
+        out_ += "[\n";
+        bool first = true;
+        for (const Json& element : list) {
+            if (!first) out_ += ",\n";
+            first = false;
+            spaces(indent + 2);
+            if (!value(element, indent + 2)) return false;
+        }
+        out_ += '\n';
+        spaces(indent);
+        out_ += ']';
+        return true;
+    }
+
+    template <class N>
+    bool integer(N n) {
+        std::array<char, 24> digits{};
+        const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+        out_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+        return ec == std::errc{};
+    }
+
+    bool real(double d) {
+        if (!std::isfinite(d)) {
+            out_ += "null";
+            return true;
+        }
+        // The library's own shortest form, so that the digits are its digits.
+        std::array<char, 64> digits{};
+        char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), d);
+        out_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+        return true;
+    }
+
+    static std::size_t sequenceLength(const unsigned char* u, std::size_t left) {
+        const unsigned char c = u[0];
+        std::size_t n = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return 0;
+        }
+        if (left < n || u[1] < lo || u[1] > hi) return 0;
+        for (std::size_t k = 2; k < n; ++k)
+            if ((u[k] & 0xC0) != 0x80) return 0;
+        return n;
+    }
+
+    bool string(const std::string& s) {
+        static constexpr char hex[] = "0123456789abcdef";
+        out_ += '"';
+        const auto* u = reinterpret_cast<const unsigned char*>(s.data());
+        const std::size_t size = s.size();
+        std::size_t i = 0;
+        while (i < size) {
+            std::size_t run = i;
+            while (run < size && u[run] >= 0x20 && u[run] < 0x80 && u[run] != '"' && u[run] != '\\' && u[run] != '/') ++run;
+            out_.append(s, i, run - i);
+            i = run;
+            if (i == size) break;
+            const unsigned char c = u[i];
+            if (c >= 0x80) {
+                const std::size_t n = sequenceLength(u + i, size - i);
+                if (n == 0) return false;
+                out_.append(s, i, n);
+                i += n;
+                continue;
+            }
+            switch (c) {
+            case '"': out_ += "\\\""; break;
+            case '\\': out_ += "\\\\"; break;
+            case '/': out_ += "\\/"; break;
+            case '\b': out_ += "\\b"; break;
+            case '\f': out_ += "\\f"; break;
+            case '\n': out_ += "\\n"; break;
+            case '\r': out_ += "\\r"; break;
+            case '\t': out_ += "\\t"; break;
+            default:
+                out_ += "\\u00";
+                out_ += hex[c >> 4];
+                out_ += hex[c & 0xF];
+            }
+            ++i;
+        }
+        out_ += '"';
+        return true;
+    }
+
+    std::string& out_;
+};
 
 } // namespace
 
@@ -154,13 +314,10 @@ void putBack(const TrashedMacro& entry, std::vector<Macro>& macros, std::vector<
     }
 }
 
-std::vector<TrashedMacro> purge(const std::vector<TrashedMacro>& entries, TimePoint now, int days) {
+std::vector<TrashedMacro> purge(std::vector<TrashedMacro> entries, TimePoint now, int days) {
     const double limit = static_cast<double>(days) * 86400.0;
-    std::vector<TrashedMacro> out;
-    out.reserve(entries.size());
-    for (const auto& e : entries)
-        if (now - e.deletedAt < limit) out.push_back(e);
-    return out;
+    std::erase_if(entries, [&](const TrashedMacro& e) { return !(now - e.deletedAt < limit); });
+    return entries;
 }
 
 std::vector<TrashedMacro> merge(const std::vector<TrashedMacro>& base, const std::vector<TrashedMacro>& mine,
@@ -193,25 +350,78 @@ std::vector<TrashedMacro> merge(const std::vector<TrashedMacro>& base, const std
 }
 
 TrashContent decode(std::string_view text) {
-    const Json document = parseJson(text);
-    const JsonValue root(document);
-    root.requireArray();
-    TrashContent out;
-    out.entries.reserve(document.size());
-    for (const Json& element : document) {
+    TrashContent quick;
+    auto read = [](TrashContent& out, const Json& element) {
         try {
             out.entries.push_back(readEntry(JsonValue::untracked(element)));
         } catch (const JsonError&) {
             out.unread.push_back(element.dump());
         }
-    }
+    };
+    if (eachQuickElement(text, [&](Json& element) { read(quick, element); })) return quick;
+    const Json document = parseJson(text);
+    JsonValue(document).requireArray();
+    TrashContent out;
+    out.entries.reserve(document.size());
+    for (const Json& element : document) read(out, element);
     return out;
 }
 
-std::string encode(const TrashContent& content) {
+std::string encode(const TrashContent& content) { return encode(content.entries, content.unread); }
+
+std::string encode(const std::vector<TrashedMacro>& entries, const std::vector<std::string>& unread) {
+    // Near what the entries take written out (a step with all its members runs to some 700 bytes),
+    // so that a text of megabytes is not copied again and again while it grows.
+    std::size_t estimate = 64;
+    for (const auto& e : entries) estimate += 1536 + 768 * e.macro.steps.size();
+    for (const auto& raw : unread) estimate += 2 * raw.size();
+    const std::size_t count = entries.size() + unread.size();
+    if (count == 0) return "[]\n";
+    std::string text;
+    text.reserve(estimate);
+    TrashTextWriter writer(text);
+    text += "[\n";
+    std::size_t written = 0;
+    // Entry by entry, so that only one entry's tree is alive at a time.
+    auto element = [&](const Json& tree) {
+        text += "  ";
+        if (!writer.value(tree, 2)) return false;
+        text += ++written == count ? "\n" : ",\n";
+        return true;
+    };
+    // Most of a save writes entries the last save wrote: their text is kept by id with a copy of the
+    // entry, and taken again while the entry is still equal to that copy.
+    static std::unordered_map<Uuid, WrittenEntry> lastWritten;
+    std::unordered_map<Uuid, WrittenEntry> nowWritten;
+    nowWritten.reserve(entries.size());
+    bool plain = true;
+    for (const auto& e : entries) {
+        if (auto node = lastWritten.extract(e.id()); node && node.mapped().entry == e) {
+            text += "  ";
+            text += node.mapped().text;
+            text += ++written == count ? "\n" : ",\n";
+            nowWritten.insert(std::move(node));
+            continue;
+        }
+        std::string one;
+        TrashTextWriter single(one);
+        if (!(plain = single.value(writeEntry(e), 2))) break;
+        text += "  ";
+        text += one;
+        text += ++written == count ? "\n" : ",\n";
+        nowWritten.insert_or_assign(e.id(), WrittenEntry{e, std::move(one)});
+    }
+    lastWritten = std::move(nowWritten);
+    if (plain)
+        for (const auto& raw : unread)
+            if (!(plain = element(Json::parse(raw)))) break;
+    if (plain) {
+        text += "]\n";
+        return text;
+    }
     Json list = Json::array();
-    for (const auto& e : content.entries) list.push_back(writeEntry(e));
-    for (const auto& raw : content.unread) list.push_back(Json::parse(raw));
+    for (const auto& e : entries) list.push_back(writeEntry(e));
+    for (const auto& raw : unread) list.push_back(Json::parse(raw));
     return Store::encode(list);
 }
 
@@ -241,7 +451,12 @@ Loaded<TrashContent> load(const Store& store, const fs::path& file, platform::Sy
 }
 
 void save(const Store& store, const TrashContent& content, const fs::path& file) {
-    store.saveEncoded(encode(content), file);
+    save(store, content.entries, content.unread, file);
+}
+
+void save(const Store& store, const std::vector<TrashedMacro>& entries, const std::vector<std::string>& unread,
+          const fs::path& file) {
+    store.saveEncoded(encode(entries, unread), file);
 }
 
 } // namespace MacroTrash

@@ -3,7 +3,8 @@
 // so that putting it back brings all of it back, in "macros-trash.json" beside "macros.json". Every
 // Mac of the place shares the one file; two Macs' writes are merged by macro id, never overwritten.
 //
-// Stateless; the list lives in the model and the file. Main thread.
+// The list lives in the model and the file; the only state here is the text of the entries last
+// written, kept so that the next write need not encode them again. Main thread.
 
 #include "base/Scheduler.h"
 #include "base/Uuid.h"
@@ -64,7 +65,7 @@ std::optional<TrashedMacro> take(const Uuid& macro, std::vector<Macro>& macros, 
 void putBack(const TrashedMacro& entry, std::vector<Macro>& macros, std::vector<RemapRule>& rules,
              std::vector<KeyPalette>& palettes, std::optional<std::int64_t> at = std::nullopt);
 // The entries younger than days × 86400 s, in order; one dated in the future stays.
-std::vector<TrashedMacro> purge(const std::vector<TrashedMacro>& entries, TimePoint now, int days);
+std::vector<TrashedMacro> purge(std::vector<TrashedMacro> entries, TimePoint now, int days);
 
 // Three-way, by macro id, against base (what this Mac last read or wrote): what mine added or
 // removed since stays so, what theirs added or removed is taken, and of two different entries of
@@ -75,12 +76,16 @@ std::vector<TrashedMacro> merge(const std::vector<TrashedMacro>& base, const std
 // Throws JsonError for text that is not UTF-8 JSON holding an array.
 TrashContent decode(std::string_view text);
 std::string encode(const TrashContent& content);
+// The same without gathering the two lists into one content first.
+std::string encode(const std::vector<TrashedMacro>& entries, const std::vector<std::string>& unread);
 
 // A missing file is none; one that has not arrived fails. A file that is not an array (or not
 // UTF-8) is set aside as "<name>.damaged" (then "-2" …) with a line in the log, and reads as none.
 Loaded<TrashContent> load(const Store& store, const std::filesystem::path& file, platform::SystemLog* log);
 // Refuses a file that has not arrived; creates the folder; pretty, sorted, atomic.
 void save(const Store& store, const TrashContent& content, const std::filesystem::path& file);
+void save(const Store& store, const std::vector<TrashedMacro>& entries, const std::vector<std::string>& unread,
+          const std::filesystem::path& file);
 
 } // namespace MacroTrash
 

@@ -2,6 +2,8 @@
 // lists, the keep period, the merge of two Macs' changes and the file.
 
 #include "base/Files.h"
+#include "base/IsoDate.h"
+#include "base/Json.h"
 #include "keyboard/FeatureSwitch.h"
 #include "macro/MacroTrash.h"
 #include "support/SimulatedDesktop.h"
@@ -242,6 +244,59 @@ TEST_F(TrashFileTest, WrittenSortedWithWholeSecondsAndReadBack) {
     e.deletedAt = 1'767'600'000;
     EXPECT_EQ(read.value.entries, std::vector<TrashedMacro>{e});
     EXPECT_TRUE(read.value.unread.empty());
+}
+
+// The trash writes its text itself; it must be the text the store's own encoder gives the tree.
+TEST_F(TrashFileTest, WrittenAsTheStoreWritesTheTree) {
+    TrashedMacro e = full();
+    MacroStep wait = MacroStep::make(MacroStep::Kind::wait);
+    wait.seconds = 0.1 + 0.2;
+    MacroStep typed = MacroStep::make(MacroStep::Kind::text);
+    typed.text = "a/b \"q\" \\ \b\f\n\r\t \x01\x1f\x7f 日本語 😀 </script>";
+    MacroStep longWait = MacroStep::make(MacroStep::Kind::wait);
+    longWait.seconds = 1e21;
+    e.macro.steps = {wait, typed, longWait, MacroStep::make(MacroStep::Kind::wait)};
+    e.macro.name = "名前/スラッシュ";
+    e.machine = "Mac \"mini\"";
+    TrashedMacro bare = full();
+    bare.rules.clear();
+    bare.paletteItems.clear();
+    bare.macro.steps.clear();
+    TrashContent content{{e, bare}, {R"({"machine":"x","odd":[1,-2,3.5,true,null,{}]})"}};
+
+    auto tree = [](const TrashContent& content) {
+        Json list = Json::array();
+        for (const TrashedMacro& t : content.entries) {
+            Json o = Json::object();
+            o["macro"] = writeJson(t.macro);
+            o["deletedAt"] = isoDate(t.deletedAt);
+            o["machine"] = t.machine;
+            o["rules"] = writeJson(t.rules);
+            Json slots = Json::array();
+            for (const PaletteSlot& s : t.paletteItems)
+                slots.push_back(Json{{"palette", writeJson(s.palette)}, {"index", s.index}, {"item", writeJson(s.item)}});
+            o["paletteItems"] = slots;
+            list.push_back(o);
+        }
+        for (const std::string& raw : content.unread) list.push_back(Json::parse(raw));
+        return list;
+    };
+    const Json list = tree(content);
+    EXPECT_EQ(MacroTrash::encode(content), Store::encode(list));
+    EXPECT_EQ(MacroTrash::encode(TrashContent{{}, content.unread}), Store::encode(Json::array({list.back()})));
+
+    // The text kept from the last write is not taken for an entry changed since.
+    EXPECT_EQ(MacroTrash::encode(content), Store::encode(list));
+    content.entries[0].macro.steps[1].text = "変えた";
+    content.entries[1].deletedAt += 1;
+    EXPECT_EQ(MacroTrash::encode(content), Store::encode(tree(content)));
+    EXPECT_EQ(MacroTrash::encode(TrashContent{{content.entries[1], content.entries[0]}, {}}),
+              Store::encode(tree(TrashContent{{content.entries[1], content.entries[0]}, {}})));
+
+    // Text that is not UTF-8 is refused as the store's encoder refuses it.
+    TrashedMacro broken = bare;
+    broken.macro.name = "ok \xff";
+    EXPECT_THROW(MacroTrash::encode(TrashContent{{bare, broken}, {}}), Json::type_error);
 }
 
 TEST_F(TrashFileTest, OneBadEntryDoesNotEmptyTheTrash) {
