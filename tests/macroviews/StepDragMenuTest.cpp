@@ -73,7 +73,7 @@ TEST_F(StepDragDrop, HeadersAndTilesDragTheirPayloads) {
     shelf.show();
     dragFrom(shelf.tile(SK::wait));
     EXPECT_EQ(dragged, (std::vector<std::string>{StepDrop::movePayload(a.id), "new:wait"}));
-    EXPECT_EQ(StepShelf::payload(SK::openPages)->text().toStdString(), "new:openPages");
+    EXPECT_EQ(std::unique_ptr<QMimeData>(StepShelf::payload(SK::openPages))->text().toStdString(), "new:openPages");
     // Neither a switched-off shelf nor a read-only list drags.
     dragged.clear();
     shelf.setShelfEnabled(false);
