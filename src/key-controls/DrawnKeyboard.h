@@ -1,14 +1,12 @@
 #pragma once
 // The parts of a drawn keyboard that the launcher's map and the rules' keyboard share: the table the
-// preferences and the system ask for, the modifier and Touch ID keys, and the board that places each
-// key of the table.
+// preferences and the system ask for and the board that places each key of the table (its modifier
+// and Touch ID keys are KeyboardCaps').
 
 #include "app/PaneServices.h"
 #include "key-controls/BoardSizing.h"
 #include "key-controls/KeyCapPaint.h"
 #include "keyboard/KeyboardLayout.h"
-
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -18,31 +16,9 @@
 
 class QBoxLayout;
 class QScrollArea;
+class QWidget;
 
 namespace varnok {
-
-class TouchIDCap : public QWidget {
-public:
-    explicit TouchIDCap(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-class ModifierCap : public QWidget {
-public:
-    ModifierCap(KeySpec spec, bool on, QWidget* parent = nullptr);
-    // "⌃", "⇧", "⌥", "⌘", or empty for fn and caps.
-    static std::string symbol(const std::string& label);
-    bool on() const { return on_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    KeySpec spec_;
-    bool on_;
-};
 
 // The drawn table and its Return key's shape, as the preferences and the system say.
 const std::vector<KeyRow>& drawnRows(const PaneServices& services);

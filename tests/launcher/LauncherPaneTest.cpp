@@ -1,4 +1,5 @@
 #include "key-controls/KeyChip.h"
+#include "key-controls/KeyboardCaps.h"
 #include "launcher/EntryOrder.h"
 #include "launcher/views/EntryList.h"
 #include "launcher/views/KeyboardMap.h"

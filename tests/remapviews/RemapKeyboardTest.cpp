@@ -1,4 +1,5 @@
 #include "launcher/views/KeyboardMap.h"
+#include "key-controls/KeyboardCaps.h"
 #include "look/ModifierComboPicker.h"
 #include "remap/RemapKeyboardMath.h"
 #include "remap/views/RemapKeyboard.h"

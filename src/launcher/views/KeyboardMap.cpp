@@ -4,6 +4,7 @@
 #include "app/Prefs.h"
 #include "base/L10n.h"
 #include "key-controls/KeyChip.h"
+#include "key-controls/KeyboardCaps.h"
 #include "launcher/views/EntryMenu.h"
 #include "look/AppIcons.h"
 #include "look/DiscardLater.h"

@@ -27,6 +27,7 @@ class QHBoxLayout;
 
 namespace varnok {
 
+class ModifierCap;
 class ThemeLabel;
 
 class KeyCap : public QAbstractButton {

@@ -4,6 +4,7 @@
 #include "app/Prefs.h"
 #include "base/L10n.h"
 #include "key-controls/DrawnKeyboard.h"
+#include "key-controls/KeyboardCaps.h"
 #include "key-controls/SourceKeyRecorder.h"
 #include "look/DiscardLater.h"
 #include "look/MIcon.h"
