@@ -5,11 +5,13 @@
 #include "claude/ClaudeHelper.h"
 #include "claude/views/ClaudeReply.h"
 #include "claude/views/ProgressSpinner.h"
+#include "claude/views/RequestField.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/FocusRing.h"
 #include "look/QuietPopoverFocus.h"
 #include "look/ReturnSends.h"
+#include "look/Stacks.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -24,18 +26,6 @@
 namespace varnok {
 
 namespace {
-
-QWidget* body(QWidget* parent, QVBoxLayout*& column, int spacing) {
-    auto* w = new QWidget(parent);
-    column = new QVBoxLayout(w);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    // A body not shown keeps its place, so the popover keeps the taller one's size.
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-    return w;
-}
 
 ThemeLabel* wrapped(const std::string& text, QWidget* parent) {
     auto* label = new ThemeLabel(text, UIType::note(), Theme::sub, parent);
@@ -69,7 +59,7 @@ AddSettingPopover::AddSettingPopover(ClaudeHelper& helper, DraftArea area, Bindi
     auto* stack = new QGridLayout;
     stack->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* manualColumn = nullptr;
-    manualBody_ = body(this, manualColumn, 12);
+    manualBody_ = keptColumn(this, manualColumn, 12);
     auto* text = wrapped(manualText(area), manualBody_);
     text->setFixedWidth(popoverWidth - 2 * inset);
     manualColumn->addWidget(text);
@@ -83,21 +73,10 @@ AddSettingPopover::AddSettingPopover(ClaudeHelper& helper, DraftArea area, Bindi
     manualColumn->addStretch(1);
 
     QVBoxLayout* claudeColumn = nullptr;
-    claudeBody_ = body(this, claudeColumn, 8);
+    claudeBody_ = keptColumn(this, claudeColumn, 8);
     claudeColumn->addWidget(new ThemeLabel(L("頼むこと"), UIType::note(), Theme::sub, claudeBody_));
-    field_ = new QPlainTextEdit(claudeBody_);
-    field_->setFont(UIType::body());
-    field_->setTabChangesFocus(true);
+    field_ = requestField(claudeBody_);
     field_->setPlaceholderText(QString::fromStdString(example(area)));
-    field_->setAccessibleName(QString::fromStdString(L("Claude Code に頼むこと")));
-    QPalette pal = field_->palette();
-    QColor prompt = Theme::ink.now();
-    prompt.setAlphaF(0.3);
-    pal.setColor(QPalette::PlaceholderText, prompt);
-    field_->setPalette(pal);
-    // Two lines at all times; a longer request scrolls inside.
-    const QFontMetrics metrics(field_->font());
-    field_->setFixedHeight(2 * metrics.lineSpacing() + int(2 * field_->document()->documentMargin()) + 2 * field_->frameWidth());
     field_->installEventFilter(this);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
     claudeColumn->addWidget(field_);

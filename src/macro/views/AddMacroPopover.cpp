@@ -6,12 +6,14 @@
 #include "claude/ClaudeHelper.h"
 #include "claude/views/ClaudeReply.h"
 #include "claude/views/ProgressSpinner.h"
+#include "claude/views/RequestField.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/FocusRing.h"
 #include "look/MIcon.h"
 #include "look/QuietPopoverFocus.h"
 #include "look/ReturnSends.h"
+#include "look/Stacks.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -29,17 +31,6 @@
 namespace varnok {
 
 namespace {
-
-QWidget* addBody(QWidget* parent, QVBoxLayout*& column, int spacing) {
-    auto* w = new QWidget(parent);
-    column = new QVBoxLayout(w);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(spacing);
-    QSizePolicy policy = w->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    w->setSizePolicy(policy);
-    return w;
-}
 
 MacroPaneRules::ClaudeState stateOf(const ClaudeHelper& h) {
     MacroPaneRules::ClaudeState s;
@@ -105,7 +96,7 @@ AddMacroPopover::AddMacroPopover(AppModel& model, Binding<AddMacroMode> mode, bo
     auto* stack = new QGridLayout;
     stack->setContentsMargins(0, 0, 0, 0);
     QVBoxLayout* manualColumn = nullptr;
-    manualBody_ = addBody(this, manualColumn, 12);
+    manualBody_ = keptColumn(this, manualColumn, 12);
     auto* text = new ThemeLabel(L("名前とひな形を選んで、手順を自分で並べます。書き出したマクロのファイルを読み込むこともできます。"),
                                 UIType::note(), Theme::sub, manualBody_);
     text->setWordWrap(true);
@@ -121,7 +112,7 @@ AddMacroPopover::AddMacroPopover(AppModel& model, Binding<AddMacroMode> mode, bo
     manualColumn->addStretch(1);
 
     QVBoxLayout* claudeColumn = nullptr;
-    claudeBody_ = addBody(this, claudeColumn, 8);
+    claudeBody_ = keptColumn(this, claudeColumn, 8);
     auto* targetLine = new QWidget(claudeBody_);
     targetLine->setFixedHeight(24);
     auto* targetRow = new QHBoxLayout(targetLine);
@@ -143,17 +134,7 @@ AddMacroPopover::AddMacroPopover(AppModel& model, Binding<AddMacroMode> mode, bo
     targetRow->addStretch(1);
     claudeColumn->addWidget(targetLine);
 
-    field_ = new QPlainTextEdit(claudeBody_);
-    field_->setFont(UIType::body());
-    field_->setTabChangesFocus(true);
-    field_->setAccessibleName(QString::fromStdString(L("Claude Code に頼むこと")));
-    QPalette pal = field_->palette();
-    QColor prompt = Theme::ink.now();
-    prompt.setAlphaF(0.3);
-    pal.setColor(QPalette::PlaceholderText, prompt);
-    field_->setPalette(pal);
-    const QFontMetrics metrics(field_->font());
-    field_->setFixedHeight(2 * metrics.lineSpacing() + int(2 * field_->document()->documentMargin()) + 2 * field_->frameWidth());
+    field_ = requestField(claudeBody_);
     field_->setPlainText(QString::fromStdString(helper_.draftText.get()));
     field_->installEventFilter(this);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
