@@ -6,6 +6,7 @@
 #include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/PlainScroll.h"
+#include "look/SoftTag.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/ThemeRule.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -26,27 +26,6 @@ namespace varnok {
 namespace {
 
 constexpr int side = 24;
-
-// The "下書き" tag on its soft accent ground.
-class Tag : public ThemeLabel {
-public:
-    Tag(const std::string& text, QWidget* parent) : ThemeLabel(text, UIType::note(), Theme::accent, parent) {
-        setContentsMargins(8, 2, 8, 2);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-            p.fillPath(path, Theme::accentSoft.now());
-        }
-        ThemeLabel::paintEvent(event);
-    }
-};
 
 ThemeLabel* label(const std::string& text, QFont font, ColorPair color, QWidget* parent, bool wrap = true) {
     auto* l = new ThemeLabel(text, font, color, parent);
@@ -145,7 +124,7 @@ void SettingDraftSheet::build() {
     head->setContentsMargins(side, side, side, 12);
     head->setSpacing(8);
     auto* top = line(8);
-    top->addWidget(new Tag(L("下書き"), header_), 0, Qt::AlignVCenter);
+    top->addWidget(new SoftTag(L("下書き"), header_), 0, Qt::AlignVCenter);
     title_ = label(draft_.error ? draft_.url.filename().string() : draft_.summary(), UIType::heading(), Theme::ink, header_);
     top->addWidget(title_, 1, Qt::AlignVCenter);
     head->addLayout(top);

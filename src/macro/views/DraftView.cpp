@@ -5,6 +5,7 @@
 #include "look/ActionButton.h"
 #include "look/MIcon.h"
 #include "look/PlainScroll.h"
+#include "look/SoftTag.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "macro/MacroPaneRules.h"
@@ -12,34 +13,10 @@
 #include "macro/views/StepSlots.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace varnok {
-
-namespace {
-class Badge : public ThemeLabel {
-public:
-    Badge(QWidget* parent) : ThemeLabel(L("下書き"), UIType::note(), Theme::accent, parent) {
-        setContentsMargins(8, 2, 8, 2);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-            p.fillPath(path, Theme::accentSoft.now());
-        }
-        ThemeLabel::paintEvent(event);
-    }
-};
-} // namespace
 
 DraftView::DraftView(AppModel& model, MacroDraft draft, const MacroPaneLinks& links, QWidget* parent)
     : QWidget(parent), model_(model), draft_(std::move(draft)), links_(links) {
@@ -53,7 +30,7 @@ DraftView::DraftView(AppModel& model, MacroDraft draft, const MacroPaneLinks& li
 
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(new Badge(header), 0, Qt::AlignVCenter);
+    titleRow->addWidget(new SoftTag(L("下書き"), header), 0, Qt::AlignVCenter);
     title_ = plainLabel(draft_.macro ? draft_.macro->name : draft_.url.filename().string(), UIType::heading(), Theme::ink,
                         header, true);
     titleRow->addWidget(title_, 1);
