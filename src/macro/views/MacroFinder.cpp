@@ -2,6 +2,7 @@
 
 #include "base/L10n.h"
 #include "look/MIcon.h"
+#include "look/RoundBox.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -74,21 +75,6 @@ private:
     QString name_;
     QString count_;
     bool highlighted_ = false;
-};
-
-// The search bar's rounded ground.
-class SearchBar : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::surface.now());
-        p.drawRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-    }
 };
 
 } // namespace
@@ -207,7 +193,7 @@ MacroFinder::View::View(std::shared_ptr<MacroFinder::Model> model, std::function
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
 
-    auto* bar = new SearchBar(this);
+    auto* bar = new RoundBox(Theme::surface, this);
     bar->setFixedHeight(44);
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(12, 0, 12, 0);

@@ -8,6 +8,7 @@
 #include "look/EditorSheet.h"
 #include "look/MIcon.h"
 #include "look/PlainScroll.h"
+#include "look/RoundBox.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -27,24 +28,6 @@ namespace varnok {
 namespace {
 
 constexpr int kHistoryInner = MacroHistorySheet::sheetWidth - 40;
-
-// A box on a theme colour with rounded corners, drawn at paint time.
-class RoundBox : public QWidget {
-public:
-    RoundBox(ColorPair ground, QWidget* parent) : QWidget(parent), ground_(ground) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ground_.now());
-        p.drawRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-    }
-
-private:
-    ColorPair ground_;
-};
 
 // One version: the whole row is the button that selects it.
 class VersionRow : public QAbstractButton {

@@ -6,6 +6,7 @@
 #include "base/L10nDate.h"
 #include "base/Text.h"
 #include "look/ActionButton.h"
+#include "look/RoundBox.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -20,21 +21,6 @@
 namespace varnok {
 
 namespace {
-
-// A row on the panel surface, rounded.
-class TrashRow : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::surface.now());
-        p.drawRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-    }
-};
 
 std::string keepNote(int days) {
     return L("消したマクロは、動かすキーの割り当てとパレットの項目と一緒に、ここに %@日残ります。元に戻すと、それも一緒に戻ります。",
@@ -122,7 +108,7 @@ void MacroTrashView::refresh() {
     emptyText_->setVisible(trash.empty());
     scroll_->setVisible(!trash.empty());
     for (const TrashedMacro& e : trash) {
-        auto* row = new TrashRow(list_);
+        auto* row = new RoundBox(Theme::surface, list_);
         auto* r = new QHBoxLayout(row);
         r->setContentsMargins(12, 12, 12, 12);
         r->setSpacing(12);
