@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -41,50 +43,44 @@ struct Bench {
 
 };
 
-void BM_UnclaimedKey(benchmark::State& state) {
-    Bench b(static_cast<int>(state.range(0)));
-    platform::Event down = key(kFree, true);
-    platform::Event up = key(kFree, false);
+// Hands the tap the events in turn, once per iteration, with `between` after each round; counts
+// the allocations per event.
+template <std::size_t N, typename Between>
+void feedRounds(benchmark::State& state, KeyTap& tap, std::array<platform::Event, N> events, Between between) {
     const long before = varnok::bench::allocations();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(b.tap->handle(down));
-        benchmark::DoNotOptimize(b.tap->handle(up));
+        for (platform::Event& e : events) benchmark::DoNotOptimize(tap.handle(e));
+        between();
     }
-    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / (state.iterations() * 2.0);
-    state.SetItemsProcessed(state.iterations() * 2);
+    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / (static_cast<double>(state.iterations()) * N);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(N));
+}
+
+template <std::size_t N>
+void feedRounds(benchmark::State& state, KeyTap& tap, std::array<platform::Event, N> events) {
+    feedRounds(state, tap, events, [] {});
+}
+
+void BM_UnclaimedKey(benchmark::State& state) {
+    Bench b(static_cast<int>(state.range(0)));
+    feedRounds(state, *b.tap, std::array{key(kFree, true), key(kFree, false)});
 }
 
 void BM_FiredKeyTarget(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
-    platform::Event down = key(kFired, true);
-    platform::Event up = key(kFired, false);
-    const long before = varnok::bench::allocations();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(b.tap->handle(down));
-        benchmark::DoNotOptimize(b.tap->handle(up));
-    }
+    feedRounds(state, *b.tap, std::array{key(kFired, true), key(kFired, false)});
     benchmark::DoNotOptimize(b.events.posted);
-    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / (state.iterations() * 2.0);
-    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+std::array<platform::Event, 4> pairRound() {
+    return {key(kFirst, true), key(kSecond, true), key(kFirst, false), key(kSecond, false)};
 }
 
 void BM_SimultaneousPair(benchmark::State& state) {
     Bench b(static_cast<int>(state.range(0)));
-    platform::Event firstDown = key(kFirst, true);
-    platform::Event secondDown = key(kSecond, true);
-    platform::Event firstUp = key(kFirst, false);
-    platform::Event secondUp = key(kSecond, false);
     // Time never moves: the cancelled timers must leave the clock at once.
-    const long before = varnok::bench::allocations();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(b.tap->handle(firstDown));
-        benchmark::DoNotOptimize(b.tap->handle(secondDown));
-        benchmark::DoNotOptimize(b.tap->handle(firstUp));
-        benchmark::DoNotOptimize(b.tap->handle(secondUp));
-    }
+    feedRounds(state, *b.tap, pairRound());
     benchmark::DoNotOptimize(b.clock.pendingCount());
-    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / (state.iterations() * 4.0);
-    state.SetItemsProcessed(state.iterations() * 4);
 }
 
 // The same pair on the program's own scheduler: each decision's timer is cancelled at once.
@@ -105,25 +101,14 @@ void BM_SimultaneousPairOnQt(benchmark::State& state) {
     auto rules = otherRules(static_cast<int>(state.range(0)));
     rules.push_back(pair);
     b.tap->configure({}, {}, rules);
-    platform::Event firstDown = key(kFirst, true);
-    platform::Event secondDown = key(kSecond, true);
-    platform::Event firstUp = key(kFirst, false);
-    platform::Event secondUp = key(kSecond, false);
     int turns = 0;
-    const long before = varnok::bench::allocations();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(b.tap->handle(firstDown));
-        benchmark::DoNotOptimize(b.tap->handle(secondDown));
-        benchmark::DoNotOptimize(b.tap->handle(firstUp));
-        benchmark::DoNotOptimize(b.tap->handle(secondUp));
+    feedRounds(state, *b.tap, pairRound(), [&turns] {
         // The event loop turns now and then, as between a user's keys.
         if (++turns == 1000) {
             QCoreApplication::processEvents();
             turns = 0;
         }
-    }
-    state.counters["allocs/event"] = static_cast<double>(varnok::bench::allocations() - before) / (state.iterations() * 4.0);
-    state.SetItemsProcessed(state.iterations() * 4);
+    });
 }
 
 BENCHMARK(BM_UnclaimedKey)->Arg(0)->Arg(50)->Arg(500);
