@@ -6,6 +6,7 @@
 #include "app/Core.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/FrontApp.h"
+#include "app/views/main/ContentView.h"
 #include "app/views/main/WindowWiring.h"
 #include "base/Files.h"
 #include "base/Json.h"
@@ -18,6 +19,7 @@
 #include "support/TempFolder.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -231,6 +233,20 @@ TEST_F(LayoutArea, WithoutAModelOneLineSaysSoAndTheRulesWithoutPanesStillRun) {
     EXPECT_TRUE(filesUnder(tmp.path()).empty());
 }
 
+TEST_F(LayoutArea, ABackupFolderThatCannotBeMadeFailsTheBackupLineWithItsDetail) {
+    make();
+    ::setenv("TMPDIR", (tmp.path() / "missing").c_str(), 1);
+    SelfTest::layoutTests(*runner);
+    int failed = 0;
+    for (const Line& l : results(*runner)) {
+        if (l.ok) continue;
+        ++failed;
+        EXPECT_EQ(l.title, kLayoutTitles[9]);
+        EXPECT_EQ(l.detail, "残り 0個 ・一時フォルダを作れませんでした（varnok-backup-test-）");
+    }
+    EXPECT_EQ(failed, 1);
+}
+
 TEST_F(LayoutArea, TheSevenAreasRunInTableOrderEachPassing) {
     make();
     services.env.set("VARNOK_SELFTEST_ONLY", "place,stepoption,trash,stage6,applescript,layout,flow");
@@ -251,6 +267,17 @@ TEST_F(LayoutArea, TheSevenAreasRunInTableOrderEachPassing) {
         if (!t.starts_with("メモリ: ")) ++suiteLines;
     EXPECT_EQ(suiteLines, 34);
     EXPECT_TRUE(filesUnder(tmp.path()).empty());
+}
+
+// The window's content declares its minimum itself; what its layout needs (the open sidebar above
+// the notice strip) must fit in it too, or the sidebar's foot is cut at the smallest window.
+TEST_F(LayoutArea, TheContentsOwnLayoutFitsTheSmallestWindow) {
+    make();
+    Engines& engines = core->engines();
+    ContentView content({core->model(), engines.prefs, engines.switches, *platform.defaults, *platform.permissions,
+                         *platform.workspace, "Varnok", {}, [] { return 0; }, {}, {}});
+    ASSERT_NE(content.layout(), nullptr);
+    EXPECT_LE(content.layout()->totalMinimumSize().height(), int(ContentView::minHeight));
 }
 
 // The measure: what the widget declares (its layout's content, unless it says otherwise), and the
