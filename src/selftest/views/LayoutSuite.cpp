@@ -106,7 +106,7 @@ std::function<int()> clipboardCount(const Core& core) {
     return [&core] { return core.modelLinks().clipboard ? core.modelLinks().clipboard->count() : 0; };
 }
 
-// The sizes of 18.207; with no platform service a view needs, that view counts as unmeasured (-1).
+// The pane sizes; a view whose platform service is missing reads "なし" and fails its line.
 void paneSizeChecks(Runner& runner, Core& core, AppModel& model) {
     const platform::Platform& p = core.platform();
     Engines& engines = core.engines();
