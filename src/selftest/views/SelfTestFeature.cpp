@@ -19,6 +19,7 @@
 #include "selftest/keys/KeyArea.h"
 #include "selftest/keys/KeyCases.h"
 #include "selftest/suites/Suites.h"
+#include "selftest/views/LayoutSuite.h"
 #include "selftest/views/SelfTestView.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,7 @@ public:
                                                      std::move(links));
         runner_->core = &core_;
         SelfTest::installSuites(*runner_);
+        SelfTest::installLayout(*runner_);
         window_ = std::make_unique<SelfTestWindow>(state_, [this] { runner_->userAbort(); });
         window_->show();
         window_->raise();

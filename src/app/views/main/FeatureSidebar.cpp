@@ -114,7 +114,9 @@ QSize SidebarRow::sizeHint() const {
     const int statusWidth =
         QFontMetrics(UIType::monoDigits(UIType::note())).horizontalAdvance(QString::fromStdString(status_));
     const int h = std::max(18, QFontMetrics(name).height());
-    return {12 + 18 + 10 + nameWidth + 4 + statusWidth + 12, h + 16};
+    // Eight rows, the headings and the settings button fit beside the pane at the window's
+    // smallest height, above the notice strip.
+    return {12 + 18 + 10 + nameWidth + 4 + statusWidth + 12, h + 12};
 }
 
 void SidebarRow::paintEvent(QPaintEvent*) {

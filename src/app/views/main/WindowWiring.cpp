@@ -46,6 +46,23 @@ WindowMenus::~WindowMenus() {
 
 void WindowMenus::attach(AppDelegate& delegate) { delegate_ = &delegate; }
 
+namespace {
+// A type of its own, so that the built menu can be searched for the item that runs it.
+struct FoldSidebar {
+    platform::UserDefaults* defaults;
+    void operator()() const { FeatureSidebar::toggleUserCollapsed(*defaults); }
+};
+} // namespace
+
+std::optional<WindowMenus::FoundItem> WindowMenus::sidebarFoldItem() const {
+    if (!bars_) return std::nullopt;
+    for (const MenuSpec& menu : bars_->menus())
+        for (const MenuItemSpec& item : menu.items)
+            if (item.kind == MenuItemSpec::Kind::action && item.run.target<FoldSidebar>())
+                return FoundItem{item.title, item.shortcut};
+    return std::nullopt;
+}
+
 void WindowMenus::release() {
     for (const QPointer<QMenuBar>& bar : std::exchange(attached_, {}))
         if (bar) delete bar.data();
@@ -60,7 +77,7 @@ void WindowMenus::build() {
     actions.addEntry = [this] { hub_.addEntry(); };
     actions.showList = [&delegate] { delegate.model().mode.set(ViewMode::list); };
     actions.showKeyboard = [&delegate] { delegate.model().mode.set(ViewMode::keyboard); };
-    actions.toggleFeatureSidebar = [&defaults] { FeatureSidebar::toggleUserCollapsed(defaults); };
+    actions.toggleFeatureSidebar = FoldSidebar{&defaults};
     actions.exportSettings = [&delegate] { delegate.model().exportSettings(); };
     actions.importSettings = [&delegate] { delegate.model().importSettings(); };
     const auto config =

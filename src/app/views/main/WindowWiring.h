@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QMenuBar;
@@ -42,6 +44,15 @@ public:
 
     // Null until built.
     MenuBars* bars() const { return bars_.get(); }
+
+    struct FoundItem {
+        std::string title;
+        // Qt's portable key text.
+        std::string shortcut;
+    };
+    // The first item, menu after menu, whose action folds the feature sidebar; none before the
+    // menu is built or when no item runs that action.
+    std::optional<FoundItem> sidebarFoldItem() const;
 
 private:
     QMenuBar* attachTo(QWidget* window);
