@@ -50,7 +50,7 @@ protected:
 
 MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::string>> path,
                                std::vector<std::string> apps, QWidget* parent)
-    : QWidget(parent), s_(s), path_(std::move(path)), apps_(std::move(apps)) {
+    : MenuPathField(parent), s_(s), path_(std::move(path)), apps_(std::move(apps)) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
@@ -120,7 +120,7 @@ MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::
     if (!apps2.empty()) source_ = apps2.front().first;
     menuButton_->setEnabled(!source_.empty());
     hint_->setVisible(showsHint());
-    refreshPath();
+    showPath(true);
     apply_->setEnabled(!trimSpaces(typed_->text().toStdString()).empty());
     load();
 }
@@ -208,7 +208,8 @@ void MenuPathEditor::fillMenu(QMenu& menu) {
 void MenuPathEditor::addNode(QMenu& menu, const MenuSelect::Node& node, const std::vector<std::string>& prefix) {
     std::vector<std::string> path = prefix;
     path.push_back(node.title);
-    const QString title = QString::fromStdString(node.title);
+    // Another application's title as it reads: an "&" is no mnemonic here.
+    const QString title = QString::fromStdString(node.title).replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (!node.children.empty()) {
         QMenu* sub = menu.addMenu(title);
         for (const MenuSelect::Node& child : node.children) addNode(*sub, child, path);
@@ -220,7 +221,7 @@ void MenuPathEditor::addNode(QMenu& menu, const MenuSelect::Node& node, const st
     item->setEnabled(!prefix.empty());
     connect(item, &QAction::triggered, this, [this, path] {
         path_.set(path);
-        refreshPath();
+        showPath(true);
     });
 }
 
@@ -234,7 +235,7 @@ bool MenuPathEditor::showsHint() const {
 void MenuPathEditor::applyTyped() {
     if (auto parts = parseTyped(typed_->text().toStdString())) {
         path_.set(*parts);
-        refreshPath();
+        showPath(true);
     }
 }
 
@@ -242,11 +243,15 @@ void MenuPathEditor::setTyped(const std::string& text) { typed_->setText(QString
 std::string MenuPathEditor::typed() const { return typed_->text().toStdString(); }
 std::string MenuPathEditor::displayText() const { return display_->text(); }
 
-void MenuPathEditor::refreshPath() {
-    const auto path = path_.get();
+void MenuPathEditor::refresh() { showPath(false); }
+
+void MenuPathEditor::showPath(bool always) {
+    auto path = path_.get();
+    if (!always && shown_ == path) return;
     display_->setText(display(path));
     display_->setColor(path.empty() ? Theme::sub : Theme::ink);
     typed_->setText(QString::fromStdString(joined(path)));
+    shown_ = std::move(path);
 }
 
 } // namespace varnok

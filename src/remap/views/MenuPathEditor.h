@@ -4,11 +4,11 @@
 
 #include "base/Subscription.h"
 #include "look/Binding.h"
+#include "look/MenuPathField.h"
 #include "remap/views/RemapServices.h"
 #include "window/MenuSelect.h"
 
-#include <QWidget>
-
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +22,7 @@ namespace varnok {
 class ActionButton;
 class ThemeLabel;
 
-class MenuPathEditor : public QWidget {
+class MenuPathEditor : public MenuPathField {
 public:
     MenuPathEditor(const RemapServices& services, Binding<std::vector<std::string>> path, std::vector<std::string> apps,
                    QWidget* parent = nullptr);
@@ -50,14 +50,18 @@ public:
     std::string displayText() const;
     QComboBox* sourcePicker() const { return picker_; }
     ActionButton* applyButton() const { return apply_; }
+    // The bound path shown again; the typing field is rewritten only when the path differs from
+    // the one shown, so a refresh for another reason keeps what the user is typing.
+    void refresh() override;
 
 private:
-    void refreshPath();
+    void showPath(bool always);
     void addNode(QMenu& menu, const MenuSelect::Node& node, const std::vector<std::string>& prefix);
 
     RemapServices s_;
     Binding<std::vector<std::string>> path_;
     std::vector<std::string> apps_;
+    std::optional<std::vector<std::string>> shown_;
     std::string source_;
     std::vector<MenuSelect::Node> tree_;
     bool loading_ = false;
