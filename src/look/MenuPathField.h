@@ -14,6 +14,9 @@ public:
     // Shows the bound path again after the caller changed it (an undo); an unchanged path leaves
     // the typing field as the user left it.
     virtual void refresh() = 0;
+    // For a place whose own ground is the surface colour (a step card): the path's plate and the
+    // buttons take the ground colour, so they still stand out.
+    virtual void standOnSurface() = 0;
 };
 
 } // namespace varnok

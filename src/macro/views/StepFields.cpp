@@ -860,6 +860,7 @@ void StepFieldsBuild::build(const MacroStep& step) {
                                       [this](const std::vector<std::string>& v) { edit([&](MacroStep& st) { st.menu = v; }); }},
                                   parent());
         if (editor) {
+            editor->standOnSurface();
             refresher([editor](const MacroStep&, const StepRoot&) { editor->refresh(); });
             column->addWidget(editor);
             break;

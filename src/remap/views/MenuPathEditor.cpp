@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,9 +32,12 @@ std::string joined(const std::vector<std::string>& path) {
     return out;
 }
 
+} // namespace
+
 class PathPlate : public ThemeLabel {
 public:
     using ThemeLabel::ThemeLabel;
+    ColorPair fill = Theme::surface;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -40,13 +45,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath plate;
         plate.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-        p.fillPath(plate, Theme::surface.now());
+        p.fillPath(plate, fill.now());
         p.end();
         ThemeLabel::paintEvent(event);
     }
 };
-
-} // namespace
 
 MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::string>> path,
                                std::vector<std::string> apps, QWidget* parent)
@@ -65,9 +68,6 @@ MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::
     picker_ = new QComboBox(this);
     picker_->setFont(UIType::body());
     picker_->setAccessibleName(QString::fromStdString(L("メニューを読むアプリ")));
-    const auto apps2 = running();
-    if (apps2.empty()) picker_->addItem(QString::fromStdString(L("開いているアプリがありません")), QString());
-    for (const auto& [id, name] : apps2) picker_->addItem(QString::fromStdString(name), QString::fromStdString(id));
     connect(picker_, &QComboBox::activated, this,
             [this](int i) { setSource(picker_->itemData(i).toString().toStdString()); });
     sourceRow->addWidget(picker_);
@@ -117,12 +117,33 @@ MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::
     note->setWordWrap(true);
     col->addWidget(note);
 
-    if (!apps2.empty()) source_ = apps2.front().first;
+    appear();
+    apply_->setEnabled(!trimSpaces(typed_->text().toStdString()).empty());
+}
+
+void MenuPathEditor::appear() {
+    // The running applications as they are now; a source chosen before stays, even one that quit.
+    const auto offered = running();
+    {
+        const QSignalBlocker quiet(picker_);
+        picker_->clear();
+        if (offered.empty()) picker_->addItem(QString::fromStdString(L("開いているアプリがありません")), QString());
+        for (const auto& [id, name] : offered) picker_->addItem(QString::fromStdString(name), QString::fromStdString(id));
+        if (source_.empty() && !offered.empty()) source_ = offered.front().first;
+        picker_->setCurrentIndex(offered.empty() ? 0 : picker_->findData(QString::fromStdString(source_)));
+    }
     menuButton_->setEnabled(!source_.empty());
     hint_->setVisible(showsHint());
     showPath(true);
-    apply_->setEnabled(!trimSpaces(typed_->text().toStdString()).empty());
     load();
+}
+
+void MenuPathEditor::showEvent(QShowEvent* event) {
+    MenuPathField::showEvent(event);
+    // The first showing is the one the constructor prepared; a window shown again by the system is
+    // no new appearance.
+    if (!event->spontaneous() && shownBefore_) appear();
+    if (!event->spontaneous()) shownBefore_ = true;
 }
 
 std::string MenuPathEditor::display(const std::vector<std::string>& path) {
@@ -244,6 +265,13 @@ std::string MenuPathEditor::typed() const { return typed_->text().toStdString();
 std::string MenuPathEditor::displayText() const { return display_->text(); }
 
 void MenuPathEditor::refresh() { showPath(false); }
+
+void MenuPathEditor::standOnSurface() {
+    display_->fill = Theme::ground;
+    display_->update();
+    menuButton_->setKind(ActionKind::raised);
+    apply_->setKind(ActionKind::raisedSmall);
+}
 
 void MenuPathEditor::showPath(bool always) {
     auto path = path_.get();

@@ -20,6 +20,7 @@ class QMenu;
 namespace varnok {
 
 class ActionButton;
+class PathPlate;
 class ThemeLabel;
 
 class MenuPathEditor : public MenuPathField {
@@ -53,8 +54,14 @@ public:
     // The bound path shown again; the typing field is rewritten only when the path differs from
     // the one shown, so a refresh for another reason keeps what the user is typing.
     void refresh() override;
+    void standOnSurface() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // What each appearance does: the sources offered afresh, the path shown, the menus read.
+    void appear();
     void showPath(bool always);
     void addNode(QMenu& menu, const MenuSelect::Node& node, const std::vector<std::string>& prefix);
 
@@ -65,8 +72,9 @@ private:
     std::string source_;
     std::vector<MenuSelect::Node> tree_;
     bool loading_ = false;
+    bool shownBefore_ = false;
     ActionButton* menuButton_;
-    ThemeLabel* display_;
+    PathPlate* display_;
     QComboBox* picker_;
     ThemeLabel* hint_;
     QLineEdit* typed_;
