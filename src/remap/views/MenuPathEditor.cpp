@@ -34,7 +34,7 @@ std::string joined(const std::vector<std::string>& path) {
 
 } // namespace
 
-class PathPlate : public ThemeLabel {
+class MenuPathPlate : public ThemeLabel {
 public:
     using ThemeLabel::ThemeLabel;
     ColorPair fill = Theme::surface;
@@ -58,7 +58,7 @@ MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
 
-    display_ = new PathPlate("", UIType::body(), Theme::ink, this);
+    display_ = new MenuPathPlate("", UIType::body(), Theme::ink, this);
     display_->setContentsMargins(12, 8, 12, 8);
     display_->setWordWrap(true);
     col->addWidget(display_);

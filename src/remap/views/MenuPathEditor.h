@@ -20,7 +20,7 @@ class QMenu;
 namespace varnok {
 
 class ActionButton;
-class PathPlate;
+class MenuPathPlate;
 class ThemeLabel;
 
 class MenuPathEditor : public MenuPathField {
@@ -74,7 +74,7 @@ private:
     bool loading_ = false;
     bool shownBefore_ = false;
     ActionButton* menuButton_;
-    PathPlate* display_;
+    MenuPathPlate* display_;
     QComboBox* picker_;
     ThemeLabel* hint_;
     QLineEdit* typed_;
