@@ -62,6 +62,7 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
     over(into.features.macroGate, std::move(plug.features.macroGate));
     over(into.features.showMacroFinder, std::move(plug.features.showMacroFinder));
     over(into.features.ruleSheet, std::move(plug.features.ruleSheet));
+    over(into.features.menuPathEditor, std::move(plug.features.menuPathEditor));
     over(into.features.presentChecks, std::move(plug.features.presentChecks));
 
     for (SnapshotMode& mode : plug.snapshotModes) into.snapshotModes.push_back(std::move(mode));

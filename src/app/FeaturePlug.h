@@ -26,6 +26,9 @@ namespace varnok {
 
 class AppModel;
 class Core;
+class MenuPathField;
+template <class T>
+struct Binding;
 struct RemapRule;
 class MacroCenter;
 namespace platform { struct Platform; }
@@ -66,6 +69,11 @@ struct FeatureLinks {
     // The sheet that edits one rule over the model of the window that asks, for a page that sets a
     // key of its own (the palette page's keys).
     std::function<QDialog*(AppModel& model, const RemapRule& rule, QWidget* window)> ruleSheet;
+    // The menu path editor over the model of the window that asks, bound to a path the caller holds
+    // and offering the menus of apps (bundle identifiers) first.
+    std::function<MenuPathField*(AppModel& model, const Binding<std::vector<std::string>>& path,
+                                 const std::vector<std::string>& apps, QWidget* parent)>
+        menuPathEditor;
     // The presentation tools' checks; none while no feature offers them.
     std::function<std::optional<PresentChecks>()> presentChecks;
 };

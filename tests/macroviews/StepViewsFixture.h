@@ -29,7 +29,10 @@ inline MacroStep stepOf(MacroStep::Kind kind, const std::function<void(MacroStep
 
 class StepViewsTest : public ::testing::Test {
 public:
-    StepViewsTest() : app_((ensureApplication(), 0)), d("step-views"), model(d.make()) {
+    StepViewsTest() : StepViewsTest(std::vector<FeatureMaker>{}) {}
+    // extra: features laid over the core's recording links.
+    explicit StepViewsTest(std::vector<FeatureMaker> extra)
+        : app_((ensureApplication(), 0)), d("step-views", std::move(extra)), model(d.make()) {
         model.load();
         services.scheduler = &d.clock;
         services.dialogs = &d.dialogs;

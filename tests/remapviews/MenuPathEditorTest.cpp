@@ -95,5 +95,36 @@ TEST_F(MenuPathEditorTest, NothingRunningAndAPathHeldBefore) {
     EXPECT_EQ(editor.displayText(), "「編集」の「コピー」");
 }
 
+TEST_F(MenuPathEditorTest, EachAppearanceOffersTheRunningApplicationsAfreshAndReadsAgain) {
+    P path{"ファイル", "新規"};
+    MenuPathEditor editor(views(), Binding<P>::of(path), {});
+    editor.show();
+    clock.runUntilIdle(5);
+    const std::string first = editor.source();
+    desktop.workspace.install("com.example.notes", "Notes", "/Applications/Notes.app");
+    desktop.workspace.launchNow("com.example.notes", false);
+    EXPECT_EQ(editor.sourcePicker()->findData(QStringLiteral("com.example.notes")), -1);
+    editor.setTyped("途中");
+
+    editor.hide();
+    editor.show();
+    EXPECT_NE(editor.sourcePicker()->findData(QStringLiteral("com.example.notes")), -1);
+    EXPECT_EQ(editor.source(), first);
+    EXPECT_EQ(editor.sourcePicker()->currentData().toString().toStdString(), first);
+    EXPECT_EQ(editor.typed(), "ファイル / 新規");
+    EXPECT_TRUE(editor.loading());
+
+    // A source that quit stays chosen; its read ends at once with nothing.
+    editor.setSource(kEditor);
+    clock.runUntilIdle(5);
+    desktop.workspace.quit(kEditor);
+    editor.hide();
+    editor.show();
+    EXPECT_EQ(editor.source(), kEditor);
+    EXPECT_EQ(editor.sourcePicker()->findData(QString::fromStdString(kEditor)), -1);
+    EXPECT_TRUE(editor.tree().empty());
+    EXPECT_FALSE(editor.loading());
+}
+
 } // namespace
 } // namespace varnok::testing

@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/Core.h"
 #include "keyboard/DemoSample.h"
+#include "look/Binding.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroDesktop.h"
 #include "macro/MacroFile.h"
@@ -254,6 +255,11 @@ StepEditorServices stepServicesOf(Core& core, MacroParts& parts) {
     };
     s.copySteps = [board = p.clipboard](const std::vector<MacroStep>& steps) {
         if (board) MacroClipboard::copy(steps, *board, platform::kOwnBundleID);
+    };
+    // A step is not bound to any application: none offered first.
+    s.menuEditor = [&core](AppModel& model, const Binding<std::vector<std::string>>& path, QWidget* parent) -> MenuPathField* {
+        const auto& links = core.featureLinks();
+        return links.menuPathEditor ? links.menuPathEditor(model, path, {}, parent) : nullptr;
     };
     return s;
 }

@@ -18,7 +18,11 @@ class QWidget;
 namespace varnok {
 
 class AppChooser;
+class AppModel;
+class MenuPathField;
 class Scheduler;
+template <class T>
+struct Binding;
 namespace platform {
 class Dialogs;
 class EventTaps;
@@ -49,9 +53,9 @@ struct StepEditorServices {
     std::function<void()> askPermission;
     // One step, ids kept.
     std::function<void(const std::vector<MacroStep>&)> copySteps;
-    // The menu step's path editor, from the feature that owns it; none shows a plain field.
-    std::function<QWidget*(std::function<std::vector<std::string>()> get,
-                                 std::function<void(const std::vector<std::string>&)> set, QWidget* parent)>
+    // The menu step's path editor over the card's model, from the feature that owns it; none, or
+    // none made, shows a plain field.
+    std::function<MenuPathField*(AppModel& model, const Binding<std::vector<std::string>>& path, QWidget* parent)>
         menuEditor;
 
     // The ones the plug installed; empty services before.

@@ -12,6 +12,7 @@
 #include "look/ChoiceTiles.h"
 #include "look/FocusRing.h"
 #include "look/GrowingText.h"
+#include "look/MenuPathField.h"
 #include "look/SegmentedChoice.h"
 #include "look/Stepper.h"
 #include "look/Theme.h"
@@ -851,10 +852,17 @@ void StepFieldsBuild::build(const MacroStep& step) {
         static_cast<ThemeLabel*>(column->itemAt(column->count() - 1)->widget())->setWordWrap(true);
         break;
     case FK::menu: {
-        if (s.menuEditor) {
-            column->addWidget(s.menuEditor([this] { return card.shown().menu; },
-                                           [this](const std::vector<std::string>& v) { edit([&](MacroStep& st) { st.menu = v; }); },
-                                           parent()));
+        MenuPathField* editor = nullptr;
+        if (s.menuEditor && card.context().model)
+            editor = s.menuEditor(*card.context().model,
+                                  Binding<std::vector<std::string>>{
+                                      [this] { return card.shown().menu; },
+                                      [this](const std::vector<std::string>& v) { edit([&](MacroStep& st) { st.menu = v; }); }},
+                                  parent());
+        if (editor) {
+            editor->standOnSurface();
+            refresher([editor](const MacroStep&, const StepRoot&) { editor->refresh(); });
+            column->addWidget(editor);
             break;
         }
         // Without the remap feature's editor: the path as one line, items apart by " > ".

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QShowEvent>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,9 +32,12 @@ std::string joined(const std::vector<std::string>& path) {
     return out;
 }
 
-class PathPlate : public ThemeLabel {
+} // namespace
+
+class MenuPathPlate : public ThemeLabel {
 public:
     using ThemeLabel::ThemeLabel;
+    ColorPair fill = Theme::surface;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -40,22 +45,20 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath plate;
         plate.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
-        p.fillPath(plate, Theme::surface.now());
+        p.fillPath(plate, fill.now());
         p.end();
         ThemeLabel::paintEvent(event);
     }
 };
 
-} // namespace
-
 MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::string>> path,
                                std::vector<std::string> apps, QWidget* parent)
-    : QWidget(parent), s_(s), path_(std::move(path)), apps_(std::move(apps)) {
+    : MenuPathField(parent), s_(s), path_(std::move(path)), apps_(std::move(apps)) {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
 
-    display_ = new PathPlate("", UIType::body(), Theme::ink, this);
+    display_ = new MenuPathPlate("", UIType::body(), Theme::ink, this);
     display_->setContentsMargins(12, 8, 12, 8);
     display_->setWordWrap(true);
     col->addWidget(display_);
@@ -65,9 +68,6 @@ MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::
     picker_ = new QComboBox(this);
     picker_->setFont(UIType::body());
     picker_->setAccessibleName(QString::fromStdString(L("メニューを読むアプリ")));
-    const auto apps2 = running();
-    if (apps2.empty()) picker_->addItem(QString::fromStdString(L("開いているアプリがありません")), QString());
-    for (const auto& [id, name] : apps2) picker_->addItem(QString::fromStdString(name), QString::fromStdString(id));
     connect(picker_, &QComboBox::activated, this,
             [this](int i) { setSource(picker_->itemData(i).toString().toStdString()); });
     sourceRow->addWidget(picker_);
@@ -117,12 +117,33 @@ MenuPathEditor::MenuPathEditor(const RemapServices& s, Binding<std::vector<std::
     note->setWordWrap(true);
     col->addWidget(note);
 
-    if (!apps2.empty()) source_ = apps2.front().first;
+    appear();
+    apply_->setEnabled(!trimSpaces(typed_->text().toStdString()).empty());
+}
+
+void MenuPathEditor::appear() {
+    // The running applications as they are now; a source chosen before stays, even one that quit.
+    const auto offered = running();
+    {
+        const QSignalBlocker quiet(picker_);
+        picker_->clear();
+        if (offered.empty()) picker_->addItem(QString::fromStdString(L("開いているアプリがありません")), QString());
+        for (const auto& [id, name] : offered) picker_->addItem(QString::fromStdString(name), QString::fromStdString(id));
+        if (source_.empty() && !offered.empty()) source_ = offered.front().first;
+        picker_->setCurrentIndex(offered.empty() ? 0 : picker_->findData(QString::fromStdString(source_)));
+    }
     menuButton_->setEnabled(!source_.empty());
     hint_->setVisible(showsHint());
-    refreshPath();
-    apply_->setEnabled(!trimSpaces(typed_->text().toStdString()).empty());
+    showPath(true);
     load();
+}
+
+void MenuPathEditor::showEvent(QShowEvent* event) {
+    MenuPathField::showEvent(event);
+    // The first showing is the one the constructor prepared; a window shown again by the system is
+    // no new appearance.
+    if (!event->spontaneous() && shownBefore_) appear();
+    if (!event->spontaneous()) shownBefore_ = true;
 }
 
 std::string MenuPathEditor::display(const std::vector<std::string>& path) {
@@ -208,7 +229,8 @@ void MenuPathEditor::fillMenu(QMenu& menu) {
 void MenuPathEditor::addNode(QMenu& menu, const MenuSelect::Node& node, const std::vector<std::string>& prefix) {
     std::vector<std::string> path = prefix;
     path.push_back(node.title);
-    const QString title = QString::fromStdString(node.title);
+    // Another application's title as it reads: an "&" is no mnemonic here.
+    const QString title = QString::fromStdString(node.title).replace(QLatin1Char('&'), QStringLiteral("&&"));
     if (!node.children.empty()) {
         QMenu* sub = menu.addMenu(title);
         for (const MenuSelect::Node& child : node.children) addNode(*sub, child, path);
@@ -220,7 +242,7 @@ void MenuPathEditor::addNode(QMenu& menu, const MenuSelect::Node& node, const st
     item->setEnabled(!prefix.empty());
     connect(item, &QAction::triggered, this, [this, path] {
         path_.set(path);
-        refreshPath();
+        showPath(true);
     });
 }
 
@@ -234,7 +256,7 @@ bool MenuPathEditor::showsHint() const {
 void MenuPathEditor::applyTyped() {
     if (auto parts = parseTyped(typed_->text().toStdString())) {
         path_.set(*parts);
-        refreshPath();
+        showPath(true);
     }
 }
 
@@ -242,11 +264,22 @@ void MenuPathEditor::setTyped(const std::string& text) { typed_->setText(QString
 std::string MenuPathEditor::typed() const { return typed_->text().toStdString(); }
 std::string MenuPathEditor::displayText() const { return display_->text(); }
 
-void MenuPathEditor::refreshPath() {
-    const auto path = path_.get();
+void MenuPathEditor::refresh() { showPath(false); }
+
+void MenuPathEditor::standOnSurface() {
+    display_->fill = Theme::ground;
+    display_->update();
+    menuButton_->setKind(ActionKind::raised);
+    apply_->setKind(ActionKind::raisedSmall);
+}
+
+void MenuPathEditor::showPath(bool always) {
+    auto path = path_.get();
+    if (!always && shown_ == path) return;
     display_->setText(display(path));
     display_->setColor(path.empty() ? Theme::sub : Theme::ink);
     typed_->setText(QString::fromStdString(joined(path)));
+    shown_ = std::move(path);
 }
 
 } // namespace varnok

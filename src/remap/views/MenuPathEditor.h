@@ -4,11 +4,11 @@
 
 #include "base/Subscription.h"
 #include "look/Binding.h"
+#include "look/MenuPathField.h"
 #include "remap/views/RemapServices.h"
 #include "window/MenuSelect.h"
 
-#include <QWidget>
-
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,9 +20,10 @@ class QMenu;
 namespace varnok {
 
 class ActionButton;
+class MenuPathPlate;
 class ThemeLabel;
 
-class MenuPathEditor : public QWidget {
+class MenuPathEditor : public MenuPathField {
 public:
     MenuPathEditor(const RemapServices& services, Binding<std::vector<std::string>> path, std::vector<std::string> apps,
                    QWidget* parent = nullptr);
@@ -50,19 +51,30 @@ public:
     std::string displayText() const;
     QComboBox* sourcePicker() const { return picker_; }
     ActionButton* applyButton() const { return apply_; }
+    // The bound path shown again; the typing field is rewritten only when the path differs from
+    // the one shown, so a refresh for another reason keeps what the user is typing.
+    void refresh() override;
+    void standOnSurface() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void refreshPath();
+    // What each appearance does: the sources offered afresh, the path shown, the menus read.
+    void appear();
+    void showPath(bool always);
     void addNode(QMenu& menu, const MenuSelect::Node& node, const std::vector<std::string>& prefix);
 
     RemapServices s_;
     Binding<std::vector<std::string>> path_;
     std::vector<std::string> apps_;
+    std::optional<std::vector<std::string>> shown_;
     std::string source_;
     std::vector<MenuSelect::Node> tree_;
     bool loading_ = false;
+    bool shownBefore_ = false;
     ActionButton* menuButton_;
-    ThemeLabel* display_;
+    MenuPathPlate* display_;
     QComboBox* picker_;
     ThemeLabel* hint_;
     QLineEdit* typed_;

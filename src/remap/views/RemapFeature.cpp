@@ -7,6 +7,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileInfo.h"
 #include "platform/Platform.h"
+#include "remap/views/MenuPathEditor.h"
 #include "remap/views/RemapEditSheet.h"
 #include "remap/views/RemapPane.h"
 #include "remap/views/RemapServices.h"
@@ -61,6 +62,10 @@ FeatureMaker maker() {
                                              }});
         plug.features.ruleSheet = [&core](AppModel& model, const RemapRule& rule, QWidget* window) -> QDialog* {
             return new RemapEditSheet(RemapServices::of(model, core.engines()), rule, std::nullopt, window);
+        };
+        plug.features.menuPathEditor = [&core](AppModel& model, const Binding<std::vector<std::string>>& path,
+                                               const std::vector<std::string>& apps, QWidget* parent) -> MenuPathField* {
+            return new MenuPathEditor(RemapServices::of(model, core.engines()), path, apps, parent);
         };
         plug.owner = chooser;
         return plug;
