@@ -35,7 +35,7 @@ std::vector<Macro> AppModel::cachedMacros(const platform::Platform& platform) {
     if (platform.env && DemoSample::active(*platform.env)) return {};
     if (auto data = platform.defaults->data(kMacrosCacheKey)) {
         try {
-            auto list = decodeJson<std::vector<Macro>>(*data);
+            auto list = decodeMacros(*data);
             StepIds::renewRepeats(list);
             return list;
         } catch (const std::exception&) {
@@ -154,8 +154,9 @@ void AppModel::writeMacrosInBackground() {
                 else historySeeded_ = false;
             }));
     }
-    // A copy is the main thread's whole share of the write.
-    auto value = std::make_shared<const std::vector<Macro>>(macros.get());
+    // The list as it stands is the main thread's whole share of the write: a later edit replaces
+    // it and leaves this one as it is.
+    std::shared_ptr<const std::vector<Macro>> value = macros.shared();
     macrosWriter_->write(value, *path,
                          guard_.wrap([this, value, keepsHistory, path = *path](const std::optional<std::string>& error) {
                              macrosDirty_ = macrosSaveWork_.active() || macrosWriter_->busy();
