@@ -188,6 +188,15 @@ std::optional<std::string> macrosText(const std::vector<Macro>& macros) {
     return std::move(out);
 }
 
+std::optional<std::string> macroElementText(const Macro& macro) {
+    MacrosWriter writer;
+    writer.w.out.reserve(1024 + macro.steps.size() * 900);
+    writer.w.indent(1);
+    writer.macro(macro, 1);
+    if (!writer.w.valid) return std::nullopt;
+    return std::move(writer.w.out);
+}
+
 // --- reading ------------------------------------------------------------------------------------
 
 namespace {

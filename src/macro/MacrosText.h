@@ -15,6 +15,10 @@ namespace varnok {
 // is not UTF-8, which only the JSON library reports.
 std::optional<std::string> macrosText(const std::vector<Macro>& macros);
 
+// One macro as it stands in that text: an element of the array, its lines two spaces in, no line
+// break after it; none when a text is not UTF-8.
+std::optional<std::string> macroElementText(const Macro& macro);
+
 // The list, read as decodeMacros reads it; none for any text the JSON library should see: every
 // error, and the rare forms (a key twice, a fraction for an integer, very deep steps) whose reading
 // is the library's to decide.

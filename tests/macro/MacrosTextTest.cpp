@@ -105,6 +105,9 @@ TEST(MacrosText, WritesTheLibrarysBytes) {
         ASSERT_TRUE(text);
         EXPECT_EQ(*text, libraryText(list));
     }
+    // The history's snapshots join the elements one by one into the same text.
+    const auto rich = richList();
+    EXPECT_EQ("[\n" + *macroElementText(rich[0]) + ",\n" + *macroElementText(rich[1]) + "\n]\n", libraryText(rich));
     // Not finite (no reading gives one): null, as the library writes it.
     auto odd = richList();
     odd[0].steps[1].seconds = std::numeric_limits<double>::infinity();
@@ -119,6 +122,7 @@ TEST(MacrosText, WritesTheLibrarysBytes) {
         auto list = richList();
         spoil(list);
         EXPECT_FALSE(macrosText(list));
+        EXPECT_TRUE(!macroElementText(list[0]) || !macroElementText(list[1]));
         EXPECT_ANY_THROW(libraryText(list));
     }
 }
