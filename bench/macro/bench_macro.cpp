@@ -6,7 +6,6 @@
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/Files.h"
-#include "base/Published.h"
 #include "base/VirtualClock.h"
 #include "keyboard/FeatureSwitch.h"
 #include "macro/MacroCenter.h"
@@ -102,19 +101,12 @@ void BM_EncodeMacrosDirect(benchmark::State& state) {
 BENCHMARK(BM_EncodeMacrosDirect)->Unit(benchmark::kMillisecond);
 
 // What a write of 1,000 macros costs the main thread now that the encoding and the write run on the
-// background queue: the published list handed over as it stands, no copy.
+// background queue: the copy of the list handed over.
 void BM_MacroWriteMainThreadShare(benchmark::State& state) {
-    Published<std::vector<Macro>> macros(sample(1000));
-    for (auto _ : state) benchmark::DoNotOptimize(macros.shared());
-}
-
-// The copy of the list that the hand-over once was, for comparison.
-void BM_MacroListCopy(benchmark::State& state) {
     const auto list = sample(1000);
     for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const std::vector<Macro>>(list));
 }
-BENCHMARK(BM_MacroListCopy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MacroWriteMainThreadShare)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_MacroWriteMainThreadShare)->Unit(benchmark::kMillisecond);
 
 // One keystroke in a step field: undo, the cache, the hand-over; the write waits its 0.6 s.
 void BM_EditOneStepField(benchmark::State& state) {

@@ -154,9 +154,8 @@ void AppModel::writeMacrosInBackground() {
                 else historySeeded_ = false;
             }));
     }
-    // The list as it stands is the main thread's whole share of the write: a later edit replaces
-    // it and leaves this one as it is.
-    std::shared_ptr<const std::vector<Macro>> value = macros.shared();
+    // A copy is the main thread's whole share of the write.
+    auto value = std::make_shared<const std::vector<Macro>>(macros.get());
     macrosWriter_->write(value, *path,
                          guard_.wrap([this, value, keepsHistory, path = *path](const std::optional<std::string>& error) {
                              macrosDirty_ = macrosSaveWork_.active() || macrosWriter_->busy();

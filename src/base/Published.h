@@ -29,9 +29,6 @@ public:
     const T& get() const { return *value_; }
     const T& operator*() const { return *value_; }
     const T* operator->() const { return value_.get(); }
-    // The value itself, for a reader that outlives this turn (a write on a background queue): later
-    // assignments replace it and never change it.
-    std::shared_ptr<const T> shared() const { return value_; }
 
     void set(T v) {
         if constexpr (std::equality_comparable<T>) {
