@@ -11,6 +11,8 @@
 #include "macro/MacroCenter.h"
 #include "macro/MacroRunLog.h"
 #include "macro/MacrosFile.h"
+#include "macro/MacrosText.h"
+#include "base/Json.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "store/Store.h"
 
@@ -70,6 +72,33 @@ void BM_LoadMacros(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(loadMacros(d.core->engines().store, file));
 }
 BENCHMARK(BM_LoadMacros)->Unit(benchmark::kMillisecond);
+
+// The start's reading of the cached list (its compact text in the user defaults), and the same
+// through the JSON library's document, the way every list was read before.
+void BM_DecodeMacrosCache(benchmark::State& state) {
+    const std::string text = writeJson(sample(1000)).dump();
+    for (auto _ : state) benchmark::DoNotOptimize(decodeMacros(text));
+}
+BENCHMARK(BM_DecodeMacrosCache)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeMacrosCacheThroughLibrary(benchmark::State& state) {
+    const std::string text = writeJson(sample(1000)).dump();
+    for (auto _ : state) benchmark::DoNotOptimize(decodeJson<std::vector<Macro>>(text));
+}
+BENCHMARK(BM_DecodeMacrosCacheThroughLibrary)->Unit(benchmark::kMillisecond);
+
+// The file's bytes through the JSON library's document, the way every save made them before.
+void BM_EncodeMacrosThroughLibrary(benchmark::State& state) {
+    const auto list = sample(1000);
+    for (auto _ : state) benchmark::DoNotOptimize(Store::encode(encodeMacros(list)));
+}
+BENCHMARK(BM_EncodeMacrosThroughLibrary)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeMacrosDirect(benchmark::State& state) {
+    const auto list = sample(1000);
+    for (auto _ : state) benchmark::DoNotOptimize(macrosText(list));
+}
+BENCHMARK(BM_EncodeMacrosDirect)->Unit(benchmark::kMillisecond);
 
 // What a write of 1,000 macros costs the main thread now that the encoding and the write run on the
 // background queue: the copy of the list handed over.

@@ -35,7 +35,7 @@ std::vector<Macro> AppModel::cachedMacros(const platform::Platform& platform) {
     if (platform.env && DemoSample::active(*platform.env)) return {};
     if (auto data = platform.defaults->data(kMacrosCacheKey)) {
         try {
-            auto list = decodeJson<std::vector<Macro>>(*data);
+            auto list = decodeMacros(*data);
             StepIds::renewRepeats(list);
             return list;
         } catch (const std::exception&) {

@@ -5,6 +5,7 @@
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "macro/MacrosFile.h"
+#include "macro/MacrosText.h"
 #include "platform/SystemLog.h"
 #include "store/Store.h"
 
@@ -206,7 +207,10 @@ std::string MacroHistory::encode(const std::vector<Macro>& macros) {
         std::string text;
         if (it != encoded_.end() && it->second.value == m) {
             text = it->second.text;
+        } else if (auto direct = macroElementText(m)) {
+            text = std::move(*direct);
         } else {
+            // Text that is not UTF-8: the JSON library refuses it.
             // One element of the pretty array: its lines two spaces in.
             const std::string alone = Store::encode(writeJson(m));
             text.reserve(alone.size() + alone.size() / 8);

@@ -2,12 +2,17 @@
 
 #include "base/Json.h"
 #include "base/L10n.h"
+#include "macro/MacrosText.h"
 
 namespace varnok {
 
 std::filesystem::path macrosFile(const Store& store, SyncMode mode) { return store.folder(mode) / macrosFileName; }
 
-std::vector<Macro> decodeMacros(std::string_view text) { return decodeJson<std::vector<Macro>>(text); }
+std::vector<Macro> decodeMacros(std::string_view text) {
+    // The direct reading takes the usual file; the library reads the rest and words every error.
+    if (auto direct = readMacrosText(text)) return std::move(*direct);
+    return decodeJson<std::vector<Macro>>(text);
+}
 
 Json encodeMacros(const std::vector<Macro>& macros) { return writeJson(macros); }
 
@@ -19,7 +24,9 @@ MacrosLoad loadMacros(const Store& store, const std::filesystem::path& file) {
 }
 
 void saveMacros(const Store& store, const std::vector<Macro>& macros, const std::filesystem::path& file) {
-    store.saveJson(encodeMacros(macros), file);
+    // Text that is not UTF-8 takes the document's way, whose JSON library refuses it.
+    if (auto text = macrosText(macros)) store.saveEncoded(*text, file);
+    else store.saveJson(encodeMacros(macros), file);
 }
 
 } // namespace varnok

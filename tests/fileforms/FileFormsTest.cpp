@@ -9,6 +9,7 @@
 #include "base/Json.h"
 #include "macro/Macro.h"
 #include "macro/MacrosFile.h"
+#include "macro/MacrosText.h"
 #include "palette/PalettesFile.h"
 #include "present/PresentSettings.h"
 #include "present/WhiteboardStore.h"
@@ -40,7 +41,13 @@ using FileForm = std::string (*)(std::string_view text);
 template <class T>
 std::string savedForm(const T& value) { return Store::encode(writeJson(value)); }
 
-std::string macrosForm(std::string_view t) { return Store::encode(encodeMacros(decodeMacros(t))); }
+std::string macrosForm(std::string_view t) {
+    const auto macros = decodeMacros(t);
+    std::string bytes = Store::encode(encodeMacros(macros));
+    // The macros file has a writer of its own besides the JSON one; both must give these bytes.
+    if (const auto direct = macrosText(macros); direct && *direct != bytes) return "macrosText differs:\n" + *direct;
+    return bytes;
+}
 std::string macroForm(std::string_view t) { return savedForm(decodeJson<Macro>(t)); }
 std::string entriesForm(std::string_view t) { return savedForm(decodeJson<std::vector<LaunchEntry>>(t)); }
 std::string palettesForm(std::string_view t) {

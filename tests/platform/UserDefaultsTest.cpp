@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <set>
 
 namespace varnok::platform {
 namespace {
@@ -209,6 +210,75 @@ TEST(DesktopUserDefaults, theChangesOfOneTurnAreOneCompactWrite) {
     EXPECT_EQ(readFile(file), R"({"n":8})");
     clock.runPending();   // the turn's write, after its file went, does nothing
     EXPECT_EQ(readFile(file), R"({"n":8})");
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// Posts and background jobs held until the test lets each go, so that a write can be caught on
+// its way to the file.
+class SteppedScheduler final : public Scheduler {
+public:
+    TimePoint now() const override { return 0; }
+    void post(Fn fn) override { posts.push_back(std::move(fn)); }
+    Timer after(double, Fn) override { return {}; }
+    Timer every(double, Fn) override { return {}; }
+    void background(const std::string& queue, Fn job, Fn done) override {
+        queues.push_back(queue);
+        jobs.emplace_back(std::move(job), std::move(done));
+    }
+    void runPosts() {
+        auto now = std::move(posts);
+        posts.clear();
+        for (auto& fn : now) fn();
+    }
+    void runJob(std::size_t i, bool andDone = true) {
+        jobs.at(i).first();
+        if (andDone) jobs.at(i).second();
+    }
+    std::vector<Fn> posts;
+    std::vector<std::pair<Fn, Fn>> jobs;
+    std::vector<std::string> queues;
+};
+
+TEST(DesktopUserDefaults, theTurnsWriteRunsInTheBackgroundAndNeverLandsOverANewerOne) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    SteppedScheduler scheduler;
+    const auto file = tmp / "d" / "own.json";
+    {
+        DesktopUserDefaults d(tmp / "d", "own", "own", log);
+        d.coalesceOn(scheduler);
+        d.setData("cache", std::string(100000, 'x'));
+        d.set("n", 1);
+        scheduler.runPosts();
+        // The turn has ended: its values wait on the background queue, the main thread wrote nothing.
+        ASSERT_EQ(scheduler.jobs.size(), 1u);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        scheduler.runJob(0);
+        EXPECT_NE(readFile(file).find(R"("n":1)"), std::string::npos);
+
+        // A quit while a turn's write is still queued writes the newest at once; the queued one,
+        // older, then does nothing.
+        d.set("n", 2);
+        scheduler.runPosts();
+        d.set("n", 3);
+        DesktopUserDefaults::flushAll();
+        EXPECT_NE(readFile(file).find(R"("n":3)"), std::string::npos);
+        scheduler.runJob(1);
+        EXPECT_NE(readFile(file).find(R"("n":3)"), std::string::npos);
+
+        // A write on its way when the quit comes is written again, at once, so that nothing waits
+        // on a queue the program is leaving.
+        d.set("n", 4);
+        scheduler.runPosts();
+        ASSERT_EQ(scheduler.jobs.size(), 3u);
+        DesktopUserDefaults::flushAll();
+        EXPECT_NE(readFile(file).find(R"("n":4)"), std::string::npos);
+        scheduler.runPosts();
+        EXPECT_EQ(scheduler.jobs.size(), 3u);
+    }
+    EXPECT_NE(readFile(file).find(R"("n":4)"), std::string::npos);
+    // Every domain's writes share one queue, so that they never run two at a time.
+    EXPECT_EQ(std::set<std::string>(scheduler.queues.begin(), scheduler.queues.end()).size(), 1u);
     EXPECT_TRUE(log.lines().empty());
 }
 

@@ -5,12 +5,44 @@
 #include "base/Scheduler.h"
 #include "platform/SystemLog.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <mutex>
 #include <system_error>
 
 namespace varnok::platform {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The file on disk, shared with the writes on the background queue: one write at a time, and none
+// older than the one written lands over it.
+struct DiskFile {
+    std::mutex mutex;
+    std::uint64_t written = 0;   // the newest generation on disk
+};
+
+// Creates the folder and replaces the file; the failure's message, none when written.
+std::optional<std::string> writeValues(const fs::path& folder, const fs::path& file, const Json& doc) {
+    try {
+        std::error_code ec;
+        if (!fs::exists(folder, ec)) {
+            fs::create_directories(folder, ec);
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+        }
+        // Compact: the rules cache alone is most of the file, and nobody reads it by eye.
+        writeFileAtomically(file, doc.dump(), 0600, 0700);
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
+
+constexpr const char* kWriteQueue = "defaults-write";
+
+} // namespace
 
 class DefaultsFile : public std::enable_shared_from_this<DefaultsFile> {
 public:
@@ -21,7 +53,11 @@ public:
 
     void open();
     void changed();
+    // Now, on this thread: what changed, and what is still on its way to the file.
     void write();
+    // At the end of a turn: the values as they are, encoded and written on the background queue,
+    // since the caches in them run to megabytes.
+    void writeLater();
 
     fs::path folder;
     fs::path file;
@@ -33,6 +69,14 @@ public:
     bool writePosted = false;
     std::optional<fs::path> damagedCopy;
     std::map<std::string, Json, std::less<>> values;
+    std::shared_ptr<DiskFile> disk = std::make_shared<DiskFile>();
+    std::uint64_t issued = 0;   // generations handed to a write
+    std::uint64_t landed = 0;   // the newest generation known to have finished
+
+private:
+    bool beginWrite();
+    Json document() const;
+    void report(const std::optional<std::string>& error);
 };
 
 namespace {
@@ -95,32 +139,65 @@ void DefaultsFile::changed() {
     scheduler->post([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
             self->writePosted = false;
-            self->write();
+            self->writeLater();
         }
     });
 }
 
-void DefaultsFile::write() {
-    if (!dirty) return;
+bool DefaultsFile::beginWrite() {
     dirty = false;
-    if (!writable) {
-        if (!warnedReadOnly) log->write("Varnok: 設定ファイルを読めなかったため、変更を保存しません: " + file.string());
-        warnedReadOnly = true;
-        return;
-    }
+    if (writable) return true;
+    if (!warnedReadOnly) log->write("Varnok: 設定ファイルを読めなかったため、変更を保存しません: " + file.string());
+    warnedReadOnly = true;
+    return false;
+}
+
+Json DefaultsFile::document() const {
     Json doc = Json::object();
     for (const auto& [k, v] : values) doc[k] = v;
-    try {
-        std::error_code ec;
-        if (!fs::exists(folder, ec)) {
-            fs::create_directories(folder, ec);
-            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
-        }
-        // Compact: the rules cache alone is most of the file, and nobody reads it by eye.
-        writeFileAtomically(file, doc.dump(), 0600, 0700);
-    } catch (const std::exception& e) {
-        log->write(std::string("Varnok: 設定を保存できませんでした: ") + e.what());
+    return doc;
+}
+
+void DefaultsFile::report(const std::optional<std::string>& error) {
+    if (error) log->write("Varnok: 設定を保存できませんでした: " + *error);
+}
+
+void DefaultsFile::write() {
+    if (!dirty && landed >= issued) return;
+    if (!beginWrite()) return;
+    const std::uint64_t generation = ++issued;
+    const Json doc = document();
+    std::optional<std::string> error;
+    {
+        // After the write that runs; a queued older one then finds itself overtaken.
+        const std::lock_guard<std::mutex> lock(disk->mutex);
+        disk->written = generation;
+        error = writeValues(folder, file, doc);
     }
+    landed = generation;
+    report(error);
+}
+
+void DefaultsFile::writeLater() {
+    if (!dirty) return;
+    if (!beginWrite()) return;
+    const std::uint64_t generation = ++issued;
+    auto doc = std::make_shared<const Json>(document());
+    auto error = std::make_shared<std::optional<std::string>>();
+    scheduler->background(
+        kWriteQueue,
+        [disk = disk, folder = folder, file = file, doc, generation, error] {
+            const std::lock_guard<std::mutex> lock(disk->mutex);
+            if (disk->written >= generation) return;
+            *error = writeValues(folder, file, *doc);
+            disk->written = generation;
+        },
+        [weak = weak_from_this(), generation, error] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->landed = std::max(self->landed, generation);
+            self->report(*error);
+        });
 }
 
 DesktopUserDefaults::DesktopUserDefaults(fs::path folder, std::string domain, std::string ownDomain, SystemLog& log)

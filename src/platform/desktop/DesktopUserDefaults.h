@@ -6,8 +6,9 @@
 //
 // Every handle on one file in the process shares one set of values, so that two handles never
 // undo each other's changes. Once given a scheduler, the changes of one main-loop turn go to the
-// file in one write at the end of the turn; what is still pending is written by flushAll() (on
-// quit) and when the last handle on the file goes.
+// file in one write at the end of the turn, encoded and written on a background queue; what is
+// still pending or on its way is written at once by flushAll() (on quit) and when the last handle
+// on the file goes.
 
 #include "platform/UserDefaults.h"
 
@@ -38,7 +39,7 @@ public:
     // Changes of this domain, and of the suites opened from here afterwards, wait for the end of
     // the scheduler's turn. Without a scheduler every change is written at once.
     void coalesceOn(Scheduler& scheduler);
-    // Writes this domain's pending changes now.
+    // Writes this domain's pending changes now, over any write still on its way.
     void flush();
     // Writes the pending changes of every open domain (the program quits).
     static void flushAll();

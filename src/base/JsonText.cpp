@@ -1,0 +1,396 @@
+#include "base/JsonText.h"
+
+#include "base/Text.h"
+
+#include <nlohmann/detail/conversions/to_chars.hpp>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace varnok {
+
+// --- writing ------------------------------------------------------------------------------------
+
+void JsonTextWriter::key(int depth, std::string_view name, bool first) {
+    if (!first) out += ",\n";
+    indent(depth);
+    out += '"';
+    out += name;
+    out += "\": ";
+}
+
+void JsonTextWriter::string(std::string_view s) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    const char* run = s.data();
+    const char* const end = s.data() + s.size();
+    bool ascii = true;
+    for (const char* p = run; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x80) {
+            ascii = false;
+            continue;
+        }
+        if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
+        out.append(run, static_cast<std::size_t>(p - run));
+        run = p + 1;
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '/': out += "\\/"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    out.append(run, static_cast<std::size_t>(end - run));
+    out += '"';
+    if (!ascii && !isValidUtf8(s)) valid = false;
+}
+
+void JsonTextWriter::uuid(const Uuid& id) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::array<char, 38> text{};
+    std::size_t n = 0;
+    text[n++] = '"';
+    const auto& bytes = id.bytes();
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text[n++] = '-';
+        text[n++] = digits[bytes[i] >> 4];
+        text[n++] = digits[bytes[i] & 0x0F];
+    }
+    text[n++] = '"';
+    out.append(text.data(), n);
+}
+
+void JsonTextWriter::integer(std::int64_t n) {
+    std::array<char, 24> text{};
+    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), n);
+    out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+}
+
+void JsonTextWriter::number(double d) {
+    if (!std::isfinite(d)) {
+        out += "null";
+        return;
+    }
+    // The library's own conversion, so that the digits are its digits.
+    std::array<char, 64> text{};
+    const char* end = nlohmann::detail::to_chars(text.data(), text.data() + text.size(), d);
+    out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+}
+
+void JsonTextWriter::strings(const std::vector<std::string>& list, int depth) {
+    if (list.empty()) {
+        out += "[]";
+        return;
+    }
+    out += "[\n";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) out += ",\n";
+        indent(depth + 1);
+        string(list[i]);
+    }
+    close(depth, ']');
+}
+
+void JsonTextWriter::integers(const std::vector<int>& list, int depth) {
+    if (list.empty()) {
+        out += "[]";
+        return;
+    }
+    out += "[\n";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i) out += ",\n";
+        indent(depth + 1);
+        integer(list[i]);
+    }
+    close(depth, ']');
+}
+
+// --- reading ------------------------------------------------------------------------------------
+
+bool JsonCursor::atEnd() {
+    space();
+    return p_ == end_;
+}
+
+bool JsonCursor::take(char c) {
+    space();
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+}
+
+bool JsonCursor::open(char bracket, bool& more) {
+    if (!take(bracket)) return false;
+    space();
+    const char close = bracket == '[' ? ']' : '}';
+    more = !(p_ != end_ && *p_ == close);
+    if (!more) ++p_;
+    return true;
+}
+
+bool JsonCursor::next(char close, bool& more) {
+    space();
+    if (p_ == end_) return false;
+    if (*p_ == close) {
+        ++p_;
+        more = false;
+        return true;
+    }
+    if (*p_ != ',') return false;
+    ++p_;
+    more = true;
+    return true;
+}
+
+bool JsonCursor::key(std::string& out) {
+    out.clear();
+    return string(out) && take(':');
+}
+
+bool JsonCursor::null() {
+    space();
+    return literal("null");
+}
+
+bool JsonCursor::literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
+    p_ += word.size();
+    return true;
+}
+
+bool JsonCursor::boolean(bool& out) {
+    space();
+    if (literal("true")) {
+        out = true;
+        return true;
+    }
+    if (literal("false")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+namespace {
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+void appendCodePoint(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+} // namespace
+
+bool JsonCursor::utf8(std::string& out) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p_);
+    const std::size_t left = static_cast<std::size_t>(end_ - p_);
+    const unsigned char c = u[0];
+    std::size_t n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return false;
+    }
+    if (left < n || u[1] < lo || u[1] > hi) return false;
+    for (std::size_t k = 2; k < n; ++k)
+        if (!continuation(u[k])) return false;
+    out.append(p_, n);
+    p_ += n;
+    return true;
+}
+
+bool JsonCursor::hex4(std::uint32_t& out) {
+    if (end_ - p_ < 4) return false;
+    out = 0;
+    for (int k = 0; k < 4; ++k) {
+        const char c = *p_++;
+        out <<= 4;
+        if (c >= '0' && c <= '9') out |= static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f') out |= static_cast<std::uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') out |= static_cast<std::uint32_t>(c - 'A' + 10);
+        else return false;
+    }
+    return true;
+}
+
+bool JsonCursor::escape(std::string& out) {
+    if (p_ == end_) return false;
+    const char c = *p_++;
+    switch (c) {
+    case '"': out += '"'; return true;
+    case '\\': out += '\\'; return true;
+    case '/': out += '/'; return true;
+    case 'b': out += '\b'; return true;
+    case 'f': out += '\f'; return true;
+    case 'n': out += '\n'; return true;
+    case 'r': out += '\r'; return true;
+    case 't': out += '\t'; return true;
+    case 'u': break;
+    default: return false;
+    }
+    std::uint32_t cp = 0;
+    if (!hex4(cp)) return false;
+    if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+        std::uint32_t low = 0;
+        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+        p_ += 2;
+        if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+    }
+    appendCodePoint(out, cp);
+    return true;
+}
+
+bool JsonCursor::string(std::string& out) {
+    space();
+    if (p_ == end_ || *p_ != '"') return false;
+    ++p_;
+    while (true) {
+        const char* run = p_;
+        while (p_ != end_) {
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+            ++p_;
+        }
+        out.append(run, static_cast<std::size_t>(p_ - run));
+        if (p_ == end_) return false;
+        const auto c = static_cast<unsigned char>(*p_);
+        if (c == '"') {
+            ++p_;
+            return true;
+        }
+        if (c == '\\') {
+            ++p_;
+            if (!escape(out)) return false;
+        } else if (c >= 0x80) {
+            if (!utf8(out)) return false;
+        } else {
+            return false;   // a control character
+        }
+    }
+}
+
+bool JsonCursor::number(Number& out) {
+    space();
+    const char* start = p_;
+    const bool negative = p_ != end_ && *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_ || !isDigit(*p_)) return false;
+    if (*p_ == '0') {
+        ++p_;
+    } else {
+        while (p_ != end_ && isDigit(*p_)) ++p_;
+    }
+    const char* intEnd = p_;
+    bool fraction = false;
+    if (p_ != end_ && *p_ == '.') {
+        ++p_;
+        if (p_ == end_ || !isDigit(*p_)) return false;
+        while (p_ != end_ && isDigit(*p_)) ++p_;
+        fraction = true;
+    }
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+        ++p_;
+        if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+        if (p_ == end_ || !isDigit(*p_)) return false;
+        while (p_ != end_ && isDigit(*p_)) ++p_;
+        fraction = true;
+    }
+    out.negative = negative;
+    if (!fraction) {
+        const char* digits = negative ? start + 1 : start;
+        // Up to 18 digits fit either of the library's integer kinds; longer ones are its to sort out.
+        if (intEnd - digits > 18) return false;
+        std::uint64_t n = 0;
+        for (const char* d = digits; d != intEnd; ++d) n = n * 10 + static_cast<std::uint64_t>(*d - '0');
+        out.kind = Number::Kind::integer;
+        out.magnitude = n;
+        return true;
+    }
+    double d = 0;
+    const auto [ptr, ec] = std::from_chars(start, p_, d);
+    if (ec != std::errc{} || ptr != p_ || !std::isfinite(d)) return false;
+    out.kind = Number::Kind::floating;
+    out.value = d;
+    return true;
+}
+
+bool JsonCursor::real(double& out) {
+    Number n;
+    if (!number(n)) return false;
+    if (n.kind == Number::Kind::floating) out = n.value;
+    else if (n.negative) out = static_cast<double>(-static_cast<std::int64_t>(n.magnitude));
+    else out = static_cast<double>(n.magnitude);
+    return true;
+}
+
+bool JsonCursor::skip(int depth) {
+    space();
+    if (p_ == end_) return false;
+    switch (*p_) {
+    case '{':
+    case '[': {
+        if (depth >= kMaxDepth) return false;
+        const char close = *p_ == '{' ? '}' : ']';
+        const bool object = *p_ == '{';
+        bool more = false;
+        if (!open(*p_, more)) return false;
+        std::string name;
+        while (more) {
+            if (object && !key(name)) return false;
+            if (!skip(depth + 1) || !next(close, more)) return false;
+        }
+        return true;
+    }
+    case '"': {
+        std::string s;
+        return string(s);
+    }
+    case 't':
+    case 'f': {
+        bool b = false;
+        return boolean(b);
+    }
+    case 'n': return literal("null");
+    default: {
+        Number n;
+        return number(n);
+    }
+    }
+}
+
+} // namespace varnok
