@@ -16,6 +16,7 @@
 #include "macro/views/MacroFeature.h"
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
+#include "macro/views/PaneRows.h"
 #include "macro/views/StepShelf.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -141,7 +142,7 @@ TEST_F(MacroListRows, HeadersAppearOnceAGroupExists) {
     EXPECT_EQ(order.back(), list().trashRow());
     EXPECT_EQ(order[order.size() - 3], list().header(""));
     // No buttons and no menu for "まとまりなし"; two items for a named group.
-    EXPECT_TRUE(list().header("")->findChildren<QAbstractButton*>().empty());
+    EXPECT_TRUE(list().header("")->buttons().empty());
     EXPECT_EQ(list().headerMenu(""), nullptr);
     auto menu = list().headerMenu("連絡");
     ASSERT_TRUE(menu);
@@ -156,7 +157,7 @@ TEST_F(MacroListRows, HighlightFollowsTheThreeSelections) {
     draft.macro = named("下書き");
     model.macroDrafts.set({draft});
     build();
-    auto lit = [&](PaneRow* r) { return r && r->face().ground == PaneRow::Ground::soft; };
+    auto lit = [&](MacroListRow* r) { return r && r->face().ground == MacroListRow::Ground::soft; };
     EXPECT_TRUE(lit(list().row(a.id)));   // no selection lights the first
     EXPECT_FALSE(lit(list().row(b.id)));
 
@@ -197,12 +198,12 @@ TEST_F(MacroListRows, OffHereKeyAndTrashCount) {
     std::size_t trashed = 0;
     links.trashCount = [&] { return trashed; };
     build();
-    const PaneRow::Face lit = list().row(off.id)->face();
+    const MacroListRow::Face lit = list().row(off.id)->face();
     EXPECT_EQ(lit.titleColor, Theme::accent);   // selected (the first): accent, the icon stays
     EXPECT_EQ(lit.icon, "block");
     model.macroSelection.set(keyed.id);
     settle();
-    const PaneRow::Face plain = list().row(off.id)->face();
+    const MacroListRow::Face plain = list().row(off.id)->face();
     EXPECT_EQ(plain.titleColor, Theme::sub);
     EXPECT_EQ(plain.icon, "block");
     EXPECT_EQ(plain.iconLabel, "この Mac では動かさない");
@@ -271,8 +272,8 @@ TEST_F(MacroListRows, AStepEditTouchesOnlyThatRowInPlace) {
     Macro a = named("A", "", 1), b = named("B", "", 2);
     model.macros.set({a, b});
     build();
-    PaneRow* rowA = list().row(a.id);
-    PaneRow* rowB = list().row(b.id);
+    MacroListRow* rowA = list().row(a.id);
+    MacroListRow* rowB = list().row(b.id);
     MacroEditor* editor = pane->editor();
     const int facesB = rowB->facesSet();
     const int reorders = list().reorders();
