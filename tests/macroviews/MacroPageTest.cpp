@@ -28,6 +28,7 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +37,7 @@
 #include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <fstream>
 
@@ -338,6 +340,14 @@ TEST_F(MacroListRows, RowsStackByTheColumnsSpacingAndLongNamesWrap) {
     EXPECT_TRUE(list().row(a.id)->geometry().isEmpty());
     EXPECT_EQ(list().trashRow()->geometry().top(), none.bottom() + 1 + 10);
     EXPECT_EQ(view.rowAt(list().trashRow()->geometry().center()), list().trashRow());
+    // A narrower list lays the line and the rows out at its new width.
+    const int wide = view.width();
+    pane->setListWidth(240);
+    settle();
+    ASSERT_LT(view.width(), wide);
+    EXPECT_EQ(list().noHits()->geometry().width(), view.width() - 24);
+    EXPECT_EQ(list().trashRow()->geometry().width(), view.width() - 24);
+    EXPECT_EQ(list().trashRow()->geometry().top(), list().noHits()->geometry().bottom() + 1 + 10);
 }
 
 TEST_F(MacroListRows, MouseClicksReachRowsAndTheHeadersButtons) {
@@ -352,6 +362,15 @@ TEST_F(MacroListRows, MouseClicksReachRowsAndTheHeadersButtons) {
     QTest::mouseClick(view, Qt::LeftButton, {}, header->geometry().topLeft() + QPoint(10, 15));   // the caption
     EXPECT_FALSE(pane->groupNaming());
     EXPECT_EQ(model.macroSelection.get(), b.id);
+    // The buttons' help shows over them, none over the caption.
+    const QPoint over = header->buttonRect(1).center();
+    QHelpEvent help(QEvent::ToolTip, over, view->mapToGlobal(over));
+    QApplication::sendEvent(view, &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), "まとまりを並べ替え");
+    const QPoint caption = header->geometry().topLeft() + QPoint(10, 15);
+    QHelpEvent none(QEvent::ToolTip, caption, view->mapToGlobal(caption));
+    QApplication::sendEvent(view, &none);
+    EXPECT_FALSE(none.isAccepted());
     QTest::mouseClick(view, Qt::LeftButton, {}, header->buttonRect(0).center());
     ASSERT_TRUE(pane->groupNaming());
     EXPECT_EQ(pane->groupNaming()->name, "連絡");

@@ -23,10 +23,10 @@ namespace varnok {
 
 namespace {
 constexpr int rowPadX = 12, rowPadY = 8, rowGap = 8;
-constexpr int buttonWidth = 24, buttonHeight = 22, buttonGap = 2;
+constexpr int headerButtonWidth = 24, headerButtonHeight = 22, headerButtonGap = 2;
 // As a label draws its one line: left, centred, tabs expanded.
-constexpr int captionFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs;
-constexpr int titleFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
+constexpr int listCaptionFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs;
+constexpr int rowTitleFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
 QFont rowTitleFont(bool bold) {
     QFont f = UIType::body();
@@ -36,19 +36,19 @@ QFont rowTitleFont(bool bold) {
 
 QFont rowCountFont() { return UIType::monoDigits(UIType::note()); }
 
-int captionHeight(const std::string& text) {
+int listCaptionHeight(const std::string& text) {
     // Measured as a label measures itself: without the centring, which rounds.
     return QFontMetrics(UIType::note())
         .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::TextExpandTabs, QString::fromStdString(text))
         .height();
 }
 
-bool isRow(MacroListRow::Kind k) {
+bool isSelectableRow(MacroListRow::Kind k) {
     return k == MacroListRow::Kind::draft || k == MacroListRow::Kind::macro || k == MacroListRow::Kind::trash;
 }
 
 // The row's title, padding and trailing parts as the row draws them.
-int trailingWidth(const MacroListRow::Face& face) {
+int rowTrailingWidth(const MacroListRow::Face& face) {
     int w = 0;
     if (!face.icon.empty()) w += 16 + rowGap;
     if (!face.key.empty()) w += QFontMetrics(MacroKeyCap::capFont()).horizontalAdvance(QString::fromStdString(face.key)) + 12 + rowGap;
@@ -56,7 +56,7 @@ int trailingWidth(const MacroListRow::Face& face) {
     return w + 4;
 }
 
-int leadWidth(const MacroListRow::Face& face) { return face.leadIcon.empty() ? 0 : 16 + rowGap; }
+int rowLeadWidth(const MacroListRow::Face& face) { return face.leadIcon.empty() ? 0 : 16 + rowGap; }
 
 } // namespace
 
@@ -133,11 +133,11 @@ public:
     }
     QAccessible::Role role() const override {
         if (button_ >= 0) return QAccessible::Button;
-        return isRow(row_->kind()) ? QAccessible::ListItem : QAccessible::StaticText;
+        return isSelectableRow(row_->kind()) ? QAccessible::ListItem : QAccessible::StaticText;
     }
     QAccessible::State state() const override {
         QAccessible::State s;
-        if (button_ < 0 && isRow(row_->kind())) {
+        if (button_ < 0 && isSelectableRow(row_->kind())) {
             s.selectable = true;
             s.selected = row_->face().ground == MacroListRow::Ground::soft;
             s.focusable = true;
@@ -147,7 +147,7 @@ public:
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
-        if (t == QAccessible::ActionInterface && (button_ >= 0 || isRow(row_->kind())))
+        if (t == QAccessible::ActionInterface && (button_ >= 0 || isSelectableRow(row_->kind())))
             return static_cast<QAccessibleActionInterface*>(this);
         return nullptr;
     }
@@ -175,13 +175,13 @@ private:
 namespace {
 
 // A row's interfaces, one for the row and one per button, by their ids in the accessibility cache.
-std::unordered_map<MacroListRow*, std::vector<QAccessible::Id>>& accessibleIds() {
+std::unordered_map<MacroListRow*, std::vector<QAccessible::Id>>& listAccessibleIds() {
     static std::unordered_map<MacroListRow*, std::vector<QAccessible::Id>> ids;
     return ids;
 }
 
-void forgetAccessible(MacroListRow* row) {
-    auto& all = accessibleIds();
+void forgetListAccessible(MacroListRow* row) {
+    auto& all = listAccessibleIds();
     auto it = all.find(row);
     if (it == all.end()) return;
     for (QAccessible::Id id : it->second)
@@ -189,7 +189,7 @@ void forgetAccessible(MacroListRow* row) {
     all.erase(it);
 }
 
-QAccessibleInterface* listFactory(const QString&, QObject* object) {
+QAccessibleInterface* macroListFactory(const QString&, QObject* object) {
     if (auto* v = dynamic_cast<MacroListView*>(object)) return new MacroListAccessible(v);
     return nullptr;
 }
@@ -201,7 +201,7 @@ QAccessibleInterface* MacroListAccessible::child(int index) const {
     if (index < 0) return nullptr;
     if (index >= int(all.size())) return QAccessibleWidget::child(index - int(all.size()));
     const Item item = all[std::size_t(index)];
-    auto& ids = accessibleIds()[item.row];
+    auto& ids = listAccessibleIds()[item.row];
     ids.resize(item.row->buttons().size() + 1, 0);
     QAccessible::Id& id = ids[std::size_t(item.button + 1)];
     if (!id) id = QAccessible::registerAccessibleInterface(new MacroRowAccessible(view_, item.row, item.button));
@@ -231,28 +231,28 @@ QRect MacroListRow::buttonRect(std::size_t index) const {
     const QRect g = geometry();
     if (g.isEmpty() || index >= buttons_.size()) return {};
     const int fromRight = int(buttons_.size() - 1 - index);
-    const int right = g.right() + 1 - pad_.right() - fromRight * (buttonWidth + buttonGap);
-    const int top = g.top() + pad_.top() + (g.height() - pad_.top() - pad_.bottom() - buttonHeight) / 2;
-    return QRect(right - buttonWidth, top, buttonWidth, buttonHeight);
+    const int right = g.right() + 1 - pad_.right() - fromRight * (headerButtonWidth + headerButtonGap);
+    const int top = g.top() + pad_.top() + (g.height() - pad_.top() - pad_.bottom() - headerButtonHeight) / 2;
+    return QRect(right - headerButtonWidth, top, headerButtonWidth, headerButtonHeight);
 }
 
 int MacroListRow::measure(int width) const {
     if (width == measuredWidth_) return height_;
     switch (kind_) {
     case Kind::caption:
-        height_ = pad_.top() + captionHeight(face_.title) + pad_.bottom();
+        height_ = pad_.top() + listCaptionHeight(face_.title) + pad_.bottom();
         break;
     case Kind::header:
-        height_ = pad_.top() + std::max(captionHeight(face_.title), buttons_.empty() ? 0 : buttonHeight) + pad_.bottom();
+        height_ = pad_.top() + std::max(listCaptionHeight(face_.title), buttons_.empty() ? 0 : headerButtonHeight) + pad_.bottom();
         break;
     case Kind::slot:
         height_ = !widget_ ? 0 : widget_->hasHeightForWidth() ? widget_->heightForWidth(width) : widget_->sizeHint().height();
         break;
     default: {
-        const int textWidth = std::max(40, width - 2 * rowPadX - trailingWidth(face_) - leadWidth(face_));
+        const int textWidth = std::max(40, width - 2 * rowPadX - rowTrailingWidth(face_) - rowLeadWidth(face_));
         const QFontMetrics m(rowTitleFont(face_.bold));
         const int text = face_.title.empty() ? m.height()
-                                             : m.boundingRect(QRect(0, 0, textWidth, 100000), titleFlags,
+                                             : m.boundingRect(QRect(0, 0, textWidth, 100000), rowTitleFlags,
                                                               QString::fromStdString(face_.title)).height();
         height_ = std::max(text, 18) + 2 * rowPadY;
     }
@@ -265,7 +265,7 @@ int MacroListRow::measure(int width) const {
 
 MacroListView::MacroListView(QWidget* parent) : QWidget(parent) {
     static const bool installed = [] {
-        QAccessible::installFactory(listFactory);
+        QAccessible::installFactory(macroListFactory);
         return true;
     }();
     (void)installed;
@@ -277,7 +277,7 @@ MacroListView::MacroListView(QWidget* parent) : QWidget(parent) {
 }
 
 MacroListView::~MacroListView() {
-    for (auto& r : rows_) forgetAccessible(r.get());
+    for (auto& r : rows_) forgetListAccessible(r.get());
 }
 
 MacroListRow* MacroListView::add(Row::Kind kind) {
@@ -296,7 +296,7 @@ MacroListRow* MacroListView::addSlot(QWidget* widget) {
 void MacroListView::remove(Row* row) {
     if (pressed_ == row) pressed_ = nullptr;
     if (current_ == row) current_ = nullptr;
-    forgetAccessible(row);
+    forgetListAccessible(row);
     std::erase(order_, row);
     if (!row->hidden_) {
         shownDirty_ = layoutDirty_ = true;
@@ -389,19 +389,26 @@ int MacroListView::lay(int width) const {
     total_ = y + margin;
     laidWidth_ = width;
     layoutDirty_ = false;
+    ++laidSerial_;
     return total_;
 }
 
 void MacroListView::relayout() {
-    if (!layoutDirty_ && laidWidth_ == width()) {
-        return;
-    }
-    const int before = total_;
     lay(width());
+    // A layout asked for by the scroll area's height for a width counts too: it placed nothing.
+    if (laidSerial_ == placedSerial_) return;
+    placedSerial_ = laidSerial_;
     for (Row* r : shown())
         if (r->widget_) r->widget_->setGeometry(r->geometry());
-    if (total_ != before) updateGeometry();
+    if (total_ != placedTotal_) {
+        placedTotal_ = total_;
+        updateGeometry();
+    }
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+        QAccessible::updateAccessibility(&reordered);
+    }
 }
 
 MacroListRow* MacroListView::rowAt(QPoint at) const {
@@ -444,10 +451,10 @@ void MacroListView::paintRow(QPainter& p, const Row& row) const {
     if (row.kind_ == Row::Kind::caption || row.kind_ == Row::Kind::header) {
         const QRect inside = g.adjusted(row.pad_.left(), row.pad_.top(), -row.pad_.right(), -row.pad_.bottom());
         QRect text = inside;
-        if (!row.buttons_.empty()) text.setRight(row.buttonRect(0).left() - buttonGap - 1);
+        if (!row.buttons_.empty()) text.setRight(row.buttonRect(0).left() - headerButtonGap - 1);
         p.setFont(UIType::note());
         p.setPen(face.titleColor.resolve(look));
-        p.drawText(text, captionFlags, QString::fromStdString(face.title));
+        p.drawText(text, listCaptionFlags, QString::fromStdString(face.title));
         for (std::size_t i = 0; i < row.buttons_.size(); ++i) {
             QColor c = Theme::sub.resolve(look);
             if (pressed_ == &row && pressedButton_ == i) c = Theme::ink.resolve(look);
@@ -489,7 +496,7 @@ void MacroListView::paintRow(QPainter& p, const Row& row) const {
     p.setFont(rowTitleFont(face.bold));
     p.setPen(face.titleColor.resolve(look));
     p.drawText(QRect(left, g.top() + rowPadY, std::max(10, right - 4 - left), g.height() - 2 * rowPadY),
-               titleFlags | Qt::AlignVCenter, QString::fromStdString(face.title));
+               rowTitleFlags | Qt::AlignVCenter, QString::fromStdString(face.title));
     if (hasFocus() && current_ == &row && focusShown_) {
         QPainterPath ring;
         ring.addRoundedRect(QRectF(g).adjusted(1, 1, -1, -1), Theme::radius, Theme::radius);
@@ -555,7 +562,7 @@ void MacroListView::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     // The row may go while its click is answered: nothing of it is read afterwards.
-    if (rowAt(at) == was && isRow(was->kind_))
+    if (rowAt(at) == was && isSelectableRow(was->kind_))
         if (auto click = was->onClick) click();
 }
 
@@ -570,7 +577,7 @@ void MacroListView::contextMenuEvent(QContextMenuEvent* event) {
 void MacroListView::step(int by) {
     std::vector<Row*> rows;
     for (Row* r : shown())
-        if (isRow(r->kind_)) rows.push_back(r);
+        if (isSelectableRow(r->kind_)) rows.push_back(r);
     if (rows.empty()) return;
     auto it = std::find(rows.begin(), rows.end(), current_);
     std::ptrdiff_t at = it == rows.end() ? (by > 0 ? -1 : std::ptrdiff_t(rows.size())) : it - rows.begin();

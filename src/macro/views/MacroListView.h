@@ -148,6 +148,9 @@ private:
     mutable int laidWidth_ = -1;
     mutable int total_ = 2 * margin;
     mutable bool layoutDirty_ = true;
+    mutable int laidSerial_ = 0;
+    int placedSerial_ = -1;
+    int placedTotal_ = -1;
     Row* pressed_ = nullptr;
     std::optional<std::size_t> pressedButton_;
     Row* current_ = nullptr;
