@@ -27,6 +27,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QDialog>
@@ -320,6 +321,16 @@ TEST_F(MacroListRows, AStepEditPaintsOnlyItsRowAgain) {
         << painted.area.boundingRect().y() << " " << painted.area.boundingRect().height();
 }
 
+TEST_F(MacroListRows, ALookChangePaintsTheRowsAgain) {
+    model.macros.set({named("A"), named("B")});
+    build();
+    PaintedAreas painted(list().view());
+    Theme::force(Look::dark);
+    settle();
+    Theme::force(std::nullopt);
+    EXPECT_TRUE(painted.area.boundingRect().contains(list().trashRow()->geometry()));
+}
+
 TEST_F(MacroListRows, RowsStackByTheColumnsSpacingAndLongNamesWrap) {
     Macro a = named("A"), b = named(std::string(40, 'x') + " " + std::string(40, 'y'));
     model.macros.set({a, b});
@@ -380,6 +391,16 @@ TEST_F(MacroListRows, MouseClicksReachRowsAndTheHeadersButtons) {
     EXPECT_TRUE(pane->orderingGroups());
     pane->sheet()->reject();
     settle();
+    // The context menu is the row's under the pointer, or the lit row's from the keyboard.
+    std::vector<std::string> asked;
+    list().row(a.id)->onMenu = [&](const QPoint&) { asked.push_back("A"); };
+    list().row(b.id)->onMenu = [&](const QPoint&) { asked.push_back("B"); };
+    const QPoint onA = list().row(a.id)->geometry().center();
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, onA, view->mapToGlobal(onA));
+    QApplication::sendEvent(view, &byMouse);
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(), view->mapToGlobal(QPoint()));
+    QApplication::sendEvent(view, &byKey);
+    EXPECT_EQ(asked, (std::vector<std::string>{"A", "B"}));
     // A press that leaves the row before it is let go selects nothing.
     QTest::mousePress(view, Qt::LeftButton, {}, list().row(a.id)->geometry().center());
     QTest::mouseRelease(view, Qt::LeftButton, {}, list().row(b.id)->geometry().center());

@@ -74,7 +74,7 @@ private:
     QLineEdit* search_;
     QWidget* clear_;
     QScrollArea* scroll_;
-    MacroListView* view_;
+    MacroListView* view_ = nullptr;
     MacroListRow* draftCaption_;
     MacroListRow* macrosCaption_;
     ThemeLabel* noHits_;
