@@ -70,11 +70,7 @@ MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requ
                                  .arg(int(Theme::radius)));
     };
     paintSearch();
-    watches_.push_back(Theme::onChange([this, paintSearch] {
-        paintSearch();
-        // The rows resolve their colours as they are drawn.
-        if (view_) view_->update();
-    }));
+    watches_.push_back(Theme::onChange(paintSearch));
 
     scroll_ = plainScrollArea(this, Qt::ScrollBarAlwaysOn);
     view_ = new MacroListView;
