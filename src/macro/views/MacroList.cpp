@@ -112,7 +112,8 @@ MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requ
 MacroList::~MacroList() { watches_.clear(); }
 
 void MacroList::setQuery(const std::string& query) {
-    if (search_->text().toStdString() != query) search_->setText(QString::fromStdString(query));
+    // A new text refreshes through the field's own change, once.
+    if (search_->text().toStdString() != query) return search_->setText(QString::fromStdString(query));
     query_ = query;
     refresh();
 }
