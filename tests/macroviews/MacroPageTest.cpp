@@ -16,6 +16,7 @@
 #include "macro/views/MacroFeature.h"
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
+#include "macro/views/PaneRows.h"
 #include "macro/views/StepShelf.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -26,14 +27,18 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <fstream>
 
@@ -141,7 +146,7 @@ TEST_F(MacroListRows, HeadersAppearOnceAGroupExists) {
     EXPECT_EQ(order.back(), list().trashRow());
     EXPECT_EQ(order[order.size() - 3], list().header(""));
     // No buttons and no menu for "まとまりなし"; two items for a named group.
-    EXPECT_TRUE(list().header("")->findChildren<QAbstractButton*>().empty());
+    EXPECT_TRUE(list().header("")->buttons().empty());
     EXPECT_EQ(list().headerMenu(""), nullptr);
     auto menu = list().headerMenu("連絡");
     ASSERT_TRUE(menu);
@@ -156,7 +161,7 @@ TEST_F(MacroListRows, HighlightFollowsTheThreeSelections) {
     draft.macro = named("下書き");
     model.macroDrafts.set({draft});
     build();
-    auto lit = [&](PaneRow* r) { return r && r->face().ground == PaneRow::Ground::soft; };
+    auto lit = [&](MacroListRow* r) { return r && r->face().ground == MacroListRow::Ground::soft; };
     EXPECT_TRUE(lit(list().row(a.id)));   // no selection lights the first
     EXPECT_FALSE(lit(list().row(b.id)));
 
@@ -197,12 +202,12 @@ TEST_F(MacroListRows, OffHereKeyAndTrashCount) {
     std::size_t trashed = 0;
     links.trashCount = [&] { return trashed; };
     build();
-    const PaneRow::Face lit = list().row(off.id)->face();
+    const MacroListRow::Face lit = list().row(off.id)->face();
     EXPECT_EQ(lit.titleColor, Theme::accent);   // selected (the first): accent, the icon stays
     EXPECT_EQ(lit.icon, "block");
     model.macroSelection.set(keyed.id);
     settle();
-    const PaneRow::Face plain = list().row(off.id)->face();
+    const MacroListRow::Face plain = list().row(off.id)->face();
     EXPECT_EQ(plain.titleColor, Theme::sub);
     EXPECT_EQ(plain.icon, "block");
     EXPECT_EQ(plain.iconLabel, "この Mac では動かさない");
@@ -271,8 +276,8 @@ TEST_F(MacroListRows, AStepEditTouchesOnlyThatRowInPlace) {
     Macro a = named("A", "", 1), b = named("B", "", 2);
     model.macros.set({a, b});
     build();
-    PaneRow* rowA = list().row(a.id);
-    PaneRow* rowB = list().row(b.id);
+    MacroListRow* rowA = list().row(a.id);
+    MacroListRow* rowB = list().row(b.id);
     MacroEditor* editor = pane->editor();
     const int facesB = rowB->facesSet();
     const int reorders = list().reorders();
@@ -288,6 +293,187 @@ TEST_F(MacroListRows, AStepEditTouchesOnlyThatRowInPlace) {
     QTest::keyClicks(list().searchField(), "B");
     EXPECT_EQ(list().row(a.id), rowA);
     EXPECT_EQ(list().reorders(), reorders);
+}
+
+// Collects the areas a widget is asked to paint.
+class PaintedAreas : public QObject {
+public:
+    explicit PaintedAreas(QWidget* w) { w->installEventFilter(this); }
+    QRegion area;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) area += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+TEST_F(MacroListRows, AStepEditPaintsOnlyItsRowAgain) {
+    Macro a = named("A", "", 1), b = named("B", "", 2), c = named("C", "", 3);
+    model.macros.set({a, b, c});
+    build();
+    PaintedAreas painted(list().view());
+    model.updateMacro(b.id, [](Macro& m) { m.steps.push_back(MacroStep::make(K::text)); });
+    settle();
+    EXPECT_EQ(list().row(b.id)->face().count, "3");
+    EXPECT_FALSE(painted.area.isEmpty());
+    EXPECT_TRUE(list().row(b.id)->geometry().contains(painted.area.boundingRect()))
+        << painted.area.boundingRect().y() << " " << painted.area.boundingRect().height();
+}
+
+TEST_F(MacroListRows, ALookChangePaintsTheRowsAgain) {
+    model.macros.set({named("A"), named("B")});
+    build();
+    PaintedAreas painted(list().view());
+    Theme::force(Look::dark);
+    settle();
+    Theme::force(std::nullopt);
+    EXPECT_TRUE(painted.area.boundingRect().contains(list().trashRow()->geometry()));
+}
+
+TEST_F(MacroListRows, RowsStackByTheColumnsSpacingAndLongNamesWrap) {
+    Macro a = named("A"), b = named(std::string(40, 'x') + " " + std::string(40, 'y'));
+    model.macros.set({a, b});
+    build();
+    MacroListView& view = *list().view();
+    const QRect ra = list().row(a.id)->geometry(), rb = list().row(b.id)->geometry(), rt = list().trashRow()->geometry();
+    EXPECT_EQ(ra, QRect(12, 12, view.width() - 24, ra.height()));
+    EXPECT_EQ(rb.top(), ra.bottom() + 1 + 4);
+    EXPECT_GT(rb.height(), ra.height());   // the long name takes a second line, never cut
+    EXPECT_EQ(rt.top(), rb.bottom() + 1 + 10);
+    EXPECT_GE(view.height(), rt.bottom() + 1 + 12);
+    // Nothing found: the line stands first and the trash follows it.
+    list().setQuery("ZZ");
+    ASSERT_FALSE(list().noHits()->isHidden());
+    const QRect none = list().noHits()->geometry();
+    EXPECT_EQ(none.top(), 12);
+    EXPECT_GT(none.height(), 0);
+    EXPECT_TRUE(list().row(a.id)->geometry().isEmpty());
+    EXPECT_EQ(list().trashRow()->geometry().top(), none.bottom() + 1 + 10);
+    EXPECT_EQ(view.rowAt(list().trashRow()->geometry().center()), list().trashRow());
+    // A narrower list lays the line and the rows out at its new width.
+    const int wide = view.width();
+    pane->setListWidth(240);
+    settle();
+    ASSERT_LT(view.width(), wide);
+    EXPECT_EQ(list().noHits()->geometry().width(), view.width() - 24);
+    EXPECT_EQ(list().trashRow()->geometry().width(), view.width() - 24);
+    EXPECT_EQ(list().trashRow()->geometry().top(), list().noHits()->geometry().bottom() + 1 + 10);
+}
+
+TEST_F(MacroListRows, MouseClicksReachRowsAndTheHeadersButtons) {
+    Macro a = named("A", "連絡"), b = named("B");
+    model.macros.set({a, b});
+    build();
+    MacroListView* view = list().view();
+    QTest::mouseClick(view, Qt::LeftButton, {}, list().row(b.id)->geometry().center());
+    EXPECT_EQ(model.macroSelection.get(), b.id);
+    MacroListRow* header = list().header("連絡");
+    ASSERT_EQ(header->buttons().size(), 2u);
+    QTest::mouseClick(view, Qt::LeftButton, {}, header->geometry().topLeft() + QPoint(10, 15));   // the caption
+    EXPECT_FALSE(pane->groupNaming());
+    EXPECT_EQ(model.macroSelection.get(), b.id);
+    // The buttons' help shows over them, none over the caption.
+    const QPoint over = header->buttonRect(1).center();
+    QHelpEvent help(QEvent::ToolTip, over, view->mapToGlobal(over));
+    QApplication::sendEvent(view, &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), "まとまりを並べ替え");
+    const QPoint caption = header->geometry().topLeft() + QPoint(10, 15);
+    QHelpEvent none(QEvent::ToolTip, caption, view->mapToGlobal(caption));
+    QApplication::sendEvent(view, &none);
+    EXPECT_FALSE(none.isAccepted());
+    QTest::mouseClick(view, Qt::LeftButton, {}, header->buttonRect(0).center());
+    ASSERT_TRUE(pane->groupNaming());
+    EXPECT_EQ(pane->groupNaming()->name, "連絡");
+    pane->sheet()->reject();
+    settle();
+    QTest::mouseClick(view, Qt::LeftButton, {}, list().header("連絡")->buttonRect(1).center());
+    EXPECT_TRUE(pane->orderingGroups());
+    pane->sheet()->reject();
+    settle();
+    // The context menu is the row's under the pointer, or the lit row's from the keyboard.
+    std::vector<std::string> asked;
+    list().row(a.id)->onMenu = [&](const QPoint&) { asked.push_back("A"); };
+    list().row(b.id)->onMenu = [&](const QPoint&) { asked.push_back("B"); };
+    const QPoint onA = list().row(a.id)->geometry().center();
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, onA, view->mapToGlobal(onA));
+    QApplication::sendEvent(view, &byMouse);
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(), view->mapToGlobal(QPoint()));
+    QApplication::sendEvent(view, &byKey);
+    EXPECT_EQ(asked, (std::vector<std::string>{"A", "B"}));
+    // A press that leaves the row before it is let go selects nothing.
+    QTest::mousePress(view, Qt::LeftButton, {}, list().row(a.id)->geometry().center());
+    QTest::mouseRelease(view, Qt::LeftButton, {}, list().row(b.id)->geometry().center());
+    EXPECT_EQ(model.macroSelection.get(), b.id);
+}
+
+TEST_F(MacroListRows, ArrowKeysWalkTheShownRowsAsClicksDo) {
+    Macro a = named("A"), b = named("B"), c = named("C");
+    model.macros.set({a, b, c});
+    MacroDraft draft;
+    draft.url = root / "d.json";
+    draft.macro = named("下書き");
+    model.macroDrafts.set({draft});
+    build();
+    MacroListView* view = list().view();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Down);   // from the first macro, lit with no selection
+    EXPECT_EQ(model.macroSelection.get(), b.id);
+    QTest::keyClick(view, Qt::Key_Up);
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_EQ(model.draftSelection.get(), draft.url);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_TRUE(standIns.showTrash.get());
+    EXPECT_FALSE(model.draftSelection.get());
+    QTest::keyClick(view, Qt::Key_Down);   // stays on the last
+    EXPECT_TRUE(standIns.showTrash.get());
+    QTest::keyClick(view, Qt::Key_Up);
+    EXPECT_FALSE(standIns.showTrash.get());
+    EXPECT_EQ(model.macroSelection.get(), c.id);
+    // Hidden rows are passed over; the drafts hide while searching.
+    list().setQuery("C");
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(model.macroSelection.get(), c.id);
+    EXPECT_FALSE(model.draftSelection.get());
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_TRUE(standIns.showTrash.get());
+}
+
+TEST_F(MacroListRows, AccessibilityNamesEveryShownRowAndButton) {
+    Macro a = named("A", "連絡"), off = named("止めた");
+    off.offMacs = {machine};
+    model.macros.set({a, off});
+    build();
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(list().view());
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::List);
+    std::vector<std::string> names;
+    QAccessibleInterface* offRow = nullptr;
+    for (int i = 0; i < access->childCount(); ++i) {
+        QAccessibleInterface* c = access->child(i);
+        if (!c || c->state().invisible) continue;
+        names.push_back(c->text(QAccessible::Name).toStdString());
+        if (names.back() == "止めた") offRow = c;
+        EXPECT_EQ(access->indexOfChild(c), i);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"連絡", "「連絡」の名前を変更", "まとまりを並べ替え", "A", "まとまりなし",
+                                               "止めた", "ゴミ箱"}));
+    ASSERT_NE(offRow, nullptr);
+    EXPECT_EQ(offRow->role(), QAccessible::ListItem);
+    EXPECT_EQ(offRow->text(QAccessible::Description).toStdString(), "この Mac では動かさない");
+    EXPECT_FALSE(offRow->state().selected);
+    ASSERT_NE(offRow->actionInterface(), nullptr);
+    offRow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(model.macroSelection.get(), off.id);
+    settle();
+    EXPECT_TRUE(offRow->state().selected);
+    // The header's rename button names its group.
+    QAccessibleInterface* rename = access->child(1);
+    EXPECT_EQ(rename->role(), QAccessible::Button);
+    EXPECT_EQ(rename->text(QAccessible::Help).toStdString(), "まとまりの名前を変更");
+    rename->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(pane->groupNaming());
+    EXPECT_EQ(pane->groupNaming()->name, "連絡");
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -9,45 +9,17 @@
 #include "look/UIType.h"
 #include "macro/MacroLibrary.h"
 #include "macro/MacroPaneRules.h"
+#include "macro/views/PaneRows.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <unordered_set>
 
 namespace varnok {
-
-class MacroList::GroupHeader : public QWidget {
-public:
-    GroupHeader(const std::string& group, MacroList& list) : QWidget(list.content_), group_(group) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(4, 8, 0, 0);
-        row->setSpacing(2);
-        caption_ = plainLabel(group.empty() ? L("まとまりなし") : group, UIType::note(), Theme::sub, this);
-        row->addWidget(caption_);
-        row->addStretch(1);
-        if (!group.empty()) {
-            row->addWidget(new PaneIconButton("edit", 16, L("まとまりの名前を変更"), L("「%@」の名前を変更", group),
-                                          [&list, group] { if (list.requests_.renameGroup) list.requests_.renameGroup(group); }, this));
-            row->addWidget(new PaneIconButton("swap_vert", 16, L("まとまりを並べ替え"), L("まとまりを並べ替え"),
-                                          [&list] { if (list.requests_.orderGroups) list.requests_.orderGroups(); }, this));
-        }
-        setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(this, &QWidget::customContextMenuRequested, this, [this, &list](const QPoint& at) {
-            if (auto menu = list.headerMenu(group_)) menu->exec(mapToGlobal(at));
-        });
-    }
-    const std::string& group() const { return group_; }
-
-private:
-    std::string group_;
-    ThemeLabel* caption_;
-};
 
 MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requests, QWidget* parent)
     : QWidget(parent), model_(model), links_(links), requests_(std::move(requests)) {
@@ -101,35 +73,31 @@ MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requ
     watches_.push_back(Theme::onChange(paintSearch));
 
     scroll_ = plainScrollArea(this, Qt::ScrollBarAlwaysOn);
-    content_ = new QWidget;
-    column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(12, 12, 12, 12);
-    column_->setSpacing(4);
-    column_->setAlignment(Qt::AlignTop);
+    view_ = new MacroListView;
+    view_->setAccessibleName(QString::fromStdString(L("マクロ")));
+    draftCaption_ = view_->add(MacroListRow::Kind::caption);
+    view_->setPad(draftCaption_, {4, 0, 4, 0});
+    MacroListRow::Face caption;
+    caption.titleColor = Theme::sub;
+    caption.title = L("Claude Code からの下書き");
+    view_->setFace(draftCaption_, caption);
+    macrosCaption_ = view_->add(MacroListRow::Kind::caption);
+    view_->setPad(macrosCaption_, {4, 10, 4, 0});
+    caption.title = L("マクロ");
+    view_->setFace(macrosCaption_, caption);
 
-    drafts_ = new QWidget(content_);
-    auto* draftColumn = new QVBoxLayout(drafts_);
-    draftColumn->setContentsMargins(0, 0, 0, 0);
-    draftColumn->setSpacing(4);
-    auto* draftCaption = new ThemeLabel(L("Claude Code からの下書き"), UIType::note(), Theme::sub, drafts_);
-    draftCaption->setContentsMargins(4, 0, 4, 0);
-    draftColumn->addWidget(draftCaption);
-    draftRows_ = new QVBoxLayout;
-    draftRows_->setSpacing(4);
-    draftColumn->addLayout(draftRows_);
-    auto* macrosCaption = new ThemeLabel(L("マクロ"), UIType::note(), Theme::sub, drafts_);
-    macrosCaption->setContentsMargins(4, 10, 4, 0);
-    draftColumn->addWidget(macrosCaption);
-
-    noHits_ = plainLabel("", UIType::note(), Theme::sub, content_, true);
+    noHits_ = plainLabel("", UIType::note(), Theme::sub, nullptr, true);
     noHits_->setContentsMargins(4, 6, 4, 6);
+    noHits_->hide();
+    noHitsRow_ = view_->addSlot(noHits_);
 
-    trash_ = new PaneRow(content_);
+    trash_ = view_->add(MacroListRow::Kind::trash);
+    view_->setGapBefore(trash_, 6);   // 10 above the trash with the column's 4
     trash_->onClick = [this] {
         model_.draftSelection.set(std::nullopt);
         if (links_.showTrash) links_.showTrash->set(true);
     };
-    scroll_->setWidget(content_);
+    scroll_->setWidget(view_);
     outer->addWidget(scroll_, 1);
 
     watches_.push_back(model_.macros.observe([this] { refresh(); }));
@@ -144,43 +112,54 @@ MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requ
 MacroList::~MacroList() { watches_.clear(); }
 
 void MacroList::setQuery(const std::string& query) {
-    if (search_->text().toStdString() != query) search_->setText(QString::fromStdString(query));
+    // A new text refreshes through the field's own change, once.
+    if (search_->text().toStdString() != query) return search_->setText(QString::fromStdString(query));
     query_ = query;
     refresh();
 }
 
-PaneRow* MacroList::row(const Uuid& macro) const {
+MacroListRow* MacroList::row(const Uuid& macro) const {
     auto it = rows_.find(macro);
     return it == rows_.end() ? nullptr : it->second;
 }
 
-PaneRow* MacroList::draftRow(const std::filesystem::path& file) const {
+MacroListRow* MacroList::draftRow(const std::filesystem::path& file) const {
     auto it = draftRowsByFile_.find(file);
     return it == draftRowsByFile_.end() ? nullptr : it->second;
 }
 
-QWidget* MacroList::header(const std::string& group) const {
+MacroListRow* MacroList::header(const std::string& group) const {
     auto it = headers_.find(group);
     return it == headers_.end() ? nullptr : it->second;
 }
 
-std::vector<QWidget*> MacroList::shownOrder() const {
-    std::vector<QWidget*> out;
-    for (QWidget* w : order_)
-        if (!w->isHidden()) out.push_back(w);
-    return out;
-}
+std::vector<MacroListRow*> MacroList::shownOrder() const { return view_->shown(); }
 
-MacroList::GroupHeader* MacroList::headerFor(const std::string& group) {
+MacroListRow* MacroList::headerFor(const std::string& group) {
     auto& h = headers_[group];
-    if (!h) h = new GroupHeader(group, *this);
+    if (h) return h;
+    h = view_->add(MacroListRow::Kind::header);
+    view_->setPad(h, {4, 8, 0, 0});
+    MacroListRow::Face f;
+    f.title = group.empty() ? L("まとまりなし") : group;
+    f.titleColor = Theme::sub;
+    view_->setFace(h, f);
+    if (!group.empty()) {
+        view_->setButtons(h, {{"edit", L("まとまりの名前を変更"), L("「%@」の名前を変更", group),
+                               [this, group] { if (requests_.renameGroup) requests_.renameGroup(group); }},
+                              {"swap_vert", L("まとまりを並べ替え"), L("まとまりを並べ替え"),
+                               [this] { if (requests_.orderGroups) requests_.orderGroups(); }}});
+        h->onMenu = [this, group](const QPoint& at) {
+            if (auto menu = headerMenu(group)) menu->exec(at);
+        };
+    }
     return h;
 }
 
-PaneRow* MacroList::rowFor(const Uuid& id) {
+MacroListRow* MacroList::rowFor(const Uuid& id) {
     auto& r = rows_[id];
     if (!r) {
-        r = new PaneRow(content_);
+        r = view_->add(MacroListRow::Kind::macro);
         r->onClick = [this, id] { selectMacro(id); };
         r->onMenu = [this, id](const QPoint& at) {
             if (auto menu = rowMenu(id)) menu->exec(at);
@@ -232,16 +211,18 @@ std::unique_ptr<QMenu> MacroList::headerMenu(const std::string& group) {
     return menu;
 }
 
-void MacroList::refreshDrafts() {
+void MacroList::refreshDrafts(std::vector<MacroListRow*>& order, MacroListRow*& lit) {
     const auto& drafts = model_.macroDrafts.get();
     const bool trash = links_.showTrash && links_.showTrash->get();
     const auto& selection = model_.draftSelection.get();
-    std::map<std::filesystem::path, PaneRow*> kept;
-    int at = 0;
+    const bool shown = !drafts.empty() && query_.empty();
+    order.push_back(draftCaption_);
+    view_->setHidden(draftCaption_, !shown);
+    std::map<std::filesystem::path, MacroListRow*> kept;
     for (const MacroDraft& d : drafts) {
-        PaneRow*& r = draftRowsByFile_[d.url];
+        MacroListRow*& r = draftRowsByFile_[d.url];
         if (!r) {
-            r = new PaneRow(drafts_);
+            r = view_->add(MacroListRow::Kind::draft);
             const std::filesystem::path url = d.url;
             r->onClick = [this, url] {
                 if (links_.showTrash) links_.showTrash->set(false);
@@ -249,28 +230,28 @@ void MacroList::refreshDrafts() {
             };
         }
         const bool selected = !trash && selection && *selection == d.url;
-        PaneRow::Face f;
+        if (selected) lit = r;
+        MacroListRow::Face f;
         f.title = d.macro ? d.macro->name : d.url.stem().string();
         f.bold = selected;
         f.titleColor = selected ? Theme::accent : Theme::ink;
-        f.ground = selected ? PaneRow::Ground::soft : PaneRow::Ground::surface;
+        f.ground = selected ? MacroListRow::Ground::soft : MacroListRow::Ground::surface;
         if (d.error || !d.problems.empty()) {
             f.icon = "warning";
             f.iconFill = true;
             f.iconColor = Theme::warn;
             f.iconLabel = L("直すところがあります");
         }
-        r->setFace(f);
-        if (draftRows_->indexOf(r) != at) {
-            draftRows_->removeWidget(r);
-            draftRows_->insertWidget(at, r);
-        }
-        ++at;
+        view_->setFace(r, f);
+        view_->setHidden(r, !shown);
+        order.push_back(r);
         kept[d.url] = r;
     }
     for (auto& [file, r] : draftRowsByFile_)
-        if (!kept.count(file)) r->deleteLater();
+        if (!kept.count(file)) view_->remove(r);
     draftRowsByFile_ = std::move(kept);
+    order.push_back(macrosCaption_);
+    view_->setHidden(macrosCaption_, !shown);
 }
 
 void MacroList::refresh() {
@@ -280,8 +261,10 @@ void MacroList::refresh() {
     const Macro* selected = MacroPaneRules::selected(macros, model_.macroSelection.get());
 
     clear_->setVisible(!query_.empty());
-    refreshDrafts();
-    drafts_->setVisible(!model_.macroDrafts.get().empty() && query_.empty());
+    std::vector<MacroListRow*> order;
+    order.reserve(macros.size() + model_.macroDrafts.get().size() + 40);
+    MacroListRow* lit = nullptr;
+    refreshDrafts(order, lit);
 
     // Every macro keeps its place in the whole list; the query only hides.
     const auto all = MacroLibrary::sections(macros, "");
@@ -292,8 +275,13 @@ void MacroList::refresh() {
         shownGroups.insert(s.group);
         for (const Macro* m : s.macros) hits.insert(m);
     }
-    noHits_->setVisible(shown.empty() && !query_.empty());
-    if (!noHits_->isHidden()) noHits_->setText(L("「%@」に当たるマクロはありません", query_));
+    const bool nothing = shown.empty() && !query_.empty();
+    if (nothing && noHits_->text() != L("「%@」に当たるマクロはありません", query_)) {
+        noHits_->setText(L("「%@」に当たるマクロはありません", query_));
+        view_->remeasure(noHitsRow_);
+    }
+    view_->setHidden(noHitsRow_, !nothing);
+    order.push_back(noHitsRow_);
 
     // The first rule of each macro, read once.
     std::unordered_map<Uuid, std::string> keys;
@@ -301,73 +289,60 @@ void MacroList::refresh() {
         if (r.target.kind == RemapTargetKind::macro && r.target.macro && !keys.count(*r.target.macro))
             keys.emplace(*r.target.macro, r.fromText());
 
-    std::vector<QWidget*> order{drafts_, noHits_};
-    order.reserve(macros.size() + all.size() + 3);
-    std::unordered_map<Uuid, PaneRow*> kept;
-    std::map<std::string, GroupHeader*> keptHeaders;
+    std::unordered_map<Uuid, MacroListRow*> kept;
+    std::map<std::string, MacroListRow*> keptHeaders;
     for (const auto& section : all) {
-        GroupHeader* h = headerFor(section.group);
+        MacroListRow* h = headerFor(section.group);
         keptHeaders[section.group] = h;
         order.push_back(h);
-        const bool headerShown = shownGroups.count(section.group) && (!section.group.empty() || shown.size() >= 2);
-        if (h->isHidden() == headerShown) h->setVisible(headerShown);
+        view_->setHidden(h, !(shownGroups.count(section.group) && (!section.group.empty() || shown.size() >= 2)));
         for (const Macro* m : section.macros) {
-            PaneRow* r = rowFor(m->id);
+            MacroListRow* r = rowFor(m->id);
             kept[m->id] = r;
             order.push_back(r);
-            const bool lit = selected && selected->id == m->id && !draftShown && !trash;
+            const bool on = selected && selected->id == m->id && !draftShown && !trash;
+            if (on) lit = r;
             const bool off = m->offHere(links_.machine);
-            PaneRow::Face f;
+            MacroListRow::Face f;
             f.title = MacroLibrary::listName(m->name);
-            f.bold = lit;
-            f.titleColor = lit ? Theme::accent : off ? Theme::sub : Theme::ink;
-            f.ground = lit ? PaneRow::Ground::soft : PaneRow::Ground::none;
+            f.bold = on;
+            f.titleColor = on ? Theme::accent : off ? Theme::sub : Theme::ink;
+            f.ground = on ? MacroListRow::Ground::soft : MacroListRow::Ground::none;
             if (off) {
                 f.icon = "block";
                 f.iconLabel = L("この Mac では動かさない");
             }
             if (auto k = keys.find(m->id); k != keys.end()) f.key = k->second;
             f.count = std::to_string(m->count());
-            r->setFace(f);
-            const bool visible = hits.count(m) > 0;
-            if (r->isHidden() == visible) r->setVisible(visible);
+            view_->setFace(r, f);
+            view_->setHidden(r, !hits.count(m));
         }
     }
     order.push_back(trash_);
 
-    PaneRow::Face t;
+    MacroListRow::Face t;
     t.title = L("ゴミ箱");
     t.leadIcon = "delete";
     t.leadColor = trash ? Theme::accent : Theme::sub;
     t.bold = trash;
     t.titleColor = trash ? Theme::accent : Theme::sub;
-    t.ground = trash ? PaneRow::Ground::soft : PaneRow::Ground::none;
+    t.ground = trash ? MacroListRow::Ground::soft : MacroListRow::Ground::none;
     if (const std::size_t n = links_.trashCount ? links_.trashCount() : 0; n > 0) t.count = std::to_string(n);
-    trash_->setFace(t);
+    view_->setFace(trash_, t);
+    view_->setHidden(trash_, false);
+    if (trash) lit = trash_;
 
     for (auto& [id, r] : rows_)
-        if (!kept.count(id)) {
-            column_->removeWidget(r);
-            r->deleteLater();
-        }
+        if (!kept.count(id)) view_->remove(r);
     rows_ = std::move(kept);
     for (auto& [g, h] : headers_)
-        if (!keptHeaders.count(g)) {
-            column_->removeWidget(h);
-            h->deleteLater();
-        }
+        if (!keptHeaders.count(g)) view_->remove(h);
     headers_ = std::move(keptHeaders);
 
-    if (order != order_) {
-        // Widgets move, none is made again.
-        while (column_->count() > 0) delete column_->takeAt(0);
-        for (QWidget* w : order) {
-            if (w == trash_) column_->addSpacing(6);   // 10 above the trash with the column's 4
-            column_->addWidget(w);
-        }
-        order_ = std::move(order);
-        ++reorders_;
-    }
+    // Rows move, none is made again.
+    if (view_->setOrder(std::move(order))) ++reorders_;
+    view_->setCurrent(lit);
+    view_->relayout();
 }
 
 } // namespace varnok

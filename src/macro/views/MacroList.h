@@ -1,12 +1,13 @@
 #pragma once
 // The left column of the macro page: the search field over the Claude Code drafts, the macros by
-// group and the trash row. Rows are kept by macro id and draft file and only updated, shown,
-// hidden and moved as the model or the query changes; a click only sets the model's selections.
+// group and the trash row, painted by one view. Rows are kept by macro id and draft file and only
+// updated, shown, hidden and moved as the model or the query changes; a click only sets the
+// model's selections.
 
 #include "base/Subscription.h"
 #include "base/Uuid.h"
 #include "macro/views/MacroPaneLinks.h"
-#include "macro/views/PaneRows.h"
+#include "macro/views/MacroListView.h"
 
 #include <QWidget>
 
@@ -20,7 +21,6 @@
 class QLineEdit;
 class QMenu;
 class QScrollArea;
-class QVBoxLayout;
 
 namespace varnok {
 
@@ -44,15 +44,17 @@ public:
 
     QLineEdit* searchField() const { return search_; }
     QWidget* clearButton() const { return clear_; }
-    QWidget* draftBlock() const { return drafts_; }
+    MacroListView* view() const { return view_; }
+    // The drafts block's caption: shown and hidden with the block.
+    MacroListRow* draftBlock() const { return draftCaption_; }
     ThemeLabel* noHits() const { return noHits_; }
-    PaneRow* trashRow() const { return trash_; }
+    MacroListRow* trashRow() const { return trash_; }
     // Null when the list holds no such row.
-    PaneRow* row(const Uuid& macro) const;
-    PaneRow* draftRow(const std::filesystem::path& file) const;
-    QWidget* header(const std::string& group) const;
-    // The widgets of the column top to bottom that show now.
-    std::vector<QWidget*> shownOrder() const;
+    MacroListRow* row(const Uuid& macro) const;
+    MacroListRow* draftRow(const std::filesystem::path& file) const;
+    MacroListRow* header(const std::string& group) const;
+    // The rows of the column top to bottom that show now.
+    std::vector<MacroListRow*> shownOrder() const;
     // The menus as they open; none for a header of no group.
     std::unique_ptr<QMenu> rowMenu(const Uuid& macro);
     std::unique_ptr<QMenu> headerMenu(const std::string& group);
@@ -60,10 +62,9 @@ public:
     int reorders() const { return reorders_; }
 
 private:
-    class GroupHeader;
-    GroupHeader* headerFor(const std::string& group);
-    PaneRow* rowFor(const Uuid& id);
-    void refreshDrafts();
+    MacroListRow* headerFor(const std::string& group);
+    MacroListRow* rowFor(const Uuid& id);
+    void refreshDrafts(std::vector<MacroListRow*>& order, MacroListRow*& lit);
     void selectMacro(const Uuid& id);
 
     AppModel& model_;
@@ -73,16 +74,15 @@ private:
     QLineEdit* search_;
     QWidget* clear_;
     QScrollArea* scroll_;
-    QWidget* content_;
-    QVBoxLayout* column_;
-    QWidget* drafts_;
-    QVBoxLayout* draftRows_;
+    MacroListView* view_ = nullptr;
+    MacroListRow* draftCaption_;
+    MacroListRow* macrosCaption_;
     ThemeLabel* noHits_;
-    PaneRow* trash_;
-    std::unordered_map<Uuid, PaneRow*> rows_;
-    std::map<std::string, GroupHeader*> headers_;
-    std::map<std::filesystem::path, PaneRow*> draftRowsByFile_;
-    std::vector<QWidget*> order_;
+    MacroListRow* noHitsRow_;
+    MacroListRow* trash_;
+    std::unordered_map<Uuid, MacroListRow*> rows_;
+    std::map<std::string, MacroListRow*> headers_;
+    std::map<std::filesystem::path, MacroListRow*> draftRowsByFile_;
     int reorders_ = 0;
     std::vector<Subscription> watches_;
 };
