@@ -1,6 +1,7 @@
 #include "base/Json.h"
-#include "base/JsonElements.h"
 
+#include "base/JsonElements.h"
+#include "base/JsonText.h"
 #include "base/L10n.h"
 
 #include <charconv>
@@ -141,124 +142,8 @@ private:
         }
     }
 
-    static bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-    // One UTF-8 sequence starting at p_ (a lead byte of 0x80 or above), appended whole.
-    bool utf8(std::string& out) {
-        const auto* u = reinterpret_cast<const unsigned char*>(p_);
-        const std::size_t left = static_cast<std::size_t>(end_ - p_);
-        const unsigned char c = u[0];
-        std::size_t n = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (left < n || u[1] < lo || u[1] > hi) return false;
-        for (std::size_t k = 2; k < n; ++k)
-            if (!continuation(u[k])) return false;
-        out.append(p_, n);
-        p_ += n;
-        return true;
-    }
-
-    bool hex4(std::uint32_t& out) {
-        if (end_ - p_ < 4) return false;
-        out = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = *p_++;
-            out <<= 4;
-            if (c >= '0' && c <= '9') out |= static_cast<std::uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') out |= static_cast<std::uint32_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') out |= static_cast<std::uint32_t>(c - 'A' + 10);
-            else return false;
-        }
-        return true;
-    }
-
-    static void append(std::string& out, std::uint32_t cp) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
-    bool escape(std::string& out) {
-        if (p_ == end_) return false;
-        const char c = *p_++;
-        switch (c) {
-        case '"': out += '"'; return true;
-        case '\\': out += '\\'; return true;
-        case '/': out += '/'; return true;
-        case 'b': out += '\b'; return true;
-        case 'f': out += '\f'; return true;
-        case 'n': out += '\n'; return true;
-        case 'r': out += '\r'; return true;
-        case 't': out += '\t'; return true;
-        case 'u': break;
-        default: return false;
-        }
-        std::uint32_t cp = 0;
-        if (!hex4(cp)) return false;
-        if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            std::uint32_t low = 0;
-            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-            p_ += 2;
-            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        }
-        append(out, cp);
-        return true;
-    }
-
     // p_ at the opening quote.
-    bool string(std::string& out) {
-        ++p_;
-        while (true) {
-            const char* run = p_;
-            while (p_ != end_) {
-                const auto c = static_cast<unsigned char>(*p_);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++p_;
-            }
-            out.append(run, static_cast<std::size_t>(p_ - run));
-            if (p_ == end_) return false;
-            const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                ++p_;
-                return true;
-            }
-            if (c == '\\') {
-                ++p_;
-                if (!escape(out)) return false;
-            } else if (c >= 0x80) {
-                if (!utf8(out)) return false;
-            } else {
-                return false;   // a control character
-            }
-        }
-    }
+    bool string(std::string& out) { return readJsonString(p_, end_, out); }
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 

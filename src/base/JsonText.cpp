@@ -21,7 +21,7 @@ void JsonTextWriter::key(int depth, std::string_view name, bool first) {
     out += "\": ";
 }
 
-void JsonTextWriter::string(std::string_view s) {
+bool appendJsonString(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
     const char* run = s.data();
@@ -53,7 +53,7 @@ void JsonTextWriter::string(std::string_view s) {
     }
     out.append(run, static_cast<std::size_t>(end - run));
     out += '"';
-    if (!ascii && !isValidUtf8(s)) valid = false;
+    return ascii || isValidUtf8(s);
 }
 
 void JsonTextWriter::uuid(const Uuid& id) {
@@ -71,13 +71,7 @@ void JsonTextWriter::uuid(const Uuid& id) {
     out.append(text.data(), n);
 }
 
-void JsonTextWriter::integer(std::int64_t n) {
-    std::array<char, 24> text{};
-    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), n);
-    out.append(text.data(), static_cast<std::size_t>(end - text.data()));
-}
-
-void JsonTextWriter::number(double d) {
+void appendJsonNumber(std::string& out, double d) {
     if (!std::isfinite(d)) {
         out += "null";
         return;
@@ -183,6 +177,7 @@ bool JsonCursor::boolean(bool& out) {
 }
 
 namespace {
+
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -203,11 +198,11 @@ void appendCodePoint(std::string& out, std::uint32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
-} // namespace
 
-bool JsonCursor::utf8(std::string& out) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p_);
-    const std::size_t left = static_cast<std::size_t>(end_ - p_);
+// One UTF-8 sequence starting at p (a lead byte of 0x80 or above), appended whole.
+bool takeSequence(const char*& p, const char* end, std::string& out) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const std::size_t left = static_cast<std::size_t>(end - p);
     const unsigned char c = u[0];
     std::size_t n = 0;
     unsigned char lo = 0x80, hi = 0xBF;
@@ -227,16 +222,16 @@ bool JsonCursor::utf8(std::string& out) {
     if (left < n || u[1] < lo || u[1] > hi) return false;
     for (std::size_t k = 2; k < n; ++k)
         if (!continuation(u[k])) return false;
-    out.append(p_, n);
-    p_ += n;
+    out.append(p, n);
+    p += n;
     return true;
 }
 
-bool JsonCursor::hex4(std::uint32_t& out) {
-    if (end_ - p_ < 4) return false;
+bool takeHex4(const char*& p, const char* end, std::uint32_t& out) {
+    if (end - p < 4) return false;
     out = 0;
     for (int k = 0; k < 4; ++k) {
-        const char c = *p_++;
+        const char c = *p++;
         out <<= 4;
         if (c >= '0' && c <= '9') out |= static_cast<std::uint32_t>(c - '0');
         else if (c >= 'a' && c <= 'f') out |= static_cast<std::uint32_t>(c - 'a' + 10);
@@ -246,9 +241,9 @@ bool JsonCursor::hex4(std::uint32_t& out) {
     return true;
 }
 
-bool JsonCursor::escape(std::string& out) {
-    if (p_ == end_) return false;
-    const char c = *p_++;
+bool takeEscape(const char*& p, const char* end, std::string& out) {
+    if (p == end) return false;
+    const char c = *p++;
     switch (c) {
     case '"': out += '"'; return true;
     case '\\': out += '\\'; return true;
@@ -262,46 +257,52 @@ bool JsonCursor::escape(std::string& out) {
     default: return false;
     }
     std::uint32_t cp = 0;
-    if (!hex4(cp)) return false;
+    if (!takeHex4(p, end, cp)) return false;
     if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
     if (cp >= 0xD800 && cp <= 0xDBFF) {
         std::uint32_t low = 0;
-        if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
-        p_ += 2;
-        if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+        if (end - p < 2 || p[0] != '\\' || p[1] != 'u') return false;
+        p += 2;
+        if (!takeHex4(p, end, low) || low < 0xDC00 || low > 0xDFFF) return false;
         cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
     }
     appendCodePoint(out, cp);
     return true;
 }
 
-bool JsonCursor::string(std::string& out) {
-    space();
-    if (p_ == end_ || *p_ != '"') return false;
-    ++p_;
+} // namespace
+
+bool readJsonString(const char*& p, const char* end, std::string& out) {
+    ++p;
     while (true) {
-        const char* run = p_;
-        while (p_ != end_) {
-            const auto c = static_cast<unsigned char>(*p_);
+        const char* run = p;
+        while (p != end) {
+            const auto c = static_cast<unsigned char>(*p);
             if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-            ++p_;
+            ++p;
         }
-        out.append(run, static_cast<std::size_t>(p_ - run));
-        if (p_ == end_) return false;
-        const auto c = static_cast<unsigned char>(*p_);
+        out.append(run, static_cast<std::size_t>(p - run));
+        if (p == end) return false;
+        const auto c = static_cast<unsigned char>(*p);
         if (c == '"') {
-            ++p_;
+            ++p;
             return true;
         }
         if (c == '\\') {
-            ++p_;
-            if (!escape(out)) return false;
+            ++p;
+            if (!takeEscape(p, end, out)) return false;
         } else if (c >= 0x80) {
-            if (!utf8(out)) return false;
+            if (!takeSequence(p, end, out)) return false;
         } else {
             return false;   // a control character
         }
     }
+}
+
+bool JsonCursor::string(std::string& out) {
+    space();
+    if (p_ == end_ || *p_ != '"') return false;
+    return readJsonString(p_, end_, out);
 }
 
 bool JsonCursor::number(Number& out) {

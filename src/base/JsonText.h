@@ -14,6 +14,8 @@
 
 #include "base/Uuid.h"
 
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +23,23 @@
 #include <vector>
 
 namespace varnok {
+
+// The pieces of the store's form, appended to out. A string that is not UTF-8 is still appended and
+// answered false: the library refuses it.
+bool appendJsonString(std::string& out, std::string_view s);
+// As the library writes a double: shortest round trip, ".0" on whole numbers, null when not finite.
+void appendJsonNumber(std::string& out, double d);
+template <class N>
+void appendJsonInteger(std::string& out, N n) {
+    std::array<char, 24> text{};
+    const auto [end, ec] = std::to_chars(text.data(), text.data() + text.size(), n);
+    out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+}
+
+// Reads the JSON string whose opening quote p is at, appending its text to out, p ending after the
+// closing quote; false for what the library refuses (a control character, a bad escape or surrogate,
+// text that is not UTF-8).
+bool readJsonString(const char*& p, const char* end, std::string& out);
 
 class JsonTextWriter {
 public:
@@ -30,12 +49,13 @@ public:
     void indent(int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
     // Opens the member: ",\n" before all but the first, the indentation, the quoted name and ": ".
     void key(int depth, std::string_view name, bool first);
-    void string(std::string_view s);
+    void string(std::string_view s) {
+        if (!appendJsonString(out, s)) valid = false;
+    }
     void uuid(const Uuid& id);
     void boolean(bool b) { out += b ? "true" : "false"; }
-    void integer(std::int64_t n);
-    // As the library writes a double: shortest round trip, ".0" on whole numbers, null when not finite.
-    void number(double d);
+    void integer(std::int64_t n) { appendJsonInteger(out, n); }
+    void number(double d) { appendJsonNumber(out, d); }
     void strings(const std::vector<std::string>& list, int depth);
     void integers(const std::vector<int>& list, int depth);
 
@@ -117,9 +137,6 @@ private:
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
     bool literal(std::string_view word);
-    bool utf8(std::string& out);
-    bool hex4(std::uint32_t& out);
-    bool escape(std::string& out);
 
     const char* p_;
     const char* end_;

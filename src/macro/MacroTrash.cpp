@@ -4,13 +4,12 @@
 #include "base/IsoDate.h"
 #include "base/Json.h"
 #include "base/JsonElements.h"
+#include "base/JsonText.h"
 #include "base/L10n.h"
 #include "macro/MacrosFile.h"
 #include "platform/SystemLog.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -180,86 +179,14 @@ private:
 
     template <class N>
     bool integer(N n) {
-        std::array<char, 24> digits{};
-        const auto [end, ec] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
-        out_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
-        return ec == std::errc{};
+        appendJsonInteger(out_, n);
+        return true;
     }
-
     bool real(double d) {
-        if (!std::isfinite(d)) {
-            out_ += "null";
-            return true;
-        }
-        // The library's own shortest form, so that the digits are its digits.
-        std::array<char, 64> digits{};
-        char* end = nlohmann::detail::to_chars(digits.data(), digits.data() + digits.size(), d);
-        out_.append(digits.data(), static_cast<std::size_t>(end - digits.data()));
+        appendJsonNumber(out_, d);
         return true;
     }
-
-    static std::size_t sequenceLength(const unsigned char* u, std::size_t left) {
-        const unsigned char c = u[0];
-        std::size_t n = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return 0;
-        }
-        if (left < n || u[1] < lo || u[1] > hi) return 0;
-        for (std::size_t k = 2; k < n; ++k)
-            if ((u[k] & 0xC0) != 0x80) return 0;
-        return n;
-    }
-
-    bool string(const std::string& s) {
-        static constexpr char hex[] = "0123456789abcdef";
-        out_ += '"';
-        const auto* u = reinterpret_cast<const unsigned char*>(s.data());
-        const std::size_t size = s.size();
-        std::size_t i = 0;
-        while (i < size) {
-            std::size_t run = i;
-            while (run < size && u[run] >= 0x20 && u[run] < 0x80 && u[run] != '"' && u[run] != '\\' && u[run] != '/') ++run;
-            out_.append(s, i, run - i);
-            i = run;
-            if (i == size) break;
-            const unsigned char c = u[i];
-            if (c >= 0x80) {
-                const std::size_t n = sequenceLength(u + i, size - i);
-                if (n == 0) return false;
-                out_.append(s, i, n);
-                i += n;
-                continue;
-            }
-            switch (c) {
-            case '"': out_ += "\\\""; break;
-            case '\\': out_ += "\\\\"; break;
-            case '/': out_ += "\\/"; break;
-            case '\b': out_ += "\\b"; break;
-            case '\f': out_ += "\\f"; break;
-            case '\n': out_ += "\\n"; break;
-            case '\r': out_ += "\\r"; break;
-            case '\t': out_ += "\\t"; break;
-            default:
-                out_ += "\\u00";
-                out_ += hex[c >> 4];
-                out_ += hex[c & 0xF];
-            }
-            ++i;
-        }
-        out_ += '"';
-        return true;
-    }
+    bool string(const std::string& s) { return appendJsonString(out_, s); }
 
     std::string& out_;
 };

@@ -1,6 +1,7 @@
 #include "palette/PalettesFile.h"
 
 #include "base/Json.h"
+#include "base/JsonText.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 
@@ -14,64 +15,9 @@ bool lacksId(const Json& object) {
     return it == object.end() || it->is_null();
 }
 
-// Writes JSON text in the form the store gives a document: two-space indentation, "key": value,
-// non-ASCII as UTF-8, control characters escaped as the JSON library does, "/" escaped.
-class Writer {
+// A palette list in the form the store gives a document.
+class Writer : public JsonTextWriter {
 public:
-    std::string out;
-    bool valid = true;
-
-    void indent(int depth) { out.append(std::size_t(depth) * 2, ' '); }
-    void key(int depth, std::string_view name, bool first) {
-        if (!first) out += ",\n";
-        indent(depth);
-        out += '"';
-        out += name;
-        out += "\": ";
-    }
-    void string(std::string_view s) {
-        if (!isValidUtf8(s)) valid = false;
-        static constexpr char hex[] = "0123456789abcdef";
-        out += '"';
-        for (char ch : s) {
-            const auto c = static_cast<unsigned char>(ch);
-            switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '/': out += "\\/"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xF];
-                } else {
-                    out += ch;
-                }
-            }
-        }
-        out += '"';
-    }
-    void boolean(bool b) { out += b ? "true" : "false"; }
-    void strings(const std::vector<std::string>& list, int depth) {
-        if (list.empty()) {
-            out += "[]";
-            return;
-        }
-        out += "[\n";
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i) out += ",\n";
-            indent(depth + 1);
-            string(list[i]);
-        }
-        out += '\n';
-        indent(depth);
-        out += ']';
-    }
     void item(const PaletteItem& i, int depth) {
         out += "{\n";
         key(depth + 1, "arrange", true);
