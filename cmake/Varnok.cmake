@@ -4,6 +4,14 @@
 # and says "Could NOT find XKB" on every configure where it is missing.
 set(CMAKE_DISABLE_FIND_PACKAGE_XKB ON)
 
+# lld links a test executable in a quarter of the CPU time of the default linker (tens of them in
+# each build); used where installed.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VARNOK_HAVE_LLD)
+if(VARNOK_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # A designated initializer leaves the members it does not name at their defaults, which is why it
 # is written; g++ warns of every one of them.
 set(VARNOK_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
