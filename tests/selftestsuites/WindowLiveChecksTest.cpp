@@ -42,7 +42,6 @@ protected:
         w.titled = true;
         w.takesKeys = true;
         ownWindow = d.desktop.ownWindows.add(w, {}, {});
-        d.desktop.warpPointer(pointer);
     }
     ~WindowLiveChecks() override { scope.cancelAll(); }
 
@@ -112,7 +111,6 @@ protected:
     }
 
     static constexpr Rect selfTestFrame{700, 100, 720, 560};
-    static constexpr platform::Point pointer{333, 444};
 
     ModelOverDesktop d;
     SelfTestState state;
@@ -130,7 +128,6 @@ TEST_F(WindowLiveChecks, AllNineteenPassAndNothingIsLeft) {
     ASSERT_TRUE(find("メモリ: ウインドウを200回動かして +"));
     EXPECT_TRUE(find("ウインドウ: Varnok自身のウインドウも ⌃⇧ で動く"));
     expectCleanedUp();
-    EXPECT_EQ(d.desktop.pointerLocation(), pointer);
     EXPECT_EQ(d.desktop.ownWindows.info(ownWindow)->frame, selfTestFrame);
     const WindowDrag& drag = *d.core->featureLinks().windowParts()->drag;
     EXPECT_FALSE(drag.hasTap());
@@ -248,6 +245,45 @@ TEST_F(WindowLiveChecks, AnUnreadableCountFailsTheChecksThatNeedNoPress) {
     }
     EXPECT_FALSE(find("ウインドウ: 修飾キーなし・hyper")->ok);
     expectCleanedUp();
+}
+
+// Posts into the desktop and moves a pointer of its own with every mouse event, as a Mac does.
+class MovingPointer final : public platform::EventPost {
+public:
+    MovingPointer(platform::EventPost& inner, platform::Point at) : inner_(inner), at_(at) {}
+    std::uint64_t flagsState(platform::SourceState s) const override { return inner_.flagsState(s); }
+    void post(const platform::Event& e, platform::PostLocation where) override {
+        if (e.type != platform::EventType::keyDown && e.type != platform::EventType::keyUp &&
+            e.type != platform::EventType::flagsChanged) {
+            moved = moved || e.location != at_;
+            at_ = e.location;
+        }
+        inner_.post(e, where);
+    }
+    platform::Point pointerLocation() const override { return at_; }
+    void warpPointer(platform::Point to) override { at_ = to; }
+    bool moved = false;
+
+private:
+    platform::EventPost& inner_;
+    platform::Point at_;
+};
+
+TEST_F(WindowLiveChecks, ThePointerIsBackWhereItWas) {
+    MovingPointer moving(d.desktop, {333, 444});
+    SelfTest::WindowLiveSeams seams;
+    const platform::Platform& p = d.core->platform();
+    seams.testWindows = p.testWindows;
+    seams.ax = p.axWindows;
+    seams.post = &moving;
+    seams.workspace = p.workspace;
+    seams.screens = p.screens;
+    seams.own = p.ownWindows;
+    seams.parts = d.core->featureLinks().windowParts();
+    finish(SelfTest::windowRealTests(*runner, seams));
+    EXPECT_EQ(failures(), "");
+    EXPECT_TRUE(moving.moved);
+    EXPECT_EQ(moving.pointerLocation(), (platform::Point{333, 444}));
 }
 
 TEST_F(WindowLiveChecks, AnAbortBeforeTheStartRecordsNothing) {

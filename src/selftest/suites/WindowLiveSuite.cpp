@@ -175,8 +175,6 @@ Task<void> LiveRun::run() {
     post(EventType::mouseMoved, savedPointer, 0);
     if (s_.workspace) s_.workspace->activateOwn();
     co_await runner_.wait(0.5);
-    // The pointer stands where it stood, whatever a desktop makes of a posted move.
-    s_.post->warpPointer(savedPointer);
 }
 
 Task<void> LiveRun::moveAndResize() {
