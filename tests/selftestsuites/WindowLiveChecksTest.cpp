@@ -133,6 +133,17 @@ TEST_F(WindowLiveChecks, AllNineteenPassAndNothingIsLeft) {
     EXPECT_FALSE(drag.hasTap());
 }
 
+TEST_F(WindowLiveChecks, TheOwnWindowMovesEvenWhereTheTestWindowStoodOverIt) {
+    // Its middle lies where the floating test window stands.
+    const Rect under{0, 300, 720, 560};
+    d.desktop.ownWindows.setFrame(ownWindow, under);
+    runLive();
+    const auto own = find("ウインドウ: Varnok自身のウインドウも ⌃⇧ で動く");
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->ok) << own->detail;
+    EXPECT_EQ(d.desktop.ownWindows.info(ownWindow)->frame, under);
+}
+
 TEST_F(WindowLiveChecks, TheCopyOfTheProgramIsAnotherApplicationToTheDesktop) {
     auto& windows = d.desktop.testWindows;
     const std::filesystem::path file = d.root / "count.txt";

@@ -170,6 +170,9 @@ Task<void> LiveRun::run() {
     co_await snapping();
     co_await placements();
     co_await memory();
+    // Gone before the program's own window is grabbed: on a small screen the floating test window
+    // covers that window's middle and would take the grab.
+    s_.testWindows->stop(started.pid);
     co_await ownWindow();
 
     post(EventType::mouseMoved, savedPointer, 0);
