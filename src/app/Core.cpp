@@ -59,6 +59,7 @@ void layOver(FeaturePlug& into, FeaturePlug plug) {
 
     over(into.features.suppressWindowDrag, std::move(plug.features.suppressWindowDrag));
     over(into.features.windowAction, std::move(plug.features.windowAction));
+    over(into.features.windowParts, std::move(plug.features.windowParts));
     over(into.features.macroGate, std::move(plug.features.macroGate));
     over(into.features.showMacroFinder, std::move(plug.features.showMacroFinder));
     over(into.features.ruleSheet, std::move(plug.features.ruleSheet));

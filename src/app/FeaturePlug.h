@@ -12,6 +12,7 @@
 #include "present/PresentSettings.h"
 #include "present/SelfTest.h"
 #include "settings/Feature.h"
+#include "window/WindowParts.h"
 
 #include <functional>
 #include <memory>
@@ -62,6 +63,8 @@ struct FeatureLinks {
     // Places a window (none: the front application's focused one) as a window key does; cycle steps
     // a repeated half through its widths. Main thread.
     std::function<void(WindowAction action, std::optional<platform::AXElement> window, bool cycle)> windowAction;
+    // The window feature's drag watcher and the rest the self-test drives; none without the feature.
+    std::function<std::optional<WindowParts>()> windowParts;
     // The run gate, which the triggers join.
     std::function<MacroCenter*()> macroGate;
     // Opens the run-by-name panel afresh.

@@ -45,6 +45,7 @@ class FileWatch;        // FileWatch.h — folders whose entries changed or that
 class Http;             // Http.h — web pages fetched by GET
 class ProcessMemory;    // ProcessMemory.h — this process's own memory figures
 class ScriptHost;       // ScriptHost.h — AppleScript; none where the system cannot run it
+class TestWindows;      // TestWindows.h — the self-test's test window in a process of its own
 
 struct Platform {
     Scheduler* scheduler = nullptr;
@@ -83,6 +84,8 @@ struct Platform {
     ProcessMemory* memory = nullptr;
     // None where no AppleScript runs (a Linux desktop): its steps then fail with their message.
     ScriptHost* scripts = nullptr;
+    // None where the self-test cannot open a window that the window feature reaches.
+    TestWindows* testWindows = nullptr;
     // The clipboard the user copies to: the clipboard history watches it and a pick the user makes
     // is put there. The simulated desktop's is its pasteboard; a desktop's is the real one, while
     // the program's own pastes keep to `pasteboard`, where its posted keys go.

@@ -46,6 +46,8 @@ struct RunnerLinks {
     std::function<void()> macroRun;
     // Ends the process with the status.
     std::function<void(int status)> quit;
+    // The self-test's own window among the program's own windows (OwnWindows' id); none without one.
+    std::function<std::optional<std::uint64_t>()> ownWindow;
 };
 
 struct Area {

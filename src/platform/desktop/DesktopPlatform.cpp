@@ -170,6 +170,9 @@ void DesktopPlatform::useX11(const std::string& display) {
         QObject::connect(x11WindowEvents_.get(), &QSocketNotifier::activated, x11WindowEvents_.get(),
                          [this] { x11Windows_->pump(); });
         platform_.axWindows = x11Windows_.get();
+        // The simulated test window is none of the window manager's: the self-test's live window
+        // checks do not apply here.
+        platform_.testWindows = nullptr;
         platform_.screens = x11Screens_.get();
     }
     // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.

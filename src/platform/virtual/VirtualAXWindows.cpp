@@ -65,6 +65,10 @@ void VirtualAXWindows::setMessagingTimeout(AXElement element, double seconds) {
 AXElement VirtualAXWindows::addWindow(const VirtualWindow& window) {
     std::int32_t pid = 0;
     if (VirtualApp* a = workspace_.app(window.bundleID)) pid = a->info.pid;
+    return addWindow(window, pid);
+}
+
+AXElement VirtualAXWindows::addWindow(const VirtualWindow& window, std::int32_t pid) {
     std::lock_guard g(lock_);
     const AXElement e{next_++};
     Entry entry{window, pid, {}};
@@ -110,10 +114,26 @@ std::vector<AXElement> VirtualAXWindows::windows() const {
     return order_;
 }
 
+bool VirtualAXWindows::coveredAbove(Point p, int level) const {
+    std::lock_guard g(lock_);
+    for (AXElement e : order_) {
+        const Entry& entry = windows_.at(e);
+        if (entry.w.level > level && !entry.w.minimized && entry.w.frame.contains(p) && runningPid(entry.pid)) return true;
+    }
+    return false;
+}
+
+std::vector<AXElement> VirtualAXWindows::byLevel() const {
+    std::vector<AXElement> out = order_;
+    std::stable_sort(out.begin(), out.end(),
+                     [this](AXElement a, AXElement b) { return windows_.at(a).w.level > windows_.at(b).w.level; });
+    return out;
+}
+
 std::optional<std::pair<AXElement, std::string>> VirtualAXWindows::windowAt(Point p) const {
     if (own_.topWindowAt(p)) return std::nullopt;
     std::lock_guard g(lock_);
-    for (AXElement e : order_) {
+    for (AXElement e : byLevel()) {
         const Entry& entry = windows_.at(e);
         if (entry.w.minimized || !entry.w.frame.contains(p) || !runningPid(entry.pid)) continue;
         return std::pair(e, entry.w.bundleID);
@@ -124,7 +144,7 @@ std::optional<std::pair<AXElement, std::string>> VirtualAXWindows::windowAt(Poin
 std::optional<AXElement> VirtualAXWindows::elementAt(Point p) {
     if (auto id = own_.topWindowAt(p)) return ownElement(*id);
     std::lock_guard g(lock_);
-    for (AXElement e : order_) {
+    for (AXElement e : byLevel()) {
         const Entry& entry = windows_.at(e);
         if (entry.w.minimized || !entry.w.frame.contains(p) || !runningPid(entry.pid)) continue;
         auto t = answerSeconds_.find(entry.w.bundleID);

@@ -42,6 +42,9 @@ struct VirtualWindow {
     bool closeButton = true;
     bool frameReadable = true;           // false: position and size read as nothing
     std::optional<std::uint32_t> fill;   // RGBA in the screen picture; none: one made from its element
+    // Above 0 (a floating window, 3) it stands in front of every window of a lower level, the
+    // program's own included.
+    int level = 0;
 };
 
 // One entry of a menu: an empty title is a separator.
@@ -72,6 +75,10 @@ public:
     // A window of an installed application, in front of the others and its application's focused
     // window. The application should be running for the window to be seen.
     AXElement addWindow(const VirtualWindow& window);
+    // The same for the application running in that process (one of several copies).
+    AXElement addWindow(const VirtualWindow& window, std::int32_t pid);
+    // Whether a window standing above that level covers p.
+    bool coveredAbove(Point p, int level) const;
     // A control covering part of a window: a button that names its window, or a group that knows
     // only its parent (the window).
     AXElement addControl(AXElement window, const Rect& frame, bool namesWindow);
@@ -148,6 +155,7 @@ private:
     std::optional<AXValue> menuAttribute(const MenuNode& node, AXElement e, std::string_view name) const;
     void pump(const std::string& queue);
     bool runningPid(std::int32_t pid) const;
+    std::vector<AXElement> byLevel() const;   // under the lock: front first, higher levels ahead
     void note(const std::string& s) {
         if (onNote) onNote(s);
     }

@@ -142,7 +142,8 @@ VirtualDesktop::VirtualDesktop(Scheduler& s, std::string ownBundleID)
     : scheduler(s), hotKeys(s), tools(s), workspace(s, std::move(ownBundleID)), axWindows(workspace, ownWindows, s),
       browser(s, workspace, axWindows),
       capture(screens, axWindows, ownWindows, permissions, workspace.own().info.pid),
-      registry_(std::make_shared<Registry>()) {
+      testWindows(workspace, axWindows, screens), registry_(std::make_shared<Registry>()) {
+    ownWindows.coveredAbove = [this](Point p, int level) { return axWindows.coveredAbove(p, level); };
     workspace.onNote = [this](const std::string& t) { note(t); };
     axWindows.onNote = [this](const std::string& t) { note(t); };
     sound.onNote = [this](const std::string& t) { note(t); };
@@ -227,6 +228,7 @@ void VirtualDesktop::fill(Platform& p) {
     p.reduceMotion = &reduceMotion;
     p.browser = &browser;
     p.screenCapture = &capture;
+    p.testWindows = &testWindows;
 }
 
 void VirtualDesktop::openedInFinder(std::filesystem::path folder) {
@@ -452,7 +454,9 @@ void VirtualDesktop::enter(Event event) {
         ownWindows.keyWindow())
         event.characters = !event.unicodeText.empty() ? event.unicodeText
                                                       : KeyCharacters::forKey(event.keyCode, event.flags & EventFlags::shift);
-    if (ownWindows.deliver(event)) {
+    // A drag that began in another application's window stays with it.
+    const bool appHoldsMouse = appMouseHeld_ && (isButtonUp(event.type) || isDrag(event.type));
+    if (!appHoldsMouse && ownWindows.deliver(event)) {
         const bool key = event.type == EventType::keyDown || event.type == EventType::keyUp ||
                          event.type == EventType::flagsChanged;
         if (!key) {
@@ -479,7 +483,7 @@ void VirtualDesktop::enter(Event event) {
             hit = axWindows.windowAt(event.location);
         }
         if (hit)
-            if (VirtualApp* a = workspace.app(hit->second); a && a->running) {
+            if (VirtualApp* a = workspace.running(axWindows.pid(hit->first))) {
                 target = a;
                 window = hit->first;
             }
@@ -509,13 +513,20 @@ void VirtualDesktop::deliverTo(VirtualApp* app, Event& event, AXElement window) 
         trimJournal(journal, *registry_, historyLimit);
     }
 
-    if (app->info.bundleID != workspace.ownBundleID) tellMonitors(event, false);
-    if (app->info.bundleID == workspace.ownBundleID) {
+    // A copy of the program in a process of its own is another application here.
+    const bool own = app == &workspace.own();
+    if (!own) tellMonitors(event, false);
+    if (own) {
         if (event.type == EventType::keyDown || event.type == EventType::keyUp) event.characters = r.characters;
         const std::uint64_t bit = static_cast<std::uint32_t>(event.type) < 64 ? eventMaskBit(event.type) : 0;
         if (!eachMonitor(*registry_, monitors_, bit, [&event](LocalMonitor& monitor) { return monitor(event); })) return;
     }
     if (app->editor && event.type == EventType::keyDown) app->editor->keyDown(event, r.characters);
+    if (app->onInput) {
+        // The handler may end the application.
+        auto hears = app->onInput;
+        hears(r);
+    }
 }
 
 // --- the user's hands ----------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "platform/virtual/VirtualScripts.h"
 #include "platform/virtual/VirtualSound.h"
 #include "platform/virtual/VirtualSystemTools.h"
+#include "platform/virtual/VirtualTestWindows.h"
 #include "platform/virtual/VirtualWorkspace.h"
 
 #include <filesystem>
@@ -159,6 +160,8 @@ public:
     // Google Chrome's tabs, and the screen picture with its region tool.
     VirtualBrowser browser;
     VirtualScreenCapture capture;
+    // The self-test's test window, a copy of the program with a floating window.
+    VirtualTestWindows testWindows;
     // The file manager, "com.apple.finder": a folder opened with its default application becomes the
     // title of its focused window.
     static constexpr const char* kFinderBundleID = "com.apple.finder";

@@ -143,7 +143,10 @@ std::vector<OwnWindows::Id> VirtualOwnWindows::visibleWindows() const {
 std::optional<OwnWindows::Id> VirtualOwnWindows::windowAt(Point p) const {
     for (Id id : visibleWindows()) {
         const OwnWindow& w = windows_.at(id).window;
-        if (!w.ignoresMouse && w.frame.contains(p)) return id;
+        if (!w.ignoresMouse && w.frame.contains(p)) {
+            if (coveredAbove && coveredAbove(p, w.level)) return std::nullopt;
+            return id;
+        }
     }
     return std::nullopt;
 }

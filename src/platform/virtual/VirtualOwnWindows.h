@@ -35,6 +35,9 @@ public:
     const OwnWindow* window(Id id) const;
     // Front to back.
     std::vector<Id> visibleWindows() const;
+    // Whether another application's window of a higher level covers p there (a floating window):
+    // a press there reaches that window rather than the program's own of that level.
+    std::function<bool(Point p, int level)> coveredAbove;
 
 private:
     struct Entry {

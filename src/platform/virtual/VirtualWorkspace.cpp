@@ -8,7 +8,7 @@ VirtualWorkspace::VirtualWorkspace(Scheduler& scheduler, std::string own) : sche
     ownBundleID = std::move(own);
     install("com.apple.finder", "Finder", "/System/Library/CoreServices/Finder.app");
     launchNow("com.apple.finder", false);
-    front_ = "com.apple.finder";   // where the session starts: no change to report
+    front_ = app("com.apple.finder");   // where the session starts: no change to report
     install(ownBundleID, "Varnok", "/Applications/Varnok.app");
     launchNow(ownBundleID, false);
 }
@@ -45,8 +45,7 @@ std::vector<RunningApp> VirtualWorkspace::runningApplications() const {
 }
 
 std::optional<RunningApp> VirtualWorkspace::frontmostApplication() const {
-    for (const auto& a : apps_)
-        if (a->running && a->info.bundleID == front_) return a->info;
+    if (front_ && front_->running) return front_->info;
     return std::nullopt;
 }
 
@@ -74,13 +73,45 @@ void VirtualWorkspace::activateOwn() {
 
 VirtualApp* VirtualWorkspace::front() {
     for (auto& a : apps_)
-        if (a->running && a->info.bundleID == front_) return a.get();
+        if (a->running && a.get() == front_) return a.get();
     return nullptr;
 }
 
+VirtualApp* VirtualWorkspace::running(std::int32_t pid) {
+    for (auto& a : apps_)
+        if (a->running && a->info.pid == pid) return a.get();
+    return nullptr;
+}
+
+VirtualApp& VirtualWorkspace::launchCopy(const std::string& bundleID, const std::string& name) {
+    auto a = std::make_unique<VirtualApp>();
+    a->info.bundleID = bundleID;
+    a->info.name = name;
+    if (const VirtualApp* first = app(bundleID)) a->info.location = first->info.location;
+    a->running = true;
+    a->info.pid = ++nextPid_;
+    apps_.push_back(std::move(a));
+    VirtualApp& copy = *apps_.back();
+    note("launched:" + bundleID + ":" + std::to_string(copy.info.pid));
+    launched(copy);
+    return copy;
+}
+
+void VirtualWorkspace::removeCopy(std::int32_t pid) {
+    VirtualApp* a = running(pid);
+    if (!a || a == app(a->info.bundleID)) return;
+    const bool wasFront = front_ == a;
+    note("quit:" + a->info.bundleID + ":" + std::to_string(pid));
+    std::erase_if(apps_, [a](const std::unique_ptr<VirtualApp>& x) { return x.get() == a; });
+    if (wasFront) {
+        front_ = nullptr;
+        if (VirtualApp* f = app("com.apple.finder"); f && f->running) makeFront(*f);
+    }
+}
+
 void VirtualWorkspace::makeFront(VirtualApp& a) {
-    if (front_ == a.info.bundleID) return;
-    front_ = a.info.bundleID;
+    if (front_ == &a) return;
+    front_ = &a;
     note("front:" + a.info.bundleID);
     RunningApp info = a.info;
     // Observers hear of the change later on the main queue, as from the notification centre.
@@ -117,8 +148,8 @@ void VirtualWorkspace::quit(const std::string& bundleID) {
     a->running = false;
     a->info.pid = 0;
     note("quit:" + bundleID);
-    if (front_ == bundleID) {
-        front_.clear();
+    if (front_ == a) {
+        front_ = nullptr;
         if (VirtualApp* f = app("com.apple.finder"); f && f->running) makeFront(*f);
     }
 }

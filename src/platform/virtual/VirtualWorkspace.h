@@ -38,6 +38,8 @@ struct VirtualApp {
     std::vector<std::string> openedFiles;
     std::vector<OpenOptions> openings;               // each opening's options, in order
     bool hidden = false;
+    // Hears every event the desktop delivers to it, after its log.
+    std::function<void(const InputRecord&)> onInput;
 };
 
 class VirtualWorkspace final : public Workspace {
@@ -72,6 +74,13 @@ public:
     VirtualApp* app(const std::string& bundleID);
     VirtualApp* appAt(const std::filesystem::path& location);
     VirtualApp& own() { return *app(ownBundleID); }
+    // The running application with this process id.
+    VirtualApp* running(std::int32_t pid);
+    // A further copy of an installed application, running at once in a process of its own (the
+    // program started again as a helper); app(bundleID) still names the first.
+    VirtualApp& launchCopy(const std::string& bundleID, const std::string& name);
+    // The copy ends and leaves the list.
+    void removeCopy(std::int32_t pid);
     // Starts an application at once (as the user did), optionally bringing it to the front.
     void launchNow(const std::string& bundleID, bool front);
     void quit(const std::string& bundleID);
@@ -100,7 +109,7 @@ private:
 
     Scheduler& scheduler_;
     std::vector<std::unique_ptr<VirtualApp>> apps_;   // in launch order
-    std::string front_;
+    const VirtualApp* front_ = nullptr;
     std::int32_t nextPid_ = 400;
     std::map<ObserverID, std::function<void(const RunningApp&)>> observers_;
     std::map<ObserverID, std::function<void(const RunningApp&)>> launchObservers_;

@@ -9,6 +9,7 @@
 #include "window/WindowGeometry.h"
 
 #include <charconv>
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -150,7 +151,13 @@ std::vector<WindowAction> actionsOf(const std::vector<WindowSpot>& spots) {
 int clicks(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return -1;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        // A folder in its place opens but cannot be read.
+        return -1;
+    }
     if (text.empty() || !isValidUtf8(text)) return -1;
     std::string_view digits = text;
     bool negative = false;

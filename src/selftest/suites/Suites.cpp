@@ -13,6 +13,7 @@
 #include "selftest/suites/TrashSuite.h"
 #include "selftest/suites/VarSuite.h"
 #include "selftest/suites/WindowGeometrySuite.h"
+#include "selftest/suites/WindowLiveSuite.h"
 
 #include <functional>
 #include <string_view>
@@ -31,6 +32,12 @@ Task<void> runPlain(Runner& runner, std::function<void(Runner&)> suite) {
 // An area of checks that wait for nothing; the runner traces it under its id.
 void addPlain(Runner& runner, std::string_view id, std::function<void(Runner&)> suite) {
     runner.setArea(id, [&runner, suite = std::move(suite)] { return runPlain(runner, suite); });
+}
+
+// The geometry by calculation, then the live checks on a test window.
+Task<void> windowArea(Runner& runner) {
+    windowGeometryTests(runner);
+    co_await windowRealTests(runner);
 }
 
 // An area whose checks wait; the frame holds the runner only.
@@ -65,7 +72,7 @@ void installSuites(Runner& runner) {
     runner.setArea("var", [&runner] { return varTests(runner); });
     runner.setArea("menu", [&runner] { return menuTests(runner); });
     addPlain(runner, "clipboard", [](Runner& r) { clipboardTests(r); });
-    addPlain(runner, "window", [](Runner& r) { windowGeometryTests(r); });
+    runner.setArea("window", [&runner] { return windowArea(runner); });
     runner.setArea("present", [&runner] { return presentTests(runner); });
 }
 

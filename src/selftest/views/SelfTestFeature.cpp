@@ -94,6 +94,13 @@ public:
             window_.reset();
             QCoreApplication::exit(status);
         };
+        links.ownWindow = [this, &p]() -> std::optional<std::uint64_t> {
+            if (!window_ || !p.ownWindows) return std::nullopt;
+            const std::string kind = window_->metaObject()->className();
+            for (platform::OwnWindows::Id id : p.ownWindows->visibleTitledWindows())
+                if (const auto info = p.ownWindows->info(id); info && info->kind == kind) return id;
+            return std::nullopt;
+        };
         memory_ = p.memory ? nullptr : std::make_unique<platform::ProcMemory>();
         runner_ = std::make_unique<SelfTest::Runner>(*p.scheduler, *p.env, p.memory ? *p.memory : *memory_, state_,
                                                      std::move(links));

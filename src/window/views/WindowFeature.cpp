@@ -39,6 +39,7 @@ public:
                 [this] { return drag_.lastResult; }, platform_.eventTaps, caps_, platform_.keysActOnDesktop};
     }
     WindowDrag& drag() { return drag_; }
+    WindowParts parts() { return {&drag_, &actions_, snaps_.get(), &preview_, &outline_}; }
 
     static bool canRun(const platform::Platform& p) {
         return p.scheduler && p.eventTaps && p.permissions && p.axWindows && p.workspace && p.screens && p.ownWindows;
@@ -94,6 +95,7 @@ FeatureMaker feature() {
         plug.model.windowDrag = centre.get();
         plug.features.windowAction = [c = centre.get()](WindowAction action, std::optional<platform::AXElement> window,
                                                         bool cycle) { c->actions().perform(action, window, cycle); };
+        plug.features.windowParts = [c = centre.get()]() -> std::optional<WindowParts> { return c->parts(); };
         plug.snapshotModes = WindowSnapshots::modes(core);
         plug.panes.push_back(FeaturePane{Feature::window, [c = centre.get()](AppModel& model) -> QWidget* {
                                              return new WindowPane(c->paneServices(model));
