@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -93,9 +94,11 @@ QtScheduler::QtScheduler() : context_(std::make_unique<QObject>()) {
     alarm_->setSingleShot(true);
     alarm_->setTimerType(Qt::PreciseTimer);
     QObject::connect(alarm_, &QTimer::timeout, alarm_, [this] { runDue(); });
+    timers_.setOnFrontDropped([this] { rearm(); });
 }
 
 QtScheduler::~QtScheduler() {
+    timers_.setOnFrontDropped({});
     // Workers first: none may post back while the context goes away.
     workers_.clear();
     context_.reset();
@@ -113,15 +116,35 @@ Timer QtScheduler::after(double seconds, Fn fn) {
     return timer;
 }
 
+double QtScheduler::firstDeadline(double now, double period) {
+    if (period < kAlignedPeriod) return now + period;
+    // On a whole multiple of the period, half a period early at most: polls of 0.5 s, 2 s, 3 s and
+    // 30 s then come due together and the idle program wakes once for all of them.
+    return std::ceil((now + period / 2) / period) * period;
+}
+
 Timer QtScheduler::every(double seconds, Fn fn) {
     const double period = std::max(seconds, 0.001);
-    Timer timer = timers_.add(steadyNow() + period, period, std::move(fn));
+    Timer timer = timers_.add(firstDeadline(steadyNow(), period), period, std::move(fn));
     arm();
     return timer;
 }
 
-// One timer for every job: armed for the earliest deadline. A cancel leaves it armed; waking early
-// for nothing costs one turn.
+int QtScheduler::alarmMilliseconds() const { return alarm_->isActive() ? alarm_->remainingTime() : -1; }
+
+// A cancel took the earliest job away: the alarm moves to the next one, or stops.
+void QtScheduler::rearm() {
+    if (running_) return;
+    const auto next = timers_.nextDeadline();
+    if (!next) {
+        alarm_->stop();
+        return;
+    }
+    const int msec = toMsec(*next - steadyNow());
+    if (!alarm_->isActive() || alarm_->remainingTime() != msec) alarm_->start(msec);
+}
+
+// One timer for every job: armed for the earliest deadline.
 void QtScheduler::arm() {
     if (running_) return;
     const auto next = timers_.nextDeadline();
