@@ -21,7 +21,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnok {
@@ -180,10 +179,8 @@ OnboardingSheet::OnboardingSheet(Services services, std::function<void()> close,
     rebuildPermissions();
     refreshFooter();
 
-    timer_ = new QTimer(this);
-    timer_->setInterval(recheckMs);
-    connect(timer_, &QTimer::timeout, this, [this] { recheck(); });
-    timer_->start();
+    // On the model's scheduler, so that the re-read shares its wake-ups with the model's own poll.
+    timer_ = s_.model.scheduler().every(recheckMs / 1000.0, [this] { recheck(); });
     // Quitting closes every window first; that is no answer to the sheet.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -341,6 +338,8 @@ void OnboardingSheet::chooseHyper(std::optional<HyperKey> hyper) {
     refreshFooter();
 }
 
+OnboardingSheet::~OnboardingSheet() { timer_.cancel(); }
+
 void OnboardingSheet::ask(PermissionItem item) {
     if (!varnok::ask(item, s_.permissions))
         askNote_[item] = L("確認が出ないときは、「システム設定を開く」で一覧のスイッチをオンにしてください。"
@@ -397,7 +396,7 @@ void OnboardingSheet::reject() {
 }
 
 void OnboardingSheet::finish() {
-    timer_->stop();
+    timer_.cancel();
     if (close_) close_();
 }
 
