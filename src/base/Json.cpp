@@ -232,11 +232,23 @@ private:
         return true;
     }
 
+    // Some byte of the eight is a quote, a backslash, a control character or not ASCII.
+    static bool special(std::uint64_t v) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
+        return (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((v - ones * 0x20) & ~v) | v) & highs;
+    }
+
     // p_ at the opening quote.
     bool string(std::string& out) {
         ++p_;
         while (true) {
             const char* run = p_;
+            // Plain text eight bytes at a time: the base64 of a data value runs to megabytes.
+            for (std::uint64_t v; end_ - p_ >= 8; p_ += 8) {
+                std::memcpy(&v, p_, 8);
+                if (special(v)) break;
+            }
             while (p_ != end_) {
                 const auto c = static_cast<unsigned char>(*p_);
                 if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
