@@ -2,6 +2,7 @@
 
 #include "app/Prefs.h"
 #include "base/Json.h"
+#include "base/JsonElements.h"
 #include "macro/MacroRunLog.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
@@ -45,6 +46,14 @@ Feature storedFeature(const platform::UserDefaults& defaults) {
 
 bool demoActive(const platform::Platform& p) { return p.env && DemoSample::active(*p.env); }
 
+// Rule by rule, each element let go once read: the cache of a thousand rules runs to a megabyte.
+std::vector<RemapRule> decodeCachedRules(std::string_view text) {
+    std::vector<RemapRule> out;
+    if (eachQuickElement(text, [&out](Json& element) { out.push_back(JsonValue::untracked(element).as<RemapRule>()); }))
+        return out;
+    return decodeJson<std::vector<RemapRule>>(text);
+}
+
 } // namespace
 
 namespace Notifier {
@@ -79,7 +88,7 @@ AppModel::AppModel(Services services)
               [this](const Feature&, const Feature& now) {
                   if (!dryRun_) platform_.defaults->set(kFeatureKey, std::string(caseName(now)));
               }),
-      rules(cachedRules(*services.platform), Notify::everyAssignment,
+      rules(cachedRules(*services.platform, rulesCacheRead_), Notify::everyAssignment,
             [this](const std::vector<RemapRule>&, const std::vector<RemapRule>& now) { rulesChanged(now); }),
       windowSettings(WindowSettings{}, Notify::onChange,
                      [this](const WindowSettings&, const WindowSettings&) { windowSettingsChanged(); }),
@@ -141,12 +150,15 @@ AppModel::~AppModel() {
     s_.keyTap->onPress = nullptr;
 }
 
-std::vector<RemapRule> AppModel::cachedRules(const platform::Platform& platform) {
+std::vector<RemapRule> AppModel::cachedRules(const platform::Platform& platform, std::string& fingerprint) {
     if (demoActive(platform)) return DemoSample::rules();
     const platform::UserDefaults& d = *platform.defaults;
     if (auto data = d.data(rulesCacheKey)) {
         try {
-            return decodeJson<std::vector<RemapRule>>(*data);
+            auto rules = decodeCachedRules(*data);
+            // The load compares it with the note of the file the cache was in step with.
+            fingerprint = cacheFingerprint(*data);
+            return rules;
         } catch (const std::exception&) {
             // An older or damaged cache: the settings of an earlier version decide instead.
         }
