@@ -170,7 +170,8 @@ bool familyAvailable(std::string_view familyName) {
     }
     auto& known = knownFamilies();
     if (auto it = known.find(familyName); watching && it != known.end()) return it->second;
-    const bool has = QFontDatabase::hasFamily(qs(familyName));
+    // Not hasFamily(): it resolves the name through fontconfig's substitutions, which costs more.
+    const bool has = QFontDatabase::families().contains(qs(familyName), Qt::CaseInsensitive);
     if (watching) known.emplace(std::string(familyName), has);
     return has;
 }
