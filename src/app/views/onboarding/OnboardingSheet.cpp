@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnok {
@@ -179,8 +180,10 @@ OnboardingSheet::OnboardingSheet(Services services, std::function<void()> close,
     rebuildPermissions();
     refreshFooter();
 
-    // On the model's scheduler, so that the re-read shares its wake-ups with the model's own poll.
-    timer_ = s_.model.scheduler().every(recheckMs / 1000.0, [this] { recheck(); });
+    timer_ = new QTimer(this);
+    timer_->setInterval(recheckMs);
+    connect(timer_, &QTimer::timeout, this, [this] { recheck(); });
+    timer_->start();
     // Quitting closes every window first; that is no answer to the sheet.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -338,8 +341,6 @@ void OnboardingSheet::chooseHyper(std::optional<HyperKey> hyper) {
     refreshFooter();
 }
 
-OnboardingSheet::~OnboardingSheet() { timer_.cancel(); }
-
 void OnboardingSheet::ask(PermissionItem item) {
     if (!varnok::ask(item, s_.permissions))
         askNote_[item] = L("確認が出ないときは、「システム設定を開く」で一覧のスイッチをオンにしてください。"
@@ -396,7 +397,7 @@ void OnboardingSheet::reject() {
 }
 
 void OnboardingSheet::finish() {
-    timer_.cancel();
+    timer_->stop();
     if (close_) close_();
 }
 

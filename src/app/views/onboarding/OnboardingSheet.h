@@ -4,7 +4,6 @@
 // it by any means but "始める" counts as "あとで".
 
 #include "app/views/onboarding/Onboarding.h"
-#include "base/Scheduler.h"
 #include "base/Subscription.h"
 
 #include <QDialog>
@@ -16,6 +15,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 namespace varnok {
@@ -50,7 +50,6 @@ public:
 
     // close: called last when the sheet is finished or put off.
     explicit OnboardingSheet(Services services, std::function<void()> close = {}, QWidget* parent = nullptr);
-    ~OnboardingSheet() override;
 
     const Onboarding::Choice& choice() const { return choice_; }
     const std::optional<std::string>& otherName() const { return otherName_; }
@@ -116,7 +115,7 @@ private:
     SegmentedChoiceBase* hyperChoice_ = nullptr;
     ActionButton* start_;
     ActionButton* later_;
-    Timer timer_;
+    QTimer* timer_;
     std::vector<Subscription> watches_;
 };
 
