@@ -88,7 +88,7 @@ AppModel::AppModel(Services services)
               [this](const Feature&, const Feature& now) {
                   if (!dryRun_) platform_.defaults->set(kFeatureKey, std::string(caseName(now)));
               }),
-      rules(cachedRules(*services.platform, rulesCacheRead_), Notify::everyAssignment,
+      rules(cachedRules(*services.platform), Notify::everyAssignment,
             [this](const std::vector<RemapRule>&, const std::vector<RemapRule>& now) { rulesChanged(now); }),
       windowSettings(WindowSettings{}, Notify::onChange,
                      [this](const WindowSettings&, const WindowSettings&) { windowSettingsChanged(); }),
@@ -150,15 +150,12 @@ AppModel::~AppModel() {
     s_.keyTap->onPress = nullptr;
 }
 
-std::vector<RemapRule> AppModel::cachedRules(const platform::Platform& platform, std::string& fingerprint) {
+std::vector<RemapRule> AppModel::cachedRules(const platform::Platform& platform) {
     if (demoActive(platform)) return DemoSample::rules();
     const platform::UserDefaults& d = *platform.defaults;
     if (auto data = d.data(rulesCacheKey)) {
         try {
-            auto rules = decodeCachedRules(*data);
-            // The load compares it with the note of the file the cache was in step with.
-            fingerprint = cacheFingerprint(*data);
-            return rules;
+            return decodeCachedRules(*data);
         } catch (const std::exception&) {
             // An older or damaged cache: the settings of an earlier version decide instead.
         }

@@ -125,11 +125,6 @@ public:
     Published<double> tapInterval;
     // Every assignment: stored under "feature".
     Published<Feature> feature;
-private:
-    // Made before the rules: the fingerprint of the cache they were read from at the start, if any.
-    std::string rulesCacheRead_;
-
-public:
     // Every assignment, an equal list too: cached, written to its file when it may be, keys
     // registered again.
     Published<std::vector<RemapRule>> rules;
@@ -428,8 +423,7 @@ private:
     void pollTick();
     void firstStartModeGuard();
     void noticeDamagedDefaults();
-    static std::vector<RemapRule> cachedRules(const platform::Platform& platform, std::string& fingerprint);
-    static std::string cacheFingerprint(std::string_view bytes);
+    static std::vector<RemapRule> cachedRules(const platform::Platform& platform);
     // The rules cache also notes the rules file it was last in step with (its modification date),
     // so that a start over an unchanged file decodes the rules once, from the cache.
     void prereadRulesFromCache();

@@ -64,10 +64,8 @@ bool lists(const RemapRule& r, const std::string& id) {
 
 constexpr const char* kRulesSourceKey = "remapRulesSource";
 
-} // namespace
-
 // FNV-1a, so that a note names the very cache it was written with.
-std::string AppModel::cacheFingerprint(std::string_view bytes) {
+std::string fingerprint(std::string_view bytes) {
     std::uint64_t h = 0xcbf29ce484222325ULL;
     for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ULL;
     static constexpr char digits[] = "0123456789abcdef";
@@ -75,6 +73,8 @@ std::string AppModel::cacheFingerprint(std::string_view bytes) {
     for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = digits[h & 0xF];
     return out;
 }
+
+} // namespace
 
 void AppModel::rulesChanged(const std::vector<RemapRule>& now) {
     // The screenshot sample must not reach the user's own cache.
@@ -85,13 +85,11 @@ void AppModel::rulesChanged(const std::vector<RemapRule>& now) {
         try {
             const std::string text = writeJson(now).dump();
             platform_.defaults->setData(rulesCacheKey, text);
-            rulesCacheFingerprint_ = cacheFingerprint(text);
+            rulesCacheFingerprint_ = fingerprint(text);
         } catch (const std::exception&) {
             // Not cached this time; the rest still holds.
         }
     }
-    // The rules are now those of the cache just written, or of none.
-    rulesCacheRead_ = rulesCacheFingerprint_;
     rulesFile_->changed();
     registerHotKeys();
 }
@@ -111,7 +109,8 @@ void AppModel::prereadRulesFromCache() {
     const fs::path path = rulesFile_->file();
     if (file->get<std::string>() != path.string()) return;
     // The rules were made from this very cache unless they changed since, which drops the note.
-    if (rulesCacheRead_.empty() || rulesCacheRead_ != cache->get<std::string>()) return;
+    const auto data = d.data(rulesCacheKey);
+    if (!data || fingerprint(*data) != cache->get<std::string>()) return;
     const TimePoint at = modified->get<double>();
     rulesFile_->preread(path, at, Loaded<std::vector<RemapRule>>::loaded(rules.get()));
     rulesNoted_ = {path, at};
@@ -125,7 +124,7 @@ void AppModel::noteRulesInStep(const fs::path& file, std::optional<TimePoint> mo
             // The rules did not change this run: the cache may be older than they are.
             const std::string text = writeJson(rules.get()).dump();
             platform_.defaults->setData(rulesCacheKey, text);
-            rulesCacheFingerprint_ = cacheFingerprint(text);
+            rulesCacheFingerprint_ = fingerprint(text);
         }
         platform_.defaults->setDictionary(
             kRulesSourceKey, Json{{"file", file.string()}, {"modified", *modified}, {"cache", rulesCacheFingerprint_}});

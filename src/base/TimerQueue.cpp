@@ -108,7 +108,6 @@ void TimerQueue::drop(const Timer::State& state) {
     if (index >= heap_.size() || heap_[index].state.get() != &state) return;
     Entry gone = removeAt(index);
     recycle(std::move(gone.state));
-    if (index == 0 && onFrontDropped_) onFrontDropped_();
     // The job's function goes last, once the heap is whole again: what it held may cancel others.
 }
 

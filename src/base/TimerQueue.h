@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -43,9 +42,6 @@ public:
     bool onlyRepeats() const;
     // What runNext's addedFrom compares with: jobs added from now on are at or after it.
     std::uint64_t mark() const { return seq_; }
-    // Told when a cancel takes away the earliest job, so that a scheduler's alarm never goes off
-    // for a job that is gone.
-    void setOnFrontDropped(std::function<void()> fn) { onFrontDropped_ = std::move(fn); }
 
     // Runs the earliest job due at or before `until`: `arrive(at)` is called with its deadline
     // first (the virtual clock moves there). False when nothing is due, or when the earliest job
@@ -104,7 +100,6 @@ private:
     std::vector<Entry> heap_;
     // States of jobs that have gone; one is used again once no Timer holds it any more.
     std::vector<std::shared_ptr<Timer::State>> spareStates_;
-    std::function<void()> onFrontDropped_;
 };
 
 } // namespace varnok

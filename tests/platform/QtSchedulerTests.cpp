@@ -89,25 +89,6 @@ TEST(QtScheduler, EveryRepeatsUntilCancelled) {
     EXPECT_FALSE(t.active());
 }
 
-// A cancel that takes away the earliest job moves the one alarm to the next job or stops it: the
-// idle program is never woken for a job that is gone.
-TEST(QtScheduler, CancellingTheEarliestJobMovesOrStopsTheAlarm) {
-    app();
-    QtScheduler scheduler;
-    EXPECT_EQ(scheduler.alarmMilliseconds(), -1);
-    Timer later = scheduler.after(3600, [] {});
-    Timer soon = scheduler.after(10, [] {});
-    EXPECT_LE(scheduler.alarmMilliseconds(), 10'000);
-    soon.cancel();
-    EXPECT_GT(scheduler.alarmMilliseconds(), 3'000'000);
-    later.cancel();
-    EXPECT_EQ(scheduler.alarmMilliseconds(), -1);
-    Timer poll = scheduler.every(3, [] {});
-    EXPECT_GE(scheduler.alarmMilliseconds(), 0);
-    poll.cancel();
-    EXPECT_EQ(scheduler.alarmMilliseconds(), -1);
-}
-
 // Repeating jobs of a quarter second or more fall on whole multiples of their period, half a
 // period early or late at most for the first run, so that polls of different periods share wake-ups.
 TEST(QtScheduler, RepeatingJobsFallOnMultiplesOfTheirPeriod) {

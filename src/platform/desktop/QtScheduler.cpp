@@ -94,11 +94,9 @@ QtScheduler::QtScheduler() : context_(std::make_unique<QObject>()) {
     alarm_->setSingleShot(true);
     alarm_->setTimerType(Qt::PreciseTimer);
     QObject::connect(alarm_, &QTimer::timeout, alarm_, [this] { runDue(); });
-    timers_.setOnFrontDropped([this] { rearm(); });
 }
 
 QtScheduler::~QtScheduler() {
-    timers_.setOnFrontDropped({});
     // Workers first: none may post back while the context goes away.
     workers_.clear();
     context_.reset();
@@ -130,21 +128,8 @@ Timer QtScheduler::every(double seconds, Fn fn) {
     return timer;
 }
 
-int QtScheduler::alarmMilliseconds() const { return alarm_->isActive() ? alarm_->remainingTime() : -1; }
-
-// A cancel took the earliest job away: the alarm moves to the next one, or stops.
-void QtScheduler::rearm() {
-    if (running_) return;
-    const auto next = timers_.nextDeadline();
-    if (!next) {
-        alarm_->stop();
-        return;
-    }
-    const int msec = toMsec(*next - steadyNow());
-    if (!alarm_->isActive() || alarm_->remainingTime() != msec) alarm_->start(msec);
-}
-
-// One timer for every job: armed for the earliest deadline.
+// One timer for every job: armed for the earliest deadline. A cancel leaves it armed; waking early
+// for nothing costs one turn.
 void QtScheduler::arm() {
     if (running_) return;
     const auto next = timers_.nextDeadline();

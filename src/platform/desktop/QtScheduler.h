@@ -34,13 +34,10 @@ public:
     static constexpr double kAlignedPeriod = 0.25;
     // The first deadline of a job repeating every `period` seconds added at `now`.
     static double firstDeadline(double now, double period);
-    // The milliseconds until the alarm goes off, -1 while nothing is due (for the tests).
-    int alarmMilliseconds() const;
 
 private:
     class Worker;
     void arm();
-    void rearm();
     void runDue();
 
     TimerQueue timers_;
