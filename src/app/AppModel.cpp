@@ -2,6 +2,7 @@
 
 #include "app/Prefs.h"
 #include "base/Json.h"
+#include "base/JsonElements.h"
 #include "macro/MacroRunLog.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
@@ -44,6 +45,14 @@ Feature storedFeature(const platform::UserDefaults& defaults) {
 }
 
 bool demoActive(const platform::Platform& p) { return p.env && DemoSample::active(*p.env); }
+
+// Rule by rule, each element let go once read: the cache of a thousand rules runs to a megabyte.
+std::vector<RemapRule> decodeCachedRules(std::string_view text) {
+    std::vector<RemapRule> out;
+    if (eachQuickElement(text, [&out](Json& element) { out.push_back(JsonValue::untracked(element).as<RemapRule>()); }))
+        return out;
+    return decodeJson<std::vector<RemapRule>>(text);
+}
 
 } // namespace
 
@@ -146,7 +155,7 @@ std::vector<RemapRule> AppModel::cachedRules(const platform::Platform& platform)
     const platform::UserDefaults& d = *platform.defaults;
     if (auto data = d.data(rulesCacheKey)) {
         try {
-            return decodeJson<std::vector<RemapRule>>(*data);
+            return decodeCachedRules(*data);
         } catch (const std::exception&) {
             // An older or damaged cache: the settings of an earlier version decide instead.
         }

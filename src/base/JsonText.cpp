@@ -270,12 +270,24 @@ bool takeEscape(const char*& p, const char* end, std::string& out) {
     return true;
 }
 
+// Some byte of the eight is a quote, a backslash, a control character or not ASCII.
+bool anySpecialByte(std::uint64_t v) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
+    return (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((v - ones * 0x20) & ~v) | v) & highs;
+}
+
 } // namespace
 
 bool readJsonString(const char*& p, const char* end, std::string& out) {
     ++p;
     while (true) {
         const char* run = p;
+        // Plain text eight bytes at a time: the base64 of a data value runs to megabytes.
+        for (std::uint64_t v; end - p >= 8; p += 8) {
+            std::memcpy(&v, p, 8);
+            if (anySpecialByte(v)) break;
+        }
         while (p != end) {
             const auto c = static_cast<unsigned char>(*p);
             if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;

@@ -3,6 +3,7 @@
 #include "platform/BundleInfo.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -39,6 +40,12 @@ std::string utf8(char32_t c) {
     return out;
 }
 
+// Every icon drawn asks for its family: the answers are kept until the application's fonts change.
+std::map<std::string, bool, std::less<>>& knownFamilies() {
+    static std::map<std::string, bool, std::less<>> known;
+    return known;
+}
+
 Registration registerOne(std::string_view familyName, std::string_view file,
                          const std::vector<std::filesystem::path>& folders) {
     if (familyAvailable(familyName)) return Registration::alreadyAvailable;
@@ -47,6 +54,7 @@ Registration registerOne(std::string_view familyName, std::string_view file,
         const auto path = folder / file;
         if (folder.empty() || !std::filesystem::is_regular_file(path, ec)) continue;
         const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path.string()));
+        knownFamilies().clear();
         if (id < 0) return Registration::failed;
         return familyAvailable(familyName) ? Registration::registered : Registration::failed;
     }
@@ -155,7 +163,17 @@ std::vector<std::filesystem::path> fontFolders(const platform::BundleInfo& bundl
 }
 
 bool familyAvailable(std::string_view familyName) {
-    return QFontDatabase::families().contains(qs(familyName), Qt::CaseInsensitive);
+    static bool watching = false;
+    if (!watching && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        watching = true;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, [] { knownFamilies().clear(); });
+    }
+    auto& known = knownFamilies();
+    if (auto it = known.find(familyName); watching && it != known.end()) return it->second;
+    // Not hasFamily(): it resolves the name through fontconfig's substitutions, which costs more.
+    const bool has = QFontDatabase::families().contains(qs(familyName), Qt::CaseInsensitive);
+    if (watching) known.emplace(std::string(familyName), has);
+    return has;
 }
 
 RegisterResult registerFont(const std::vector<std::filesystem::path>& folders) {

@@ -54,6 +54,32 @@ TEST(JsonRead, AgreesWithTheLibraryOnEveryKindOfText) {
     }
 }
 
+// Long plain runs are read several bytes at a time: whatever breaks a run is found at every place
+// in it, and a string cut short anywhere still fails as the library's does.
+TEST(JsonRead, StringsAgreeWithTheLibraryWhereverTheirSpecialBytesFall) {
+    const std::string_view specials[] = {"\\\"", "\\n", "\\u00e9", "\xc3\xa9", "\xe3\x81\x82", "\x01", "\x7f", "\xff"};
+    for (const std::string_view special : specials) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            const std::string body = std::string(at, 'a') + std::string(special) + std::string(21 - at, 'b');
+            for (const std::string& text : {"\"" + body + "\"", "\"" + body, "[\"" + body + "\",\"" + body + "\"]"}) {
+                SCOPED_TRACE(text);
+                std::optional<Json> library;
+                try {
+                    library = Json::parse(text.begin(), text.end(), nullptr, true, false);
+                } catch (const Json::exception&) {
+                }
+                if (library) {
+                    Json ours;
+                    ASSERT_NO_THROW(ours = parseJson(text));
+                    EXPECT_TRUE(identical(ours, *library)) << ours.dump();
+                } else {
+                    EXPECT_THROW(parseJson(text), JsonError);
+                }
+            }
+        }
+    }
+}
+
 TEST(JsonRead, NestingDeeperThanTheQuickPathStillReads) {
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
     const Json j = parseJson(deep);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -86,6 +87,27 @@ TEST(QtScheduler, EveryRepeatsUntilCancelled) {
     ASSERT_TRUE(runLoop());
     EXPECT_EQ(ticks, 3);
     EXPECT_FALSE(t.active());
+}
+
+// Repeating jobs of a quarter second or more fall on whole multiples of their period, half a
+// period early or late at most for the first run, so that polls of different periods share wake-ups.
+TEST(QtScheduler, RepeatingJobsFallOnMultiplesOfTheirPeriod) {
+    struct Case {
+        double now, period, first;
+    };
+    for (const Case& c : {Case{100.1, 0.5, 100.5}, Case{100.1, 3, 102}, Case{100.0, 3, 102}, Case{101.6, 3, 105},
+                          Case{100.2, 2, 102}, Case{100.9, 30, 120}, Case{100.1, 0.25, 100.25},
+                          Case{100.1, 0.02, 100.12}, Case{100.1, 0.001, 100.101}}) {
+        const double first = QtScheduler::firstDeadline(c.now, c.period);
+        EXPECT_NEAR(first, c.first, 1e-9) << c.now << " every " << c.period;
+        if (c.period >= QtScheduler::kAlignedPeriod) {
+            EXPECT_GE(first, c.now + c.period / 2);
+            EXPECT_LT(first, c.now + c.period * 1.5);
+        }
+    }
+    // A poll of 0.5 s and one of 3 s then come due at the same instants.
+    const double a = QtScheduler::firstDeadline(1234.56, 0.5), b = QtScheduler::firstDeadline(1234.56, 3);
+    EXPECT_NEAR(std::remainder(b - a, 0.5), 0.0, 1e-9);
 }
 
 TEST(QtScheduler, BackgroundQueuesAreSerialAndReportOnTheMainThread) {

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace varnok {
 
@@ -70,19 +71,20 @@ void AppDelegate::applicationWillFinishLaunching(bool launchedAsLoginItem) { lau
 void AppDelegate::applicationDidFinishLaunching() {
     if (links_.updates && links_.updates->beginLaunch()) return;
     if (links_.registerFont) links_.registerFont();
-    // Every window of the program carries its icon (drawn with the font just registered).
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setWindowIcon(StatusImage::programIcon());
     if (links_.mainMenu) links_.mainMenu->build();
 
     if (auto v = env(selfTestKey); v && !v->empty()) {
+        setProgramIcon();
         if (links_.modes) links_.modes->runSelfTest();
         return;
     }
     if (auto v = env(presentShotKey)) {
+        setProgramIcon();
         if (links_.modes) links_.modes->runPresentShots(*v, guard_.wrap([this] { terminate(); }));
         return;
     }
     if (auto v = env(snapshotKey); v && !v->empty()) {
+        setProgramIcon();
         if (auto look = env(appearanceKey); look && links_.windows)
             if (auto a = caseNamed<Appearance>(*look)) links_.windows->applyAppearance(forcedAppearance(*a));
         if (links_.modes) links_.modes->runSnapshot();
@@ -92,6 +94,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (links_.windows) links_.windows->applyAppearance(forcedAppearance(engines_.prefs.appearance.get()));
     model_.load();
     logLoaded();
+    // After the model: drawing it loads the first font face, which the keys need not wait for.
+    setProgramIcon();
     if (links_.windows) links_.windows->prepareFresh(model_);
     loaded_ = true;
     frontApp_.start();
@@ -123,6 +127,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 }
 
+// Every window of the program carries its icon (drawn with the icon font), set before the first one opens.
+void AppDelegate::setProgramIcon() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setWindowIcon(StatusImage::programIcon());
+}
+
 // The start-up's one figure, for the start-up benchmark (which asks for it with VARNOK_VERBOSE) and
 // the system log; a normal start prints nothing.
 void AppDelegate::logLoaded() const {
@@ -132,10 +141,16 @@ void AppDelegate::logLoaded() const {
         p.log->note("varnok: loaded in " + std::to_string(std::lround(*since * 1000)) + " ms since the process started",
                     env(platform::verboseKey).has_value());
     // The CPU time beside it: unlike the wall time, load on the machine does not inflate it.
-    if (p.log && env(platform::verboseKey))
+    if (p.log && env(platform::verboseKey)) {
+        // Split as the kernel counts it: the system's share is mostly the loading of the libraries.
+        rusage use{};
+        ::getrusage(RUSAGE_SELF, &use);
+        const auto ms = [](const timeval& t) { return std::to_string(std::lround(t.tv_sec * 1000.0 + t.tv_usec / 1000.0)); };
         p.log->note("varnok: " + std::to_string(std::lround(double(std::clock()) * 1000.0 / CLOCKS_PER_SEC)) +
-                        " ms of CPU to the loaded model",
+                        " ms of CPU to the loaded model (" + ms(use.ru_utime) + " ms user, " + ms(use.ru_stime) +
+                        " ms system)",
                     true);
+    }
 }
 
 void AppDelegate::installObservers() {

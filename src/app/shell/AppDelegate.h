@@ -102,6 +102,7 @@ private:
     void watchSwitches();
     void pauseChanged(bool paused);
     void openOne(const std::string& url);
+    void setProgramIcon();
     void logLoaded() const;
     void installObservers();
     std::optional<std::string> env(const char* name) const;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -113,9 +114,16 @@ Timer QtScheduler::after(double seconds, Fn fn) {
     return timer;
 }
 
+double QtScheduler::firstDeadline(double now, double period) {
+    if (period < kAlignedPeriod) return now + period;
+    // On a whole multiple of the period, half a period early at most: polls of 0.5 s, 2 s, 3 s and
+    // 30 s then come due together and the idle program wakes once for all of them.
+    return std::ceil((now + period / 2) / period) * period;
+}
+
 Timer QtScheduler::every(double seconds, Fn fn) {
     const double period = std::max(seconds, 0.001);
-    Timer timer = timers_.add(steadyNow() + period, period, std::move(fn));
+    Timer timer = timers_.add(firstDeadline(steadyNow(), period), period, std::move(fn));
     arm();
     return timer;
 }

@@ -30,6 +30,11 @@ public:
     // A job waiting in a queue when the scheduler is destroyed is dropped; the running one finishes.
     void background(const std::string& queue, Fn job, Fn done) override;
 
+    // Repeating jobs of this period or longer fall on whole multiples of it on the monotonic clock.
+    static constexpr double kAlignedPeriod = 0.25;
+    // The first deadline of a job repeating every `period` seconds added at `now`.
+    static double firstDeadline(double now, double period);
+
 private:
     class Worker;
     void arm();

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 namespace varnok {
 
 namespace {
@@ -180,10 +182,18 @@ OnboardingSheet::OnboardingSheet(Services services, std::function<void()> close,
     rebuildPermissions();
     refreshFooter();
 
+    // On whole multiples of 2 s of the monotonic clock, as the scheduler's polls are, so that the
+    // re-read shares their wake-ups; the first comes 2 s after the sheet at the earliest.
     timer_ = new QTimer(this);
-    timer_->setInterval(recheckMs);
-    connect(timer_, &QTimer::timeout, this, [this] { recheck(); });
-    timer_->start();
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, [this] {
+        if (timer_->interval() != recheckMs) timer_->start(recheckMs);
+        recheck();
+    });
+    const auto sinceBoot = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+    timer_->start(static_cast<int>(2 * recheckMs - sinceBoot % recheckMs));
     // Quitting closes every window first; that is no answer to the sheet.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
