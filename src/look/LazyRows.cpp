@@ -188,7 +188,8 @@ void LazyRows::arrange() {
         again_ = false;
         for (std::size_t i = 0; i < made_.size(); ++i)
             if (made_[i]) heights_[i] = measure(made_[i]);
-        if (nested_ && !scroll_) findScroll();
+        // An ancestor may have moved it out of the scroll area it followed, or into one.
+        if (nested_ && (!scroll_ || !scroll_->viewport()->isAncestorOf(this))) findScroll();
         int bandTop = 0, bandBottom = 0;
         if (scroll_) {
             const int viewTop = ownsScroll() ? std::max(0, -y()) : mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
