@@ -1,6 +1,8 @@
 // Opening the main window over a large configuration: N launcher entries and N rules, with 1,000
 // macros and 200 palettes beside them, loaded first as at a start. Timed from the request to the
 // window shown and its posted events handled, on the page the user left open (launcher, remap).
+// The clipboard page over a full history and the macro page over a first macro with many triggers
+// measure their lists too.
 
 #include "support/BenchFolder.h"
 #include "LargeConfig.h"
@@ -10,7 +12,10 @@
 #include "app/shell/FrontApp.h"
 #include "app/shell/StandIns.h"
 #include "app/views/main/WindowWiring.h"
+#include "base/Files.h"
 #include "base/VirtualClock.h"
+#include "clipboard/ClipItem.h"
+#include "clipboard/ClipboardHistory.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "store/Store.h"
 
@@ -19,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,7 +43,10 @@ struct OpenDesk {
     std::unique_ptr<FrontApp> front;
     std::unique_ptr<AppDelegate> delegate;
 
-    OpenDesk(int count, const std::string& feature) {
+    // Run with the large configuration written, before the launch; and after it, before the timing.
+    using Step = std::function<void(OpenDesk&)>;
+
+    OpenDesk(int count, const std::string& feature, const Step& written = {}, const Step& launched = {}) {
         auto& defaults = simulated.services.defaults;
         defaults.set("onboardingShown", true);
         defaults.set("onboardingFreshApplied", true);
@@ -56,11 +65,16 @@ struct OpenDesk {
         core = std::make_unique<Core>(simulated.platform, std::move(options));
         Store& store = core->engines().store;
         bench::writeLargeConfig(store, store.folder(), count, 1000, 200);
+        if (written) written(*this);
         front = std::make_unique<FrontApp>(simulated.desktop.workspace, clock, simulated.desktop.workspace.own().info.pid);
         delegate = std::make_unique<AppDelegate>(*core, *front);
         delegate->applicationWillFinishLaunching(false);
         delegate->applicationDidFinishLaunching();
         settle();
+        if (launched) {
+            launched(*this);
+            settle();
+        }
     }
     ~OpenDesk() {
         delegate.reset();
@@ -84,11 +98,12 @@ struct OpenDesk {
     OpenDesk::settle();
 }
 
-void openWindow(benchmark::State& state, const std::string& feature) {
-    const int count = static_cast<int>(state.range(0));
+void openWindow(benchmark::State& state, const std::string& feature, const OpenDesk::Step& written = {},
+                const OpenDesk::Step& launched = {}, int count = -1) {
+    if (count < 0) count = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto desk = std::make_unique<OpenDesk>(count, feature);
+        auto desk = std::make_unique<OpenDesk>(count, feature, written, launched);
         state.ResumeTiming();
         openAndSettle(*desk);
         state.PauseTiming();
@@ -114,5 +129,52 @@ BENCHMARK(BM_OpenOnMacros)->Arg(1000)->Iterations(3)->Unit(benchmark::kMilliseco
 
 void BM_OpenOnClipboard(benchmark::State& state) { openWindow(state, "clipboard"); }
 BENCHMARK(BM_OpenOnClipboard)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The history as long as the page's count choice keeps at most, with 1,000 entries and rules.
+void BM_OpenOnClipboardHistory(benchmark::State& state) {
+    const int clips = static_cast<int>(state.range(0));
+    openWindow(
+        state, "clipboard",
+        [clips](OpenDesk& desk) {
+            const Store& store = desk.core->engines().store;
+            std::vector<ClipItem> list;
+            for (int i = 0; i < clips; ++i) {
+                ClipItem item;
+                item.at = desk.clock.now() - i * 60;
+                item.text = "コピーした文 " + std::to_string(i);
+                item.digest = ClipItem::textDigest(item.text);
+                list.push_back(std::move(item));
+            }
+            writeFileAtomically(store.localFolder() / "クリップボード" / ClipboardHistory::fileName,
+                                ClipHistoryFile::encode(list));
+        },
+        [clips](OpenDesk& desk) {
+            auto& history = *dynamic_cast<ClipboardHistory*>(desk.core->modelLinks().clipboard);
+            history.settings.modify([clips](ClipboardSettings& s) { s.maxCount = clips; });
+            history.update();
+        },
+        1000);
+}
+BENCHMARK(BM_OpenOnClipboardHistory)->Arg(200)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The macro page on its first macro, which has N triggers, beside 1,000 macros.
+void BM_OpenOnMacroTriggers(benchmark::State& state) {
+    const int triggers = static_cast<int>(state.range(0));
+    openWindow(
+        state, "macro",
+        [triggers](OpenDesk& desk) {
+            const Store& store = desk.core->engines().store;
+            std::vector<Macro> macros = bench::largeMacros(1000);
+            macros.front().triggers.clear();
+            for (int i = 0; i < triggers; ++i) {
+                MacroTrigger t = MacroTrigger::make(MacroTrigger::Kind::abbr, "");
+                t.abbr = ";r" + std::to_string(i);
+                macros.front().triggers.push_back(std::move(t));
+            }
+            saveMacros(store, macros, store.folder() / macrosFileName);
+        },
+        {}, 1000);
+}
+BENCHMARK(BM_OpenOnMacroTriggers)->Arg(100)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

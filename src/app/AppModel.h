@@ -242,6 +242,8 @@ public:
     std::vector<RemapGroup> remapGroups(std::optional<RemapSection> section = std::nullopt) const;
     std::vector<RemapRule> rulesIn(const RemapGroup& group) const;
     std::vector<RemapRule> rulesIn(const RemapGroup& group, std::optional<RemapSection> section) const;
+    // Whether rulesIn(group, section) holds the rule: for lists too long to copy.
+    static bool isIn(const RemapRule& rule, const RemapGroup& group, std::optional<RemapSection> section);
     std::vector<RemapRule> windowKeys(WindowAction action) const;
     std::vector<RemapRule> clipboardKeys() const;
     std::string groupName(const RemapGroup& group, std::optional<RemapSection> section) const;

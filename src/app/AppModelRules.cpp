@@ -155,27 +155,36 @@ std::vector<RemapGroup> AppModel::remapGroups(std::optional<RemapSection> sectio
     return out;
 }
 
+namespace {
+
+bool ruleInGroup(const RemapRule& r, const RemapGroup& group) {
+    switch (group.kind) {
+    case RemapGroup::Kind::all: return true;
+    case RemapGroup::Kind::everywhere: return r.appScope == AppScope::all || r.apps.empty();
+    case RemapGroup::Kind::other: return r.appScope == AppScope::except && !r.apps.empty();
+    case RemapGroup::Kind::app: return r.appScope == AppScope::only && lists(r, group.bundleID);
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<RemapRule> AppModel::rulesIn(const RemapGroup& group) const {
     std::vector<RemapRule> out;
-    for (const auto& r : rules.get()) {
-        bool in = false;
-        switch (group.kind) {
-        case RemapGroup::Kind::all: in = true; break;
-        case RemapGroup::Kind::everywhere: in = r.appScope == AppScope::all || r.apps.empty(); break;
-        case RemapGroup::Kind::other: in = r.appScope == AppScope::except && !r.apps.empty(); break;
-        case RemapGroup::Kind::app: in = r.appScope == AppScope::only && lists(r, group.bundleID); break;
-        }
-        if (in) out.push_back(r);
-    }
+    for (const auto& r : rules.get())
+        if (ruleInGroup(r, group)) out.push_back(r);
     return out;
 }
 
+bool AppModel::isIn(const RemapRule& r, const RemapGroup& group, std::optional<RemapSection> section) {
+    if (!ruleInGroup(r, group)) return false;
+    return !section || (r.section() == *section && !(*section == RemapSection::shortcut && r.ownedByPane()));
+}
+
 std::vector<RemapRule> AppModel::rulesIn(const RemapGroup& group, std::optional<RemapSection> section) const {
-    std::vector<RemapRule> out = rulesIn(group);
-    if (!section) return out;
-    std::erase_if(out, [&](const RemapRule& r) {
-        return r.section() != *section || (*section == RemapSection::shortcut && r.ownedByPane());
-    });
+    std::vector<RemapRule> out;
+    for (const auto& r : rules.get())
+        if (isIn(r, group, section)) out.push_back(r);
     return out;
 }
 

@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace varnok {
@@ -35,12 +37,37 @@ private:
 
 } // namespace
 
-LazyRows::LazyRows(QScrollArea& scroll) : scroll_(scroll) {
+LazyRows::LazyRows(QScrollArea& scroll) {
     setAutoFillBackground(false);
-    scroll_.setWidget(this);
-    connect(scroll_.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
-    scroll_.viewport()->installEventFilter(new ViewportWatch(this, [this] { arrange(); }));
+    scroll.setWidget(this);
+    follow(&scroll);
 }
+
+LazyRows::LazyRows(QWidget* parent) : QWidget(parent), nested_(true) { setAutoFillBackground(false); }
+
+void LazyRows::follow(QScrollArea* scroll) {
+    if (scroll == scroll_) return;
+    if (scroll_) disconnect(scroll_->verticalScrollBar(), nullptr, this, nullptr);
+    delete watch_;
+    watch_ = nullptr;
+    scroll_ = scroll;
+    if (!scroll_) return;
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
+    connect(scroll_, &QObject::destroyed, this, [this] { scroll_ = nullptr; });
+    watch_ = new ViewportWatch(this, [this] { arrange(); });
+    scroll_->viewport()->installEventFilter(watch_);
+}
+
+void LazyRows::findScroll() {
+    if (!nested_) return;
+    QScrollArea* found = nullptr;
+    for (QWidget* w = parentWidget(); w && !found; w = w->parentWidget()) found = qobject_cast<QScrollArea*>(w);
+    // Only the scroll area whose viewport holds this, not one beside it.
+    if (found && !found->viewport()->isAncestorOf(this)) found = nullptr;
+    follow(found);
+}
+
+bool LazyRows::ownsScroll() const { return scroll_ && !nested_; }
 
 void LazyRows::setMargins(QMargins margins) {
     margins_ = margins;
@@ -97,7 +124,9 @@ QWidget* LazyRows::showRow(std::size_t index) {
     QWidget* w = row(index);
     if (!w) return nullptr;
     arrange();
-    scroll_.ensureVisible(margins_.left(), tops_[index] + heights_[index] / 2, 0, heights_[index] / 2 + 1);
+    if (!scroll_ || !scroll_->widget()) return w;
+    const QPoint middle = mapTo(scroll_->widget(), QPoint(margins_.left(), tops_[index] + heights_[index] / 2));
+    scroll_->ensureVisible(middle.x(), middle.y(), 0, heights_[index] / 2 + 1);
     return w;
 }
 
@@ -107,12 +136,23 @@ QSize LazyRows::minimumSizeHint() const { return {0, total_}; }
 
 bool LazyRows::event(QEvent* event) {
     if (event->type() == QEvent::LayoutRequest) arrange();
+    if (nested_ && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) {
+        findScroll();
+        arrange();
+    }
     return QWidget::event(event);
 }
 
 void LazyRows::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     arrange();
+}
+
+void LazyRows::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Inside a page, what lies above may grow and bring rows into view; a scroll area's own widget
+    // moves with the scroll bar, which is followed already.
+    if (nested_) arrange();
 }
 
 QWidget* LazyRows::makeAt(std::size_t index) {
@@ -148,9 +188,19 @@ void LazyRows::arrange() {
         again_ = false;
         for (std::size_t i = 0; i < made_.size(); ++i)
             if (made_[i]) heights_[i] = measure(made_[i]);
-        const int viewTop = std::max(0, -y());
-        const int viewHeight = std::max(1, scroll_.viewport()->height());
-        const int bandTop = viewTop - viewHeight, bandBottom = viewTop + 2 * viewHeight;
+        // An ancestor may have moved it out of the scroll area it followed, or into one.
+        if (nested_ && (!scroll_ || !scroll_->viewport()->isAncestorOf(this))) findScroll();
+        int bandTop = 0, bandBottom = 0;
+        if (scroll_) {
+            const int viewTop = ownsScroll() ? std::max(0, -y()) : mapFrom(scroll_->viewport(), QPoint(0, 0)).y();
+            const int viewHeight = std::max(1, scroll_->viewport()->height());
+            bandTop = viewTop - viewHeight;
+            bandBottom = viewTop + 2 * viewHeight;
+        } else if (isVisible()) {
+            // Nothing scrolls it: every row is in view.
+            bandTop = std::numeric_limits<int>::min() / 2;
+            bandBottom = std::numeric_limits<int>::max() / 2;
+        }
         // Rows made on the way change the tops after them: measure again until the band is full.
         for (int pass = 0; pass < 8; ++pass) {
             int y = margins_.top();
@@ -182,8 +232,10 @@ void LazyRows::arrange() {
             setMinimumHeight(total_);
             updateGeometry();
         }
-        const int wanted = std::max(total_, scroll_.viewport()->height());
-        if (scroll_.widgetResizable() && height() != wanted) resize(this->width(), wanted);
+        if (ownsScroll()) {
+            const int wanted = std::max(total_, scroll_->viewport()->height());
+            if (scroll_->widgetResizable() && height() != wanted) resize(this->width(), wanted);
+        }
     } while (again_);
     letGoFarRows(first, last);
     arranging_ = false;

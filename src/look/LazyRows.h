@@ -2,7 +2,8 @@
 // A column of rows inside a scroll area that makes only the rows in view and a screen around them,
 // so that a list of ten thousand costs what its visible rows cost. Each row keeps its own height; a
 // row not made yet counts as tall as the rows measured so far. A row made again for the same key
-// stays the same widget and is told its new value; rows far out of view are let go again.
+// stays the same widget and is told its new value; rows far out of view are let go again. It may
+// also lie among other widgets inside a scroll area's widget, such as a section of a page.
 
 #include <QMargins>
 #include <QWidget>
@@ -29,6 +30,9 @@ public:
 
     // Becomes the scroll area's widget.
     explicit LazyRows(QScrollArea& scroll);
+    // A part of a scroll area's widget: the view is that of the scroll area it is shown in, looked
+    // for when shown; outside any scroll area every row is in view once shown.
+    explicit LazyRows(QWidget* parent = nullptr);
 
     void setMargins(QMargins margins);
     // Between two rows.
@@ -51,6 +55,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QWidget* makeAt(std::size_t index);
@@ -58,8 +63,13 @@ private:
     int heightAt(std::size_t index) const;
     void arrange();
     void letGoFarRows(std::size_t first, std::size_t last);
+    void follow(QScrollArea* scroll);
+    void findScroll();
+    bool ownsScroll() const;
 
-    QScrollArea& scroll_;
+    QScrollArea* scroll_ = nullptr;
+    bool nested_ = false;
+    QObject* watch_ = nullptr;   // of the followed scroll area's viewport
     QMargins margins_;
     int spacing_ = 0;
     Rows rows_;

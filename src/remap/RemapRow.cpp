@@ -29,21 +29,27 @@ std::string runKey(const RemapRule& r) {
 }
 } // namespace
 
-std::vector<RemapRow> RemapRow::rows(const std::vector<RemapRule>& rules) {
+std::vector<RemapRow> RemapRow::rows(std::vector<RemapRule> rules) {
     std::map<std::string, std::vector<RemapRule>> buckets;
     for (const RemapRule& r : rules)
         if (isHeadingRule(r)) buckets[runKey(r)].push_back(r);
     std::vector<RemapRow> out;
+    out.reserve(rules.size());
     std::set<std::string> emitted;
-    for (const RemapRule& r : rules) {
+    auto one = [&out](RemapRule& r) {
+        RemapRow row;
+        row.rules.push_back(std::move(r));
+        out.push_back(std::move(row));
+    };
+    for (RemapRule& r : rules) {
         if (!isHeadingRule(r)) {
-            out.push_back({Kind::one, {r}});
+            one(r);
             continue;
         }
         const std::string key = runKey(r);
         auto& bucket = buckets[key];
         if (bucket.size() < 2) {
-            out.push_back({Kind::one, {r}});
+            one(r);
             continue;
         }
         if (!emitted.insert(key).second) continue;

@@ -22,7 +22,8 @@ struct RemapRow {
     // Digit key code → heading level: 18 → 1, 19 → 2, 20 → 3, 21 → 4, 23 → 5, 22 → 6.
     static const std::map<std::uint32_t, std::int64_t>& digitLevel();
     static bool isHeadingRule(const RemapRule& rule);
-    static std::vector<RemapRow> rows(const std::vector<RemapRule>& rules);
+    // Taken by value: a list passed as an rvalue moves its rules into the rows.
+    static std::vector<RemapRow> rows(std::vector<RemapRule> rules);
 };
 
 } // namespace varnok

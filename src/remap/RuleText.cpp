@@ -33,15 +33,19 @@ std::string SideMod::plainText(std::uint64_t bits) {
 }
 
 std::string SideMod::text(std::uint64_t bits) {
-    const std::pair<std::uint64_t, std::string> names[] = {
-        {fn, "fn"},          {kana, L("かな")},      {eisu, L("英数")},     {lctrl, L("左⌃")},
-        {rctrl, L("右⌃")},   {lopt, L("左⌥")},       {ropt, L("右⌥")},      {lshift, L("左 shift")},
-        {rshift, L("右 shift")}, {lcmd, L("左⌘")},   {rcmd, L("右⌘")},
+    // Only the names of the keys held are looked up: a list of ten thousand rules asks for every one.
+    const std::pair<std::uint64_t, const char*> names[] = {
+        {fn, nullptr},          {kana, "かな"},      {eisu, "英数"},     {lctrl, "左⌃"},
+        {rctrl, "右⌃"},   {lopt, "左⌥"},       {ropt, "右⌥"},      {lshift, "左 shift"},
+        {rshift, "右 shift"}, {lcmd, "左⌘"},   {rcmd, "右⌘"},
     };
-    std::vector<std::string> parts;
-    for (const auto& [bit, name] : names)
-        if (bits & bit) parts.push_back(name);
-    return joined(parts, "＋");
+    std::string out;
+    for (const auto& [bit, name] : names) {
+        if (!(bits & bit)) continue;
+        if (!out.empty()) out += "＋";
+        out += name ? L(name) : std::string("fn");
+    }
+    return out;
 }
 
 std::string RemapRule::keyText(std::uint32_t code) {

@@ -11,7 +11,14 @@
 #include "platform/KeyCodes.h"
 #include "support/ModelOverDesktop.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace varnok {
 namespace {
@@ -66,6 +73,35 @@ TEST_F(PaneTest, ListsTheNewestFiftyAndClearsAfterAsking) {
     EXPECT_EQ(p.historyTitle(), L("履歴（%@件）", "0"));
     EXPECT_EQ(p.notes(), std::vector<std::string>{L("まだ何もコピーしていません")});
     EXPECT_FALSE(p.clearEnabled());
+}
+
+TEST_F(PaneTest, MakesOnlyTheHistoryRowsInViewAndTheRestAsTheyScrollIn) {
+    sample(200);
+    ClipboardPane& p = pane();
+    p.resize(720, 500);
+    p.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.historyRows().size(), 50u);
+    // The history lies below the other sections: few of its fifty rows are near a 500 px view.
+    EXPECT_GT(p.madeHistoryRows(), 0u);
+    EXPECT_LT(p.madeHistoryRows(), 40u);
+
+    auto* scroll = p.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    // The last row, made as it came into view: its delete button deletes that entry.
+    const std::string last = p.historyRows().back();
+    QAbstractButton* lowest = nullptr;
+    for (auto* b : p.findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->accessibleName() == QString::fromStdString(L("削除")) &&
+            (!lowest || b->mapTo(&p, QPoint()).y() > lowest->mapTo(&p, QPoint()).y()))
+            lowest = b;
+    ASSERT_NE(lowest, nullptr);
+    lowest->click();
+    EXPECT_EQ(history().items->size(), 199u);
+    EXPECT_TRUE(std::none_of(history().items->begin(), history().items->end(),
+                             [&](const ClipItem& i) { return i.title() == last; }));
 }
 
 TEST_F(PaneTest, CountChoicePrunesAtOnce) {

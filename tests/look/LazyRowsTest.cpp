@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <memory>
 #include <string>
@@ -118,6 +119,90 @@ TEST_F(LazyRowsTest, ARowMeasuredTallerMovesTheRowsAfterItAndAskedRowsAreMadeAtO
     const int top = scroll->verticalScrollBar()->value();
     EXPECT_LE(top, rows->rowTop(900));
     EXPECT_GE(top + scroll->viewport()->height(), rows->rowTop(900) + 30);
+}
+
+// Rows that lie in a page under other widgets, the page being the scroll area's widget.
+class NestedRowsTest : public LookTest {
+protected:
+    NestedRowsTest() {
+        scroll = plainScrollArea(&window);
+        scroll->setWidgetResizable(true);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        above = new QWidget(page);
+        above->setFixedHeight(500);
+        column->addWidget(above);
+        rows = new LazyRows(page);
+        column->addWidget(rows);
+        column->addStretch(1);
+        scroll->setWidget(page);
+        scroll->resize(300, 300);
+        window.resize(300, 300);
+    }
+    LazyRows::Rows list(int n) {
+        LazyRows::Rows r;
+        r.count = std::size_t(n);
+        r.make = [this](std::size_t i) {
+            ++made;
+            return new Row("r" + std::to_string(i));
+        };
+        return r;
+    }
+    void settle() {
+        window.show();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+
+    QWidget window;
+    QScrollArea* scroll;
+    QWidget* above;
+    LazyRows* rows;
+    int made = 0;
+};
+
+TEST_F(NestedRowsTest, MakesTheRowsNearTheViewOfTheScrollAreaItLiesIn) {
+    rows->setRows(list(2'000));
+    EXPECT_EQ(rows->madeCount(), 0u);   // not shown yet: no view to fill
+    settle();
+    // 500 px above, a 300 px view and a screen below it: rows 0 to about 3 at 30 px.
+    EXPECT_GT(rows->madeCount(), 0u);
+    EXPECT_LT(rows->madeCount(), 20u);
+    EXPECT_EQ(rows->minimumHeight(), 2'000 * 30);
+    EXPECT_EQ(rows->madeRow(100), nullptr);
+
+    scroll->verticalScrollBar()->setValue(500 + rows->rowTop(1'000));
+    settle();
+    QWidget* far = rows->madeRow(1'000);
+    ASSERT_NE(far, nullptr);
+    EXPECT_TRUE(far->isVisible());
+    EXPECT_EQ(far->geometry().top(), 1'000 * 30);
+    EXPECT_LT(rows->madeCount(), 60u);
+
+    // What lies above grows: the rows now in view are made without a scroll.
+    scroll->verticalScrollBar()->setValue(0);
+    settle();
+    above->setFixedHeight(10);
+    settle();
+    EXPECT_NE(rows->madeRow(9), nullptr);
+    EXPECT_EQ(rows->madeRow(400), nullptr);
+}
+
+TEST_F(NestedRowsTest, OutsideAnyScrollAreaEveryRowIsInViewOnceShown) {
+    QWidget alone;
+    auto* column = new QVBoxLayout(&alone);
+    auto* loose = new LazyRows(&alone);
+    column->addWidget(loose);
+    LazyRows::Rows r;
+    r.count = 25;
+    r.make = [](std::size_t i) { return new Row("r" + std::to_string(i)); };
+    loose->setRows(std::move(r));
+    EXPECT_EQ(loose->madeCount(), 0u);
+    alone.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loose->madeCount(), 25u);
+    EXPECT_EQ(loose->showRow(24), loose->madeRow(24));
 }
 
 } // namespace

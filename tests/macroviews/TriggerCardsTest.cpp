@@ -12,8 +12,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,46 @@ TEST_F(CardsTest, TheClashNoticeFollowsTheField) {
     EXPECT_EQ(field, card(0).textField());   // the same field, still being typed in
     QTest::keyClick(field, Qt::Key_Backspace);
     EXPECT_FALSE(card(0).noticeRow()->isVisibleTo(&card(0)));
+}
+
+TEST_F(CardsTest, ALongListInAScrollAreaMakesOnlyTheCardsInView) {
+    for (int i = 0; i < 120; ++i) {
+        MacroTrigger t = MacroTrigger::make(K::abbr, "");
+        t.abbr = ";a" + std::to_string(i);
+        macro.triggers.push_back(t);
+    }
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    list = std::make_unique<MacroTriggerList>(
+        Binding<std::vector<MacroTrigger>>{[this] { return macro.triggers; },
+                                           [this](const std::vector<MacroTrigger>& v) { macro.triggers = v; }},
+        std::vector<Macro>{}, s, page);
+    // The fixture owns the list: out of the page before the page goes.
+    struct Unparent {
+        std::unique_ptr<MacroTriggerList>& list;
+        ~Unparent() { if (list) list->setParent(nullptr); }
+    } unparent{list};
+    column->addWidget(list.get());
+    scroll.setWidget(page);
+    scroll.resize(640, 400);
+    scroll.show();
+    QApplication::processEvents();
+    EXPECT_GT(list->madeCardCount(), 0u);
+    EXPECT_LT(list->madeCardCount(), 40u);
+    list->refresh();   // a change elsewhere makes no more
+    QApplication::processEvents();
+    EXPECT_LT(list->madeCardCount(), 40u);
+
+    ASSERT_EQ(list->cards().size(), 120u);   // every card, on request
+    QLineEdit* field = card(0).textField();
+    TriggerRow* kept = &card(0);
+    QTest::keyClicks(field, "x");
+    // The card being typed in stays the same widget through the change it wrote.
+    EXPECT_EQ(macro.triggers[0].abbr, ";a0x");
+    EXPECT_EQ(&card(0), kept);
+    EXPECT_EQ(card(0).textField(), field);
 }
 
 TEST_F(CardsTest, OffStaysThroughEdits) {

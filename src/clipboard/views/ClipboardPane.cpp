@@ -13,6 +13,7 @@
 #include "look/AppIcons.h"
 #include "look/Binding.h"
 #include "look/KeyRecorderField.h"
+#include "look/LazyRows.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
 #include "look/Theme.h"
@@ -247,10 +248,7 @@ ClipboardPane::ClipboardPane(Services services, QWidget* parent) : QWidget(paren
     historySection_ = section(stack, content, std::string(), &historyTitle_);
     skipNote_ = noteLabel("", content);
     emptyNote_ = noteLabel(L("まだ何もコピーしていません"), content);
-    rowsBox_ = new QWidget(content);
-    rows_ = new QVBoxLayout(rowsBox_);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(0);
+    rowsBox_ = new LazyRows(content);
     moreNote_ = noteLabel(L("新しい50件を出しています。ほかは小窓で絞り込んでください。"), content);
     clear_ = new ActionButton(L("履歴をすべて削除…"), ActionKind::stop, [this] { confirmClearAll(); }, content);
     historySection_->addWidget(skipNote_);
@@ -364,31 +362,42 @@ void ClipboardPane::refreshHistory() {
     moreNote_->setVisible(items.size() > std::size_t(shownItems));
     clear_->setEnabled(!items.empty());
 
-    clear(rows_);
     historyShown_.assign(items.begin(), items.begin() + std::min<std::size_t>(items.size(), shownItems));
-    for (std::size_t i = 0; i < historyShown_.size(); ++i) {
-        const ClipItem& item = historyShown_[i];
-        auto* row = new QWidget(rowsBox_);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 4, 0, 4);
-        line->setSpacing(8);
-        auto* icon = new MIcon(item.kind == ClipItem::Kind::image ? "image" : "text_snippet", 16, false, 400, row);
-        icon->setColor(Theme::sub.now());
-        line->addWidget(icon);
-        line->addWidget(new Elided(item.title(), UIType::body(), Theme::ink, row), 1);
-        line->addSpacing(8);
-        const std::string date = ClipboardRelative::full(item.at);
-        auto* meta = new ThemeLabel(item.app ? *item.app + "・" + date : date, UIType::monoDigits(UIType::note()),
-                                    Theme::sub, row);
-        meta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        line->addWidget(meta);
-        auto* remove = new IconButton("delete", L("この行を削除"), L("削除"), row);
-        QObject::connect(remove, &QAbstractButton::clicked, this, [this, i] { deleteRow(i); });
-        line->addWidget(remove);
-        rows_->addWidget(row);
-        rows_->addWidget(new Rule(rowsBox_));
-    }
+    // Rows are made again for every change of the history, as they come into view.
+    ++historyGeneration_;
+    LazyRows::Rows rows;
+    rows.count = historyShown_.size();
+    rows.key = [this](std::size_t i) { return std::to_string(historyGeneration_) + ":" + std::to_string(i); };
+    rows.make = [this](std::size_t i) { return makeHistoryRow(i); };
+    rowsBox_->setRows(std::move(rows));
     rowsBox_->setVisible(!historyShown_.empty());
+}
+
+QWidget* ClipboardPane::makeHistoryRow(std::size_t i) {
+    const ClipItem& item = historyShown_[i];
+    auto* row = new QWidget;
+    auto* lines = new QVBoxLayout(row);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(8);
+    auto* icon = new MIcon(item.kind == ClipItem::Kind::image ? "image" : "text_snippet", 16, false, 400, row);
+    icon->setColor(Theme::sub.now());
+    line->addWidget(icon);
+    line->addWidget(new Elided(item.title(), UIType::body(), Theme::ink, row), 1);
+    line->addSpacing(8);
+    const std::string date = ClipboardRelative::full(item.at);
+    auto* meta = new ThemeLabel(item.app ? *item.app + "・" + date : date, UIType::monoDigits(UIType::note()),
+                                Theme::sub, row);
+    meta->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    line->addWidget(meta);
+    auto* remove = new IconButton("delete", L("この行を削除"), L("削除"), row);
+    QObject::connect(remove, &QAbstractButton::clicked, this, [this, i] { deleteRow(i); });
+    line->addWidget(remove);
+    lines->addLayout(line);
+    lines->addWidget(new Rule(row));
+    return row;
 }
 
 void ClipboardPane::deleteRow(std::size_t row) {
@@ -402,6 +411,8 @@ std::vector<std::string> ClipboardPane::historyRows() const {
     for (const ClipItem& item : historyShown_) out.push_back(item.title());
     return out;
 }
+
+std::size_t ClipboardPane::madeHistoryRows() const { return rowsBox_->madeCount(); }
 
 std::vector<std::string> ClipboardPane::ignoredRows() const { return ignoredShown_; }
 

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,7 @@ class ActionButton;
 class AppModel;
 class ClipboardHistory;
 class FeatureSwitch;
+class LazyRows;
 class KeyRecorderField;
 class NotificationCenter;
 class ThemeLabel;
@@ -72,6 +74,8 @@ public:
     void setSwitch(bool on);
     std::string historyTitle() const;
     std::vector<std::string> historyRows() const;
+    // The history rows made: only those in view and a screen around them.
+    std::size_t madeHistoryRows() const;
     std::vector<std::string> ignoredRows() const;
     std::vector<std::string> notes() const;
     bool clearEnabled() const;
@@ -82,6 +86,7 @@ public:
 
 private:
     void refreshHistory();
+    QWidget* makeHistoryRow(std::size_t index);
     void refreshIgnored();
     void followSwitch();
 
@@ -93,12 +98,12 @@ private:
     ThemeLabel* historyTitle_;
     ThemeLabel* skipNote_;
     ThemeLabel* emptyNote_;
-    QWidget* rowsBox_;
-    QVBoxLayout* rows_;
+    LazyRows* rowsBox_;
     ThemeLabel* moreNote_;
     ActionButton* clear_;
     std::vector<std::string> ignoredShown_;
     std::vector<ClipItem> historyShown_;
+    std::uint64_t historyGeneration_ = 0;
     bool on_ = false;
     std::vector<Subscription> watches_;
 };

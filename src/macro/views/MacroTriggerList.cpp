@@ -2,6 +2,7 @@
 
 #include "base/L10n.h"
 #include "look/ActionButton.h"
+#include "look/LazyRows.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -56,6 +57,9 @@ MacroTriggerList::MacroTriggerList(Binding<std::vector<MacroTrigger>> triggers, 
         UIType::note(), Theme::sub, this);
     explanation_->setWordWrap(true);
     column_->addWidget(explanation_);
+    lazy_ = new LazyRows(this);
+    lazy_->setSpacing(8);
+    column_->addWidget(lazy_);
     refresh();
 }
 
@@ -64,59 +68,53 @@ std::optional<std::string> MacroTriggerList::noticeFor(const MacroTrigger& t, co
 }
 
 void MacroTriggerList::refresh() {
-    const std::vector<MacroTrigger> all = triggers_.get();
-    explanation_->setVisible(all.empty());
-    std::vector<Uuid> ids;
-    for (const MacroTrigger& t : all) ids.push_back(t.id);
-    std::vector<Uuid> shown;
-    for (TriggerRow* c : cards_) shown.push_back(c->id());
-    if (ids == shown) {
-        for (std::size_t i = 0; i < cards_.size(); ++i) cards_[i]->refresh(noticeFor(all[i], all));
-        return;
-    }
+    shown_ = triggers_.get();
+    explanation_->setVisible(shown_.empty());
+    lazy_->setVisible(!shown_.empty());
     // Cards are kept by id, so a card being typed in survives a change of the others.
-    std::vector<TriggerRow*> next;
-    for (const MacroTrigger& t : all) {
-        auto it = std::find_if(cards_.begin(), cards_.end(), [&](TriggerRow* c) { return c->id() == t.id; });
-        if (it != cards_.end()) {
-            next.push_back(*it);
-            cards_.erase(it);
-            continue;
-        }
-        const Uuid id = t.id;
-        Binding<MacroTrigger> one{
-            [this, id] {
-                for (const MacroTrigger& x : triggers_.get())
-                    if (x.id == id) return x;
-                return MacroTrigger{};
-            },
-            [this, id](const MacroTrigger& changed) {
-                auto list = triggers_.get();
-                for (MacroTrigger& x : list)
-                    if (x.id == id) x = changed;
-                triggers_.set(list);
-                refresh();
-            }};
-        auto remove = [this, id] {
+    LazyRows::Rows rows;
+    rows.count = shown_.size();
+    rows.key = [this](std::size_t i) { return shown_[i].id.string(); };
+    rows.make = [this](std::size_t i) { return makeCard(i); };
+    rows.update = [this](std::size_t i, QWidget* card) {
+        static_cast<TriggerRow*>(card)->refresh(noticeFor(shown_[i], shown_));
+    };
+    lazy_->setRows(std::move(rows));
+}
+
+TriggerRow* MacroTriggerList::makeCard(std::size_t index) {
+    const Uuid id = shown_[index].id;
+    Binding<MacroTrigger> one{
+        [this, id] {
+            for (const MacroTrigger& x : triggers_.get())
+                if (x.id == id) return x;
+            return MacroTrigger{};
+        },
+        [this, id](const MacroTrigger& changed) {
             auto list = triggers_.get();
-            std::erase_if(list, [&](const MacroTrigger& x) { return x.id == id; });
+            for (MacroTrigger& x : list)
+                if (x.id == id) x = changed;
             triggers_.set(list);
             refresh();
-        };
-        next.push_back(new TriggerRow(std::move(one), noticeFor(t, all), std::move(remove), s_, this));
-    }
-    // What is left went out of the list; its card may be the one whose button is being handled.
-    for (TriggerRow* gone : cards_) {
-        gone->hide();
-        gone->deleteLater();
-    }
-    cards_ = std::move(next);
-    for (TriggerRow* c : cards_) column_->removeWidget(c);
-    for (std::size_t i = 0; i < cards_.size(); ++i) {
-        column_->addWidget(cards_[i]);
-        cards_[i]->refresh(noticeFor(all[i], all));
-    }
+        }};
+    auto remove = [this, id] {
+        auto list = triggers_.get();
+        std::erase_if(list, [&](const MacroTrigger& x) { return x.id == id; });
+        triggers_.set(list);
+        refresh();
+    };
+    auto* card = new TriggerRow(std::move(one), noticeFor(shown_[index], shown_), std::move(remove), s_, lazy_);
+    card->refresh(noticeFor(shown_[index], shown_));
+    return card;
 }
+
+const std::vector<TriggerRow*>& MacroTriggerList::cards() const {
+    cards_.clear();
+    for (std::size_t i = 0; i < lazy_->count(); ++i) cards_.push_back(static_cast<TriggerRow*>(lazy_->row(i)));
+    return cards_;
+}
+
+std::size_t MacroTriggerList::madeCardCount() const { return lazy_->madeCount(); }
 
 void MacroTriggerList::append(Kind kind) {
     auto list = triggers_.get();

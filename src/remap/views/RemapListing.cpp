@@ -12,16 +12,23 @@ namespace varnok::RemapListing {
 
 namespace {
 
-std::vector<RemapRule> matchingSorted(const RuleTexts& texts, std::vector<RemapRule> rules) {
-    const std::string query = texts.query();
-    std::vector<std::pair<const std::string*, RemapRule*>> keyed;
+// The model's rules of the group and section that match the search; copied only once sorted.
+std::vector<const RemapRule*> matching(const RuleTexts& texts, const RemapGroup& group,
+                                       std::optional<RemapSection> section, const std::string& query) {
+    std::vector<const RemapRule*> out;
+    for (const RemapRule& r : texts.model().rules.get())
+        if (AppModel::isIn(r, group, section) && texts.matches(r, query)) out.push_back(&r);
+    return out;
+}
+
+std::vector<RemapRule> sorted(const RuleTexts& texts, const std::vector<const RemapRule*>& rules) {
+    std::vector<std::pair<const std::string*, const RemapRule*>> keyed;
     keyed.reserve(rules.size());
-    for (RemapRule& r : rules)
-        if (texts.matches(r, query)) keyed.emplace_back(&texts.sortKey(r), &r);
+    for (const RemapRule* r : rules) keyed.emplace_back(&texts.sortKey(*r), r);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
     std::vector<RemapRule> out;
     out.reserve(keyed.size());
-    for (auto& [key, r] : keyed) out.push_back(std::move(*r));
+    for (const auto& [key, r] : keyed) out.push_back(*r);
     return out;
 }
 
@@ -32,20 +39,22 @@ std::string levels(const RemapRow& row) {
 } // namespace
 
 std::vector<RemapRule> flat(const RuleTexts& texts, const RemapGroup& group, std::optional<RemapSection> section) {
-    return matchingSorted(texts, texts.model().rulesIn(group, section));
+    return sorted(texts, matching(texts, group, section, texts.query()));
 }
 
 std::vector<Part> parts(const RuleTexts& texts, const RemapGroup& group, std::optional<RemapSection> section) {
     if (group.kind != RemapGroup::Kind::all) return {};
-    std::vector<Part> out;
+    const std::string query = texts.query();
+    // Sorted only once two groups have rules: most lists have one part, which is shown without a header.
+    std::vector<std::pair<RemapGroup, std::vector<const RemapRule*>>> found;
     for (const RemapGroup& g : texts.model().remapGroups(section)) {
         if (g.kind == RemapGroup::Kind::all) continue;
-        auto rules = matchingSorted(texts, texts.model().rulesIn(g, section));
-        if (rules.empty()) continue;
-        const std::size_t n = rules.size();
-        out.push_back({g, RemapRow::rows(rules), n});
+        auto rules = matching(texts, g, section, query);
+        if (!rules.empty()) found.emplace_back(g, std::move(rules));
     }
-    if (out.size() < 2) out.clear();
+    if (found.size() < 2) return {};
+    std::vector<Part> out;
+    for (auto& [g, rules] : found) out.push_back({g, RemapRow::rows(sorted(texts, rules)), rules.size()});
     return out;
 }
 

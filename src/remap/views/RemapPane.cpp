@@ -166,7 +166,10 @@ void RemapPane::clearContent() {
 
 void RemapPane::refreshContent() {
     karabiner_->setVisible(s_.model.karabinerRunning.get());
-    const bool none = s_.model.rulesIn(RemapGroup::all(), section_).empty();
+    const auto& rules = s_.model.rules.get();
+    const bool none = std::none_of(rules.begin(), rules.end(), [this](const RemapRule& r) {
+        return AppModel::isIn(r, RemapGroup::all(), section_);
+    });
     const Shows want = none ? Shows::empty : keyboardView() ? Shows::keyboard : Shows::list;
     const bool groups = !none && showsGroups();
     if (want == shows_ && groups == showedGroups_) return;

@@ -26,7 +26,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 #include <unordered_map>
 
 namespace varnok {
@@ -46,6 +49,18 @@ protected:
         p.fillRect(QRect(0, height() - 1, width(), 1), Theme::line.now());
     }
 };
+
+// "caps lock" in any case; the name is ASCII, so no text needs folding first.
+bool namesCapsLock(std::string_view text) {
+    constexpr std::string_view caps = "caps lock";
+    if (text.size() < caps.size()) return false;
+    for (std::size_t i = 0; i + caps.size() <= text.size(); ++i) {
+        std::size_t k = 0;
+        while (k < caps.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == caps[k]) ++k;
+        if (k == caps.size()) return true;
+    }
+    return false;
+}
 
 class PartHeader : public QAbstractButton {
 public:
@@ -82,15 +97,16 @@ public:
     explicit ColumnMeasure(const QFont& font) : metrics_(font) {}
     int operator()(const std::string& text) {
         if (auto it = texts_.find(text); it != texts_.end()) return it->second;
-        const QString t = QString::fromStdString(text);
         qreal sum = 0;
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            const bool pair = t[i].isHighSurrogate() && i + 1 < t.size();
-            const char32_t code = pair ? QChar::surrogateToUcs4(t[i], t[i + 1]) : char32_t(t[i].unicode());
-            auto it = advances_.find(code);
-            if (it == advances_.end()) it = advances_.emplace(code, metrics_.horizontalAdvance(t.mid(i, pair ? 2 : 1))).first;
-            sum += it->second;
-            if (pair) ++i;
+        // Read from the UTF-8 as it stands: a QString of each of ten thousand texts costs more than the sum.
+        for (std::size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : 4;
+            n = std::min(n, text.size() - i);
+            char32_t code = n == 1 ? lead : lead & (0x7f >> n);
+            for (std::size_t k = 1; k < n; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+            i += n;
+            sum += advance(code);
         }
         const int width = int(std::ceil(sum)) + 2;
         texts_.emplace(text, width);
@@ -98,7 +114,22 @@ public:
     }
 
 private:
+    qreal advance(char32_t code) {
+        if (code < 0x80 && ascii_[code] >= 0) return ascii_[code];
+        if (code >= 0x80)
+            if (auto it = advances_.find(code); it != advances_.end()) return it->second;
+        const qreal a = metrics_.horizontalAdvance(QString::fromUcs4(&code, 1));
+        if (code < 0x80) ascii_[code] = a;
+        else advances_.emplace(code, a);
+        return a;
+    }
+
     QFontMetricsF metrics_;
+    std::array<qreal, 0x80> ascii_ = [] {
+        std::array<qreal, 0x80> a;
+        a.fill(-1);
+        return a;
+    }();
     std::unordered_map<char32_t, qreal> advances_;
     std::unordered_map<std::string, int> texts_;
 };
@@ -173,22 +204,30 @@ std::string RemapRuleList::noteText() const { return note_->text(); }
 void RemapRuleList::refresh() {
     AppModel& m = s_.model;
     group_ = RemapListing::shownGroup(m, section_);
-    const auto all = m.rulesIn(group_, section_);
+    std::size_t inGroup = 0;
+    bool allOn = true;
+    for (const RemapRule& r : m.rules.get())
+        if (AppModel::isIn(r, group_, section_)) {
+            ++inGroup;
+            allOn = allOn && r.enabled;
+        }
     title_->setText(m.groupName(group_, section_));
-    count_->setText(L("%@件", std::to_string(all.size())));
+    count_->setText(L("%@件", std::to_string(inGroup)));
     bulk_->setVisible(group_.kind != RemapGroup::Kind::all);
-    bulk_->setChecked(!all.empty() && std::all_of(all.begin(), all.end(), [](const RemapRule& r) { return r.enabled; }));
+    bulk_->setChecked(inGroup > 0 && allOn);
     bulk_->setToolTip(QString::fromStdString(L("%@の割り当てを、まとめてオン・オフします", m.groupName(group_))));
 
-    const std::vector<RemapRule> list = RemapListing::flat(texts_, group_, section_);
     parts_ = RemapListing::parts(texts_, group_, section_);
+    std::vector<RemapRule> list = parts_.empty() ? RemapListing::flat(texts_, group_, section_)
+                                                 : std::vector<RemapRule>();
+    const bool none = list.empty() && parts_.empty();
     rows_.clear();
     items_.clear();
-    auto addRows = [this](const std::vector<RemapRow>& rows, bool conditions) {
-        for (const RemapRow& row : rows) {
+    auto addRows = [this](std::vector<RemapRow> rows, bool conditions) {
+        for (RemapRow& row : rows) {
             items_.push_back({false, rows_.size(), conditions});
             RowView v;
-            v.row = row;
+            v.row = std::move(row);
             rows_.push_back(std::move(v));
         }
     };
@@ -198,7 +237,7 @@ void RemapRuleList::refresh() {
             addRows(parts_[i].rows, parts_[i].group.kind == RemapGroup::Kind::other);
         }
     } else {
-        addRows(RemapRow::rows(list), group_.kind != RemapGroup::Kind::app);
+        addRows(RemapRow::rows(std::move(list)), group_.kind != RemapGroup::Kind::app);
     }
 
     // The columns fit the widest texts of every row, made or not; each text is measured once.
@@ -230,15 +269,14 @@ void RemapRuleList::refresh() {
     rows.make = [this](std::size_t i) { return makeItem(i); };
     lazy_->setRows(std::move(rows));
 
-    const bool none = list.empty();
     empty_->setVisible(none);
     scroll_->setVisible(!none);
     if (none) empty_->setText(RemapListing::emptyMessage(m.remapSearch.get(), section_));
 
     std::vector<std::string> lines;
-    const std::string caps = foldedCase("caps lock");
-    if (std::any_of(list.begin(), list.end(), [&](const RemapRule& r) {
-            return foldedCase(texts_.of(r).from).find(caps) != std::string::npos;
+    if (std::any_of(rows_.begin(), rows_.end(), [this](const RowView& v) {
+            return std::any_of(v.row.rules.begin(), v.row.rules.end(),
+                               [this](const RemapRule& r) { return namesCapsLock(texts_.of(r).from); });
         }))
         lines.push_back(L("caps lock の割り当ては、このアプリを開いているあいだだけ効きます。終了すると元に戻ります。"));
     lines.push_back(L("パスワードの入力欄では、どの割り当ても効きません。"));

@@ -8,7 +8,7 @@
 #include "base/Uuid.h"
 #include "remap/RemapRule.h"
 
-#include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +24,6 @@ public:
         std::string to;
         std::string trigger;
         std::optional<std::string> condition;
-        std::string searched;   // the four texts joined with spaces, case folded
     };
 
     explicit RuleTexts(const AppModel& model);
@@ -39,6 +38,8 @@ public:
     // The search text trimmed and folded; empty when every rule matches.
     std::string query() const;
     bool matches(const RemapRule& rule, const std::string& query) const;
+    // The four texts joined with spaces, case folded: made at the first search after a change.
+    const std::string& searched(const RemapRule& rule) const;
     const AppModel& model() const { return model_; }
 
     static Texts make(const RemapRule& rule);
@@ -52,10 +53,13 @@ private:
         RemapRule rule;   // as the texts were made from it
         Texts texts;
         std::optional<std::string> sortKey;
+        std::optional<std::string> searched;
     };
-    mutable std::map<Uuid, Made> made_;
+    Made* find(const RemapRule& rule) const;
+
+    mutable std::unordered_map<Uuid, Made> made_;
     mutable Texts scratch_;
-    mutable std::string scratchKey_;
+    mutable std::string scratchKey_, scratchSearched_;
     Subscription watch_;
 };
 
