@@ -13,6 +13,8 @@ SANITIZED_OPT ?= -O0
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
+# Further cache settings for both builds' configure steps; CI passes its unity batches here.
+CMAKE_ARGS ?=
 # ccache, where installed, for both builds: paths under this folder count relative to it, so a
 # fresh clone elsewhere hits what the last build of the same sources left. Expanded when used, after
 # setup has installed it.
@@ -26,10 +28,10 @@ setup:
 	@bash scripts/setup
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR) $(LAUNCHER)
+	cmake -S . -B $(BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR) $(LAUNCHER) $(CMAKE_ARGS)
 
 configure: setup
-	cmake -S . -B $(BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR) $(LAUNCHER)
+	cmake -S . -B $(BUILD) -G Ninja -DVARNOK_WERROR=$(WERROR) $(LAUNCHER) $(CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -56,7 +58,7 @@ bench: build
 build-sanitized: setup
 	cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DVARNOK_WERROR=OFF -DVARNOK_SANITIZE=ON $(LAUNCHER) \
 	  -DVARNOK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_TEST_OPTIMIZE= \
-	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZED_OPT) -g1"
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZED_OPT) -g1" $(CMAKE_ARGS)
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
 
 test-sanitized: build-sanitized

@@ -24,7 +24,7 @@
 namespace varnok::testing {
 namespace {
 
-using K = MacroTrigger::Kind;
+using TK = MacroTrigger::Kind;
 
 class QtApp : public ::testing::Environment {
 public:
@@ -71,7 +71,7 @@ public:
         return nullptr;
     }
     TriggerRow& card(std::size_t i) { return *list->cards().at(i); }
-    void add(K kind) {
+    void add(TK kind) {
         auto menu = list->buildMenu();
         for (QAction* a : menu->actions())
             if (a->property("kind").toString().toStdString() == caseName(kind)) a->trigger();
@@ -89,14 +89,14 @@ TEST_F(CardsTest, AnEmptyListExplainsAndTheFirstTriggerHidesIt) {
     show();
     EXPECT_TRUE(list->explanation()->isVisibleTo(list.get()));
     EXPECT_TRUE(list->cards().empty());
-    add(K::time);
+    add(TK::time);
     ASSERT_EQ(macro.triggers.size(), 1u);
     EXPECT_FALSE(list->explanation()->isVisibleTo(list.get()));
     EXPECT_FALSE(card(0).warning()->isVisibleTo(&card(0)));   // the defaults are complete
 }
 
 TEST_F(CardsTest, SingleUseKindsAreDisabledWhileTheMacroHasOne) {
-    macro.triggers = {MacroTrigger::make(K::wake, ""), MacroTrigger::make(K::time, ""), MacroTrigger::make(K::time, "")};
+    macro.triggers = {MacroTrigger::make(TK::wake, ""), MacroTrigger::make(TK::time, ""), MacroTrigger::make(TK::time, "")};
     show();
     auto menu = list->buildMenu();
     std::vector<std::string> disabled;
@@ -118,7 +118,7 @@ TEST_F(CardsTest, SingleUseKindsAreDisabledWhileTheMacroHasOne) {
 
 TEST_F(CardsTest, ANewTriggerWorksOnThisMacOnly) {
     show();
-    add(K::abbr);
+    add(TK::abbr);
     ASSERT_EQ(macro.triggers.size(), 1u);
     EXPECT_EQ(macro.triggers[0].mac, "TEST-MAC");
     EXPECT_EQ(selected(card(0).macChoice()), (std::vector<std::string>{"TEST-MAC（この Mac）"}));
@@ -134,7 +134,7 @@ TEST_F(CardsTest, ANewTriggerWorksOnThisMacOnly) {
 }
 
 TEST_F(CardsTest, WeekdaysKeepTheOrderTheyWereTickedIn) {
-    MacroTrigger t = MacroTrigger::make(K::time, "");
+    MacroTrigger t = MacroTrigger::make(TK::time, "");
     t.repeatMode = MacroTrigger::Repeat::weekly;
     macro.triggers = {t};
     show();
@@ -160,7 +160,7 @@ TEST_F(CardsTest, WeekdaysKeepTheOrderTheyWereTickedIn) {
 }
 
 TEST_F(CardsTest, AnUnreadableTimeShowsNineAndAPickedTimeIsStoredPadded) {
-    MacroTrigger t = MacroTrigger::make(K::time, "");
+    MacroTrigger t = MacroTrigger::make(TK::time, "");
     t.time = "25:99";
     macro.triggers = {t};
     show();
@@ -173,10 +173,10 @@ TEST_F(CardsTest, AnUnreadableTimeShowsNineAndAPickedTimeIsStoredPadded) {
 
 TEST_F(CardsTest, TheClashNoticeFollowsTheField) {
     Macro other = Macro::make("週次");
-    MacroTrigger clash = MacroTrigger::make(K::abbr, "");
+    MacroTrigger clash = MacroTrigger::make(TK::abbr, "");
     clash.abbr = ";mon";
     other.triggers = {clash};
-    MacroTrigger t = MacroTrigger::make(K::abbr, "");
+    MacroTrigger t = MacroTrigger::make(TK::abbr, "");
     t.abbr = ";mo";
     macro.triggers = {t};
     show({other});
@@ -234,7 +234,7 @@ TEST_F(CardsTest, ALongListInAScrollAreaMakesOnlyTheCardsInView) {
 }
 
 TEST_F(CardsTest, OffStaysThroughEdits) {
-    MacroTrigger t = MacroTrigger::make(K::folder, "");
+    MacroTrigger t = MacroTrigger::make(TK::folder, "");
     t.off = true;
     t.abbr = "kept";
     macro.triggers = {t};
@@ -255,7 +255,7 @@ TEST_F(CardsTest, TheChosenFolderIsStoredUnderTheHomeByComponents) {
     for (const Case& c : cases) EXPECT_EQ(TriggerRow::storedFolder(c.chosen, "/home/a"), c.stored) << c.chosen;
     EXPECT_EQ(TriggerRow::storedFolder("/home/a/x", "/home/a/"), "~/x");
 
-    macro.triggers = {MacroTrigger::make(K::folder, "")};
+    macro.triggers = {MacroTrigger::make(TK::folder, "")};
     show();
     folder = "/home/a/Downloads";
     card(0).chooseFolder();
@@ -267,7 +267,7 @@ TEST_F(CardsTest, TheChosenFolderIsStoredUnderTheHomeByComponents) {
 }
 
 TEST_F(CardsTest, ChoosingAnApplicationFillsItsThreeFields) {
-    macro.triggers = {MacroTrigger::make(K::app, "")};
+    macro.triggers = {MacroTrigger::make(TK::app, "")};
     show();
     EXPECT_TRUE(card(0).warning()->isVisibleTo(&card(0)));
     app = TriggerApp{"/Applications/My.appliance.app", "com.example.appliance", "My.appliance"};
