@@ -195,7 +195,7 @@ TEST_F(CardsTest, TheClashNoticeFollowsTheField) {
 
 TEST_F(CardsTest, ALongListInAScrollAreaMakesOnlyTheCardsInView) {
     for (int i = 0; i < 120; ++i) {
-        MacroTrigger t = MacroTrigger::make(K::abbr, "");
+        MacroTrigger t = MacroTrigger::make(TK::abbr, "");
         t.abbr = ";a" + std::to_string(i);
         macro.triggers.push_back(t);
     }
