@@ -265,6 +265,11 @@ TEST_F(RemapPagesTest, ALongRuleListMakesOnlyTheRowsInViewWithSharedColumns) {
     ASSERT_EQ(all.size(), 10'000u);
     EXPECT_EQ(all.front().from->width(), all.back().from->width());
     EXPECT_GE(all.front().from->width(), RemapRuleList::textWidth(all.back().from->font(), all.back().from->text()) - 2);
+    // Ten thousand rows made at once leave tens of thousands of events queued, and each row would
+    // look for its own in the whole queue as it is destroyed (most of a minute); none of them is
+    // asserted on, so they go at once, after any deletion that was asked for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::removePostedEvents(nullptr);
 }
 
 TEST_F(RemapPagesTest, TheListsNoteAndOrder) {
