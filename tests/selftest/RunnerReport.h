@@ -1,5 +1,6 @@
 #pragma once
-// What the runner fixtures share: links that let every step pass, and the report read back.
+// What the runner fixtures share: links that let every step pass, the report read back, and the
+// results a runner recorded.
 
 #include "base/Files.h"
 #include "selftest/Runner.h"
@@ -39,6 +40,29 @@ inline std::vector<std::string> reportLinesStartingWith(const std::filesystem::p
     std::vector<std::string> out;
     for (const std::string& l : reportFileLines(file))
         if (l.rfind(prefix, 0) == 0) out.push_back(l);
+    return out;
+}
+
+// One recorded result: "OK title" or "NG title", its detail on the lines after it.
+struct RecordedLine {
+    bool ok = false;
+    std::string title;
+    std::string detail;
+};
+
+// The results a runner recorded so far, in order; its other lines left out.
+inline std::vector<RecordedLine> recordedLines(const SelfTest::Runner& runner) {
+    std::vector<RecordedLine> out;
+    for (const std::string& l : runner.lines) {
+        const bool ok = l.starts_with("OK ");
+        if (!ok && !l.starts_with("NG ")) continue;
+        RecordedLine line{ok, l.substr(3), {}};
+        if (const auto nl = line.title.find("\n    "); nl != std::string::npos) {
+            line.detail = line.title.substr(nl + 5);
+            line.title.resize(nl);
+        }
+        out.push_back(line);
+    }
     return out;
 }
 

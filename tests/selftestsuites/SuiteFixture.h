@@ -4,6 +4,7 @@
 
 #include "macro/views/MacroFeature.h"
 #include "selftest/Runner.h"
+#include "selftest/RunnerReport.h"
 #include "support/ModelOverDesktop.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +25,10 @@ protected:
         runner->core = d.core.get();
     }
 
-    struct Line {
-        bool ok = false;
-        std::string title;
-        std::string detail;
-    };
+    using Line = RecordedLine;
     // The results recorded so far, in order.
-    std::vector<Line> results() const { return results(*runner); }
-    static std::vector<Line> results(const SelfTest::Runner& from) {
-        std::vector<Line> out;
-        for (const std::string& l : from.lines) {
-            const bool ok = l.starts_with("OK ");
-            if (!ok && !l.starts_with("NG ")) continue;
-            Line line{ok, l.substr(3), {}};
-            if (const auto nl = line.title.find("\n    "); nl != std::string::npos) {
-                line.detail = line.title.substr(nl + 5);
-                line.title.resize(nl);
-            }
-            out.push_back(line);
-        }
-        return out;
-    }
+    std::vector<Line> results() const { return recordedLines(*runner); }
+    static std::vector<Line> results(const SelfTest::Runner& from) { return recordedLines(from); }
     std::vector<std::string> titles() const {
         std::vector<std::string> out;
         for (const Line& l : results()) out.push_back(l.title);

@@ -4,6 +4,7 @@
 
 #include "platform/virtual/VirtualDesktop.h"
 #include "selftest/Runner.h"
+#include "selftest/RunnerReport.h"
 #include "selftest/suites/SuiteHelpers.h"
 #include "selftest/suites/WindowLiveSuite.h"
 #include "support/ModelOverDesktop.h"
@@ -58,25 +59,8 @@ protected:
     }
     void runLive() { finish(SelfTest::windowRealTests(*runner)); }
 
-    struct Line {
-        bool ok = false;
-        std::string title;
-        std::string detail;
-    };
-    std::vector<Line> results() const {
-        std::vector<Line> out;
-        for (const std::string& l : runner->lines) {
-            const bool ok = l.starts_with("OK ");
-            if (!ok && !l.starts_with("NG ")) continue;
-            Line line{ok, l.substr(3), {}};
-            if (const auto nl = line.title.find("\n    "); nl != std::string::npos) {
-                line.detail = line.title.substr(nl + 5);
-                line.title.resize(nl);
-            }
-            out.push_back(line);
-        }
-        return out;
-    }
+    using Line = RecordedLine;
+    std::vector<Line> results() const { return recordedLines(*runner); }
     std::optional<Line> find(std::string_view start) const {
         for (const Line& l : results())
             if (l.title.starts_with(start)) return l;

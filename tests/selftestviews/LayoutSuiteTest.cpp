@@ -11,6 +11,7 @@
 #include "base/Files.h"
 #include "base/Json.h"
 #include "selftest/Runner.h"
+#include "selftest/RunnerReport.h"
 #include "selftest/suites/Suites.h"
 #include "selftest/views/LayoutSuite.h"
 #include "settings/Feature.h"
@@ -49,26 +50,9 @@ const std::vector<std::string> kLayoutTitles{
     "修飾キーの組み合わせを全部並べる（なし＋15通り、fn つきは後ろに足す）",
 };
 
-struct Line {
-    bool ok = false;
-    std::string title;
-    std::string detail;
-};
+using Line = RecordedLine;
 
-std::vector<Line> results(const SelfTest::Runner& runner) {
-    std::vector<Line> out;
-    for (const std::string& l : runner.lines) {
-        const bool ok = l.starts_with("OK ");
-        if (!ok && !l.starts_with("NG ")) continue;
-        Line line{ok, l.substr(3), {}};
-        if (const auto nl = line.title.find("\n    "); nl != std::string::npos) {
-            line.detail = line.title.substr(nl + 5);
-            line.title.resize(nl);
-        }
-        out.push_back(line);
-    }
-    return out;
-}
+std::vector<Line> results(const SelfTest::Runner& runner) { return recordedLines(runner); }
 
 std::vector<std::string> titles(const SelfTest::Runner& runner) {
     std::vector<std::string> out;
