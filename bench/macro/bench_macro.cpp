@@ -100,8 +100,8 @@ void BM_EncodeMacrosDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeMacrosDirect)->Unit(benchmark::kMillisecond);
 
-// What a write of 1,000 macros costs the main thread now that the encoding and the write run on the
-// background queue: the copy of the list handed over.
+// What a write of 1,000 macros costs the main thread now that the encoding, the write and the
+// history's snapshot after it run on the background queue: the copy of the list handed over.
 void BM_MacroWriteMainThreadShare(benchmark::State& state) {
     const auto list = sample(1000);
     for (auto _ : state) benchmark::DoNotOptimize(std::make_shared<const std::vector<Macro>>(list));

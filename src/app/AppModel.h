@@ -409,6 +409,8 @@ private:
     void macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now);
     void registerMacroUndo(const std::vector<Macro>& previous);
     bool keepsMacroHistory() const;
+    // What a write of the list to file does for the history once written; none where none is kept.
+    std::function<void(const std::vector<Macro>&)> historyAfterWrite(const std::filesystem::path& file);
     void writeMacrosInBackground();
     void registerMacrosFile();
     void makeRunLog();

@@ -104,27 +104,33 @@ bool AppModel::keepsMacroHistory() const {
     return s_.links.macroHistory && !dryRun_ && !(platform_.env && platform_.env->get(kSelfTestKey));
 }
 
+// The history's share of a write runs where the write runs, after it: a snapshot of 1,000 macros
+// takes longer than a frame. The first write of a run seeds it with the file as it stood.
+std::function<void(const std::vector<Macro>&)> AppModel::historyAfterWrite(const fs::path& file) {
+    if (!keepsMacroHistory()) return {};
+    MacroHistoryLink* history = s_.links.macroHistory;
+    if (!historySeeded_) {
+        historySeeded_ = true;
+        macrosWriter_->beforeNextWrite([store = &store_, file, history] {
+            MacrosLoad there = loadMacros(*store, file);
+            if (there.isLoaded()) history->seed(there.value, store->modified(file));
+        });
+    }
+    return [history, at = scheduler_.now()](const std::vector<Macro>& list) { history->record(list, at); };
+}
+
 void AppModel::persistMacros() {
     macrosSaveWork_.cancel();
     macrosDirty_ = false;
-    const bool keepsHistory = keepsMacroHistory();
-    if (keepsHistory && !historySeeded_) {
-        const fs::path file = macrosFile(store_);
-        MacrosLoad there = loadMacros(store_, file);
-        if (there.isLoaded()) {
-            historySeeded_ = true;
-            s_.links.macroHistory->seed(there.value, store_.modified(file));
-        }
-    }
     const auto path = macrosFile_->beginSave();
     if (!path) return;
     // After the write that may run, and over any older one still queued.
-    const std::optional<std::string> error = macrosWriter_->flush(macros.get(), *path);
-    if (macrosFile_->endSave(*path, error) && keepsHistory) s_.links.macroHistory->record(macros.get(), scheduler_.now());
+    const std::optional<std::string> error = macrosWriter_->flush(macros.get(), *path, historyAfterWrite(*path));
+    macrosFile_->endSave(*path, error);
 }
 
 // The encoding and the write of 1,000 macros take longer than a frame: both run on the background
-// queue, and the history follows on the main thread once the file is written.
+// queue, and only their outcome comes back to the main thread.
 void AppModel::writeMacrosInBackground() {
     macrosSaveWork_.cancel();
     const auto path = macrosFile_->beginSave();
@@ -132,36 +138,14 @@ void AppModel::writeMacrosInBackground() {
         macrosDirty_ = false;
         return;
     }
-    const bool keepsHistory = keepsMacroHistory();
-    if (keepsHistory && !historySeeded_) {
-        // The file as it was before this program's first write, read on the same queue first.
-        historySeeded_ = true;
-        struct There {
-            std::optional<std::vector<Macro>> list;
-            std::optional<TimePoint> modified;
-        };
-        auto there = std::make_shared<There>();
-        scheduler_.background(
-            kMacrosQueue,
-            [store = &store_, file = *path, there] {
-                MacrosLoad read = loadMacros(*store, file);
-                if (!read.isLoaded()) return;
-                there->list = std::move(read.value);
-                there->modified = store->modified(file);
-            },
-            guard_.wrap([this, there] {
-                if (there->list) s_.links.macroHistory->seed(*there->list, there->modified);
-                else historySeeded_ = false;
-            }));
-    }
     // A copy is the main thread's whole share of the write.
     auto value = std::make_shared<const std::vector<Macro>>(macros.get());
     macrosWriter_->write(value, *path,
-                         guard_.wrap([this, value, keepsHistory, path = *path](const std::optional<std::string>& error) {
+                         guard_.wrap([this, path = *path](const std::optional<std::string>& error) {
                              macrosDirty_ = macrosSaveWork_.active() || macrosWriter_->busy();
-                             if (macrosFile_->endSave(path, error) && keepsHistory)
-                                 s_.links.macroHistory->record(*value, scheduler_.now());
-                         }));
+                             macrosFile_->endSave(path, error);
+                         }),
+                         historyAfterWrite(*path));
 }
 
 void AppModel::flushWrites() {

@@ -87,7 +87,8 @@ public:
     virtual void setOnStep(std::function<void(const std::optional<Uuid>& step)> fn) = 0;
 };
 
-// This Mac's history of the macro list.
+// This Mac's history of the macro list. Called one call at a time where the list is written, on
+// the model's write queue or in its flush, never once the model has gone.
 class MacroHistoryLink {
 public:
     virtual ~MacroHistoryLink() = default;

@@ -4,8 +4,8 @@
 // Mac's folder. A burst of saves rewrites the newest snapshot for ten minutes after it was first
 // written; a Mac keeps at most 60.
 //
-// seed and record run on the main thread inside the model's save; versions and collapse keep no
-// state and may run on any thread. The macro feature's centre owns the one history and answers the
+// seed and record run one at a time where the model writes its list (its background queue, or the
+// flush at quit); versions and collapse keep no state and may run on any thread. The macro feature's centre owns the one history and answers the
 // model's history link with it.
 
 #include "base/Scheduler.h"

@@ -101,17 +101,48 @@ TEST(BackgroundWriteTest, AFlushLandsLastAndAnOlderWriteStillQueuedNeverOverwrit
     EXPECT_EQ(writer.flush("x", "f"), std::optional<std::string>("disk full"));
 }
 
+// The step before runs once, just before whichever write comes next; the step after follows each
+// successful write where it ran, never a failed or a skipped one.
+TEST(BackgroundWriteTest, StepsBeforeAndAfterRunWithTheirWrite) {
+    HeldBackground s;
+    Writes w;
+    BackgroundWrite<std::string> writer(s, "q", w.write());
+    std::vector<std::string> steps;
+    auto after = [&steps](const std::string& v) { steps.push_back("after " + v); };
+    writer.beforeNextWrite([&] { steps.push_back("before, written " + std::to_string(w.written.size())); });
+    writer.write(value("a"), "f", {}, after);
+    EXPECT_TRUE(steps.empty());   // nothing on the caller's thread
+    s.runNext();
+    EXPECT_EQ(steps, (std::vector<std::string>{"before, written 0", "after a"}));
+
+    w.fail = true;
+    writer.write(value("b"), "f", {}, after);
+    s.runNext();
+    EXPECT_EQ(steps.size(), 2u);
+    w.fail = false;
+
+    // A flush takes over the step before from the write it overtakes, which then runs nothing.
+    writer.beforeNextWrite([&] { steps.push_back("before again"); });
+    writer.write(value("queued"), "f", {}, after);
+    EXPECT_EQ(writer.flush("newest", "f", after), std::nullopt);
+    s.runNext();
+    EXPECT_EQ(steps, (std::vector<std::string>{"before, written 0", "after a", "before again", "after newest"}));
+}
+
 TEST(BackgroundWriteTest, NothingIsWrittenOrAnsweredOnceTheOwnerHasGone) {
     HeldBackground s;
     Writes w;
     int dones = 0;
+    int steps = 0;
     {
         BackgroundWrite<std::string> writer(s, "q", w.write());
-        writer.write(value("late"), "f", [&dones](const auto&) { ++dones; });
+        writer.beforeNextWrite([&steps] { ++steps; });
+        writer.write(value("late"), "f", [&dones](const auto&) { ++dones; }, [&steps](const auto&) { ++steps; });
     }
     s.runNext();
     EXPECT_TRUE(w.written.empty());
     EXPECT_EQ(dones, 0);
+    EXPECT_EQ(steps, 0);
 }
 
 } // namespace
