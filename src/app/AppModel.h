@@ -8,6 +8,7 @@
 // hold it weakly and do nothing once it is gone.
 
 #include "app/BackgroundWrite.h"
+#include "app/CacheNote.h"
 #include "app/ModelFiles.h"
 #include "app/Notice.h"
 #include "app/RemapGroup.h"
@@ -394,6 +395,8 @@ public:
 private:
     // The user-defaults key of the rules' cached text.
     static constexpr const char* rulesCacheKey = "remapRules";
+    static constexpr const char* macrosCacheKey = "macros";
+    static constexpr const char* palettesCacheKey = "palettes";
 
     struct PendingPress {
         KeyCombo combo;
@@ -430,7 +433,8 @@ private:
     static std::vector<RemapRule> cachedRules(const platform::Platform& platform);
     // The rules cache also notes the rules file it was last in step with (its modification date),
     // so that a start over an unchanged file decodes the rules once, from the cache.
-    void prereadRulesFromCache();
+    bool keepsCacheNotes() const;
+    void prereadFromCaches();
     void noteRulesInStep(const std::filesystem::path& file, std::optional<TimePoint> modified);
     void setFailed(const std::string& text);
 
@@ -454,8 +458,16 @@ private:
     std::optional<PendingPress> pending_;
 
     ModelFiles files_;
-    std::string rulesCacheFingerprint_;   // of the cache this run wrote; empty before
-    std::optional<std::pair<std::filesystem::path, std::optional<TimePoint>>> rulesNoted_;
+    // Each cached list's note that the cache is its file's content, so that a start reads the
+    // file only when it changed.
+    CacheNote rulesNote_{*platform_.defaults, "remapRulesSource", rulesCacheKey};
+    CacheNote macrosNote_{*platform_.defaults, "macrosSource", macrosCacheKey};
+    CacheNote palettesNote_{*platform_.defaults, "palettesSource", palettesCacheKey};
+    bool rulesCacheWritten_ = false;   // this run wrote the cache of the rules held
+    // The stored cache is the list held: it came from there at start (or the file agrees with the
+    // empty list that stands in for a cache that did not read), and every change was stored.
+    bool macrosCacheCurrent_ = true;
+    bool palettesCacheCurrent_ = true;
     ModelFile<std::vector<RemapRule>>* rulesFile_ = nullptr;
     ModelFile<WindowSettings>* windowFile_ = nullptr;
     ModelFile<PresentSettings>* presentFile_ = nullptr;

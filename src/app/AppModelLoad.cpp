@@ -6,6 +6,7 @@
 #include "macro/MacroCheck.h"
 
 #include "base/L10n.h"
+#include "keyboard/DemoSample.h"
 #include "keyboard/SystemShortcuts.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
@@ -105,7 +106,7 @@ void AppModel::load() {
     firstStartModeGuard();
     syncMode.set(store_.mode());
     currentPlace.set(store_.currentPlace());
-    prereadRulesFromCache();
+    prereadFromCaches();
     files_.readAll(false);
     if (s_.links.macroEngine) {
         s_.links.macroEngine->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
@@ -133,6 +134,31 @@ void AppModel::load() {
     axTrusted.set(trusted());
     noticeDamagedDefaults();
     startPolling();
+}
+
+namespace {
+
+// A list whose file has not changed since its cache was noted as its content keeps what the cache
+// gave at start: the file is not read again.
+template <class T>
+void prereadHeld(CacheNote& note, ModelFile<T>& file, const Store& store) {
+    const fs::path path = file.file();
+    const auto modified = store.modified(path);
+    if (note.holds(path, modified)) file.prereadHeld(path, modified);
+}
+
+} // namespace
+
+bool AppModel::keepsCacheNotes() const {
+    // The screenshot sample's lists are no cache of the files.
+    return !dryRun_ && !(platform_.env && DemoSample::active(*platform_.env));
+}
+
+void AppModel::prereadFromCaches() {
+    if (!keepsCacheNotes()) return;
+    prereadHeld(rulesNote_, *rulesFile_, store_);
+    prereadHeld(macrosNote_, *macrosFile_, store_);
+    prereadHeld(palettesNote_, *palettesFile_, store_);
 }
 
 // Starting from empty preferences puts a Mac that used a shared place back on its own local files

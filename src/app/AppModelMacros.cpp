@@ -26,14 +26,13 @@ namespace varnok {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kMacrosCacheKey = "macros";
 constexpr const char* kSelfTestKey = "VARNOK_SELFTEST";
 constexpr const char* kMacrosQueue = "macros-write";
 } // namespace
 
 std::vector<Macro> AppModel::cachedMacros(const platform::Platform& platform) {
     if (platform.env && DemoSample::active(*platform.env)) return {};
-    if (auto data = platform.defaults->data(kMacrosCacheKey)) {
+    if (auto data = platform.defaults->data(macrosCacheKey)) {
         try {
             auto list = decodeMacros(*data);
             StepIds::renewRepeats(list);
@@ -64,6 +63,11 @@ void AppModel::registerMacrosFile() {
         .writeWhenMissing = true,   // the cached list becomes the first file
         // A change waits for its write: no reading may replace it meanwhile.
         .editing = [this] { return macrosDirty_; },
+        // A write that an edit has overtaken since is not the list held.
+        .inStep =
+            [this](const fs::path& file, std::optional<TimePoint> modified) {
+                if (keepsCacheNotes() && macrosCacheCurrent_ && !macrosDirty_) macrosNote_.write(file, modified);
+            },
     });
     macrosWriter_ = std::make_unique<BackgroundWrite<std::vector<Macro>>>(
         scheduler_, kMacrosQueue,
@@ -74,10 +78,12 @@ void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Ma
     const bool fromFile = macrosFile_ && macrosFile_->applying();
     if (!fromFile && !dryRun_) registerMacroUndo(old);
     if (!dryRun_) {
+        macrosNote_.drop();
         try {
-            platform_.defaults->setData(kMacrosCacheKey, macrosCache_.encode(now));
+            platform_.defaults->setData(macrosCacheKey, macrosCache_.encode(now));
+            macrosCacheCurrent_ = true;
         } catch (const std::exception&) {
-            // Not cached this time; the file still is.
+            macrosCacheCurrent_ = false;   // not cached this time; the file still is
         }
     }
     if (s_.links.macroEngine) s_.links.macroEngine->setMacros(now);

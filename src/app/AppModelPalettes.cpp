@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kPalettesCacheKey = "palettes";
 
 KeyPalette* find(std::vector<KeyPalette>& list, const Uuid& id) {
     auto it = std::find_if(list.begin(), list.end(), [&](const KeyPalette& p) { return p.id == id; });
@@ -31,7 +30,7 @@ KeyPalette* find(std::vector<KeyPalette>& list, const Uuid& id) {
 
 std::vector<KeyPalette> AppModel::cachedPalettes(const platform::Platform& platform) {
     if (platform.env && DemoSample::active(*platform.env)) return {};
-    if (auto data = platform.defaults->data(kPalettesCacheKey)) {
+    if (auto data = platform.defaults->data(palettesCacheKey)) {
         try {
             return decodePalettes(*data).palettes;
         } catch (const std::exception&) {
@@ -63,18 +62,24 @@ void AppModel::registerPalettesFile() {
             [this](const std::optional<std::string>& failure) {
                 // Ids made up at this reading are written back once, so that later readings, other
                 // Macs and the keys that open a palette keep them.
-                if (!failure && paletteIdsInvented_) palettesFile_->save();
-                paletteIdsInvented_ = false;
+                if (std::exchange(paletteIdsInvented_, false) && !failure) palettesFile_->save();
+            },
+        // A reading that made up ids is not the file's content until they are written.
+        .inStep =
+            [this](const fs::path& file, std::optional<TimePoint> modified) {
+                if (keepsCacheNotes() && palettesCacheCurrent_ && !paletteIdsInvented_) palettesNote_.write(file, modified);
             },
     });
 }
 
 void AppModel::palettesChanged(const std::vector<KeyPalette>& now) {
     if (!dryRun_) {
+        palettesNote_.drop();
         try {
-            platform_.defaults->setData(kPalettesCacheKey, encodePalettes(now).dump());
+            platform_.defaults->setData(palettesCacheKey, encodePalettes(now).dump());
+            palettesCacheCurrent_ = true;
         } catch (const std::exception&) {
-            // Not cached this time; the file still is.
+            palettesCacheCurrent_ = false;   // not cached this time; the file still is
         }
     }
     if (s_.links.palettes) s_.links.palettes->setPalettes(now);

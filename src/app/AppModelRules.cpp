@@ -62,76 +62,35 @@ bool lists(const RemapRule& r, const std::string& id) {
     return std::find(r.apps.begin(), r.apps.end(), id) != r.apps.end();
 }
 
-constexpr const char* kRulesSourceKey = "remapRulesSource";
-
-// FNV-1a, so that a note names the very cache it was written with.
-std::string fingerprint(std::string_view bytes) {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ULL;
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out(16, '0');
-    for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<std::size_t>(i)] = digits[h & 0xF];
-    return out;
-}
-
 } // namespace
 
 void AppModel::rulesChanged(const std::vector<RemapRule>& now) {
     // The screenshot sample must not reach the user's own cache.
     if (!dryRun_) {
-        rulesCacheFingerprint_.clear();
-        rulesNoted_.reset();
-        platform_.defaults->remove(kRulesSourceKey);
+        rulesNote_.drop();
         try {
-            const std::string text = writeJson(now).dump();
-            platform_.defaults->setData(rulesCacheKey, text);
-            rulesCacheFingerprint_ = fingerprint(text);
+            platform_.defaults->setData(rulesCacheKey, writeJson(now).dump());
+            rulesCacheWritten_ = true;
         } catch (const std::exception&) {
-            // Not cached this time; the rest still holds.
+            rulesCacheWritten_ = false;   // not cached this time; the rest still holds
         }
     }
     rulesFile_->changed();
     registerHotKeys();
 }
 
-void AppModel::prereadRulesFromCache() {
-    // The sample's rules are no cache of the file.
-    if (dryRun_ || (platform_.env && DemoSample::active(*platform_.env))) return;
-    const platform::UserDefaults& d = *platform_.defaults;
-    const auto note = d.dictionary(kRulesSourceKey);
-    if (!note) return;
-    const auto file = note->find("file");
-    const auto modified = note->find("modified");
-    const auto cache = note->find("cache");
-    if (file == note->end() || !file->is_string() || modified == note->end() || !modified->is_number() ||
-        cache == note->end() || !cache->is_string())
-        return;
-    const fs::path path = rulesFile_->file();
-    if (file->get<std::string>() != path.string()) return;
-    // The rules were made from this very cache unless they changed since, which drops the note.
-    const auto data = d.data(rulesCacheKey);
-    if (!data || fingerprint(*data) != cache->get<std::string>()) return;
-    const TimePoint at = modified->get<double>();
-    rulesFile_->preread(path, at, Loaded<std::vector<RemapRule>>::loaded(rules.get()));
-    rulesNoted_ = {path, at};
-}
-
 void AppModel::noteRulesInStep(const fs::path& file, std::optional<TimePoint> modified) {
-    if (dryRun_ || !modified) return;
-    if (rulesNoted_ && rulesNoted_->first == file && rulesNoted_->second == modified) return;
-    try {
-        if (rulesCacheFingerprint_.empty()) {
-            // The rules did not change this run: the cache may be older than they are.
-            const std::string text = writeJson(rules.get()).dump();
-            platform_.defaults->setData(rulesCacheKey, text);
-            rulesCacheFingerprint_ = fingerprint(text);
+    if (!keepsCacheNotes() || !modified || rulesNote_.says(file, modified)) return;
+    if (!rulesCacheWritten_) {
+        // The rules did not change this run: the cache may be older than they are.
+        try {
+            platform_.defaults->setData(rulesCacheKey, writeJson(rules.get()).dump());
+            rulesCacheWritten_ = true;
+        } catch (const std::exception&) {
+            return;   // no note: the next start reads the file
         }
-        platform_.defaults->setDictionary(
-            kRulesSourceKey, Json{{"file", file.string()}, {"modified", *modified}, {"cache", rulesCacheFingerprint_}});
-        rulesNoted_ = {file, modified};
-    } catch (const std::exception&) {
-        // No note: the next start reads the file.
     }
+    rulesNote_.write(file, modified);
 }
 
 int AppModel::rulesOn() const {

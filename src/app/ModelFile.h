@@ -120,6 +120,11 @@ public:
     void preread(std::filesystem::path path, std::optional<TimePoint> modified, Loaded<T> result) {
         preread_ = Preread{std::move(path), modified, std::move(result)};
     }
+    // The value held now is path's content at `modified` (a cache known to be it): the next read()
+    // keeps it as read from the file, unless the file changed since.
+    void prereadHeld(std::filesystem::path path, std::optional<TimePoint> modified) {
+        preread_ = Preread{std::move(path), modified, std::nullopt};
+    }
 
     // The value's change effect: writes it unless it came from the file.
     void changed() {
@@ -178,8 +183,12 @@ public:
 
     void read(bool announce) override {
         const auto path = file();
-        std::optional<Loaded<T>> pre = takePreread(path);
-        Loaded<T> result = pre ? std::move(*pre) : k_.load(c_.store, path);
+        std::optional<Preread> pre = takePreread(path);
+        if (pre && !pre->result) {
+            keepHeld(path);
+            return;
+        }
+        Loaded<T> result = pre ? std::move(*pre->result) : k_.load(c_.store, path);
         const bool loaded = result.isLoaded();
         std::optional<std::string> failure;
         if (result.isFailed()) {
@@ -252,7 +261,7 @@ private:
     struct Preread {
         std::filesystem::path path;
         std::optional<TimePoint> modified;
-        Loaded<T> result;
+        std::optional<Loaded<T>> result;   // none: the value held
     };
 
     bool isEmpty(const T& v) const { return k_.empty && k_.empty(v); }
@@ -260,10 +269,21 @@ private:
     T baseAt(const std::filesystem::path& path) const { return heldAt_ == path && base_ ? *base_ : T{}; }
 
     // The reading made elsewhere, once, while it still holds for path.
-    std::optional<Loaded<T>> takePreread(const std::filesystem::path& path) {
+    std::optional<Preread> takePreread(const std::filesystem::path& path) {
         std::optional<Preread> pre = std::exchange(preread_, std::nullopt);
         if (!pre || pre->path != path || c_.store.modified(path) != pre->modified) return std::nullopt;
-        return std::move(pre->result);
+        return pre;
+    }
+
+    // A reading that found the value held: what read() does with a file equal to it.
+    void keepHeld(const std::filesystem::path& path) {
+        ready_ = true;
+        failure_.reset();
+        heldAt_ = path;
+        if (k_.merge) base_ = k_.value->get();
+        lastModified_ = c_.store.modified(path);
+        if (k_.inStep) k_.inStep(path, lastModified_);
+        if (k_.afterRead) k_.afterRead(std::nullopt);
     }
 
     std::string failedNotice() const {

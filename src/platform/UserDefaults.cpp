@@ -138,6 +138,12 @@ std::optional<std::string> UserDefaults::data(std::string_view key) const {
     return unbase64(j->begin().value().get_ref<const std::string&>());
 }
 
+std::optional<std::string_view> UserDefaults::storedData(std::string_view key) const {
+    const Json* j = find(key);
+    if (!j || !isTagged(*j, kDataTag) || !j->begin().value().is_string()) return std::nullopt;
+    return std::string_view(j->begin().value().get_ref<const std::string&>());
+}
+
 bool UserDefaults::has(std::string_view key) const { return find(key) != nullptr; }
 
 std::vector<std::string> UserDefaults::keys() const { return storedKeys(); }

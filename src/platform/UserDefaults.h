@@ -28,6 +28,9 @@ public:
     std::optional<Json> dictionary(std::string_view key) const;
     // Raw bytes.
     std::optional<std::string> data(std::string_view key) const;
+    // A data value's stored text (its base64), valid until the next change: a fingerprint of it
+    // costs no decoding.
+    std::optional<std::string_view> storedData(std::string_view key) const;
     bool has(std::string_view key) const;
     std::vector<std::string> keys() const;
 

@@ -1,6 +1,9 @@
 #include "AppModelFixture.h"
 #include "base/Json.h"
+#include "macro/MacrosFile.h"
+#include "palette/PalettesFile.h"
 
+#include <functional>
 #include <map>
 
 namespace varnok::testing {
@@ -178,6 +181,94 @@ TEST_F(LoadTest, StartUpAppliesWindowAndPresentSettingsOnce) {
     EXPECT_EQ(drag.configured.size(), 1u);
     EXPECT_EQ(present.applied, 1);
     EXPECT_EQ(present.live, PresentSettings{});
+}
+
+} // namespace
+} // namespace varnok::testing
+
+namespace varnok::testing {
+namespace {
+
+// What a start does with a list whose cache was noted as its file's content: the file is read only
+// when it changed since, or when the cache changed behind the note. A file whose bytes changed under
+// the same time shows that an unchanged one is not read at all.
+template <class T>
+struct CachedKind {
+    const char* name;
+    const char* fileName;
+    const char* cacheKey;
+    Published<std::vector<T>> AppModel::*list;
+    std::function<void(const Store&, const std::vector<T>&, const fs::path&)> save;
+    std::function<std::string(const std::vector<T>&)> cache;
+    std::vector<T> mine, other;
+};
+
+template <class T>
+void checkCachedStarts(ModelFixture& f, const CachedKind<T>& kind) {
+    SCOPED_TRACE(kind.name);
+    const fs::path file = f.localFolder() / kind.fileName;
+    auto later = [&file] { fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10)); };
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        const std::vector<T>* expect;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", [] {}, &kind.mine},
+        {"the bytes changed under the same time",
+         [&] {
+             const auto at = fs::last_write_time(file);
+             kind.save(*f.store, kind.other, file);
+             fs::last_write_time(file, at);
+         },
+         &kind.mine},
+        {"the file changed since",
+         [&] {
+             kind.save(*f.store, kind.other, file);
+             later();
+         },
+         &kind.other},
+        {"the cache changed behind the note", [&] { f.services.defaults.setData(kind.cacheKey, kind.cache(kind.other)); },
+         &kind.mine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(f.localFolder());
+        f.services.defaults.remove(kind.cacheKey);
+        kind.save(*f.store, kind.mine, file);
+        EXPECT_EQ((f.loaded().*kind.list).get(), kind.mine);
+        f.dropModel();
+        c.between();
+        AppModel& m = f.loaded();
+        EXPECT_EQ((m.*kind.list).get(), *c.expect);
+        f.dropModel();
+    }
+}
+
+using CachedStartTest = ModelFixture;
+
+TEST_F(CachedStartTest, AStartReadsAListsFileOnlyWhenTheCacheIsNotItsContent) {
+    checkCachedStarts<Macro>(
+        *this, {"macros", "macros.json", "macros", &AppModel::macros,
+                [](const Store& s, const std::vector<Macro>& v, const fs::path& p) { saveMacros(s, v, p); },
+                [](const std::vector<Macro>& v) { return writeJson(v).dump(); },
+                {Macro::make("mine", {MacroStep::make(MacroStep::Kind::wait)})}, {Macro::make("other")}});
+    checkCachedStarts<KeyPalette>(
+        *this, {"palettes", "palettes.json", "palettes", &AppModel::palettes,
+                [](const Store& s, const std::vector<KeyPalette>& v, const fs::path& p) { savePalettes(s, v, p); },
+                [](const std::vector<KeyPalette>& v) { return encodePalettes(v).dump(); },
+                {KeyPalette::make("mine")}, {KeyPalette::make("other"), KeyPalette::make("second")}});
+}
+
+// An edit changes the cache, so the note goes until the next write names the file again.
+TEST_F(CachedStartTest, AnEditDropsTheNoteUntilTheNextWrite) {
+    saveMacros(*store, {Macro::make("first")}, localFolder() / "macros.json");
+    AppModel& m = loaded();
+    ASSERT_TRUE(services.defaults.has("macrosSource"));
+    m.macros.modify([](std::vector<Macro>& l) { l.at(0).name = "edited"; });
+    EXPECT_FALSE(services.defaults.has("macrosSource"));   // the cache changed: the note went
+    m.persistMacros();
+    EXPECT_TRUE(services.defaults.has("macrosSource"));
 }
 
 } // namespace
