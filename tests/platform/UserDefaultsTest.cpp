@@ -282,6 +282,36 @@ TEST(DesktopUserDefaults, theTurnsWriteRunsInTheBackgroundAndNeverLandsOverANewe
     EXPECT_TRUE(log.lines().empty());
 }
 
+// The defaults hold caches of megabytes: a value set again as it was, and a write that has landed
+// before its answer came back, cost no write.
+TEST(DesktopUserDefaults, theSameValueAgainAndAWriteThatLandedWriteNothing) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    SteppedScheduler scheduler;
+    const auto file = tmp / "d" / "own.json";
+    DesktopUserDefaults d(tmp / "d", "own", "own", log);
+    d.coalesceOn(scheduler);
+    d.setDictionary("frames", Json{{"main", "0 0 800 600"}});
+    d.set("on", true);
+    scheduler.runPosts();
+    ASSERT_EQ(scheduler.jobs.size(), 1u);
+    scheduler.runJob(0, false);   // on the file, its answer still on the way
+    writeFileAtomically(file, "untouched");
+    DesktopUserDefaults::flushAll();
+    EXPECT_EQ(readFile(file), "untouched");
+
+    d.setDictionary("frames", Json{{"main", "0 0 800 600"}});
+    d.set("on", true);
+    scheduler.runPosts();
+    EXPECT_EQ(scheduler.jobs.size(), 1u);
+    DesktopUserDefaults::flushAll();
+    EXPECT_EQ(readFile(file), "untouched");
+
+    d.set("on", false);
+    DesktopUserDefaults::flushAll();
+    EXPECT_NE(readFile(file).find(R"("on":false)"), std::string::npos);
+}
+
 TEST(DesktopUserDefaults, suiteNamesThatAreNoFileNamesAreRefused) {
     TempFolder tmp;
     VirtualSystemLog log;

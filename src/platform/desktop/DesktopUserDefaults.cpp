@@ -164,6 +164,11 @@ void DefaultsFile::report(const std::optional<std::string>& error) {
 
 void DefaultsFile::write() {
     if (!dirty && landed >= issued) return;
+    if (!dirty) {
+        // A write on its way may have landed without its answer yet: then nothing is left to write.
+        const std::lock_guard<std::mutex> lock(disk->mutex);
+        if (disk->written >= issued) return;
+    }
     if (!beginWrite()) return;
     const std::uint64_t generation = ++issued;
     const Json doc = document();
@@ -258,7 +263,10 @@ const Json* DesktopUserDefaults::find(std::string_view key) const {
 }
 
 void DesktopUserDefaults::store(const std::string& key, Json value) {
-    domain_->values[key] = std::move(value);
+    // The same value again (a window placed where it was) writes nothing: the file holds megabytes.
+    auto [at, added] = domain_->values.try_emplace(key, nullptr);
+    if (!added && at->second == value) return;
+    at->second = std::move(value);
     domain_->changed();
 }
 
