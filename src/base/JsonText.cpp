@@ -5,6 +5,7 @@
 #include <nlohmann/detail/conversions/to_chars.hpp>
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -199,32 +200,33 @@ void appendCodePoint(std::string& out, std::uint32_t cp) {
     }
 }
 
-// One UTF-8 sequence starting at p (a lead byte of 0x80 or above), appended whole.
-bool takeSequence(const char*& p, const char* end, std::string& out) {
+// What a lead byte allows: the sequence's length (none for a byte that leads none) and the range of
+// the byte after it, which rules out overlong forms, surrogates and what lies past U+10FFFF.
+struct Lead {
+    unsigned char length, lo, hi;
+};
+constexpr std::array<Lead, 256> kLeads = [] {
+    // No default members: GCC 12 drops them from an entry when the lambda sets one of its members.
+    std::array<Lead, 256> leads{};
+    for (Lead& lead : leads) lead = {0, 0x80, 0xBF};
+    for (int c = 0xC2; c <= 0xDF; ++c) leads[c].length = 2;
+    for (int c = 0xE0; c <= 0xEF; ++c) leads[c].length = 3;
+    for (int c = 0xF0; c <= 0xF4; ++c) leads[c].length = 4;
+    leads[0xE0].lo = 0xA0;
+    leads[0xED].hi = 0x9F;
+    leads[0xF0].lo = 0x90;
+    leads[0xF4].hi = 0x8F;
+    return leads;
+}();
+
+// The length of the UTF-8 sequence whose lead byte p is at, 0 unless it is whole and valid.
+std::size_t sequenceLength(const char* p, const char* end) {
     const auto* u = reinterpret_cast<const unsigned char*>(p);
-    const std::size_t left = static_cast<std::size_t>(end - p);
-    const unsigned char c = u[0];
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        if (c == 0xE0) lo = 0xA0;
-        if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        if (c == 0xF0) lo = 0x90;
-        if (c == 0xF4) hi = 0x8F;
-    } else {
-        return false;
-    }
-    if (left < n || u[1] < lo || u[1] > hi) return false;
-    for (std::size_t k = 2; k < n; ++k)
-        if (!continuation(u[k])) return false;
-    out.append(p, n);
-    p += n;
-    return true;
+    const Lead lead = kLeads[u[0]];
+    if (lead.length == 0 || end - p < lead.length || u[1] < lead.lo || u[1] > lead.hi) return 0;
+    if (lead.length >= 3 && !continuation(u[2])) return 0;
+    if (lead.length == 4 && !continuation(u[3])) return 0;
+    return lead.length;
 }
 
 bool takeHex4(const char*& p, const char* end, std::uint32_t& out) {
@@ -270,45 +272,67 @@ bool takeEscape(const char*& p, const char* end, std::string& out) {
     return true;
 }
 
-// Some byte of the eight is a quote, a backslash, a control character or not ASCII.
-bool anySpecialByte(std::uint64_t v) {
-    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
-    return (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((v - ones * 0x20) & ~v) | v) & highs;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// The high bit of each of the eight bytes that is a quote, a backslash, a control character or not
+// ASCII. A borrow can mark bytes above the lowest marked one, never below it: the lowest is exact.
+std::uint64_t specialBytes(std::uint64_t v) {
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const std::uint64_t quote = v ^ (kOnes * '"'), backslash = v ^ (kOnes * '\\');
+    return (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((v - kOnes * 0x20) & ~v) | v) & highs;
+}
+
+// The first byte from p on that plain text does not take as it stands, or end.
+const char* plainEnd(const char* p, const char* end) {
+    // Eight bytes at a time: the base64 of a data value runs to megabytes, and most keys fit in one.
+    for (std::uint64_t v; end - p >= 8; p += 8) {
+        std::memcpy(&v, p, 8);
+        if (const std::uint64_t special = specialBytes(v)) {
+            if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(special) / 8;
+            break;
+        }
+    }
+    while (p != end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++p;
+    }
+    return p;
+}
+
+// The end of the valid UTF-8 sequences that p begins, p itself when it begins none.
+const char* sequencesEnd(const char* p, const char* end) {
+    while (p != end && static_cast<unsigned char>(*p) >= 0x80) {
+        const std::size_t n = sequenceLength(p, end);
+        if (n == 0) break;
+        p += n;
+    }
+    return p;
 }
 
 } // namespace
 
 bool readJsonString(const char*& p, const char* end, std::string& out) {
     ++p;
+    // Valid UTF-8 stays in the run with the plain text around it, so that only an escape or the
+    // closing quote appends.
+    const char* run = p;
     while (true) {
-        const char* run = p;
-        // Plain text eight bytes at a time: the base64 of a data value runs to megabytes.
-        for (std::uint64_t v; end - p >= 8; p += 8) {
-            std::memcpy(&v, p, 8);
-            if (anySpecialByte(v)) break;
-        }
-        while (p != end) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-            ++p;
+        p = plainEnd(p, end);
+        if (const char* text = sequencesEnd(p, end); text != p) {
+            p = text;
+            continue;
         }
         out.append(run, static_cast<std::size_t>(p - run));
-        if (p == end) return false;
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == '"') {
-            ++p;
-            return true;
-        }
-        if (c == '\\') {
-            ++p;
-            if (!takeEscape(p, end, out)) return false;
-        } else if (c >= 0x80) {
-            if (!takeSequence(p, end, out)) return false;
-        } else {
-            return false;   // a control character
-        }
+        if (p == end || *p != '\\') break;
+        ++p;
+        if (!takeEscape(p, end, out)) return false;
+        run = p;
     }
+    // The closing quote, or what refuses the text: a control character, a bad sequence, the end.
+    if (p == end || *p != '"') return false;
+    ++p;
+    return true;
 }
 
 bool JsonCursor::string(std::string& out) {

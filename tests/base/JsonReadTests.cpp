@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "base/JsonText.h"
 #include "base/L10n.h"
 #include "fuzz/JsonIdentical.h"
 
@@ -54,15 +55,29 @@ TEST(JsonRead, AgreesWithTheLibraryOnEveryKindOfText) {
     }
 }
 
-// Long plain runs are read several bytes at a time: whatever breaks a run is found at every place
-// in it, and a string cut short anywhere still fails as the library's does.
+// Long plain runs are read several bytes at a time, and valid UTF-8 is taken in place within them:
+// whatever breaks a run, or only looks as if it might, is found at every place in it, and a string
+// cut short anywhere still fails as the library's does.
 TEST(JsonRead, StringsAgreeWithTheLibraryWhereverTheirSpecialBytesFall) {
-    const std::string_view specials[] = {"\\\"", "\\n", "\\u00e9", "\xc3\xa9", "\xe3\x81\x82", "\x01", "\x7f", "\xff"};
+    const std::string_view specials[] = {
+        "\\\"", "\\n", "\\u00e9", "\x01", "\x7f",
+        // valid: the first and last character of each length, either side of the surrogates, runs
+        "\xc3\xa9", "\xe3\x81\x82", "\xc2\x80", "\xdf\xbf", "\xe0\xa0\x80", "\xed\x9f\xbf", "\xee\x80\x80",
+        "\xef\xbf\xbf", "\xf0\x90\x80\x80", "\xf4\x8f\xbf\xbf", "\xf0\x9f\x98\x80\xe3\x81\x82\xc3\xa9",
+        "\xe6\x89\x8b\xe9\xa0\x86 {\xe6\x97\xa5\xe6\x99\x82:yyyy-MM-dd} 0",
+        // truncated, or a continuation byte that is not one
+        "\xc3", "\xe3\x81", "\xf0\x9f\x98", "\xc3\x41", "\xe3\x41\x82", "\xe3\x81\x41", "\xf0\x9f\x41\x80",
+        "\xf0\x9f\x98\x41", "\xe3\x81\x82\xe3\x81",
+        // overlong, surrogate, past U+10FFFF, a stray continuation, bytes that lead nothing
+        "\xc0\xaf", "\xc1\xbf", "\xe0\x9f\xbf", "\xf0\x8f\xbf\xbf", "\xed\xa0\x80", "\xed\xbf\xbf",
+        "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\x80", "\xbf", "\xe3\x81\x82\x82", "\xf8\x88\x80\x80\x80", "\xfe", "\xff",
+    };
     for (const std::string_view special : specials) {
-        for (std::size_t at = 0; at <= 20; ++at) {
+        for (std::size_t at = 0; at <= 21; ++at) {
             const std::string body = std::string(at, 'a') + std::string(special) + std::string(21 - at, 'b');
-            for (const std::string& text : {"\"" + body + "\"", "\"" + body, "[\"" + body + "\",\"" + body + "\"]"}) {
-                SCOPED_TRACE(text);
+            const std::string quoted = "\"" + body + "\"", open = "\"" + body;
+            for (const std::string& text : {quoted, open, "[" + quoted + ",\"" + body + "\"]"}) {
+                SCOPED_TRACE(::testing::PrintToString(text));
                 std::optional<Json> library;
                 try {
                     library = Json::parse(text.begin(), text.end(), nullptr, true, false);
@@ -74,6 +89,16 @@ TEST(JsonRead, StringsAgreeWithTheLibraryWhereverTheirSpecialBytesFall) {
                     EXPECT_TRUE(identical(ours, *library)) << ours.dump();
                 } else {
                     EXPECT_THROW(parseJson(text), JsonError);
+                }
+                // The string reader alone, whose refusals the library's second reading would hide.
+                if (text[0] != '"') continue;
+                const char* p = text.data();
+                std::string out;
+                const bool read = readJsonString(p, text.data() + text.size(), out);
+                EXPECT_EQ(read, library.has_value());
+                if (read && library) {
+                    EXPECT_EQ(out, library->get<std::string>());
+                    EXPECT_EQ(p, text.data() + text.size());
                 }
             }
         }
