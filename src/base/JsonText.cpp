@@ -113,6 +113,38 @@ void JsonTextWriter::integers(const std::vector<int>& list, int depth) {
 
 // --- reading ------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// The first byte from p on that is not a space, or end.
+const char* spacesEnd(const char* p, const char* end) {
+    // Eight at a time: a pretty document's members stand indented by a dozen spaces and more.
+    for (std::uint64_t v; end - p >= 8; p += 8) {
+        std::memcpy(&v, p, 8);
+        if (const std::uint64_t other = v ^ (kOnes * ' ')) {
+            if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(other) / 8;
+            break;
+        }
+    }
+    while (p != end && *p == ' ') ++p;
+    return p;
+}
+
+} // namespace
+
+void JsonCursor::skipSpace() {
+    while (p_ != end_) {
+        switch (*p_) {
+        case ' ': p_ = spacesEnd(p_, end_); break;
+        case '\n':
+        case '\r':
+        case '\t': ++p_; break;
+        default: return;
+        }
+    }
+}
+
 bool JsonCursor::atEnd() {
     space();
     return p_ == end_;
@@ -271,8 +303,6 @@ bool takeEscape(const char*& p, const char* end, std::string& out) {
     appendCodePoint(out, cp);
     return true;
 }
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
 
 // The high bit of each of the eight bytes that is a quote, a backslash, a control character or not
 // ASCII. A borrow can mark bytes above the lowest marked one, never below it: the lowest is exact.

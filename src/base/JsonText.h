@@ -134,8 +134,11 @@ private:
     static constexpr int kMaxDepth = 200;
 
     void space() {
-        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+        // Compact text has none: one look.
+        if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
+        skipSpace();
     }
+    void skipSpace();
     bool literal(std::string_view word);
 
     const char* p_;

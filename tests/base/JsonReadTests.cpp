@@ -105,6 +105,27 @@ TEST(JsonRead, StringsAgreeWithTheLibraryWhereverTheirSpecialBytesFall) {
     }
 }
 
+// Space of any length, a pretty document's indentation included, is skipped up to what is not space.
+TEST(JsonRead, TheCursorSkipsSpaceOfAnyLengthAndNothingElse) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+        for (const std::string& space : {std::string(n, ' '), "\n" + std::string(n, ' '), std::string(n, ' ') + "\t\r\n "}) {
+            const auto text = [&](std::string_view stray) {
+                return "{" + space + "\"k\"" + space + ":" + space + "[1," + space + "\"v\"" + space + "]" + space +
+                       std::string(stray) + "}" + space;
+            };
+            const std::string plain = text("");
+            SCOPED_TRACE(::testing::PrintToString(plain));
+            JsonCursor c(plain);
+            EXPECT_TRUE(c.skip() && c.atEnd());
+            for (const std::string_view stray : {"x", "\x0b", "\f", "\xc2\xa0"}) {
+                const std::string strayed = text(stray);
+                JsonCursor refused(strayed);
+                EXPECT_FALSE(refused.skip());
+            }
+        }
+    }
+}
+
 TEST(JsonRead, NestingDeeperThanTheQuickPathStillReads) {
     const std::string deep = std::string(5000, '[') + std::string(5000, ']');
     const Json j = parseJson(deep);
