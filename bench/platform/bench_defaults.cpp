@@ -1,5 +1,6 @@
 // The user defaults file on Linux with the macros cache in it (1,000 macros, about 4 MB of base64):
-// what a turn's write costs the main thread, and what the write on the background queue costs.
+// what a turn's write costs the main thread, what the write on the background queue costs, and
+// what reading a cache back costs at start-up.
 
 #include "base/Files.h"
 #include "base/Scheduler.h"
@@ -93,6 +94,18 @@ void BM_DefaultsTurnWrite(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DefaultsTurnWrite)->Unit(benchmark::kMillisecond);
+
+// A cache of 6 MB, 8 MB of base64, decoded as start-up reads it; every byte value occurs.
+void BM_DefaultsReadData(benchmark::State& state) {
+    Folder f;
+    platform::DesktopUserDefaults d(f.root, "own", "own", f.log);
+    std::string bytes(6'000'000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 + (i >> 9));
+    d.setData("macros", bytes);
+    for (auto _ : state) benchmark::DoNotOptimize(d.data("macros"));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_DefaultsReadData)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

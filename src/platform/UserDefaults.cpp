@@ -37,11 +37,17 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-constexpr std::array<std::int8_t, 256> kValues = [] {
-    std::array<std::int8_t, 256> v{};
-    v.fill(-1);
-    for (int k = 0; k < 64; ++k) v[static_cast<std::uint8_t>(kAlphabet[k])] = static_cast<std::int8_t>(k);
-    return v;
+// Per position in a group of four, each character's six bits already shifted into the group's 24;
+// a character outside the alphabet sets the top byte, so that one test finds it in any position.
+constexpr std::uint32_t kBad = 0xFF000000;
+constexpr std::array<std::array<std::uint32_t, 256>, 4> kDecode = [] {
+    std::array<std::array<std::uint32_t, 256>, 4> tables{};
+    for (std::size_t at = 0; at < 4; ++at) {
+        tables[at].fill(kBad);
+        for (std::uint32_t k = 0; k < 64; ++k)
+            tables[at][static_cast<std::uint8_t>(kAlphabet[k])] = k << (18 - 6 * at);
+    }
+    return tables;
 }();
 
 // Written in place, as base64() is: the rules cache is read twice at every start.
@@ -49,27 +55,28 @@ std::optional<std::string> unbase64(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
     if (text.empty()) return std::string();
     // Padding only ends the last group, after at least two characters.
-    const char* last = text.data() + text.size() - 4;
+    const auto* last = reinterpret_cast<const unsigned char*>(text.data() + text.size() - 4);
     std::size_t pad = 0;
     if (last[3] == '=') pad = last[2] == '=' ? 2 : 1;
     std::string out(text.size() / 4 * 3 - pad, '\0');
     char* o = out.data();
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t groups = text.size() / 4;
-    for (std::size_t g = 0; g < groups; ++g, t += 4) {
-        const bool final = g + 1 == groups;
-        const int a = kValues[t[0]];
-        const int b = kValues[t[1]];
-        const int c = final && pad == 2 ? 0 : kValues[t[2]];
-        const int d = final && pad >= 1 ? 0 : kValues[t[3]];
-        if ((a | b | c | d) < 0) return std::nullopt;
-        const auto n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
-        *o++ = char((n >> 16) & 0xFF);
-        if (final && pad == 2) break;
-        *o++ = char((n >> 8) & 0xFF);
-        if (final && pad == 1) break;
-        *o++ = char(n & 0xFF);
+    // A bad character in any group but the last is looked for once, after them all.
+    std::uint32_t seen = 0;
+    for (; t != last; t += 4, o += 3) {
+        const std::uint32_t n = kDecode[0][t[0]] | kDecode[1][t[1]] | kDecode[2][t[2]] | kDecode[3][t[3]];
+        seen |= n;
+        o[0] = char(n >> 16);
+        o[1] = char(n >> 8);
+        o[2] = char(n);
     }
+    // In the last group, '=' stands for bits that are not there.
+    const std::uint32_t n = kDecode[0][last[0]] | kDecode[1][last[1]] | (pad == 2 ? 0 : kDecode[2][last[2]]) |
+                            (pad >= 1 ? 0 : kDecode[3][last[3]]);
+    if ((seen | n) & kBad) return std::nullopt;
+    o[0] = char(n >> 16);
+    if (pad < 2) o[1] = char(n >> 8);
+    if (pad < 1) o[2] = char(n);
     return out;
 }
 

@@ -124,6 +124,71 @@ TEST(UserDefaults, dictionaryThatLooksLikeDataReadsBackAsDictionary) {
     EXPECT_THROW(v.defaults.setDictionary("k", Json::array()), std::invalid_argument);
 }
 
+// One value as a backend holds it, its stored form written by hand.
+class StoredForm final : public UserDefaults {
+public:
+    explicit StoredForm(Json value) : value_(std::move(value)) {}
+    std::unique_ptr<UserDefaults> suite(const std::string&) const override { return nullptr; }
+
+protected:
+    const Json* find(std::string_view) const override { return &value_; }
+    void store(const std::string&, Json value) override { value_ = std::move(value); }
+    void erase(const std::string&) override {}
+    std::vector<std::string> storedKeys() const override { return {"k"}; }
+
+private:
+    Json value_;
+};
+
+std::optional<std::string> dataOf(const std::string& base64) { return StoredForm(Json{{"$data", base64}}).data("k"); }
+
+TEST(UserDefaults, storedDataReadsByTheBase64Rules) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        std::optional<std::string> data;
+    };
+    const Case cases[] = {
+        // every padding form, with the bits past the last byte ignored as ever
+        {"", ""}, {"AA==", "\0"s}, {"AAA=", "\0\0"s}, {"AAAA", "\0\0\0"s}, {"/w==", "\xff"}, {"//8=", "\xff\xff"},
+        {"////", "\xff\xff\xff"}, {"+/+/", "\xfb\xff\xbf"}, {"AB==", "\0"s}, {"AAB=", "\0\0"s}, {"eHl6", "xyz"},
+        {"d3h5eg==", "wxyz"}, {"TWFueSBoYW5kcyBtYWtlIGxpZ2h0IHdvcmsu", "Many hands make light work."},
+        // lengths that are no groups
+        {"A", {}}, {"AA", {}}, {"AAA", {}}, {"AA=", {}}, {"AAAAA", {}}, {"AAAA=", {}},
+        // '=' anywhere but the end of the last group, or after fewer than two characters
+        {"====", {}}, {"A===", {}}, {"=AAA", {}}, {"A=AA", {}}, {"AA=A", {}}, {"=A==", {}}, {"AAAA====", {}},
+        {"AA==AAAA", {}}, {"AAA=AAAA", {}}, {"AAAAAA=A", {}},
+        // a bad character in each place of the last group, padded or not
+        {"AAAA!AAA", {}}, {"AAAAA!AA", {}}, {"AAAAAA!A", {}}, {"AAAAAAA!", {}}, {"AAAA!A==", {}}, {"AAAAA!==", {}},
+        {"AAAAAA!=", {}}, {"AA-_", {}}, {"AAAA AAA", {}}, {"AAAA\nAAA", {}}, {"AA\xc3\xa9", {}}, {"AA\0A"s, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(dataOf(c.text), c.data);
+    }
+}
+
+TEST(UserDefaults, dataOfEveryLengthRoundTripsAndABadCharacterAnywhereRefusesIt) {
+    for (std::size_t n = 0; n <= 40; ++n) {
+        std::string bytes(n, '\0');
+        for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i * 97 + n * 31);
+        SCOPED_TRACE(n);
+        EXPECT_EQ(StoredForm(UserDefaults::encodeData(bytes)).data("k"), bytes);
+    }
+    const std::string text = UserDefaults::encodeData(std::string(48, 'x'))["$data"].get<std::string>();
+    ASSERT_EQ(text.size(), 64u);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        for (const char bad : {'!', '-', '_', ' ', '\0', '\x80', '\xff', '='}) {
+            // '=' ends the text as padding.
+            if (bad == '=' && at + 1 == text.size()) continue;
+            std::string broken = text;
+            broken[at] = bad;
+            SCOPED_TRACE(::testing::PrintToString(broken));
+            EXPECT_EQ(dataOf(broken), std::nullopt);
+        }
+    }
+}
+
 TEST(UserDefaults, removeForgetsAndOtherKeysStay) {
     TempFolder tmp;
     VirtualServices v(tmp.path());
