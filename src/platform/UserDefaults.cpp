@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace varnok::platform {
@@ -14,6 +15,13 @@ constexpr std::string_view kDataTag = "$data";
 constexpr std::string_view kDictTag = "$dict";
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// The two characters of every twelve bits: half the lookups of one character at a time.
+constexpr std::array<std::array<char, 2>, 4096> kPairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (std::size_t n = 0; n < pairs.size(); ++n) pairs[n] = {kAlphabet[n >> 6], kAlphabet[n & 63]};
+    return pairs;
+}();
+
 std::string base64(std::string_view bytes) {
     // Written in place: the macros cache runs to megabytes and is stored on every keystroke.
     std::string out((bytes.size() + 2) / 3 * 4, '=');
@@ -22,10 +30,8 @@ std::string base64(std::string_view bytes) {
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3, o += 4) {
         const std::uint32_t n = (std::uint32_t(b[i]) << 16) | (std::uint32_t(b[i + 1]) << 8) | b[i + 2];
-        o[0] = kAlphabet[(n >> 18) & 63];
-        o[1] = kAlphabet[(n >> 12) & 63];
-        o[2] = kAlphabet[(n >> 6) & 63];
-        o[3] = kAlphabet[n & 63];
+        std::memcpy(o, kPairs[n >> 12].data(), 2);
+        std::memcpy(o + 2, kPairs[n & 0xFFF].data(), 2);
     }
     if (i < bytes.size()) {
         std::uint32_t n = std::uint32_t(b[i]) << 16;
