@@ -9,7 +9,7 @@
 #include "claude/SettingDrafts.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "store/Store.h"
-#include "support/BenchFolder.h"
+#include "support/ModelDesk.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,16 +21,11 @@ namespace {
 using namespace varnok;
 namespace fs = std::filesystem;
 
-struct Drafts {
-    VirtualClock clock;
-    fs::path root = bench::freshFolder("varnok-bench-drafts");
-    platform::VirtualPlatform simulated{clock, root};
-    std::unique_ptr<Core> core;
+struct Drafts : bench::ModelDesk {
     AppModel* model = nullptr;
 
-    Drafts() {
-        core = std::make_unique<Core>(simulated.platform);
-        Store& store = core->engines().store;
+    Drafts() : ModelDesk("varnok-bench-drafts") {
+        Store& store = start().engines().store;
         bench::writeLargeConfig(store, store.folder(), 1000);
         const fs::path folder = SettingDrafts::folder(store.folder());
         fs::create_directories(folder);
@@ -41,11 +36,6 @@ struct Drafts {
                 << R"("entries":[{"app":"com.example.app","key":"ctrl+opt+shift+cmd+)" << char('a' + i) << R"("}]})";
         model = &core->remakeModel();
         model->load();
-    }
-    ~Drafts() {
-        core.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

@@ -3,7 +3,7 @@
 // decoding of the rules from their cached text, the largest part of a start.
 
 #include "base/Json.h"
-#include "support/BenchFolder.h"
+#include "support/ModelDesk.h"
 #include "LargeConfig.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
@@ -21,26 +21,12 @@
 namespace {
 
 using namespace varnok;
-namespace fs = std::filesystem;
 
-
-// The production core over the simulated desktop.
-struct Desk {
-    VirtualClock clock;
-    fs::path root = bench::freshFolder("varnok-bench-model");
-    platform::VirtualPlatform simulated{clock, root};
-    std::unique_ptr<Core> core;
-
-    explicit Desk(int count) {
+struct Desk : bench::ModelDesk {
+    explicit Desk(int count) : ModelDesk("varnok-bench-model") {
         simulated.services.defaults.set("syncMode", std::string("dropbox"));
-        core = std::make_unique<Core>(simulated.platform);
-        Store& store = core->engines().store;
+        Store& store = start().engines().store;
         bench::writeLargeConfig(store, store.folder(SyncMode::dropbox), count);
-    }
-    ~Desk() {
-        core.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     AppModel& model() { return core->remakeModel(); }

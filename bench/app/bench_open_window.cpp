@@ -4,7 +4,7 @@
 // The clipboard page over a full history and the macro page over a first macro with many triggers
 // measure their lists too.
 
-#include "support/BenchFolder.h"
+#include "support/ModelDesk.h"
 #include "LargeConfig.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
@@ -31,22 +31,18 @@
 namespace {
 
 using namespace varnok;
-namespace fs = std::filesystem;
 
 // The windows as the process wires them, the shell's stand-ins first, as AppProcess does.
-struct OpenDesk {
-    VirtualClock clock;
-    fs::path root = bench::freshFolder("varnok-bench-open");
-    platform::VirtualPlatform simulated{clock, root};
+struct OpenDesk : bench::ModelDesk {
     StandIns standIns;
-    std::unique_ptr<Core> core;
     std::unique_ptr<FrontApp> front;
     std::unique_ptr<AppDelegate> delegate;
 
     // Run with the large configuration written, before the launch; and after it, before the timing.
     using Step = std::function<void(OpenDesk&)>;
 
-    OpenDesk(int count, const std::string& feature, const Step& written = {}, const Step& launched = {}) {
+    OpenDesk(int count, const std::string& feature, const Step& written = {}, const Step& launched = {})
+        : ModelDesk("varnok-bench-open") {
         auto& defaults = simulated.services.defaults;
         defaults.set("onboardingShown", true);
         defaults.set("onboardingFreshApplied", true);
@@ -62,8 +58,7 @@ struct OpenDesk {
         };
         options.features.push_back(std::move(shell));
         for (FeatureMaker& f : WindowWiring::features()) options.features.push_back(std::move(f));
-        core = std::make_unique<Core>(simulated.platform, std::move(options));
-        Store& store = core->engines().store;
+        Store& store = start(std::move(options)).engines().store;
         bench::writeLargeConfig(store, store.folder(), count, 1000, 200);
         if (written) written(*this);
         front = std::make_unique<FrontApp>(simulated.desktop.workspace, clock, simulated.desktop.workspace.own().info.pid);
@@ -81,8 +76,6 @@ struct OpenDesk {
         front.reset();
         core.reset();
         settle();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     static void settle() {
         for (int i = 0; i < 4; ++i) {

@@ -2,7 +2,7 @@
 // field through the model's whole change handling, an append to a 5,000-line run log, and the
 // interpreter's own cost over 1,000 repeat passes on the virtual clock.
 
-#include "support/BenchFolder.h"
+#include "support/ModelDesk.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/Files.h"
@@ -29,7 +29,6 @@ using namespace varnok;
 namespace fs = std::filesystem;
 using K = MacroStep::Kind;
 
-
 std::vector<Macro> sample(int count) {
     std::vector<Macro> list;
     for (int i = 0; i < count; ++i) {
@@ -45,16 +44,8 @@ std::vector<Macro> sample(int count) {
     return list;
 }
 
-struct Desk {
-    VirtualClock clock;
-    fs::path root = bench::freshFolder("varnok-bench-macro");
-    platform::VirtualPlatform simulated{clock, root};
-    std::unique_ptr<Core> core = std::make_unique<Core>(simulated.platform);
-    ~Desk() {
-        core.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+struct Desk : bench::ModelDesk {
+    Desk() : ModelDesk("varnok-bench-macro") { start(); }
 };
 
 void BM_SaveMacros(benchmark::State& state) {

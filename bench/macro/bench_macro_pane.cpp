@@ -3,7 +3,7 @@
 // editor following it, and the same assignment without a page for comparison), and the editor's
 // refresh over an unchanged run log of 5,000 lines. Run with --benchmark_repetitions for medians.
 
-#include "support/BenchFolder.h"
+#include "support/ModelDesk.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "app/Engines.h"
@@ -44,27 +44,17 @@ std::vector<Macro> library(int count, int groups) {
     return list;
 }
 
-struct Desk {
-    VirtualClock clock;
-    fs::path root = bench::freshFolder("varnok-bench-macro-pane");
-    platform::VirtualPlatform simulated{clock, root};
-    std::unique_ptr<Core> core;
+struct Desk : bench::ModelDesk {
     AppModel* model = nullptr;
     MacroPaneStandIns standIns;
 
-    explicit Desk(int macros = 1000) {
+    explicit Desk(int macros = 1000) : ModelDesk("varnok-bench-macro-pane") {
         simulated.services.defaults.set("syncMode", std::string("local"));
-        core = std::make_unique<Core>(simulated.platform);
-        model = &core->remakeModel();
+        model = &start().remakeModel();
         MacroSamples::Library sample;
         sample.macros = library(macros, 30);
         // The sample mode: nothing is written while the benchmark edits.
         model->loadSample({}, sample);
-    }
-    ~Desk() {
-        core.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     std::unique_ptr<MacroPane> pane() {
         auto p = std::make_unique<MacroPane>(PaneServices{*model, core->engines().prefs, simulated.platform}, standIns.links());

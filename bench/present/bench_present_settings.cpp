@@ -7,7 +7,7 @@
 #include "base/VirtualClock.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "present/views/PresentFeature.h"
-#include "support/BenchFolder.h"
+#include "support/ModelDesk.h"
 
 
 #include <benchmark/benchmark.h>
@@ -20,25 +20,13 @@
 namespace {
 
 using namespace varnok;
-namespace fs = std::filesystem;
-
 
 // The production core with the presentation tools over the simulated desktop.
-struct Desk {
-    VirtualClock clock;
-    fs::path root = bench::freshFolder("varnok-bench-present");
-    platform::VirtualPlatform simulated{clock, root};
-    std::unique_ptr<Core> core;
-
-    Desk() {
+struct Desk : bench::ModelDesk {
+    Desk() : ModelDesk("varnok-bench-present") {
         Core::Options options;
         options.features.push_back(PresentFeature::feature());
-        core = std::make_unique<Core>(simulated.platform, std::move(options));
-    }
-    ~Desk() {
-        core.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        start(std::move(options));
     }
 };
 

@@ -4,7 +4,7 @@
 // after one rule changed, after every rule changed (the bulk switch: every text made again) and per
 // keystroke.
 
-#include "support/BenchFolder.h"
+#include "support/ModelDesk.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/VirtualClock.h"
@@ -24,8 +24,6 @@
 namespace {
 
 using namespace varnok;
-namespace fs = std::filesystem;
-
 
 std::vector<RemapRule> sample(int count) {
     std::vector<RemapRule> rules;
@@ -47,24 +45,14 @@ std::vector<RemapRule> sample(int count) {
     return rules;
 }
 
-struct Desk {
-    VirtualClock clock;
-    fs::path root = bench::freshFolder("varnok-bench-remap");
-    platform::VirtualPlatform simulated{clock, root};
-    std::unique_ptr<Core> core;
+struct Desk : bench::ModelDesk {
     AppModel* model = nullptr;
 
-    Desk() {
-        core = std::make_unique<Core>(simulated.platform);
-        model = &core->remakeModel();
+    Desk() : ModelDesk("varnok-bench-remap") {
+        model = &start().remakeModel();
         model->loadSample({});
         model->rules.set(sample(1000));
         model->remapSearch.set("アプリ 1");
-    }
-    ~Desk() {
-        core.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 
