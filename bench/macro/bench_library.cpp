@@ -4,6 +4,7 @@
 // the recent runs' read of a 5,000-line log. Run with --benchmark_repetitions to get medians.
 
 #include "support/BenchFolder.h"
+#include "support/SampleMacros.h"
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/VirtualClock.h"
@@ -23,23 +24,6 @@ namespace {
 
 using namespace varnok;
 namespace fs = std::filesystem;
-using K = MacroStep::Kind;
-
-std::vector<Macro> library(int count) {
-    std::vector<Macro> list;
-    for (int i = 0; i < count; ++i) {
-        Macro m = Macro::make("マクロ " + std::to_string(i));
-        m.group = "まとまり " + std::to_string(i % 12);
-        for (int j = 0; j < 10; ++j) {
-            MacroStep s = MacroStep::make(j % 2 ? K::text : K::openPages);
-            s.text = "手順の文字 " + std::to_string(j);
-            s.urls = {"https://example.com/page/" + std::to_string(i)};
-            m.steps.push_back(std::move(s));
-        }
-        list.push_back(std::move(m));
-    }
-    return list;
-}
 
 struct Place {
     VirtualClock clock;
@@ -54,7 +38,7 @@ struct Place {
 };
 
 void SectionsOfAThousandMacros(benchmark::State& state) {
-    const auto list = library(1000);
+    const auto list = bench::macroLibrary(1000, 12);
     for (auto _ : state) {
         auto sections = MacroLibrary::sections(list, "example 文字");
         benchmark::DoNotOptimize(sections);
@@ -65,7 +49,7 @@ BENCHMARK(SectionsOfAThousandMacros)->Unit(benchmark::kMillisecond);
 void RecordThatSkips(benchmark::State& state) {
     Place p;
     MacroHistory history(p.store, p.clock, nullptr, "Studio", "UTC");
-    const auto list = library(1000);
+    const auto list = bench::macroLibrary(1000, 12);
     history.record(list, p.clock.now());
     for (auto _ : state) history.record(list, p.clock.now());
 }
@@ -74,7 +58,7 @@ BENCHMARK(RecordThatSkips)->Unit(benchmark::kMillisecond);
 void RecordThatRewrites(benchmark::State& state) {
     Place p;
     MacroHistory history(p.store, p.clock, nullptr, "Studio", "UTC");
-    auto list = library(1000);
+    auto list = bench::macroLibrary(1000, 12);
     history.record(list, p.clock.now());
     int n = 0;
     for (auto _ : state) {
@@ -87,7 +71,7 @@ BENCHMARK(RecordThatRewrites)->Unit(benchmark::kMillisecond);
 void VersionsOverThreeMacs(benchmark::State& state) {
     Place p;
     MacroHistory history(p.store, p.clock, nullptr, "Studio", "UTC");
-    auto list = library(200);
+    auto list = bench::macroLibrary(200, 12);
     for (const char* mac : {"Studio", "Laptop", "Office"})
         for (int i = 0; i < 60; ++i) {
             list[0].name = std::string(mac) + std::to_string(i);

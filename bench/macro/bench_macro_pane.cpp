@@ -4,6 +4,7 @@
 // refresh over an unchanged run log of 5,000 lines. Run with --benchmark_repetitions for medians.
 
 #include "support/ModelDesk.h"
+#include "support/SampleMacros.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "app/Engines.h"
@@ -26,23 +27,6 @@ namespace {
 
 using namespace varnok;
 namespace fs = std::filesystem;
-using K = MacroStep::Kind;
-
-std::vector<Macro> library(int count, int groups) {
-    std::vector<Macro> list;
-    for (int i = 0; i < count; ++i) {
-        Macro m = Macro::make("マクロ " + std::to_string(i));
-        m.group = "まとまり " + std::to_string(i % groups);
-        for (int j = 0; j < 10; ++j) {
-            MacroStep s = MacroStep::make(j % 2 ? K::text : K::openPages);
-            s.text = "手順の文字 " + std::to_string(j);
-            s.urls = {"https://example.com/page/" + std::to_string(i)};
-            m.steps.push_back(std::move(s));
-        }
-        list.push_back(std::move(m));
-    }
-    return list;
-}
 
 struct Desk : bench::ModelDesk {
     AppModel* model = nullptr;
@@ -52,7 +36,7 @@ struct Desk : bench::ModelDesk {
         simulated.services.defaults.set("syncMode", std::string("local"));
         model = &start().remakeModel();
         MacroSamples::Library sample;
-        sample.macros = library(macros, 30);
+        sample.macros = bench::macroLibrary(macros, 30);
         // The sample mode: nothing is written while the benchmark edits.
         model->loadSample({}, sample);
     }
