@@ -4,10 +4,8 @@
 // second, so one must stay well under 12 ms; the aim is under 1 ms. Run with
 // --benchmark_repetitions to get medians.
 
-#include "base/VirtualClock.h"
-#include "platform/virtual/VirtualDesktop.h"
 #include "selftest/PointerGestures.h"
-#include "window/WindowDrag.h"
+#include "support/WindowDragRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,14 +16,7 @@ namespace {
 using namespace varnok;
 using platform::EventType;
 
-struct Rig {
-    VirtualClock clock;
-    platform::VirtualDesktop desktop{clock};
-    std::shared_ptr<SnapMemory> snaps = std::make_shared<SnapMemory>(desktop.axWindows);
-    KeptPanel preview, outline;
-    WindowDrag drag{WindowDrag::Services{clock, desktop, desktop.permissions, desktop.axWindows, desktop.workspace,
-                                         desktop.screens, desktop.ownWindows, snaps, preview, outline, {}, {},
-                                         "bench.window", 1}};
+struct Rig : bench::WindowDragRig {
     std::filesystem::path file = std::filesystem::temp_directory_path() / "varnok-bench-window-live.txt";
     std::int32_t pid = desktop.testWindows.start(file).pid;
     platform::Rect frame = desktop.axWindows.window(*desktop.testWindows.windowOf(pid))->frame;

@@ -3,10 +3,8 @@
 // pump applying a point on the simulated desktop, and one grab. Run with --benchmark_repetitions to
 // get medians.
 
-#include "base/VirtualClock.h"
-#include "platform/virtual/VirtualDesktop.h"
 #include "support/Allocations.h"
-#include "window/WindowDrag.h"
+#include "support/WindowDragRig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,14 +15,7 @@ using namespace varnok;
 using platform::Event;
 using platform::EventType;
 
-struct Rig {
-    VirtualClock clock;
-    platform::VirtualDesktop desktop{clock};
-    std::shared_ptr<SnapMemory> snaps = std::make_shared<SnapMemory>(desktop.axWindows);
-    KeptPanel preview, outline;
-    WindowDrag drag{WindowDrag::Services{clock, desktop, desktop.permissions, desktop.axWindows, desktop.workspace,
-                                         desktop.screens, desktop.ownWindows, snaps, preview, outline, {}, {},
-                                         "bench.window", 1}};
+struct Rig : bench::WindowDragRig {
     platform::AXElement win;
 
     Rig() {
