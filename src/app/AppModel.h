@@ -187,6 +187,8 @@ public:
 
     // Without the Accessibility permission while an enabled entry has after-launch steps.
     bool needsAccessibility() const;
+    // The main thread's clock and timers, for views that poll beside the model.
+    Scheduler& scheduler() const { return scheduler_; }
     UndoManager& undoManager() { return undo_; }
     bool dryRun() const { return dryRun_; }
 

@@ -252,6 +252,19 @@ TEST_F(OnboardingTest, ARefusedRequestShowsTheHintUntilGranted) {
     EXPECT_EQ(s->tick(), before + 1);
 }
 
+// The re-read runs on the model's clock every 2 s while the sheet is up, and never after it went.
+TEST_F(OnboardingTest, RereadsThePermissionsEveryTwoSecondsOnTheModelsClock) {
+    auto s = sheet();
+    const int start = s->tick();
+    clock.advance(OnboardingSheet::recheckMs / 1000.0 * 3 + 1.0);
+    EXPECT_GE(s->tick(), start + 3);
+    EXPECT_LE(s->tick(), start + 4);
+    QPointer<OnboardingSheet> gone(s.get());
+    s.reset();
+    clock.advance(10.0);   // a timer of the sheet left behind would reach a deleted sheet here
+    EXPECT_FALSE(gone);
+}
+
 TEST_F(OnboardingTest, APollRebuildsThePermissionsOnlyWhenTheyChanged) {
     desktop.permissions.set(platform::Permission::accessibility, false);
     auto s = sheet();

@@ -21,10 +21,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <chrono>
 
 namespace varnok {
 
@@ -182,18 +180,9 @@ OnboardingSheet::OnboardingSheet(Services services, std::function<void()> close,
     rebuildPermissions();
     refreshFooter();
 
-    // On whole multiples of 2 s of the monotonic clock, as the scheduler's polls are, so that the
-    // re-read shares their wake-ups; the first comes 2 s after the sheet at the earliest.
-    timer_ = new QTimer(this);
-    timer_->setTimerType(Qt::PreciseTimer);
-    connect(timer_, &QTimer::timeout, this, [this] {
-        if (timer_->interval() != recheckMs) timer_->start(recheckMs);
-        recheck();
-    });
-    const auto sinceBoot = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now().time_since_epoch())
-                               .count();
-    timer_->start(static_cast<int>(2 * recheckMs - sinceBoot % recheckMs));
+    // On the model's scheduler, whose repeating jobs fall on whole multiples of their periods: the
+    // re-read then shares its wake-ups with the model's 3 s poll.
+    timer_ = s_.model.scheduler().every(recheckMs / 1000.0, [this] { recheck(); });
     // Quitting closes every window first; that is no answer to the sheet.
     qApp->installEventFilter(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -351,6 +340,8 @@ void OnboardingSheet::chooseHyper(std::optional<HyperKey> hyper) {
     refreshFooter();
 }
 
+OnboardingSheet::~OnboardingSheet() { timer_.cancel(); }
+
 void OnboardingSheet::ask(PermissionItem item) {
     if (!varnok::ask(item, s_.permissions))
         askNote_[item] = L("確認が出ないときは、「システム設定を開く」で一覧のスイッチをオンにしてください。"
@@ -407,7 +398,7 @@ void OnboardingSheet::reject() {
 }
 
 void OnboardingSheet::finish() {
-    timer_->stop();
+    timer_.cancel();
     if (close_) close_();
 }
 

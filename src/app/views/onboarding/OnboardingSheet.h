@@ -4,6 +4,7 @@
 // it by any means but "始める" counts as "あとで".
 
 #include "app/views/onboarding/Onboarding.h"
+#include "base/Scheduler.h"
 #include "base/Subscription.h"
 
 #include <QDialog>
@@ -15,7 +16,6 @@
 #include <vector>
 
 class QLabel;
-class QTimer;
 class QVBoxLayout;
 
 namespace varnok {
@@ -50,6 +50,7 @@ public:
 
     // close: called last when the sheet is finished or put off.
     explicit OnboardingSheet(Services services, std::function<void()> close = {}, QWidget* parent = nullptr);
+    ~OnboardingSheet() override;
 
     const Onboarding::Choice& choice() const { return choice_; }
     const std::optional<std::string>& otherName() const { return otherName_; }
@@ -115,7 +116,7 @@ private:
     SegmentedChoiceBase* hyperChoice_ = nullptr;
     ActionButton* start_;
     ActionButton* later_;
-    QTimer* timer_;
+    Timer timer_;
     std::vector<Subscription> watches_;
 };
 
