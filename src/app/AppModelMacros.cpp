@@ -115,14 +115,16 @@ bool AppModel::keepsMacroHistory() const {
 std::function<void(const std::vector<Macro>&)> AppModel::historyAfterWrite(const fs::path& file) {
     if (!keepsMacroHistory()) return {};
     MacroHistoryLink* history = s_.links.macroHistory;
+    // Read here: the store's place lives in the user defaults, which the queue may not read.
+    const fs::path data = macroDataFolder(store_);
     if (!historySeeded_) {
         historySeeded_ = true;
-        macrosWriter_->beforeNextWrite([store = &store_, file, history] {
+        macrosWriter_->beforeNextWrite([store = &store_, file, history, data] {
             MacrosLoad there = loadMacros(*store, file);
-            if (there.isLoaded()) history->seed(there.value, store->modified(file));
+            if (there.isLoaded()) history->seed(there.value, store->modified(file), data);
         });
     }
-    return [history, at = scheduler_.now()](const std::vector<Macro>& list) { history->record(list, at); };
+    return [history, at = scheduler_.now(), data](const std::vector<Macro>& list) { history->record(list, at, data); };
 }
 
 void AppModel::persistMacros() {

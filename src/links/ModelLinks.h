@@ -12,6 +12,7 @@
 #include "present/PresentSettings.h"
 #include "window/WindowSettings.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -92,9 +93,11 @@ public:
 class MacroHistoryLink {
 public:
     virtual ~MacroHistoryLink() = default;
-    // The list as the file held it when this run first wrote it.
-    virtual void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate) = 0;
-    virtual void record(const std::vector<Macro>& macros, TimePoint now) = 0;
+    // The list as the file held it when this run first wrote it. dataFolder: the macro data folder
+    // as the main thread read it.
+    virtual void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate,
+                      const std::filesystem::path& dataFolder) = 0;
+    virtual void record(const std::vector<Macro>& macros, TimePoint now, const std::filesystem::path& dataFolder) = 0;
 };
 
 // The recorder of typing and application switches: one recording at a time, whose steps go to

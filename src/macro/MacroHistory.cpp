@@ -104,7 +104,17 @@ MacroHistory::MacroHistory(const Store& store, Scheduler& scheduler, platform::S
 
 fs::path MacroHistory::root() const { return macroDataFolder(store_) / folderTitle; }
 
-fs::path MacroHistory::folder() const { return root() / folderName(machine_); }
+fs::path MacroHistory::folder() const { return folderIn(macroDataFolder(store_)); }
+
+void MacroHistory::seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate) {
+    seed(macros, fileDate, macroDataFolder(store_));
+}
+
+void MacroHistory::record(const std::vector<Macro>& macros, TimePoint now) { record(macros, now, macroDataFolder(store_)); }
+
+fs::path MacroHistory::folderIn(const fs::path& dataFolder) const {
+    return dataFolder / folderTitle / folderName(machine_);
+}
 
 std::string MacroHistory::folderName(const std::string& machine) {
     std::string name = machine;
@@ -183,10 +193,10 @@ void MacroHistory::log(const std::string& line) const {
     if (log_) log_->write(line);
 }
 
-void MacroHistory::loadLatestOnce() {
+void MacroHistory::loadLatestOnce(const fs::path& dir) {
     if (latestLoaded_) return;
     latestLoaded_ = true;
-    const std::vector<Entry> found = entries();
+    const std::vector<Entry> found = entries(dir);
     if (found.empty()) return;
     const Entry& newest = found.front();
     if (store_.isStub(newest.url)) return;
@@ -230,14 +240,13 @@ std::string MacroHistory::encode(const std::vector<Macro>& macros) {
     return out;
 }
 
-void MacroHistory::write(const std::vector<Macro>& macros, const std::string& name) {
-    const fs::path dir = folder();
+void MacroHistory::write(const std::vector<Macro>& macros, const fs::path& dir, const std::string& name) {
     fs::create_directories(dir);
     writeFileAtomically(dir / name, encode(macros));
 }
 
-void MacroHistory::trim() {
-    const std::vector<Entry> found = entries();
+void MacroHistory::trim(const fs::path& dir) {
+    const std::vector<Entry> found = entries(dir);
     std::vector<TimePoint> dates;
     for (const Entry& e : found) dates.push_back(e.date);
     const std::vector<TimePoint> going = overflow(dates);
@@ -249,8 +258,9 @@ void MacroHistory::trim() {
     }
 }
 
-void MacroHistory::record(const std::vector<Macro>& macros, TimePoint now) {
-    loadLatestOnce();
+void MacroHistory::record(const std::vector<Macro>& macros, TimePoint now, const fs::path& dataFolder) {
+    const fs::path dir = folderIn(dataFolder);
+    loadLatestOnce(dir);
     std::optional<Newest> newest;
     if (latest_) newest = Newest{latest_->date, &latest_->macros};
     const Plan p = plan(newest, macros, now, latest_ ? latest_->mergeable : true);
@@ -261,38 +271,39 @@ void MacroHistory::record(const std::vector<Macro>& macros, TimePoint now) {
         // never written over: the next free second names the new snapshot.
         date = std::floor(date);
         std::error_code ec;
-        for (int tries = 0; tries < 86400 && fs::exists(folder() / fileName(date), ec); ++tries) date += 1;
+        for (int tries = 0; tries < 86400 && fs::exists(dir / fileName(date), ec); ++tries) date += 1;
     }
     try {
-        write(macros, fileName(date));
+        write(macros, dir, fileName(date));
     } catch (const std::exception& e) {
         log(std::string("MacroHistory: マクロの控えを書けませんでした: ") + e.what());
         return;
     }
     latest_ = Latest{date, macros, true};
-    if (p.kind == Plan::Kind::add) trim();
+    if (p.kind == Plan::Kind::add) trim(dir);
 }
 
-void MacroHistory::seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate) {
-    loadLatestOnce();
+void MacroHistory::seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate, const fs::path& dataFolder) {
+    const fs::path dir = folderIn(dataFolder);
+    loadLatestOnce(dir);
     const TimePoint d = fileDate.value_or(scheduler_.now());
     if (latest_ && latest_->macros == macros) {
         latest_->mergeable = false;
         return;
     }
     std::error_code ec;
-    if (fs::exists(folder() / fileName(d), ec)) {
+    if (fs::exists(dir / fileName(d), ec)) {
         if (latest_ && std::fabs(d - latest_->date) < 1) latest_->mergeable = false;
         return;
     }
     try {
-        write(macros, fileName(d));
+        write(macros, dir, fileName(d));
     } catch (const std::exception& e) {
         log(std::string("MacroHistory: 起動したときのマクロの控えを書けませんでした: ") + e.what());
         return;
     }
     if (!latest_ || d >= latest_->date) latest_ = Latest{d, macros, false};
-    trim();
+    trim(dir);
 }
 
 std::vector<MacroHistory::Version> MacroHistory::versions(const Uuid& id, const Macro& current, const fs::path& root) const {

@@ -5,7 +5,8 @@
 // written; a Mac keeps at most 60.
 //
 // seed and record run one at a time where the model writes its list (its background queue, or the
-// flush at quit); versions and collapse keep no state and may run on any thread. The macro feature's centre owns the one history and answers the
+// flush at quit), given the data folder; versions and collapse keep no state and may run on any
+// thread. The macro feature's centre owns the one history and answers the
 // model's history link with it.
 
 #include "base/Scheduler.h"
@@ -56,6 +57,8 @@ public:
 
     std::filesystem::path root() const;
     std::filesystem::path folder() const;
+    // This Mac's folder of snapshots under a macro data folder.
+    std::filesystem::path folderIn(const std::filesystem::path& dataFolder) const;
     // A Mac's name as one plain folder name; an empty one is "この Mac".
     static std::string folderName(const std::string& machine);
     std::string fileName(TimePoint date) const { return fileName(date, zone_); }
@@ -90,6 +93,10 @@ public:
     static constexpr const char* checksTitle = "変えた履歴と戻す";
     static SelfTest::Results selfTestResults();
 
+    // dataFolder: the macro data folder, read on the main thread (the store's place lives in the
+    // user defaults, which only the main thread may read); the others read it here.
+    void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate, const std::filesystem::path& dataFolder);
+    void record(const std::vector<Macro>& macros, TimePoint now, const std::filesystem::path& dataFolder);
     void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate);
     void record(const std::vector<Macro>& macros, TimePoint now);
     void record(const std::vector<Macro>& macros) { record(macros, scheduler_.now()); }
@@ -103,10 +110,10 @@ private:
         std::vector<Macro> macros;
         bool mergeable = true;
     };
-    void loadLatestOnce();
-    // Writes under the name; throws.
-    void write(const std::vector<Macro>& macros, const std::string& name);
-    void trim();
+    void loadLatestOnce(const std::filesystem::path& dir);
+    // Writes under the name in dir; throws.
+    void write(const std::vector<Macro>& macros, const std::filesystem::path& dir, const std::string& name);
+    void trim(const std::filesystem::path& dir);
     void log(const std::string& line) const;
     // The snapshot's text, as Store::encode of the list gives it; a macro unchanged since the last
     // write keeps its text, so a save after one edit encodes one macro.

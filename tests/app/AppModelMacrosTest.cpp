@@ -123,6 +123,8 @@ TEST_F(MacroModelTest, HistoryIsSeededOnceAndRecordedAfterEachWrite) {
     m.addMacro("three");
     m.persistMacros();
     EXPECT_EQ(history.calls, (std::vector<std::string>{"seed:1", "record:2", "record:3"}));
+    // The folder comes along from the main thread: the queue never reads the store's place.
+    EXPECT_EQ(history.folders, std::vector<fs::path>(3, macroDataFolder(*store)));
 }
 
 // The write waits its 0.6 s; a quit before then (a signal too) writes the last edit at once, once.

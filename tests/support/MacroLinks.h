@@ -5,6 +5,7 @@
 #include "app/FeaturePlug.h"
 #include "links/ModelLinks.h"
 
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -39,10 +40,15 @@ struct FakeMacroEngine final : MacroEngine {
 
 struct FakeMacroHistory final : MacroHistoryLink {
     std::vector<std::string> calls;   // "seed:<count>", "record:<count>"
-    void seed(const std::vector<Macro>& macros, std::optional<TimePoint>) override {
+    std::vector<std::filesystem::path> folders;   // the data folder of each call
+    void seed(const std::vector<Macro>& macros, std::optional<TimePoint>, const std::filesystem::path& data) override {
         calls.push_back("seed:" + std::to_string(macros.size()));
+        folders.push_back(data);
     }
-    void record(const std::vector<Macro>& macros, TimePoint) override { calls.push_back("record:" + std::to_string(macros.size())); }
+    void record(const std::vector<Macro>& macros, TimePoint, const std::filesystem::path& data) override {
+        calls.push_back("record:" + std::to_string(macros.size()));
+        folders.push_back(data);
+    }
 };
 
 struct MacroLinks {

@@ -85,8 +85,12 @@ private:
 class HistoryLink final : public MacroHistoryLink {
 public:
     explicit HistoryLink(MacroHistory& history) : history_(history) {}
-    void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate) override { history_.seed(macros, fileDate); }
-    void record(const std::vector<Macro>& macros, TimePoint now) override { history_.record(macros, now); }
+    void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate, const std::filesystem::path& dataFolder) override {
+        history_.seed(macros, fileDate, dataFolder);
+    }
+    void record(const std::vector<Macro>& macros, TimePoint now, const std::filesystem::path& dataFolder) override {
+        history_.record(macros, now, dataFolder);
+    }
 
 private:
     MacroHistory& history_;
