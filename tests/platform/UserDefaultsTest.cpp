@@ -304,11 +304,17 @@ public:
     std::vector<std::string> queues;
 };
 
-TEST(DesktopUserDefaults, theTurnsWriteRunsInTheBackgroundAndNeverLandsOverANewerOne) {
+// A folder, a log and the stepped scheduler for one domain's file.
+struct SteppedDefaults {
     TempFolder tmp;
     VirtualSystemLog log;
     SteppedScheduler scheduler;
-    const auto file = tmp / "d" / "own.json";
+    const std::filesystem::path file = tmp / "d" / "own.json";
+};
+
+TEST(DesktopUserDefaults, theTurnsWriteRunsInTheBackgroundAndNeverLandsOverANewerOne) {
+    SteppedDefaults f;
+    auto& [tmp, log, scheduler, file] = f;
     {
         DesktopUserDefaults d(tmp / "d", "own", "own", log);
         d.coalesceOn(scheduler);
@@ -350,10 +356,8 @@ TEST(DesktopUserDefaults, theTurnsWriteRunsInTheBackgroundAndNeverLandsOverANewe
 // The defaults hold caches of megabytes: a value set again as it was, and a write that has landed
 // before its answer came back, cost no write.
 TEST(DesktopUserDefaults, theSameValueAgainAndAWriteThatLandedWriteNothing) {
-    TempFolder tmp;
-    VirtualSystemLog log;
-    SteppedScheduler scheduler;
-    const auto file = tmp / "d" / "own.json";
+    SteppedDefaults f;
+    auto& [tmp, log, scheduler, file] = f;
     DesktopUserDefaults d(tmp / "d", "own", "own", log);
     d.coalesceOn(scheduler);
     d.setDictionary("frames", Json{{"main", "0 0 800 600"}});
