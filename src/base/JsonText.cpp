@@ -145,57 +145,6 @@ void JsonCursor::skipSpace() {
     }
 }
 
-bool JsonCursor::atEnd() {
-    space();
-    return p_ == end_;
-}
-
-bool JsonCursor::take(char c) {
-    space();
-    if (p_ == end_ || *p_ != c) return false;
-    ++p_;
-    return true;
-}
-
-bool JsonCursor::open(char bracket, bool& more) {
-    if (!take(bracket)) return false;
-    space();
-    const char close = bracket == '[' ? ']' : '}';
-    more = !(p_ != end_ && *p_ == close);
-    if (!more) ++p_;
-    return true;
-}
-
-bool JsonCursor::next(char close, bool& more) {
-    space();
-    if (p_ == end_) return false;
-    if (*p_ == close) {
-        ++p_;
-        more = false;
-        return true;
-    }
-    if (*p_ != ',') return false;
-    ++p_;
-    more = true;
-    return true;
-}
-
-bool JsonCursor::key(std::string& out) {
-    out.clear();
-    return string(out) && take(':');
-}
-
-bool JsonCursor::null() {
-    space();
-    return literal("null");
-}
-
-bool JsonCursor::literal(std::string_view word) {
-    if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
-    p_ += word.size();
-    return true;
-}
-
 bool JsonCursor::boolean(bool& out) {
     space();
     if (literal("true")) {
@@ -304,32 +253,6 @@ bool takeEscape(const char*& p, const char* end, std::string& out) {
     return true;
 }
 
-// The high bit of each of the eight bytes that is a quote, a backslash, a control character or not
-// ASCII. A borrow can mark bytes above the lowest marked one, never below it: the lowest is exact.
-std::uint64_t specialBytes(std::uint64_t v) {
-    constexpr std::uint64_t highs = 0x8080808080808080ULL;
-    const std::uint64_t quote = v ^ (kOnes * '"'), backslash = v ^ (kOnes * '\\');
-    return (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) | ((v - kOnes * 0x20) & ~v) | v) & highs;
-}
-
-// The first byte from p on that plain text does not take as it stands, or end.
-const char* plainEnd(const char* p, const char* end) {
-    // Eight bytes at a time: the base64 of a data value runs to megabytes, and most keys fit in one.
-    for (std::uint64_t v; end - p >= 8; p += 8) {
-        std::memcpy(&v, p, 8);
-        if (const std::uint64_t special = specialBytes(v)) {
-            if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(special) / 8;
-            break;
-        }
-    }
-    while (p != end) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-        ++p;
-    }
-    return p;
-}
-
 // The end of the valid UTF-8 sequences that p begins, p itself when it begins none.
 const char* sequencesEnd(const char* p, const char* end) {
     while (p != end && static_cast<unsigned char>(*p) >= 0x80) {
@@ -348,7 +271,7 @@ bool readJsonString(const char*& p, const char* end, std::string& out) {
     // closing quote appends.
     const char* run = p;
     while (true) {
-        p = plainEnd(p, end);
+        p = jsonPlainEnd(p, end);
         if (const char* text = sequencesEnd(p, end); text != p) {
             p = text;
             continue;
@@ -363,12 +286,6 @@ bool readJsonString(const char*& p, const char* end, std::string& out) {
     if (p == end || *p != '"') return false;
     ++p;
     return true;
-}
-
-bool JsonCursor::string(std::string& out) {
-    space();
-    if (p_ == end_ || *p_ != '"') return false;
-    return readJsonString(p_, end_, out);
 }
 
 bool JsonCursor::number(Number& out) {
@@ -436,7 +353,7 @@ bool JsonCursor::skip(int depth) {
         const bool object = *p_ == '{';
         bool more = false;
         if (!open(*p_, more)) return false;
-        std::string name;
+        std::string_view name;
         while (more) {
             if (object && !key(name)) return false;
             if (!skip(depth + 1) || !next(close, more)) return false;

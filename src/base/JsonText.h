@@ -14,10 +14,13 @@
 
 #include "base/Uuid.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +86,42 @@ public:
     }
 };
 
+// The first byte from p on that a JSON string does not take as it stands (a quote, a backslash, a
+// control character, a byte that is not ASCII), or end.
+inline const char* jsonPlainEnd(const char* p, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    // Eight bytes at a time: the base64 of a data value runs to megabytes, and most keys fit in one.
+    for (std::uint64_t v; end - p >= 8; p += 8) {
+        std::memcpy(&v, p, 8);
+        // The high bit of each special byte. A borrow can mark bytes above the lowest marked one,
+        // never below it: the lowest is exact.
+        const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
+        const std::uint64_t special =
+            (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((v - ones * 0x20) & ~v) | v) & highs;
+        if (special) {
+            if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(special) / 8;
+            break;
+        }
+    }
+    while (p != end) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        ++p;
+    }
+    return p;
+}
+
+// The index of name in names, which are sorted; -1 when it is none of them. hint is where the last
+// one was found plus one: members written in sorted order are found at the first look.
+template <std::size_t N>
+int jsonMemberIndex(const std::array<std::string_view, N>& names, std::string_view name, std::size_t& hint) {
+    if (hint < N && names[hint] == name) return static_cast<int>(hint++);
+    const auto it = std::lower_bound(names.begin(), names.end(), name);
+    if (it == names.end() || *it != name) return -1;
+    hint = static_cast<std::size_t>(it - names.begin()) + 1;
+    return static_cast<int>(it - names.begin());
+}
+
 class JsonCursor {
 public:
     explicit JsonCursor(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
@@ -95,19 +134,92 @@ public:
     };
 
     // Space, then the end of the text.
-    bool atEnd();
+    bool atEnd() {
+        space();
+        return p_ == end_;
+    }
     // Space, then c, taken when it is next.
-    bool take(char c);
+    bool take(char c) {
+        space();
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
     // Space, then the opening bracket of a list or object; more tells whether an item follows.
-    bool open(char bracket, bool& more);
+    bool open(char bracket, bool& more) {
+        if (!take(bracket)) return false;
+        space();
+        more = !(p_ != end_ && *p_ == (bracket == '[' ? ']' : '}'));
+        if (!more) ++p_;
+        return true;
+    }
     // After an item: space, then "," (more) or the closing bracket (no more).
-    bool next(char close, bool& more);
+    bool next(char close, bool& more) {
+        space();
+        if (p_ == end_) return false;
+        more = *p_ == ',';
+        if (!more && *p_ != close) return false;
+        ++p_;
+        return true;
+    }
     // A member's name and its colon.
-    bool key(std::string& out);
+    bool key(std::string& out) {
+        out.clear();
+        return string(out) && take(':');
+    }
+    // The same, the name as a view (below).
+    bool key(std::string_view& out) { return string(out) && take(':'); }
+    // The same, the name answered as its index in names (sorted; jsonMemberIndex), -1 for one not
+    // among them. The name expected next is matched where it stands.
+    template <std::size_t N>
+    bool member(const std::array<std::string_view, N>& names, std::size_t& hint, int& index) {
+        space();
+        // A member left out of the text only moves the expected name on by one or two.
+        for (std::size_t at = hint; at < N && at < hint + 3; ++at)
+            if (exactly(names[at])) {
+                index = static_cast<int>(at);
+                hint = at + 1;
+                return take(':');
+            }
+        std::string_view name;
+        if (!string(name)) return false;
+        index = jsonMemberIndex(names, name, hint);
+        return take(':');
+    }
     // Space, then the word "null", taken when it is next.
-    bool null();
+    bool null() {
+        space();
+        return literal("null");
+    }
 
-    bool string(std::string& out);
+    // A string, appended to out.
+    bool string(std::string& out) {
+        space();
+        if (p_ == end_ || *p_ != '"') return false;
+        const char* const start = p_ + 1;
+        if (const char* q = jsonPlainEnd(start, end_); q != end_ && *q == '"') {
+            out.append(start, static_cast<std::size_t>(q - start));
+            p_ = q + 1;
+            return true;
+        }
+        return readJsonString(p_, end_, out);
+    }
+    // A string seen where it stands in the text or, when it holds an escape, in the cursor's own
+    // buffer; good until the next call.
+    bool string(std::string_view& out) {
+        space();
+        if (p_ == end_ || *p_ != '"') return false;
+        const char* const start = p_ + 1;
+        if (const char* q = jsonPlainEnd(start, end_); q != end_ && *q == '"') {
+            out = std::string_view(start, static_cast<std::size_t>(q - start));
+            p_ = q + 1;
+            return true;
+        }
+        buffer_.clear();
+        if (!readJsonString(p_, end_, buffer_)) return false;
+        out = buffer_;
+        return true;
+    }
     bool boolean(bool& out);
     bool number(Number& out);
     // An integer, or a number of any kind as a double, in the library's way.
@@ -139,10 +251,24 @@ private:
         skipSpace();
     }
     void skipSpace();
-    bool literal(std::string_view word);
+    // The string whose text is name, with no escape, taken when it is next.
+    bool exactly(std::string_view name) {
+        const std::size_t n = name.size();
+        if (static_cast<std::size_t>(end_ - p_) < n + 2 || p_[0] != '"' || p_[n + 1] != '"') return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (p_[i + 1] != name[i]) return false;
+        p_ += n + 2;
+        return true;
+    }
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::memcmp(p_, word.data(), word.size()) != 0) return false;
+        p_ += word.size();
+        return true;
+    }
 
     const char* p_;
     const char* end_;
+    std::string buffer_;
 };
 
 } // namespace varnok

@@ -17,28 +17,35 @@ Uuid Uuid::random() {
     return Uuid(b);
 }
 
-static int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+namespace {
+
+// A hex digit's value, 0xFF for any other byte.
+constexpr std::array<std::uint8_t, 256> kHex = [] {
+    std::array<std::uint8_t, 256> t{};
+    t.fill(0xFF);
+    for (int c = 0; c < 10; ++c) t['0' + c] = static_cast<std::uint8_t>(c);
+    for (int c = 0; c < 6; ++c) t['a' + c] = t['A' + c] = static_cast<std::uint8_t>(10 + c);
+    return t;
+}();
+
+// Where each byte's two digits stand in the 36 characters.
+constexpr std::array<std::uint8_t, 16> kDigitsAt{0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+
+} // namespace
 
 std::optional<Uuid> Uuid::parse(std::string_view text) {
-    if (text.size() != 36) return std::nullopt;
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
+    const auto* u = reinterpret_cast<const unsigned char*>(text.data());
     std::array<std::uint8_t, 16> b{};
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-') return std::nullopt;
-            ++i;
-            continue;
-        }
-        int hi = hexValue(text[i]), lo = hexValue(text[i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        b[out++] = static_cast<std::uint8_t>(hi * 16 + lo);
-        i += 2;
+    unsigned bad = 0;
+    for (std::size_t i = 0; i < 16; ++i) {
+        const std::uint8_t hi = kHex[u[kDigitsAt[i]]], lo = kHex[u[kDigitsAt[i] + 1]];
+        bad |= hi | lo;
+        b[i] = static_cast<std::uint8_t>(hi << 4 | lo);
     }
+    // Only a byte that is no digit has a bit above the lowest four.
+    if (bad & 0xF0) return std::nullopt;
     return Uuid(b);
 }
 

@@ -201,17 +201,6 @@ std::optional<std::string> macroElementText(const Macro& macro) {
 
 namespace {
 
-// A member's place in its sorted table; the file's own members come sorted, so the one after the
-// last is tried first.
-template <std::size_t N>
-int memberIndex(const std::array<std::string_view, N>& names, std::string_view name, std::size_t& hint) {
-    if (hint < N && names[hint] == name) return static_cast<int>(hint++);
-    const auto it = std::lower_bound(names.begin(), names.end(), name);
-    if (it == names.end() || *it != name) return -1;
-    hint = static_cast<std::size_t>(it - names.begin()) + 1;
-    return static_cast<int>(it - names.begin());
-}
-
 enum StepMember {
     sAppPath, sBundleID, sClicks, sCount, sDays, sDest, sDx, sDy, sEnd, sFind, sId, sKeepGoing, sKey, sKeys,
     sKind, sMacro, sMacs, sMemo, sMenu, sMode, sNewWindow, sOff, sOtherwise, sPath, sReplace, sSeconds,
@@ -227,6 +216,8 @@ enum TriggerMember { tAbbr, tAppName, tAppPath, tBundleID, tDay, tDays, tEvent, 
 constexpr std::array<std::string_view, 14> kTriggerMembers{
     "abbr", "appName", "appPath", "bundleID", "day", "days", "event", "id", "kind", "mac", "off", "path", "repeatMode", "time",
 };
+
+constexpr std::array<std::string_view, 2> kKeyMembers{"keyCode", "modifiers"};
 
 enum MacroMember { mGroup, mId, mKmMacroUID, mName, mOffMacs, mSteps, mTriggers };
 constexpr std::array<std::string_view, 7> kMacroMembers{"group", "id", "kmMacroUID", "name", "offMacs", "steps", "triggers"};
@@ -245,10 +236,7 @@ public:
         bool more = false;
         if (!c_.open('[', more)) return false;
         while (more) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-            out.push_back(Macro{.id = Uuid{}});
-#pragma GCC diagnostic pop
+            out.emplace_back(Uuid{});
             if (!macro(out.back()) || !c_.next(']', more)) return false;
         }
         return c_.atEnd();
@@ -267,18 +255,18 @@ private:
         return c_.string(out);
     }
     bool uuid(Uuid& out) {
-        scratch_.clear();
-        if (!c_.string(scratch_)) return false;
-        const auto parsed = Uuid::parse(scratch_);
+        std::string_view text;
+        if (!c_.string(text)) return false;
+        const auto parsed = Uuid::parse(text);
         if (!parsed) return false;
         out = *parsed;
         return true;
     }
     template <NamedEnum E>
     bool named(E& out) {
-        scratch_.clear();
-        if (!c_.string(scratch_)) return false;
-        const auto e = caseNamed<E>(scratch_);
+        std::string_view text;
+        if (!c_.string(text)) return false;
+        const auto e = caseNamed<E>(text);
         if (!e) return false;
         out = *e;
         return true;
@@ -305,11 +293,10 @@ private:
         bool more = false;
         if (!c_.open('{', more)) return false;
         std::uint64_t seen = 0;
+        std::size_t hint = 0;
         while (more) {
-            if (!c_.key(key_)) return false;
             int member = -1;
-            if (key_ == "keyCode") member = 0;
-            else if (key_ == "modifiers") member = 1;
+            if (!c_.member(kKeyMembers, hint, member)) return false;
             if (member < 0) {
                 if (!c_.skip(3)) return false;
             } else {
@@ -327,11 +314,8 @@ private:
         bool more = false;
         if (!c_.open('[', more)) return false;
         while (more) {
-            // Written out, the default step would draw an id only to drop it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-            out.push_back(MacroStep{.id = Uuid{}});
-#pragma GCC diagnostic pop
+            // Made with an id, the step draws no random one only to drop it.
+            out.emplace_back(Uuid{});
             if (!step(out.back(), level) || !c_.next(']', more)) return false;
         }
         return true;
@@ -346,8 +330,8 @@ private:
         bool hasId = false;
         std::optional<std::string> keysText;
         while (more) {
-            if (!c_.key(key_)) return false;
-            const int member = memberIndex(kStepMembers, key_, hint);
+            int member = -1;
+            if (!c_.member(kStepMembers, hint, member)) return false;
             if (member < 0) {
                 if (!c_.skip(2 + 2 * level)) return false;
             } else if (!once(seen, member)) {
@@ -409,8 +393,8 @@ private:
         std::size_t hint = 0;
         bool hasId = false;
         while (more) {
-            if (!c_.key(key_)) return false;
-            const int member = memberIndex(kTriggerMembers, key_, hint);
+            int member = -1;
+            if (!c_.member(kTriggerMembers, hint, member)) return false;
             if (member < 0) {
                 if (!c_.skip(4)) return false;
             } else if (!once(seen, member)) {
@@ -450,10 +434,7 @@ private:
         bool more = false;
         if (!c_.open('[', more)) return false;
         while (more) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-            out.push_back(MacroTrigger{.id = Uuid{}});
-#pragma GCC diagnostic pop
+            out.emplace_back(Uuid{});
             if (!trigger(out.back()) || !c_.next(']', more)) return false;
         }
         return true;
@@ -466,8 +447,8 @@ private:
         std::size_t hint = 0;
         bool hasId = false;
         while (more) {
-            if (!c_.key(key_)) return false;
-            const int member = memberIndex(kMacroMembers, key_, hint);
+            int member = -1;
+            if (!c_.member(kMacroMembers, hint, member)) return false;
             if (member < 0) {
                 if (!c_.skip(2)) return false;
             } else if (!once(seen, member)) {
@@ -496,8 +477,6 @@ private:
     }
 
     JsonCursor c_;
-    std::string key_;
-    std::string scratch_;
 };
 
 } // namespace
