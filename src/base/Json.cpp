@@ -219,6 +219,53 @@ bool eachQuickElement(std::string_view text, const std::function<void(Json&)>& e
     return QuickReader(text).elements(each);
 }
 
+namespace {
+
+// False for what the library writes its own way or refuses: text that is not UTF-8, binary values.
+bool appendDump(std::string& out, const Json& j) {
+    using T = Json::value_t;
+    switch (j.type()) {
+    case T::object: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : j.get_ref<const Json::object_t&>()) {
+            if (!first) out += ',';
+            first = false;
+            if (!appendLibraryJsonString(out, key)) return false;
+            out += ':';
+            if (!appendDump(out, value)) return false;
+        }
+        out += '}';
+        return true;
+    }
+    case T::array: {
+        out += '[';
+        bool first = true;
+        for (const Json& value : j.get_ref<const Json::array_t&>()) {
+            if (!first) out += ',';
+            first = false;
+            if (!appendDump(out, value)) return false;
+        }
+        out += ']';
+        return true;
+    }
+    case T::string: return appendLibraryJsonString(out, j.get_ref<const std::string&>());
+    case T::boolean: out += j.get<bool>() ? "true" : "false"; return true;
+    case T::number_integer: appendJsonInteger(out, j.get<std::int64_t>()); return true;
+    case T::number_unsigned: appendJsonInteger(out, j.get<std::uint64_t>()); return true;
+    case T::number_float: appendJsonNumber(out, j.get<double>()); return true;
+    case T::null: out += "null"; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+std::string dumpJson(const Json& value) {
+    if (std::string out; appendDump(out, value)) return out;
+    return value.dump();
+}
+
 std::string prettyJson(const Json& value) {
     return value.dump(2, ' ', false, Json::error_handler_t::strict) + "\n";
 }

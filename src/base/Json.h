@@ -60,6 +60,9 @@ std::string prettyJson(const Json& value);
 // On one line, no final newline, members in the order they were set; bytes that are not UTF-8 are
 // written as U+FFFD.
 std::string compactJson(const OrderedJson& value);
+// The library's dump(): on one line, sorted keys, "/" as it stands; the same bytes, written a run
+// at a time. Text that is not UTF-8 throws the library's error.
+std::string dumpJson(const Json& value);
 
 // --- reading ------------------------------------------------------------------------------------
 

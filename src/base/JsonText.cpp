@@ -22,21 +22,54 @@ void JsonTextWriter::key(int depth, std::string_view name, bool first) {
     out += "\": ";
 }
 
-bool appendJsonString(std::string& out, std::string_view s) {
+namespace {
+
+// The first byte from p on that a JSON string does not write as it stands, '/' among them when
+// Slash; or end.
+template <bool Slash>
+const char* unescapedEnd(const char* p, const char* end) {
+    if constexpr (!Slash) {
+        return jsonPlainEnd(p, end);
+    } else {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+        for (std::uint64_t v; end - p >= 8; p += 8) {
+            std::memcpy(&v, p, 8);
+            const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\'), slash = v ^ (ones * '/');
+            const std::uint64_t special = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
+                                           ((slash - ones) & ~slash) | ((v - ones * 0x20) & ~v) | v) &
+                                          highs;
+            if (special) {
+                if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(special) / 8;
+                break;
+            }
+        }
+        while (p != end) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '"' || c == '\\' || c == '/' || c < 0x20 || c >= 0x80) break;
+            ++p;
+        }
+        return p;
+    }
+}
+
+template <bool Slash>
+bool appendEscaped(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    const char* run = s.data();
+    const char* p = s.data();
     const char* const end = s.data() + s.size();
     bool ascii = true;
-    for (const char* p = run; p != end; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        if (c >= 0x80) {
+    // Runs that need no escape go in whole: a data value's base64 runs to megabytes.
+    while (true) {
+        const char* run = p;
+        p = unescapedEnd<Slash>(p, end);
+        while (p != end && static_cast<unsigned char>(*p) >= 0x80) {
             ascii = false;
-            continue;
+            p = unescapedEnd<Slash>(p + 1, end);
         }
-        if (c >= 0x20 && c != '"' && c != '\\' && c != '/') continue;
         out.append(run, static_cast<std::size_t>(p - run));
-        run = p + 1;
+        if (p == end) break;
+        const auto c = static_cast<unsigned char>(*p++);
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -52,10 +85,15 @@ bool appendJsonString(std::string& out, std::string_view s) {
             out += hex[c & 0xF];
         }
     }
-    out.append(run, static_cast<std::size_t>(end - run));
     out += '"';
     return ascii || isValidUtf8(s);
 }
+
+} // namespace
+
+bool appendJsonString(std::string& out, std::string_view s) { return appendEscaped<true>(out, s); }
+
+bool appendLibraryJsonString(std::string& out, std::string_view s) { return appendEscaped<false>(out, s); }
 
 void JsonTextWriter::uuid(const Uuid& id) {
     static constexpr char digits[] = "0123456789ABCDEF";

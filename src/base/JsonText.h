@@ -30,6 +30,8 @@ namespace varnok {
 // The pieces of the store's form, appended to out. A string that is not UTF-8 is still appended and
 // answered false: the library refuses it.
 bool appendJsonString(std::string& out, std::string_view s);
+// The same as the library writes it: "/" as it stands.
+bool appendLibraryJsonString(std::string& out, std::string_view s);
 // As the library writes a double: shortest round trip, ".0" on whole numbers, null when not finite.
 void appendJsonNumber(std::string& out, double d);
 template <class N>

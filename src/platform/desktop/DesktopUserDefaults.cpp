@@ -33,7 +33,7 @@ std::optional<std::string> writeValues(const fs::path& folder, const fs::path& f
             fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
         }
         // Compact: the rules cache alone is most of the file, and nobody reads it by eye.
-        writeFileAtomically(file, doc.dump(), 0600, 0700);
+        writeFileAtomically(file, dumpJson(doc), 0600, 0700);
     } catch (const std::exception& e) {
         return std::string(e.what());
     }
