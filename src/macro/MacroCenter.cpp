@@ -537,7 +537,7 @@ Task<void> MacroRunner::fileOp(const MacroStep& step, MacroRun& run) {
 
 MacroCenter::MacroCenter(MacroServices services)
     : s_(std::move(services)), runner_(s_, [this](const Uuid& id) -> std::optional<Macro> {
-          for (const Macro& m : macros_)
+          for (const Macro& m : *macros_)
               if (m.id == id) return m;
           return std::nullopt;
       }) {
@@ -557,9 +557,9 @@ MacroCenter::~MacroCenter() {
 }
 
 void MacroCenter::setMacros(std::vector<Macro> macros) {
-    macros_ = std::move(macros);
+    macros_ = std::make_shared<const std::vector<Macro>>(std::move(macros));
     names_.clear();
-    for (const Macro& m : macros_) names_.emplace(m.id, m.name);
+    for (const Macro& m : *macros_) names_.emplace(m.id, m.name);
     TargetNames names = TargetNames::current();
     names.macro = [this](const Uuid& id) -> std::optional<std::string> {
         auto it = names_.find(id);
@@ -595,7 +595,7 @@ void MacroCenter::log(const Macro& macro, const std::string& trigger, const std:
 }
 
 void MacroCenter::run(const Uuid& id, const std::string& trigger) {
-    for (const Macro& m : macros_)
+    for (const Macro& m : *macros_)
         if (m.id == id) {
             run(m, trigger.empty() ? std::string("キー") : trigger);
             return;

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -62,11 +63,13 @@ public:
     virtual Task<void> run(const MacroStep& step, MacroRun& run) = 0;
 };
 
-// The triggers' copy of the list.
+// The list as the centre holds it, which the triggers share: a thousand macros run to megabytes.
+using SharedMacros = std::shared_ptr<const std::vector<Macro>>;
+
 class MacroTriggerLink {
 public:
     virtual ~MacroTriggerLink() = default;
-    virtual void update(const std::vector<Macro>& macros) = 0;
+    virtual void update(SharedMacros macros) = 0;
 };
 
 struct MacroServices {
@@ -148,7 +151,7 @@ public:
     // Rebuilds the names (and the summaries' and rules' look-ups of them) and, outside the
     // self-test, hands the list to the triggers.
     void setMacros(std::vector<Macro> macros);
-    const std::vector<Macro>& macros() const { return macros_; }
+    const std::vector<Macro>& macros() const { return *macros_; }
     std::string name(const std::optional<Uuid>& id) const;
     bool isRunning(const Uuid& id) const { return running_.count(id) > 0; }
     const std::set<Uuid>& running() const { return running_; }
@@ -173,7 +176,7 @@ private:
              const std::optional<std::string>& step, const std::optional<std::string>& message);
 
     MacroServices s_;
-    std::vector<Macro> macros_;
+    SharedMacros macros_ = std::make_shared<const std::vector<Macro>>();
     std::map<Uuid, std::string> names_;
     std::set<Uuid> running_;
     std::map<Uuid, CancelToken> tokens_;

@@ -66,10 +66,10 @@ MacroTriggerCenter::~MacroTriggerCenter() {
 
 // --- the list and the watchers ---------------------------------------------------------------------
 
-void MacroTriggerCenter::update(const std::vector<Macro>& macros) {
-    macros_ = macros;
+void MacroTriggerCenter::update(SharedMacros macros) {
+    macros_ = std::move(macros);
     startIfNeeded();
-    std::string sig = signature(macros_);
+    std::string sig = signature(*macros_);
     if (sig == signature_) return;
     signature_ = std::move(sig);
     pendingUpdate_.cancel();
@@ -119,7 +119,7 @@ void MacroTriggerCenter::rebuild() {
     ++rebuilds_;
     bool timed = false;
     std::set<std::string> wanted;
-    for (const Macro& m : macros_) {
+    for (const Macro& m : *macros_) {
         timed = timed || !m.triggersOf(Kind::time, s_.machine).empty();
         for (const MacroTrigger& t : m.triggersOf(Kind::folder, s_.machine))
             wanted.insert(folderOf(t));
@@ -159,7 +159,7 @@ void MacroTriggerCenter::heal() {
 
 std::vector<std::pair<std::string, Uuid>> MacroTriggerCenter::abbrPairs() const {
     std::vector<std::pair<std::string, Uuid>> out;
-    for (const Macro& m : macros_)
+    for (const Macro& m : *macros_)
         for (const MacroTrigger& t : m.triggersOf(Kind::abbr, s_.machine)) out.emplace_back(t.abbr, m.id);
     return out;
 }
@@ -168,7 +168,7 @@ std::vector<std::pair<std::string, Uuid>> MacroTriggerCenter::abbrPairs() const 
 
 std::vector<Macro> MacroTriggerCenter::menubarMacros() const {
     std::vector<Macro> out;
-    for (const Macro& m : macros_)
+    for (const Macro& m : *macros_)
         if (!m.triggersOf(Kind::menubar, s_.machine).empty()) out.push_back(m);
     return out;
 }
@@ -189,7 +189,7 @@ void MacroTriggerCenter::runFromMenu(const Uuid& id) {
 // --- the queue -------------------------------------------------------------------------------------
 
 const Macro* MacroTriggerCenter::find(const Uuid& id) const {
-    for (const Macro& m : macros_)
+    for (const Macro& m : *macros_)
         if (m.id == id) return &m;
     return nullptr;
 }
@@ -242,7 +242,7 @@ void MacroTriggerCenter::next() {
 }
 
 void MacroTriggerCenter::pollRuns(TimePoint now) {
-    for (const Macro& m : macros_) {
+    for (const Macro& m : *macros_) {
         if (m.triggersOf(Kind::folder, s_.machine).empty()) continue;
         const bool isRunning = running(m.id);
         const bool started = at(runStart_, m.id) > at(runEnd_, m.id);
@@ -270,7 +270,7 @@ std::string MacroTriggerCenter::minuteKey(TimePoint t, std::string_view zone) {
 void MacroTriggerCenter::tick(TimePoint now) {
     const std::string key = minuteKey(now, s_.timeZone);
     std::vector<Entry> due;
-    for (const Macro& m : macros_)
+    for (const Macro& m : *macros_)
         for (const MacroTrigger& t : m.triggersOf(Kind::time, s_.machine)) {
             if (!t.matches(now, s_.timeZone)) continue;
             auto& last = fired_[t.id];
@@ -294,7 +294,7 @@ void MacroTriggerCenter::startCheck() {
 
 void MacroTriggerCenter::runAll(Kind kind, const std::string& trigger) {
     std::vector<Uuid> ids;
-    for (const Macro& m : macros_)
+    for (const Macro& m : *macros_)
         if (!m.triggersOf(kind, s_.machine).empty()) ids.push_back(m.id);
     for (const Uuid& id : ids) enqueue({id, trigger, {}, 0});
 }
@@ -302,7 +302,7 @@ void MacroTriggerCenter::runAll(Kind kind, const std::string& trigger) {
 void MacroTriggerCenter::appEvent(MacroTrigger::AppEvent event, const std::string& bundleID, const std::string& name) {
     if (bundleID.empty() || bundleID == s_.ownBundleID) return;
     const TimePoint now = s_.scheduler->now();
-    for (const Macro& m : macros_)
+    for (const Macro& m : *macros_)
         for (const MacroTrigger& t : m.triggersOf(Kind::app, s_.machine)) {
             if (t.event != event || t.bundleID != bundleID) continue;
             auto last = lastAppRun_.find(m.id);

@@ -109,8 +109,9 @@ public:
 
     // Every handler uses the new list at once; the watchers follow 0.8 s after the last change of
     // the watched triggers.
-    void update(const std::vector<Macro>& macros) override;
-    const std::vector<Macro>& macros() const { return macros_; }
+    void update(SharedMacros macros) override;
+    void update(const std::vector<Macro>& macros) { update(std::make_shared<const std::vector<Macro>>(macros)); }
+    const std::vector<Macro>& macros() const { return *macros_; }
 
     // The macros with a menu-bar trigger that applies here, in list order.
     std::vector<Macro> menubarMacros() const;
@@ -191,7 +192,7 @@ private:
     static TimePoint at(const std::map<Uuid, TimePoint>& m, const Uuid& id);
 
     TriggerServices s_;
-    std::vector<Macro> macros_;
+    SharedMacros macros_ = std::make_shared<const std::vector<Macro>>();
     Timer timer_;
     std::map<Uuid, std::string> fired_;
     std::map<Uuid, TimePoint> lastAppRun_;

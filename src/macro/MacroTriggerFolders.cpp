@@ -59,7 +59,7 @@ void MacroTriggerCenter::folderChanged(const std::string& folder, const std::vec
     };
     // Runs queued on the way may change the list; the ids are taken first.
     std::vector<Uuid> ids;
-    for (const Macro& m : macros_) {
+    for (const Macro& m : *macros_) {
         const auto triggers = m.triggersOf(Kind::folder, s_.machine);
         if (std::any_of(triggers.begin(), triggers.end(),
                         [&](const MacroTrigger& t) { return folderOf(t) == folder; }))
