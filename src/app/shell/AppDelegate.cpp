@@ -148,7 +148,7 @@ void AppDelegate::logLoaded() const {
         const auto ms = [](const timeval& t) { return std::to_string(std::lround(t.tv_sec * 1000.0 + t.tv_usec / 1000.0)); };
         p.log->note("varnok: " + std::to_string(std::lround(double(std::clock()) * 1000.0 / CLOCKS_PER_SEC)) +
                         " ms of CPU to the loaded model (" + ms(use.ru_utime) + " ms user, " + ms(use.ru_stime) +
-                        " ms system)",
+                        " ms system, " + std::to_string(use.ru_minflt + use.ru_majflt) + " page faults)",
                     true);
     }
 }
