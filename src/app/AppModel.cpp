@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "remap/RulesText.h"
 
 #include <stdexcept>
 
@@ -46,8 +47,10 @@ Feature storedFeature(const platform::UserDefaults& defaults) {
 
 bool demoActive(const platform::Platform& p) { return p.env && DemoSample::active(*p.env); }
 
-// Rule by rule, each element let go once read: the cache of a thousand rules runs to a megabyte.
+// Straight from the text; else rule by rule, each element let go once read: the cache of a thousand
+// rules runs to a megabyte.
 std::vector<RemapRule> decodeCachedRules(std::string_view text) {
+    if (auto direct = readRulesText(text)) return std::move(*direct);
     std::vector<RemapRule> out;
     if (eachQuickElement(text, [&out](Json& element) { out.push_back(JsonValue::untracked(element).as<RemapRule>()); }))
         return out;

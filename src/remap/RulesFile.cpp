@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "base/L10n.h"
+#include "remap/RulesText.h"
 
 namespace varnok {
 
@@ -16,7 +17,7 @@ DocumentKind rulesKind() {
 
 RulesLoad loadRules(const Store& store, const std::filesystem::path& file) {
     return store.loadDocument<std::vector<RemapRule>>(
-        file, rulesKind(), [](std::string_view text) { return decodeRulesDocument(text); });
+        file, rulesKind(), [](std::string_view text) { return decodeRulesText(text); });
 }
 
 RulesLoad loadRules(const Store& store) { return loadRules(store, store.rulesFile()); }
