@@ -25,6 +25,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace varnok {
 
 // The pieces of the store's form, appended to out. A string that is not UTF-8 is still appended and
@@ -91,8 +95,18 @@ public:
 // The first byte from p on that a JSON string does not take as it stands (a quote, a backslash, a
 // control character, a byte that is not ASCII), or end.
 inline const char* jsonPlainEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the base64 of a data value runs to megabytes, and most keys fit in one.
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), space = _mm_set1_epi8(0x20);
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Compared as signed bytes, those past ASCII are below the space with the control characters.
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
+        if (const int mask = _mm_movemask_epi8(special)) return p + std::countr_zero(static_cast<unsigned>(mask));
+    }
+#endif
     constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    // Eight bytes at a time: the base64 of a data value runs to megabytes, and most keys fit in one.
     for (std::uint64_t v; end - p >= 8; p += 8) {
         std::memcpy(&v, p, 8);
         // The high bit of each special byte. A borrow can mark bytes above the lowest marked one,
