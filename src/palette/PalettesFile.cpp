@@ -4,6 +4,7 @@
 #include "base/JsonText.h"
 #include "base/L10n.h"
 #include "base/Text.h"
+#include "palette/PalettesText.h"
 
 namespace varnok {
 
@@ -106,6 +107,8 @@ std::optional<std::string> palettesText(const std::vector<KeyPalette>& palettes)
 std::filesystem::path palettesFile(const Store& store, SyncMode mode) { return store.folder(mode) / palettesFileName; }
 
 DecodedPalettes decodePalettes(std::string_view text) {
+    // The direct reading takes the usual list; the library reads the rest and words every error.
+    if (auto direct = readPalettesText(text)) return std::move(*direct);
     const Json json = parseJson(text);
     DecodedPalettes out;
     out.palettes = readJson<std::vector<KeyPalette>>(json);
