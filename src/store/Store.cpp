@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemLog.h"
 #include "platform/UserDefaults.h"
+#include "settings/LaunchEntriesText.h"
 #include "store/StoreDocuments.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ void Store::setCustomFolder(const std::optional<fs::path>& folder) {
 // --- the launcher file ---
 
 Store::LoadResult Store::load(const fs::path& file) const {
-    return loadDocument<std::vector<LaunchEntry>>(file, launcherKind());
+    return loadDocument<std::vector<LaunchEntry>>(file, launcherKind(), decodeLaunchEntries);
 }
 
 void Store::save(const std::vector<LaunchEntry>& entries, const fs::path& file) const { saveDocument(entries, file); }
