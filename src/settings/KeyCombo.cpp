@@ -3,6 +3,7 @@
 #include "platform/KeyCodes.h"
 
 #include "base/Json.h"
+#include "base/JsonReader.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "platform/KeyboardLayout.h"
@@ -51,6 +52,15 @@ std::string KeyCombo::text() const {
 KeyCombo JsonTraits<KeyCombo>::read(const JsonValue& v) {
     v.requireObject();
     return KeyCombo{v.required<std::uint32_t>("keyCode"), v.required<std::uint32_t>("modifiers")};
+}
+
+bool readKeyCombo(JsonReader& reader, KeyCombo& out, int skipDepth) {
+    static constexpr std::array<std::string_view, 2> names{"keyCode", "modifiers"};
+    std::uint64_t seen = 0;
+    // Null is handed to the integer, which refuses it: the library calls the member missing.
+    const bool ok = reader.members<JsonNull::read>(
+        names, skipDepth, [&](int member) { return reader.integer(member == 0 ? out.keyCode : out.modifiers); }, seen);
+    return ok && seen == 3;
 }
 
 Json JsonTraits<KeyCombo>::write(const KeyCombo& k) {

@@ -15,6 +15,7 @@
 namespace varnok {
 
 namespace platform { class KeyboardLayout; }
+class JsonReader;
 
 struct KeyCombo {
     std::uint32_t keyCode = 0xFFFFFFFF;
@@ -71,6 +72,11 @@ const std::map<std::uint32_t, std::string>& special();
 // Forgets cached names (tests only: the program never refreshes names during its life).
 void resetCacheForTesting();
 } // namespace KeyName
+
+// A combination read straight from JSON text (base/JsonReader.h): "keyCode" and "modifiers", both
+// required, null counting as missing; false for what the JSON library should read instead. skipDepth:
+// the arrays and objects around an unknown member's value.
+bool readKeyCombo(JsonReader& reader, KeyCombo& out, int skipDepth);
 
 template <>
 struct JsonTraits<KeyCombo> {
