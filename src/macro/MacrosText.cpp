@@ -1,11 +1,9 @@
 #include "macro/MacrosText.h"
 
+#include "base/JsonReader.h"
 #include "base/JsonText.h"
 
-#include <algorithm>
 #include <array>
-#include <cstdint>
-#include <limits>
 
 namespace varnok {
 
@@ -217,274 +215,105 @@ constexpr std::array<std::string_view, 14> kTriggerMembers{
     "abbr", "appName", "appPath", "bundleID", "day", "days", "event", "id", "kind", "mac", "off", "path", "repeatMode", "time",
 };
 
-constexpr std::array<std::string_view, 2> kKeyMembers{"keyCode", "modifiers"};
-
 enum MacroMember { mGroup, mId, mKmMacroUID, mName, mOffMacs, mSteps, mTriggers };
 constexpr std::array<std::string_view, 7> kMacroMembers{"group", "id", "kmMacroUID", "name", "offMacs", "steps", "triggers"};
 
-constexpr std::int64_t kIntMin = std::numeric_limits<int>::min();
-constexpr std::uint64_t kIntMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-constexpr std::uint64_t kUint32Max = std::numeric_limits<std::uint32_t>::max();
-
-// Each read gives false for what it does not take; a value of null leaves the default, as the
-// common reading rules do. A member seen twice is the library's to settle.
-class MacrosReader {
+class MacrosReader : public JsonReader {
 public:
-    explicit MacrosReader(std::string_view text) : c_(text) {}
-
-    bool list(std::vector<Macro>& out) {
-        bool more = false;
-        if (!c_.open('[', more)) return false;
-        while (more) {
-            out.emplace_back(Uuid{});
-            if (!macro(out.back()) || !c_.next(']', more)) return false;
-        }
-        return c_.atEnd();
-    }
-
-private:
-    static bool once(std::uint64_t& seen, int member) {
-        const std::uint64_t bit = std::uint64_t(1) << member;
-        if (seen & bit) return false;
-        seen |= bit;
-        return true;
-    }
-
-    bool text(std::string& out) {
-        out.clear();
-        return c_.string(out);
-    }
-    bool uuid(Uuid& out) {
-        std::string_view text;
-        if (!c_.string(text)) return false;
-        const auto parsed = Uuid::parse(text);
-        if (!parsed) return false;
-        out = *parsed;
-        return true;
-    }
-    template <NamedEnum E>
-    bool named(E& out) {
-        std::string_view text;
-        if (!c_.string(text)) return false;
-        const auto e = caseNamed<E>(text);
-        if (!e) return false;
-        out = *e;
-        return true;
-    }
-    bool integer(int& out) { return c_.integer(out, kIntMin, kIntMax); }
-    bool texts(std::vector<std::string>& out) {
-        out.clear();
-        bool more = false;
-        if (!c_.open('[', more)) return false;
-        while (more)
-            if (!text(out.emplace_back()) || !c_.next(']', more)) return false;
-        return true;
-    }
-    bool integers(std::vector<int>& out) {
-        out.clear();
-        bool more = false;
-        if (!c_.open('[', more)) return false;
-        while (more)
-            if (!integer(out.emplace_back()) || !c_.next(']', more)) return false;
-        return true;
-    }
-
-    bool keyCombo(KeyCombo& out) {
-        bool more = false;
-        if (!c_.open('{', more)) return false;
-        std::uint64_t seen = 0;
-        std::size_t hint = 0;
-        while (more) {
-            int member = -1;
-            if (!c_.member(kKeyMembers, hint, member)) return false;
-            if (member < 0) {
-                if (!c_.skip(3)) return false;
-            } else {
-                // Both are required: null is missing.
-                if (!once(seen, member)) return false;
-                if (!c_.integer(member == 0 ? out.keyCode : out.modifiers, 0, kUint32Max)) return false;
-            }
-            if (!c_.next('}', more)) return false;
-        }
-        return seen == 3;
-    }
+    using JsonReader::JsonReader;
 
     bool steps(std::vector<MacroStep>& out, int level) {
-        out.clear();
-        bool more = false;
-        if (!c_.open('[', more)) return false;
-        while (more) {
-            // Made with an id, the step draws no random one only to drop it.
-            out.emplace_back(Uuid{});
-            if (!step(out.back(), level) || !c_.next(']', more)) return false;
-        }
-        return true;
+        return list(out, [this, level](MacroStep& s) { return step(s, level); }, Uuid{});
     }
 
     bool step(MacroStep& s, int level) {
         if (level >= maxStepDepth) return false;
-        bool more = false;
-        if (!c_.open('{', more)) return false;
-        std::uint64_t seen = 0;
-        std::size_t hint = 0;
-        bool hasId = false;
         std::optional<std::string> keysText;
-        while (more) {
-            int member = -1;
-            if (!c_.member(kStepMembers, hint, member)) return false;
-            if (member < 0) {
-                if (!c_.skip(2 + 2 * level)) return false;
-            } else if (!once(seen, member)) {
-                return false;
-            } else if (!c_.null()) {
-                bool ok = true;
-                switch (member) {
-                case sAppPath: ok = text(s.appPath); break;
-                case sBundleID: ok = text(s.bundleID.emplace()); break;
-                case sClicks: ok = integer(s.clicks); break;
-                case sCount: ok = integer(s.count); break;
-                case sDays: ok = integers(s.days); break;
-                case sDest: ok = text(s.dest); break;
-                case sDx: ok = integer(s.dx); break;
-                case sDy: ok = integer(s.dy); break;
-                case sEnd: ok = text(s.end); break;
-                case sFind: ok = text(s.find); break;
-                case sId:
-                    ok = uuid(s.id);
-                    hasId = true;
-                    break;
-                case sKeepGoing: ok = c_.boolean(s.keepGoing); break;
-                case sKey: ok = keyCombo(s.key.emplace()); break;
-                case sKeys: ok = text(keysText.emplace()); break;
-                case sKind: ok = named(s.kind); break;
-                case sMacro: ok = uuid(s.macro.emplace()); break;
-                case sMacs: ok = texts(s.macs); break;
-                case sMemo: ok = text(s.memo); break;
-                case sMenu: ok = texts(s.menu); break;
-                case sMode: ok = text(s.mode); break;
-                case sNewWindow: ok = c_.boolean(s.newWindow); break;
-                case sOff: ok = c_.boolean(s.off); break;
-                case sOtherwise: ok = steps(s.otherwise, level + 1); break;
-                case sPath: ok = text(s.path); break;
-                case sReplace: ok = text(s.replace); break;
-                case sSeconds: ok = c_.real(s.seconds); break;
-                case sSpot: ok = named(s.spot); break;
-                case sStart: ok = text(s.start); break;
-                case sText: ok = text(s.text); break;
-                case sThen: ok = steps(s.then, level + 1); break;
-                case sUrls: ok = texts(s.urls); break;
-                case sVarName: ok = text(s.varName); break;
-                default: ok = false;
-                }
-                if (!ok) return false;
+        const bool ok = identified(kStepMembers, 2 + 2 * level, sId, s.id, [&](int member) {
+            switch (member) {
+            case sAppPath: return text(s.appPath);
+            case sBundleID: return text(s.bundleID.emplace());
+            case sClicks: return integer(s.clicks);
+            case sCount: return integer(s.count);
+            case sDays: return integers(s.days);
+            case sDest: return text(s.dest);
+            case sDx: return integer(s.dx);
+            case sDy: return integer(s.dy);
+            case sEnd: return text(s.end);
+            case sFind: return text(s.find);
+            case sId: return uuid(s.id);
+            case sKeepGoing: return boolean(s.keepGoing);
+            case sKey: return readKeyCombo(*this, s.key.emplace(), 3);
+            case sKeys: return text(keysText.emplace());
+            case sKind: return named(s.kind);
+            case sMacro: return uuid(s.macro.emplace());
+            case sMacs: return texts(s.macs);
+            case sMemo: return text(s.memo);
+            case sMenu: return texts(s.menu);
+            case sMode: return text(s.mode);
+            case sNewWindow: return boolean(s.newWindow);
+            case sOff: return boolean(s.off);
+            case sOtherwise: return steps(s.otherwise, level + 1);
+            case sPath: return text(s.path);
+            case sReplace: return text(s.replace);
+            case sSeconds: return real(s.seconds);
+            case sSpot: return named(s.spot);
+            case sStart: return text(s.start);
+            case sText: return text(s.text);
+            case sThen: return steps(s.then, level + 1);
+            case sUrls: return texts(s.urls);
+            case sVarName: return text(s.varName);
+            default: return false;
             }
-            if (!c_.next('}', more)) return false;
-        }
+        });
+        if (!ok) return false;
         // Steps stored before keys were objects hold the key as its text.
         if (!s.key && keysText) s.key = KeyCombo::parse(*keysText);
-        if (!hasId) s.id = Uuid::random();
         return true;
     }
 
     bool trigger(MacroTrigger& t) {
-        bool more = false;
-        if (!c_.open('{', more)) return false;
-        std::uint64_t seen = 0;
-        std::size_t hint = 0;
-        bool hasId = false;
-        while (more) {
-            int member = -1;
-            if (!c_.member(kTriggerMembers, hint, member)) return false;
-            if (member < 0) {
-                if (!c_.skip(4)) return false;
-            } else if (!once(seen, member)) {
-                return false;
-            } else if (!c_.null()) {
-                bool ok = true;
-                switch (member) {
-                case tAbbr: ok = text(t.abbr); break;
-                case tAppName: ok = text(t.appName); break;
-                case tAppPath: ok = text(t.appPath); break;
-                case tBundleID: ok = text(t.bundleID); break;
-                case tDay: ok = integer(t.day); break;
-                case tDays: ok = integers(t.days); break;
-                case tEvent: ok = named(t.event); break;
-                case tId:
-                    ok = uuid(t.id);
-                    hasId = true;
-                    break;
-                case tKind: ok = named(t.kind); break;
-                case tMac: ok = text(t.mac); break;
-                case tOff: ok = c_.boolean(t.off); break;
-                case tPath: ok = text(t.path); break;
-                case tRepeatMode: ok = named(t.repeatMode); break;
-                case tTime: ok = text(t.time); break;
-                default: ok = false;
-                }
-                if (!ok) return false;
+        return identified(kTriggerMembers, 4, tId, t.id, [&](int member) {
+            switch (member) {
+            case tAbbr: return text(t.abbr);
+            case tAppName: return text(t.appName);
+            case tAppPath: return text(t.appPath);
+            case tBundleID: return text(t.bundleID);
+            case tDay: return integer(t.day);
+            case tDays: return integers(t.days);
+            case tEvent: return named(t.event);
+            case tId: return uuid(t.id);
+            case tKind: return named(t.kind);
+            case tMac: return text(t.mac);
+            case tOff: return boolean(t.off);
+            case tPath: return text(t.path);
+            case tRepeatMode: return named(t.repeatMode);
+            case tTime: return text(t.time);
+            default: return false;
             }
-            if (!c_.next('}', more)) return false;
-        }
-        if (!hasId) t.id = Uuid::random();
-        return true;
-    }
-
-    bool triggers(std::vector<MacroTrigger>& out) {
-        out.clear();
-        bool more = false;
-        if (!c_.open('[', more)) return false;
-        while (more) {
-            out.emplace_back(Uuid{});
-            if (!trigger(out.back()) || !c_.next(']', more)) return false;
-        }
-        return true;
+        });
     }
 
     bool macro(Macro& m) {
-        bool more = false;
-        if (!c_.open('{', more)) return false;
-        std::uint64_t seen = 0;
-        std::size_t hint = 0;
-        bool hasId = false;
-        while (more) {
-            int member = -1;
-            if (!c_.member(kMacroMembers, hint, member)) return false;
-            if (member < 0) {
-                if (!c_.skip(2)) return false;
-            } else if (!once(seen, member)) {
-                return false;
-            } else if (!c_.null()) {
-                bool ok = true;
-                switch (member) {
-                case mGroup: ok = text(m.group); break;
-                case mId:
-                    ok = uuid(m.id);
-                    hasId = true;
-                    break;
-                case mKmMacroUID: ok = text(m.kmMacroUID.emplace()); break;
-                case mName: ok = text(m.name); break;
-                case mOffMacs: ok = texts(m.offMacs); break;
-                case mSteps: ok = steps(m.steps, 0); break;
-                case mTriggers: ok = triggers(m.triggers); break;
-                default: ok = false;
-                }
-                if (!ok) return false;
+        return identified(kMacroMembers, 2, mId, m.id, [&](int member) {
+            switch (member) {
+            case mGroup: return text(m.group);
+            case mId: return uuid(m.id);
+            case mKmMacroUID: return text(m.kmMacroUID.emplace());
+            case mName: return text(m.name);
+            case mOffMacs: return texts(m.offMacs);
+            case mSteps: return steps(m.steps, 0);
+            case mTriggers: return list(m.triggers, [this](MacroTrigger& t) { return trigger(t); }, Uuid{});
+            default: return false;
             }
-            if (!c_.next('}', more)) return false;
-        }
-        if (!hasId) m.id = Uuid::random();
-        return true;
+        });
     }
-
-    JsonCursor c_;
 };
 
 } // namespace
 
 std::optional<std::vector<Macro>> readMacrosText(std::string_view text) {
-    std::vector<Macro> out;
-    if (!MacrosReader(text).list(out)) return std::nullopt;
-    return out;
+    return readJsonList<&MacrosReader::macro>(text, Uuid{});
 }
 
 } // namespace varnok
