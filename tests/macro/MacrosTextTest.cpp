@@ -8,6 +8,8 @@
 #include "macro/MacrosText.h"
 #include "store/Store.h"
 
+#include "support/LeftToTheLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -195,12 +197,7 @@ TEST(MacrosText, ReadsAsTheLibraryReadsOrLeavesItTheText) {
 
 // Whatever the direct reader refuses reaches the library, whose message says where and what.
 TEST(MacrosText, BadTextFailsWithTheLibrarysError) {
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* message;
-    };
-    const Case cases[] = {
+    const RefusedText cases[] = {
         {"cut short", R"([{"name":"a","steps":[{"kind":"wait")", "JSON として読めません（37 バイト目）"},
         {"a comma too many", R"([{"name":"a",}])", "JSON として読めません（14 バイト目）"},
         {"text after the list", R"([] [])", "JSON として読めません（4 バイト目）"},
@@ -221,15 +218,9 @@ TEST(MacrosText, BadTextFailsWithTheLibrarysError) {
         {"a trigger id that is no id", R"([{"triggers":[{"id":"1234"}]}])", "[0].triggers[0].id: UUID の形ではありません"},
         {"a bad value after a good first one", R"([{"name":"a","name":5}])", "[0].name: 文字列のはずが整数です"},
     };
-    for (const Case& c : cases) {
+    for (const RefusedText& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(readMacrosText(c.text));
-        try {
-            decodeMacros(c.text);
-            ADD_FAILURE() << "read";
-        } catch (const JsonError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        expectLeftToTheLibrary(c, readMacrosText, decodeMacros);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "palette/PalettesFile.h"
 #include "palette/PalettesText.h"
 
+#include "support/LeftToTheLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -123,12 +125,7 @@ TEST(PalettesText, ReadsAsTheLibraryReadsOrLeavesItTheText) {
 
 // Whatever the direct reader refuses reaches the library, whose message says where and what.
 TEST(PalettesText, BadTextFailsWithTheLibrarysError) {
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* message;
-    };
-    const Case cases[] = {
+    const RefusedText cases[] = {
         {"cut short", R"([{"name":"a","items":[{"kind":"text")", "JSON として読めません（37 バイト目）"},
         {"a comma too many", R"([{"name":"a",}])", "JSON として読めません（14 バイト目）"},
         {"text after the list", R"([] [])", "JSON として読めません（4 バイト目）"},
@@ -148,15 +145,9 @@ TEST(PalettesText, BadTextFailsWithTheLibrarysError) {
         {"a new window as a number", R"([{"items":[{"newWindow":0}]}])", "[0].items[0].newWindow: 真偽値のはずが整数です"},
         {"a bad value after a good first one", R"([{"name":"a","name":5}])", "[0].name: 文字列のはずが整数です"},
     };
-    for (const Case& c : cases) {
+    for (const RefusedText& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(readPalettesText(c.text));
-        try {
-            decodePalettes(c.text);
-            ADD_FAILURE() << "read";
-        } catch (const JsonError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        expectLeftToTheLibrary(c, readPalettesText, decodePalettes);
     }
 }
 

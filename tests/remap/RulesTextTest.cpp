@@ -5,6 +5,8 @@
 #include "remap/RemapRule.h"
 #include "remap/RulesText.h"
 
+#include "support/LeftToTheLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -163,12 +165,7 @@ TEST(RulesText, ReadsAsTheLibraryReadsOrLeavesItTheText) {
 
 // Whatever the direct reader refuses reaches the library, whose message says where and what.
 TEST(RulesText, BadTextFailsWithTheLibrarysError) {
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* message;
-    };
-    const Case cases[] = {
+    const RefusedText cases[] = {
         {"cut short", R"([{"fromCode":1,"target":{"kind":"key")", "JSON として読めません（38 バイト目）"},
         {"a comma too many", R"([{"fromCode":1,}])", "JSON として読めません（16 バイト目）"},
         {"text after the list", R"([] [])", "JSON として読めません（4 バイト目）"},
@@ -205,15 +202,9 @@ TEST(RulesText, BadTextFailsWithTheLibrarysError) {
         {"keyboardType with a fraction", R"([{"fromCode":1,"keyboardType":40.5}])", "[0].keyboardType: 整数ではありません"},
         {"a bad value after a good first one", R"([{"fromCode":1,"kmMacroUID":"a","kmMacroUID":5}])", "[0].kmMacroUID: 文字列のはずが整数です"},
     };
-    for (const Case& c : cases) {
+    for (const RefusedText& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(readRulesText(c.text));
-        try {
-            decodeRulesText(c.text);
-            ADD_FAILURE() << "read";
-        } catch (const JsonError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        expectLeftToTheLibrary(c, readRulesText, decodeRulesText);
     }
 }
 

@@ -10,6 +10,8 @@
 #include "store/Store.h"
 #include "support/TempFolder.h"
 
+#include "support/LeftToTheLibrary.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -19,6 +21,8 @@
 namespace varnok {
 namespace {
 
+using testing::expectLeftToTheLibrary;
+using testing::RefusedText;
 using testing::TempFolder;
 
 // A list read twice with its drawn ids made nil: the two readings differ in those and only those.
@@ -124,12 +128,7 @@ TEST(LaunchEntriesText, ReadsAsTheLibraryReadsOrLeavesItTheText) {
 // Whatever the direct reader refuses reaches the library, whose message says where and what; the
 // store words it for the launcher as before.
 TEST(LaunchEntriesText, BadTextFailsWithTheLibrarysError) {
-    struct Case {
-        const char* name;
-        std::string text;
-        const char* message;
-    };
-    const Case cases[] = {
+    const RefusedText cases[] = {
         {"cut short", R"([{"title":"a","afterSteps":[{"kind":"wait")", "JSON として読めません（43 バイト目）"},
         {"a comma too many", R"([{"title":"a",}])", "JSON として読めません（15 バイト目）"},
         {"text after the list", R"([] [])", "JSON として読めません（4 バイト目）"},
@@ -165,15 +164,9 @@ TEST(LaunchEntriesText, BadTextFailsWithTheLibrarysError) {
     const platform::Platform platform = services.platform();
     const Store store{platform};
     const auto file = tmp / "entries.json";
-    for (const Case& c : cases) {
+    for (const RefusedText& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(readLaunchEntriesText(c.text));
-        try {
-            decodeLaunchEntries(c.text);
-            ADD_FAILURE() << "read";
-        } catch (const JsonError& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        expectLeftToTheLibrary(c, readLaunchEntriesText, decodeLaunchEntries);
         writeFileAtomically(file, c.text);
         EXPECT_EQ(store.load(file), Store::LoadResult::failed("ランチャーのファイルを読めませんでした（" + std::string(c.message) + "）"));
     }
