@@ -30,12 +30,8 @@ constexpr std::array<std::string_view, 15> kTargetMembers{
     "system", "text", "window",
 };
 
-enum StepMember { sId, sKey, sKind, sSeconds, sText };
-constexpr std::array<std::string_view, 5> kStepMembers{"id", "key", "kind", "seconds", "text"};
-
 // jsonMemberIndex looks names up by halves.
-static_assert(std::ranges::is_sorted(kRuleMembers) && std::ranges::is_sorted(kTargetMembers) &&
-              std::ranges::is_sorted(kStepMembers));
+static_assert(std::ranges::is_sorted(kRuleMembers) && std::ranges::is_sorted(kTargetMembers));
 
 // depth: how many arrays and objects hold the value being read, for the skipped members' limit.
 class RulesReader : public JsonReader {
@@ -60,21 +56,8 @@ public:
         return list(out, [this, depth](KeyCombo& k) { return readKeyCombo(*this, k, depth + 1); });
     }
 
-    bool step(AfterStep& s, int depth) {
-        return identified(kStepMembers, depth, sId, s.id, [&](int member) {
-            switch (member) {
-            case sId: return uuid(s.id);
-            case sKey: return readKeyCombo(*this, s.key.emplace(), depth + 1);
-            case sKind: return named(s.kind);
-            case sSeconds: return real(s.seconds);
-            case sText: return text(s.text);
-            default: return false;
-            }
-        });
-    }
-
     bool steps(std::vector<AfterStep>& out, int depth) {
-        return list(out, [this, depth](AfterStep& s) { return step(s, depth + 1); }, Uuid{});
+        return list(out, [this, depth](AfterStep& s) { return readAfterStep(*this, s, depth + 1); }, Uuid{});
     }
 
     // Over a target at its defaults: a stored target starts from RemapTarget{} whatever the field's own

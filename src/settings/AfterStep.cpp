@@ -1,6 +1,7 @@
 #include "settings/AfterStep.h"
 
 #include "base/JsonFields.h"
+#include "base/JsonReader.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 
@@ -122,6 +123,21 @@ constexpr auto kAfterStepFields = jsonFields(
 } // namespace
 
 AfterStep JsonTraits<AfterStep>::read(const JsonValue& v) { return kAfterStepFields.read(v); }
+
+bool readAfterStep(JsonReader& reader, AfterStep& out, int skipDepth) {
+    enum Member { mId, mKey, mKind, mSeconds, mText };
+    static constexpr std::array<std::string_view, 5> names{"id", "key", "kind", "seconds", "text"};
+    return reader.identified(names, skipDepth, mId, out.id, [&](int member) {
+        switch (member) {
+        case mId: return reader.uuid(out.id);
+        case mKey: return readKeyCombo(reader, out.key.emplace(), skipDepth + 1);
+        case mKind: return reader.named(out.kind);
+        case mSeconds: return reader.real(out.seconds);
+        case mText: return reader.text(out.text);
+        default: return false;
+        }
+    });
+}
 
 Json JsonTraits<AfterStep>::write(const AfterStep& step) { return kAfterStepFields.write(step); }
 

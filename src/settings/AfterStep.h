@@ -14,6 +14,8 @@
 
 namespace varnok {
 
+class JsonReader;
+
 struct AfterStep {
     enum class Kind { key, text, wait };
 
@@ -54,6 +56,11 @@ struct JsonTraits<AfterStep> {
     static AfterStep read(const JsonValue& v);
     static Json write(const AfterStep& step);
 };
+
+// A step read straight from JSON text (base/JsonReader.h), as the reading above reads it; false for
+// what the JSON library should read instead. skipDepth: the arrays and objects around an unknown
+// member's value.
+bool readAfterStep(JsonReader& reader, AfterStep& out, int skipDepth);
 
 namespace valuehash {
 inline void combine(std::size_t& seed, std::size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); }

@@ -19,11 +19,7 @@ constexpr std::array<std::string_view, 12> kEntryMembers{
     "openPath", "reopenWindow", "tap", "title",
 };
 
-enum AfterStepMember { afterId, afterKey, afterKind, afterSeconds, afterText };
-constexpr std::array<std::string_view, 5> kAfterStepMembers{"id", "key", "kind", "seconds", "text"};
-
-static_assert(std::is_sorted(kEntryMembers.begin(), kEntryMembers.end()) &&
-              std::is_sorted(kAfterStepMembers.begin(), kAfterStepMembers.end()));
+static_assert(std::is_sorted(kEntryMembers.begin(), kEntryMembers.end()));
 
 // The depth handed to a skip counts the arrays and objects around the value, as the library's quick
 // parser counts them.
@@ -31,23 +27,10 @@ class LaunchEntriesReader : public JsonReader {
 public:
     using JsonReader::JsonReader;
 
-    bool afterStep(AfterStep& s) {
-        return identified(kAfterStepMembers, 4, afterId, s.id, [&](int member) {
-            switch (member) {
-            case afterId: return uuid(s.id);
-            case afterKey: return readKeyCombo(*this, s.key.emplace(), 5);
-            case afterKind: return named(s.kind);
-            case afterSeconds: return real(s.seconds);
-            case afterText: return text(s.text);
-            default: return false;
-            }
-        });
-    }
-
     bool entry(LaunchEntry& e) {
         return identified(kEntryMembers, 2, entryId, e.id, [&](int member) {
             switch (member) {
-            case entryAfterSteps: return list(e.afterSteps, [this](AfterStep& s) { return afterStep(s); }, Uuid{});
+            case entryAfterSteps: return list(e.afterSteps, [this](AfterStep& s) { return readAfterStep(*this, s, 4); }, Uuid{});
             case entryAppPath: return text(e.appPath);
             case entryBundleID: return text(e.bundleID.emplace());
             case entryEnabled: return boolean(e.enabled);
