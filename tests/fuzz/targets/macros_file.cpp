@@ -20,7 +20,7 @@ void sameDrawnIds(const std::vector<MacroStep>& a, std::vector<MacroStep>& b) {
     }
 }
 
-void checkDirectReading(std::string_view input) {
+void checkDirectMacros(std::string_view input) {
     const auto direct = readMacrosText(input);
     if (!direct) return;
     // What the direct reader takes, the library reads the same.
@@ -41,7 +41,7 @@ void checkDirectReading(std::string_view input) {
 VARNOK_FUZZ_TARGET(macros_file) {
     using namespace varnok;
     (void)KeyCombo::parse(input);
-    varnok::checkDirectReading(input);
+    varnok::checkDirectMacros(input);
     auto macros = fuzz::readAndRoundTrip<std::vector<Macro>>(input, [](std::string_view text) { return decodeMacros(text); });
     if (!macros) return;
     if (const auto text = macrosText(*macros)) FUZZ_CHECK(*text == Store::encode(encodeMacros(*macros)));

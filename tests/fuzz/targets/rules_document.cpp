@@ -10,12 +10,12 @@ namespace {
 
 // Ids drawn for values read without one differ from reading to reading, stored ones never: where the
 // two library readings a and again differ, b takes a's.
-void sameDrawnIds(const RemapTarget& a, const RemapTarget& again, RemapTarget& b) {
+void sameDrawnStepIds(const RemapTarget& a, const RemapTarget& again, RemapTarget& b) {
     for (std::size_t i = 0; i < a.steps.size() && i < again.steps.size() && i < b.steps.size(); ++i)
         if (a.steps[i].id != again.steps[i].id) b.steps[i].id = a.steps[i].id;
 }
 
-void checkDirectReading(std::string_view input) {
+void checkDirectRules(std::string_view input) {
     const auto direct = readRulesText(input);
     if (!direct) return;
     // What the direct reader takes, the library reads the same; a library error here is a fault.
@@ -30,8 +30,8 @@ void checkDirectReading(std::string_view input) {
     std::vector<RemapRule> same = *direct;
     for (std::size_t i = 0; i < reference.size() && i < same.size(); ++i) {
         if (reference[i].id != again[i].id) same[i].id = reference[i].id;
-        sameDrawnIds(reference[i].target, again[i].target, same[i].target);
-        sameDrawnIds(reference[i].holdTarget, again[i].holdTarget, same[i].holdTarget);
+        sameDrawnStepIds(reference[i].target, again[i].target, same[i].target);
+        sameDrawnStepIds(reference[i].holdTarget, again[i].holdTarget, same[i].holdTarget);
     }
     FUZZ_CHECK(same == reference);
 }
@@ -41,7 +41,7 @@ void checkDirectReading(std::string_view input) {
 
 VARNOK_FUZZ_TARGET(rules_document) {
     using namespace varnok;
-    varnok::checkDirectReading(input);
+    varnok::checkDirectRules(input);
     const auto rules = fuzz::readAndRoundTrip<std::vector<RemapRule>>(
         input, [](std::string_view text) { return decodeRulesText(text); });
     if (rules)
