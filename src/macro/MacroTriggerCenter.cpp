@@ -1,5 +1,6 @@
 #include "macro/MacroTriggerCenter.h"
 
+#include "base/JsonText.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "macro/MacroKinds.h"
@@ -18,25 +19,31 @@ using Kind = MacroTrigger::Kind;
 
 namespace {
 
-// A length before every text keeps the encoding one-to-one whatever the texts hold.
+// A length before every text keeps the encoding one-to-one whatever the texts hold. Written in
+// place: at a start the signature covers every trigger of a thousand macros.
 void put(std::string& out, std::string_view text) {
-    out += std::to_string(text.size());
+    appendJsonInteger(out, text.size());
     out += ':';
     out += text;
 }
 
+// The id's sixteen bytes as they are: the signature is only ever compared with the last one.
+void put(std::string& out, const Uuid& id) {
+    out.append(reinterpret_cast<const char*>(id.bytes().data()), id.bytes().size());
+}
+
 void put(std::string& out, const MacroTrigger& t) {
-    out += t.id.string();
+    put(out, t.id);
     out += caseName(t.kind);
     put(out, t.time);
     out += caseName(t.repeatMode);
     out += '(';
     for (int d : t.days) {
-        out += std::to_string(d);
+        appendJsonInteger(out, d);
         out += ',';
     }
     out += ')';
-    out += std::to_string(t.day);
+    appendJsonInteger(out, t.day);
     put(out, t.bundleID);
     put(out, t.appName);
     put(out, t.appPath);
@@ -83,7 +90,7 @@ std::string MacroTriggerCenter::signature(const std::vector<Macro>& macros) {
         if (m.triggers.empty()) continue;
         if (!first) out += '|';
         first = false;
-        out += m.id.string();
+        put(out, m.id);
         put(out, m.name);
         out += '[';
         for (std::size_t i = 0; i < m.offMacs.size(); ++i) {
