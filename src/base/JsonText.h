@@ -214,7 +214,8 @@ public:
         if (p_ == end_ || *p_ != '"') return false;
         const char* const start = p_ + 1;
         if (const char* q = jsonPlainEnd(start, end_); q != end_ && *q == '"') {
-            out.append(start, static_cast<std::size_t>(q - start));
+            // Most of a record's texts are empty.
+            if (q != start) out.append(start, static_cast<std::size_t>(q - start));
             p_ = q + 1;
             return true;
         }
