@@ -3,6 +3,7 @@
 #include "base/Json.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -43,20 +44,25 @@ std::string base64(std::string_view bytes) {
     return out;
 }
 
-// Per position in a group of four, each character's six bits already shifted into the group's 24;
-// a character outside the alphabet sets the top byte, so that one test finds it in any position.
+// Per position in a group of four, each character's six bits already where they stand in the
+// group's three bytes read as a little-endian word (byte 0 lowest); a character outside the
+// alphabet sets the top byte, so that one test finds it in any position.
 constexpr std::uint32_t kBad = 0xFF000000;
+constexpr std::uint32_t inBytes(std::uint32_t bits24) {
+    // From the group's 24 bits, first byte highest, to the bytes in memory order.
+    return (bits24 >> 16 & 0xFF) | (bits24 & 0xFF00) | (bits24 & 0xFF) << 16;
+}
 constexpr std::array<std::array<std::uint32_t, 256>, 4> kDecode = [] {
     std::array<std::array<std::uint32_t, 256>, 4> tables{};
     for (std::size_t at = 0; at < 4; ++at) {
         tables[at].fill(kBad);
         for (std::uint32_t k = 0; k < 64; ++k)
-            tables[at][static_cast<std::uint8_t>(kAlphabet[k])] = k << (18 - 6 * at);
+            tables[at][static_cast<std::uint8_t>(kAlphabet[k])] = inBytes(k << (18 - 6 * at));
     }
     return tables;
 }();
 
-// Written in place, as base64() is: the rules cache is read twice at every start.
+// Written in place, as base64() is: the caches run to megabytes.
 std::optional<std::string> unbase64(std::string_view text) {
     if (text.size() % 4 != 0) return std::nullopt;
     if (text.empty()) return std::string();
@@ -67,22 +73,28 @@ std::optional<std::string> unbase64(std::string_view text) {
     std::string out(text.size() / 4 * 3 - pad, '\0');
     char* o = out.data();
     const auto* t = reinterpret_cast<const unsigned char*>(text.data());
-    // A bad character in any group but the last is looked for once, after them all.
+    // A bad character in any group but the last is looked for once, after them all. Each group
+    // stores four bytes, the fourth overwritten by the next group's first: the last group, written
+    // on its own, always has one.
     std::uint32_t seen = 0;
     for (; t != last; t += 4, o += 3) {
         const std::uint32_t n = kDecode[0][t[0]] | kDecode[1][t[1]] | kDecode[2][t[2]] | kDecode[3][t[3]];
         seen |= n;
-        o[0] = char(n >> 16);
-        o[1] = char(n >> 8);
-        o[2] = char(n);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(o, &n, 4);
+        } else {
+            o[0] = char(n);
+            o[1] = char(n >> 8);
+            o[2] = char(n >> 16);
+        }
     }
     // In the last group, '=' stands for bits that are not there.
     const std::uint32_t n = kDecode[0][last[0]] | kDecode[1][last[1]] | (pad == 2 ? 0 : kDecode[2][last[2]]) |
                             (pad >= 1 ? 0 : kDecode[3][last[3]]);
     if ((seen | n) & kBad) return std::nullopt;
-    o[0] = char(n >> 16);
+    o[0] = char(n);
     if (pad < 2) o[1] = char(n >> 8);
-    if (pad < 1) o[2] = char(n);
+    if (pad < 1) o[2] = char(n >> 16);
     return out;
 }
 
