@@ -9,6 +9,7 @@
 #include "app/shell/TestWindowHelper.h"
 #include "app/views/main/WindowWiring.h"
 #include "base/L10n.h"
+#include "base/StartHeap.h"
 #include "base/Subscription.h"
 #include "claude/SettingCheck.h"
 #include "look/CaretRest.h"
@@ -50,6 +51,7 @@ int checkDraft(const std::string& path) {
 
 int main(int argc, char** argv) {
     using namespace varnok;
+    StartHeap::begin();
     const ProcessArgs args = ProcessArgs::scan(argc, argv);
     if (args.check) {
         if (!args.checkPath) {

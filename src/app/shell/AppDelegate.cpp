@@ -3,6 +3,7 @@
 #include "app/Engines.h"
 #include "app/shell/FrontApp.h"
 #include "base/L10n.h"
+#include "base/StartHeap.h"
 #include "base/Task.h"
 #include "keyboard/Accessibility.h"
 #include "platform/Environment.h"
@@ -94,6 +95,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (links_.windows) links_.windows->applyAppearance(forcedAppearance(engines_.prefs.appearance.get()));
     model_.load();
     logLoaded();
+    StartHeap::settle();
     // After the model: drawing it loads the first font face, which the keys need not wait for.
     setProgramIcon();
     if (links_.windows) links_.windows->prepareFresh(model_);
