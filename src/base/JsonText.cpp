@@ -24,44 +24,6 @@ void JsonTextWriter::key(int depth, std::string_view name, bool first) {
 
 namespace {
 
-// The first byte from p on that a JSON string does not write as it stands, '/' among them when
-// Slash; or end.
-template <bool Slash>
-const char* unescapedEnd(const char* p, const char* end) {
-    if constexpr (!Slash) {
-        return jsonPlainEnd(p, end);
-    } else {
-#if defined(__SSE2__)
-        const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\'), slash = _mm_set1_epi8('/'),
-                      space = _mm_set1_epi8(0x20);
-        for (; end - p >= 16; p += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
-                                                 _mm_or_si128(_mm_cmpeq_epi8(v, slash), _mm_cmplt_epi8(v, space)));
-            if (const int mask = _mm_movemask_epi8(special)) return p + std::countr_zero(static_cast<unsigned>(mask));
-        }
-#endif
-        constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-        for (std::uint64_t v; end - p >= 8; p += 8) {
-            std::memcpy(&v, p, 8);
-            const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\'), slash = v ^ (ones * '/');
-            const std::uint64_t special = (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) |
-                                           ((slash - ones) & ~slash) | ((v - ones * 0x20) & ~v) | v) &
-                                          highs;
-            if (special) {
-                if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(special) / 8;
-                break;
-            }
-        }
-        while (p != end) {
-            const auto c = static_cast<unsigned char>(*p);
-            if (c == '"' || c == '\\' || c == '/' || c < 0x20 || c >= 0x80) break;
-            ++p;
-        }
-        return p;
-    }
-}
-
 template <bool Slash>
 bool appendEscaped(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
@@ -72,10 +34,10 @@ bool appendEscaped(std::string& out, std::string_view s) {
     // Runs that need no escape go in whole: a data value's base64 runs to megabytes.
     while (true) {
         const char* run = p;
-        p = unescapedEnd<Slash>(p, end);
+        p = jsonPlainEnd<Slash>(p, end);
         while (p != end && static_cast<unsigned char>(*p) >= 0x80) {
             ascii = false;
-            p = unescapedEnd<Slash>(p + 1, end);
+            p = jsonPlainEnd<Slash>(p + 1, end);
         }
         out.append(run, static_cast<std::size_t>(p - run));
         if (p == end) break;

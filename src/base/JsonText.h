@@ -92,8 +92,10 @@ public:
     }
 };
 
-// The first byte from p on that a JSON string does not take as it stands (a quote, a backslash, a
-// control character, a byte that is not ASCII), or end.
+// The first byte from p on that a JSON string does not hold as it stands (a quote, a backslash, a
+// control character, a byte that is not ASCII, and "/" too when Slash, as the store writes it), or
+// end.
+template <bool Slash = false>
 inline const char* jsonPlainEnd(const char* p, const char* end) {
 #if defined(__SSE2__)
     // Sixteen bytes at a time: the base64 of a data value runs to megabytes, and most keys fit in one.
@@ -101,8 +103,9 @@ inline const char* jsonPlainEnd(const char* p, const char* end) {
     for (; end - p >= 16; p += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Compared as signed bytes, those past ASCII are below the space with the control characters.
-        const __m128i special =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)), _mm_cmplt_epi8(v, space));
+        __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                       _mm_cmplt_epi8(v, space));
+        if constexpr (Slash) special = _mm_or_si128(special, _mm_cmpeq_epi8(v, _mm_set1_epi8('/')));
         if (const int mask = _mm_movemask_epi8(special)) return p + std::countr_zero(static_cast<unsigned>(mask));
     }
 #endif
@@ -112,16 +115,20 @@ inline const char* jsonPlainEnd(const char* p, const char* end) {
         // The high bit of each special byte. A borrow can mark bytes above the lowest marked one,
         // never below it: the lowest is exact.
         const std::uint64_t quote = v ^ (ones * '"'), backslash = v ^ (ones * '\\');
-        const std::uint64_t special =
-            (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((v - ones * 0x20) & ~v) | v) & highs;
-        if (special) {
-            if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(special) / 8;
+        std::uint64_t special =
+            ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((v - ones * 0x20) & ~v) | v;
+        if constexpr (Slash) {
+            const std::uint64_t slash = v ^ (ones * '/');
+            special |= (slash - ones) & ~slash;
+        }
+        if (special & highs) {
+            if constexpr (std::endian::native == std::endian::little) return p + std::countr_zero(special & highs) / 8;
             break;
         }
     }
     while (p != end) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+        if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80 || (Slash && c == '/')) break;
         ++p;
     }
     return p;
