@@ -68,19 +68,22 @@ private:
 };
 } // namespace
 
-std::string format(const char* pattern, double v) {
+namespace {
+// As long as the pattern makes it: a title cut by a buffer would end mid-character.
+template <typename... Numbers>
+std::string printed(const char* pattern, Numbers... numbers) {
     CNumbers c;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, v);
-    return buf;
+    const int length = std::snprintf(nullptr, 0, pattern, numbers...);
+    if (length <= 0) return {};
+    std::string out(static_cast<std::size_t>(length), '\0');
+    std::snprintf(out.data(), out.size() + 1, pattern, numbers...);
+    return out;
 }
+} // namespace
 
-std::string format(const char* pattern, double a, double b) {
-    CNumbers c;
-    char buf[96];
-    std::snprintf(buf, sizeof buf, pattern, a, b);
-    return buf;
-}
+std::string format(const char* pattern, double v) { return printed(pattern, v); }
+
+std::string format(const char* pattern, double a, double b) { return printed(pattern, a, b); }
 
 std::optional<std::filesystem::path> makePrivateFolder(const std::string& prefix) {
     std::error_code ec;

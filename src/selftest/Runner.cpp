@@ -123,8 +123,9 @@ Task<void> Runner::usageMemory() {
            "メモリ: 8つの画面をもう一度組んでも、使っている量が増えない " + format("%+.2f", useAfter - useBefore) +
                " MB（上限 " + format("%.1f", memoryRebuildLimit) + " MB。占める量は " +
                format("%+.1f", footAfter - footBefore) + " MB で、判定しない）");
+    // Each run ends before the next starts, and all before the figures are read.
     for (int i = 0; i < 20; ++i)
-        if (links.macroRun) links.macroRun();
+        if (links.macroRun) co_await links.macroRun();
     const double foot = footprint();
     const double use = memoryOf_.inUseMB();
     memory(use >= 0 && use <= memoryUseLimit,
@@ -200,16 +201,21 @@ Task<void> Runner::run() {
         }
         lines.push_back(filterLine(*filter));
     }
-    if (links.otherInstances) {
-        auto others = links.otherInstances();
-        for (int i = 0; i < 50 && !others.empty(); ++i) {
-            co_await wait(0.1);
-            others = links.otherInstances();
-        }
-        if (!others.empty()) {
-            finish("Varnokの本体が動いています（pid " + joinedPids(others) + "）。本体を終了してから流してください");
-            co_return;
-        }
+    std::vector<std::int32_t> others = links.otherInstances ? links.otherInstances() : std::vector<std::int32_t>{};
+    for (int i = 0; i < 50 && !others.empty(); ++i) {
+        co_await wait(0.1);
+        others = links.otherInstances();
+    }
+    bool refused = !others.empty();
+    // Held from here on, so that a second self-test waits for this one and is refused in turn; a
+    // copy that took the place between the last look and the claim is refused the same way.
+    if (!refused && links.claimInstance && !links.claimInstance()) {
+        refused = true;
+        if (links.otherInstances) others = links.otherInstances();
+    }
+    if (refused) {
+        finish("Varnokの本体が動いています（pid " + joinedPids(others) + "）。本体を終了してから流してください");
+        co_return;
     }
     if (links.configureTap && !links.configureTap()) {
         finish("イベントタップを作れませんでした");

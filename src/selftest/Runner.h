@@ -42,8 +42,12 @@ struct RunnerLinks {
     std::function<void()> centrePointer;
     // Every feature pane built over the model once; empty when there is no model.
     std::function<void()> buildAll;
-    // One run of the setVar step through the macro engine.
-    std::function<void()> macroRun;
+    // One run of the usage check's setVar step through the step interpreter, awaited; no run gate,
+    // so nothing reaches the user's run log.
+    std::function<Task<void>()> macroRun;
+    // Takes the program's one-instance place once no other copy holds it; false when a copy took it
+    // first. Without it the run claims nothing.
+    std::function<bool()> claimInstance;
     // Ends the process with the status.
     std::function<void(int status)> quit;
     // The self-test's own window among the program's own windows (OwnWindows' id); none without one.

@@ -2,6 +2,7 @@
 
 #include "present/SelfTest.h"
 #include "base/Files.h"
+#include "base/Text.h"
 #include "present/views/CursorOverlayPanel.h"
 #include "present/views/PresentShots.h"
 
@@ -38,6 +39,8 @@ TEST(SelfTestForms, DefaultTextualForms) {
     EXPECT_EQ(SelfTest::rect({476.5, 276.25, 48, 48}), "(476.5, 276.25, 48.0, 48.0)");
     EXPECT_EQ(SelfTest::frameText({0, 0, 1440, 900}), "{{0, 0}, {1440, 900}}");
     EXPECT_EQ(SelfTest::format("%+.1f", 0.0), "+0.0");
+    const std::string longer(100, 'x');
+    EXPECT_EQ(SelfTest::format((longer + "%.1f、上限 5 MB）").c_str(), 2.0), longer + "2.0、上限 5 MB）");
     EXPECT_GT(SelfTest::footprintMB(), 0);
 }
 
@@ -115,6 +118,11 @@ TEST_F(PresentChecksTest, DrawChecks) {
     apply();
     const auto live = run(actions().drawLiveTests());
     expectAllOk(live, 14);
+    // The longest title, whole: a fixed buffer cut it mid-character.
+    for (const auto& r : live) EXPECT_TRUE(isValidUtf8(r.title) && isValidUtf8(r.detail)) << r.title;
+    EXPECT_TRUE(std::any_of(live.begin(), live.end(), [](const SelfTest::Result& r) {
+        return r.title.starts_with("描く（本物）: PNG に書き出したあと、写しを残さない（") && r.title.ends_with(" MB、上限 5 MB）");
+    }));
     EXPECT_EQ(actions().settings(), settings);
     EXPECT_EQ(readFile(users), mine) << "the user's board is not touched";
     EXPECT_FALSE(boards->overrideURL) << "cleared";

@@ -19,7 +19,7 @@ inline SelfTest::RunnerLinks passingRunnerLinks() {
     l.configureTap = [] { return true; };
     l.stopTap = [] {};
     l.buildAll = [] {};
-    l.macroRun = [] {};
+    l.macroRun = []() -> Task<void> { co_return; };
     return l;
 }
 

@@ -164,7 +164,10 @@ TEST_F(SelfTestRunner, NoModelGivesTheOneFailedText) {
     auto links = passingLinks();
     links.buildAll = nullptr;
     int runs = 0;
-    links.macroRun = [&] { ++runs; };
+    links.macroRun = [&]() -> Task<void> {
+        ++runs;
+        co_return;
+    };
     make(std::move(links));
     runToEnd();
     EXPECT_EQ(linesStartingWith("NG メモリ: ふだん"),
@@ -181,12 +184,54 @@ TEST_F(SelfTestRunner, TheUsageCheckBuildsTwiceAndRunsTwentyMacros) {
         ++builds;
         if (builds == 2) memory.inUse += 0.6;
     };
-    links.macroRun = [&] { ++runs; };
+    // Each run keeps 2 MB and takes a while: the figures must be read after the last has ended.
+    int running = 0, overlapped = 0;
+    links.macroRun = [&]() -> Task<void> {
+        if (++running > 1) ++overlapped;
+        co_await sleep(sim.clock, 0.05);
+        memory.inUse += 2;
+        --running;
+        ++runs;
+    };
     make(std::move(links));
     runToEnd();
     EXPECT_EQ(builds, 2);
     EXPECT_EQ(runs, 20);
+    EXPECT_EQ(overlapped, 0);
     EXPECT_EQ(linesStartingWith("NG メモリ: 8つの画面").size(), 1u);
+    EXPECT_EQ(linesStartingWith("NG メモリ: ふだんの使い方（8つの画面を2回ずつ組む・マクロを20回動かす）のあと、使っている量 "
+                                "50.6 MB").size(),
+              1u);
+}
+
+TEST_F(SelfTestRunner, ItHoldsTheOnePlaceOnceNoCopyRunsAndIsRefusedWhenACopyTookItFirst) {
+    env.set("VARNOK_SELFTEST_ONLY", "km");
+    for (bool free : {true, false}) {
+        SCOPED_TRACE(free);
+        status.reset();
+        auto links = passingLinks();
+        int claims = 0, looks = 0;
+        links.otherInstances = [&] {
+            ++looks;
+            return claims && !free ? std::vector<std::int32_t>{4343} : std::vector<std::int32_t>{};
+        };
+        links.claimInstance = [&] {
+            ++claims;
+            return free;
+        };
+        make(std::move(links));
+        runToEnd();
+        EXPECT_EQ(claims, 1);
+        if (free) {
+            EXPECT_EQ(*status, 0);
+        } else {
+            EXPECT_EQ(*status, 1);
+            EXPECT_EQ(reportLines(), (std::vector<std::string>{
+                                         "絞り込み: km（全部を流すのは VARNOK_SELFTEST_ONLY を付けないとき）",
+                                         "中止: Varnokの本体が動いています（pid 4343）。本体を終了してから流してください",
+                                         "合計: OK 0 / NG 0"}));
+        }
+    }
 }
 
 TEST_F(SelfTestRunner, ExitStatusFollowsTheResultsAndTheWrite) {

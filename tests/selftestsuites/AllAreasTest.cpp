@@ -77,7 +77,7 @@ protected:
         l.configureTap = [] { return true; };
         l.stopTap = [] {};
         l.buildAll = [] {};
-        l.macroRun = [] {};
+        l.macroRun = []() -> Task<void> { co_return; };
         l.quit = [this](int s) { status = s; };
         runner = std::make_unique<SelfTest::Runner>(d.clock, d.services.env, d.simulated.memory, state, std::move(l));
         runner->core = d.core.get();

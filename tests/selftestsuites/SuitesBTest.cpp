@@ -23,8 +23,10 @@
 
 #include <unicode/locid.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 
 namespace varnok::testing {
 namespace {
@@ -274,6 +276,35 @@ TEST_F(SuitesB, TheTrashCheckHoldsWhateverKeepTheUserChose) {
         SelfTest::macroTrashTests(*runner);
     }
     EXPECT_EQ(runner->lines, std::vector<std::string>(4, "OK " + kTrashTitle));
+}
+
+TEST_F(SuitesB, TheTrashCheckFailsAPutBackThatLosesTheOldPlace) {
+    using Lists = std::tuple<std::vector<Macro>&, std::vector<RemapRule>&, std::vector<KeyPalette>&>;
+    // Each a put-back that restores everything, one thing at the end of its list.
+    const std::function<void(const TrashedMacro&, Lists)> atTheEnd[] = {
+        [](const TrashedMacro& t, Lists l) {
+            MacroTrash::putBack(t, std::get<0>(l), std::get<1>(l), std::get<2>(l), std::nullopt);
+        },
+        [](const TrashedMacro& t, Lists l) {
+            std::vector<KeyPalette>& palettes = std::get<2>(l);
+            MacroTrash::putBack(t, std::get<0>(l), std::get<1>(l), palettes, 1);
+            auto& items = palettes[0].items;
+            std::rotate(items.begin() + 1, items.begin() + 2, items.end());
+        },
+        [](const TrashedMacro& t, Lists l) {
+            MacroTrash::putBack(t, std::get<0>(l), std::get<1>(l), std::get<2>(l), 1);
+            std::get<2>(l)[0].items.erase(std::get<2>(l)[0].items.begin() + 1);
+        },
+    };
+    for (const auto& fault : atTheEnd) {
+        runner->lines.clear();
+        SelfTest::macroTrashTests(*runner, runner->scheduler().now(),
+                                  [&](const TrashedMacro& t, std::vector<Macro>& m, std::vector<RemapRule>& r,
+                                      std::vector<KeyPalette>& p, std::optional<std::int64_t>) { fault(t, {m, r, p}); });
+        ASSERT_EQ(runner->lines.size(), 1u);
+        EXPECT_NE(runner->lines[0].find("NG " + kTrashTitle + "\n    taken=true back=false"), std::string::npos)
+            << runner->lines[0];
+    }
 }
 
 TEST_F(SuitesB, TheTrashCheckAtAMomentBeforeTheEpochStillFindsItsEntries) {

@@ -118,7 +118,7 @@ SelfTest::RunnerLinks passing(std::optional<int>& status) {
     l.configureTap = [] { return true; };
     l.stopTap = [] {};
     l.buildAll = [] {};
-    l.macroRun = [] {};
+    l.macroRun = []() -> Task<void> { co_return; };
     l.quit = [&status](int s) { status = s; };
     return l;
 }

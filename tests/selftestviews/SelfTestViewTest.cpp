@@ -1,4 +1,8 @@
+#include "app/Core.h"
 #include "clipboard/views/ClipboardFeature.h"
+#include "macro/MacroCenter.h"
+#include "macro/views/MacroFeature.h"
+#include "store/Store.h"
 #include "present/views/PresentFeature.h"
 #include "selftest/views/SelfTestFeature.h"
 #include "selftest/views/SelfTestView.h"
@@ -85,6 +89,62 @@ TEST_F(SelfTestViewTest, ARealClickOnTheAbortButtonReachesItAndIsNotedOnce) {
     QApplication::sendEvent(button, &release);
     EXPECT_EQ(aborts, 1);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SelfTestViewTest, TheNewestResultStaysInViewWhileRunningAndWhenFinished) {
+    SelfTestWindow window(state, {});
+    window.show();
+    QScrollArea* scroll = window.view()->results();
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    };
+    const auto newestInView = [&] {
+        const auto rows = scroll->widget()->findChildren<QWidget*>("resultRow");
+        if (rows.isEmpty()) return false;
+        const QWidget* last = rows.back();
+        const QPoint bottom = last->mapTo(scroll->viewport(), QPoint(0, last->height()));
+        return bottom.y() <= scroll->viewport()->height() && bottom.y() > 0;
+    };
+    settle();
+    for (int i = 0; i < 40; ++i) {
+        state.add(i % 7 != 3, "結果 " + std::to_string(i), std::string("理由"));
+        settle();
+        ASSERT_TRUE(newestInView()) << "after result " << i;
+    }
+    state.current.set(std::nullopt);
+    state.finished.set(true);
+    settle();
+    EXPECT_TRUE(newestInView()) << "finished";
+}
+
+// The usage check's run goes to the step interpreter itself: no run gate, so no line in the user's
+// run log, which a run through the gate writes.
+TEST(SelfTestUsageRun, RunsTheStepAndLeavesTheRunLogAlone) {
+    ensureApplication();
+    ModelOverDesktop m{"varnok-selftest", {macroFeature()}};
+    m.make();
+    MacroCenter* centre = m.core->featureLinks().macroGate ? m.core->featureLinks().macroGate() : nullptr;
+    ASSERT_NE(centre, nullptr);
+    const std::filesystem::path logs = m.store->runLogFolder();
+    MacroRun run;
+    run.vars["試し"] = "前の";
+    for (int i = 0; i < 20; ++i) {
+        bool done = false;
+        start(SelfTestFeature::usageRun(*m.core, run), [&](std::exception_ptr) { done = true; });
+        for (int t = 0; t < 100 && !done; ++t) m.clock.advance(0.01);
+        ASSERT_TRUE(done);
+    }
+    EXPECT_NE(run.current.value_or("").find("試し"), std::string::npos);
+    EXPECT_TRUE(run.vars.empty());
+    EXPECT_TRUE(run.missing.empty());
+    m.clock.advance(1);
+    EXPECT_FALSE(std::filesystem::exists(logs));
+
+    MacroStep step = MacroStep::make(MacroStep::Kind::setVar);
+    step.varName = "試し";
+    centre->run(Macro::make("門を通る", {step}), "試し");
+    m.clock.advance(1);
+    EXPECT_TRUE(std::filesystem::exists(logs)) << "the gate's run is logged";
 }
 
 TEST(SelfTestBuildAll, MakesEveryPaneOfTheCore) {

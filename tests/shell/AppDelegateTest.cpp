@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, SpecialModeTest,
     ::testing::Values(
         ModeCase{"selfTestWins", {{"VARNOK_SELFTEST", "/tmp/r.json"}, {"VARNOK_SNAPSHOT", "/tmp/s.png"}}, {"modes.selfTest"}},
+        ModeCase{"selfTestEvenEmpty", {{"VARNOK_SELFTEST", ""}}, {"modes.selfTest"}},
         ModeCase{"presentShotsBeforeSnapshot",
                  {{"VARNOK_PRESENTSHOT", "/tmp/shots"}, {"VARNOK_SNAPSHOT", "/tmp/s.png"}},
                  {"modes.presentShots /tmp/shots", "terminate"}},

@@ -118,6 +118,37 @@ TEST_F(SelfTestProcess, ARunningCopyIsWaitedForThenRefusedWithItsPid) {
     EXPECT_EQ(running.state(), QProcess::Running);
 }
 
+TEST_F(SelfTestProcess, ASecondSelfTestWaitsForTheFirstThenIsRefusedAndTheFirstGoesOn) {
+    env.insert("VARNOK_PLATFORM", "virtual");
+    // The keys area runs for longer than the second one waits.
+    QProcessEnvironment first = env;
+    first.insert("VARNOK_SELFTEST_ONLY", "keys");
+    first.insert("VARNOK_SELFTEST", QString::fromStdString((root / "first.txt").string()));
+    QProcess& running = start({}, first);
+    for (int i = 0; i < 300 && fs::status(root / "run" / "varnok.sock").type() != fs::file_type::socket; ++i)
+        running.waitForFinished(100);
+    ASSERT_EQ(fs::status(root / "run" / "varnok.sock").type(), fs::file_type::socket);
+    env.insert("VARNOK_SELFTEST_ONLY", "conflict");
+    const Outcome o = run();
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.lines, (std::vector<std::string>{"絞り込み: conflict（全部を流すのは VARNOK_SELFTEST_ONLY を付けないとき）",
+                                                 "中止: Varnokの本体が動いています（pid " +
+                                                     std::to_string(running.processId()) +
+                                                     "）。本体を終了してから流してください",
+                                                 "合計: OK 0 / NG 0"}));
+    EXPECT_EQ(running.state(), QProcess::Running);
+    EXPECT_FALSE(fs::exists(root / "first.txt"));
+}
+
+TEST_F(SelfTestProcess, AnEmptyReportPathStillRunsTheTestAndEndsWithStatusTwo) {
+    env.insert("VARNOK_PLATFORM", "virtual");
+    env.insert("VARNOK_SELFTEST_ONLY", "conflict");
+    env.insert("VARNOK_SELFTEST", "");
+    const Outcome o = run();
+    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_NE(o.err.find("the self-test report could not be written"), std::string::npos) << o.err;
+}
+
 TEST_F(SelfTestProcess, TheKeysAreaTypesItsCasesIntoItsOwnWindow) {
     env.insert("VARNOK_SELFTEST_ONLY", "keys");
     const Outcome o = run();

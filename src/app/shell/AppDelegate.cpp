@@ -74,7 +74,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (links_.registerFont) links_.registerFont();
     if (links_.mainMenu) links_.mainMenu->build();
 
-    if (auto v = env(selfTestKey); v && !v->empty()) {
+    // Present is enough, empty too: the run then ends with its report unwritten.
+    if (env(selfTestKey)) {
         setProgramIcon();
         if (links_.modes) links_.modes->runSelfTest();
         return;

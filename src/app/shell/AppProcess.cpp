@@ -39,9 +39,10 @@ void identify(const std::string& name) {
 int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& args, std::vector<FeatureMaker> features) {
     platform::SystemLog& log = *p.log;
 
-    // One instance per user: hand over and go, or listen before anything loads. A self-test claims
-    // nothing: handed over, it would end unseen with a pass; its own start waits for or refuses a copy.
-    const bool selfTest = p.env && !p.env->get(AppDelegate::selfTestKey).value_or("").empty();
+    // One instance per user: hand over and go, or listen before anything loads. A self-test does not
+    // claim here: handed over, it would end unseen with a pass; its own start waits for or refuses a
+    // copy, then takes the place itself.
+    const bool selfTest = p.env && p.env->get(AppDelegate::selfTestKey).has_value();
     if (p.laterStarts && !selfTest) {
         switch (p.laterStarts->claim(args.urls)) {
         case platform::LaterStarts::Claim::handedOver: return 0;

@@ -19,9 +19,12 @@ std::set<Uuid> ruleIds(const std::vector<RemapRule>& rules) {
 
 } // namespace
 
-void macroTrashTests(Runner& runner, TimePoint now) {
+void macroTrashTests(Runner& runner, TimePoint now, const PutBack& putBack) {
+    // The macro and the item go from the middle of their lists: put back at the end, either would
+    // look just as right when taken from the end.
     const Macro keep = Macro::make("残す");
     const Macro del = Macro::make("消す");
+    const Macro after = Macro::make("あと");
     RemapTarget runsDel = RemapTarget::make(RemapTargetKind::macro);
     runsDel.macro = del.id;
     const RemapRule ruleDel = RemapRule::make(true, 122, 0, RemapTrigger::press, runsDel);
@@ -29,21 +32,23 @@ void macroTrashTests(Runner& runner, TimePoint now) {
     const PaletteItem itemA = PaletteItem::make(PaletteItem::Kind::text, "a", "a");
     PaletteItem itemDel = PaletteItem::make(PaletteItem::Kind::macro, "消す", "");
     itemDel.macro = del.id;
-    const std::vector<Macro> macros0{keep, del};
+    const PaletteItem itemB = PaletteItem::make(PaletteItem::Kind::text, "b", "b");
+    const std::vector<Macro> macros0{keep, del, after};
     const std::vector<RemapRule> rules0{ruleOther, ruleDel};
-    const std::vector<KeyPalette> palettes0{KeyPalette::make("p", {itemA, itemDel})};
+    const std::vector<KeyPalette> palettes0{KeyPalette::make("p", {itemA, itemDel, itemB})};
 
     std::vector<Macro> macros = macros0;
     std::vector<RemapRule> rules = rules0;
     std::vector<KeyPalette> palettes = palettes0;
     const std::optional<TrashedMacro> t = MacroTrash::take(del.id, macros, rules, palettes, "Travel-Book", now);
-    const bool taken = t && macros == std::vector<Macro>{keep} && rules == std::vector<RemapRule>{ruleOther} &&
-                       palettes[0].items == std::vector<PaletteItem>{itemA} && t->rules == std::vector<RemapRule>{ruleDel} &&
-                       !t->paletteItems.empty() && t->paletteItems[0].index == 1;
-    if (t) MacroTrash::putBack(*t, macros, rules, palettes, 1);
+    const bool taken = t && macros == std::vector<Macro>{keep, after} && rules == std::vector<RemapRule>{ruleOther} &&
+                       palettes[0].items == std::vector<PaletteItem>{itemA, itemB} &&
+                       t->rules == std::vector<RemapRule>{ruleDel} && !t->paletteItems.empty() &&
+                       t->paletteItems[0].index == 1;
+    if (t) putBack(*t, macros, rules, palettes, 1);
     const bool back = macros == macros0 && ruleIds(rules) == ruleIds(rules0) && palettes == palettes0;
-    if (t) MacroTrash::putBack(*t, macros, rules, palettes);
-    const bool once = macros.size() == 2 && rules.size() == 2 && palettes[0].items.size() == 2;
+    if (t) putBack(*t, macros, rules, palettes, std::nullopt);
+    const bool once = macros.size() == 3 && rules.size() == 2 && palettes[0].items.size() == 3;
 
     const TrashedMacro old{keep, now - 2678400, "x", {}, {}};
     const TrashedMacro young{del, now - 2505600, "x", {}, {}};

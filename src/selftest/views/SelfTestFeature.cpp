@@ -5,6 +5,7 @@
 #include "links/ModelLinks.h"
 #include "look/SnapshotPicture.h"
 #include "macro/Macro.h"
+#include "macro/MacroCenter.h"
 #include "platform/BundleInfo.h"
 #include "platform/Permissions.h"
 #include "platform/Platform.h"
@@ -80,14 +81,14 @@ public:
         };
         links.stopTap = [&tap] { tap.stop(); };
         links.buildAll = [this] { buildAll(core_, core_.model()); };
-        // The usage check's runs: a one-step macro through the engine a user's macros run in.
-        links.macroRun = [this] {
-            MacroEngine* engine = core_.modelLinks().macroEngine;
-            if (!engine) return;
-            MacroStep step = MacroStep::make(MacroStep::Kind::setVar);
-            step.varName = "selftest";
-            step.text = "1";
-            engine->run(Macro::make("自己テスト", {step}), "selftest");
+        links.macroRun = [this] { return usageRun(core_, usageRun_); };
+        links.claimInstance = [&p] {
+            if (!p.laterStarts) return true;
+            if (p.laterStarts->claim({}) != platform::LaterStarts::Claim::first) return false;
+            // A later start while the test runs is taken and dropped: the test is what runs.
+            p.laterStarts->onURLs = nullptr;
+            p.laterStarts->onReopen = nullptr;
+            return true;
         };
         links.quit = [this](int status) {
             if (input_) input_->removeMonitor();
@@ -148,6 +149,8 @@ private:
     Core& core_;
     SpecialModes* others_;
     SelfTestState state_;
+    // The usage check's twenty runs share it, and so its list of missing steps.
+    MacroRun usageRun_;
     std::unique_ptr<platform::ProcMemory> memory_;
     std::unique_ptr<SelfTestWindow> window_;
     std::unique_ptr<SelfTest::Runner> runner_;
@@ -189,6 +192,20 @@ SnapshotMode windowMode(const char* name, Core& core) {
 }
 
 } // namespace
+
+Task<void> usageRun(Core& core, MacroRun& run) {
+    MacroCenter* centre = core.featureLinks().macroGate ? core.featureLinks().macroGate() : nullptr;
+    if (!centre) co_return;
+    std::vector<MacroStep> steps(1, MacroStep::make(MacroStep::Kind::setVar));
+    steps[0].varName = "試し";
+    steps[0].text = "{試し}a";
+    run.vars.clear();
+    try {
+        co_await centre->runner().run(steps, run);
+    } catch (const std::exception&) {
+    }
+    run.vars.clear();
+}
 
 int buildAll(Core& core, AppModel& model) {
     int made = 0;

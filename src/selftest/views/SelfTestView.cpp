@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnok {
@@ -183,6 +182,10 @@ SelfTestView::SelfTestView(SelfTestState& state, std::function<void()> abort, QW
     rows_->addStretch(1);
     scroll_->setWidget(list_);
     v->addWidget(scroll_, 1);
+    // The range grows only once the layout has given the new rows their height, a turn or more
+    // after they came: the bottom follows it, so the newest result stays in view.
+    QObject::connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, scroll_,
+                     [bar = scroll_->verticalScrollBar()](int, int max) { bar->setValue(max); });
 
     watches_.push_back(state_.items.observe([this] {
         appendNew();
@@ -204,8 +207,7 @@ void SelfTestView::appendNew() {
     for (std::size_t i = static_cast<std::size_t>(shown_); i < items.size(); ++i)
         rows_->insertWidget(rows_->count() - 1, resultRow(items[i], list_));
     shown_ = static_cast<int>(items.size());
-    // Once the new rows have their height.
-    QTimer::singleShot(0, scroll_, [bar = scroll_->verticalScrollBar()] { bar->setValue(bar->maximum()); });
+    scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum());
 }
 
 void SelfTestView::refresh() {
