@@ -2,6 +2,8 @@
 # make test  — set up, build everything and run every test
 # make bench — set up, build everything and run the benchmarks
 # make selftest — build the program and run its self-test headless over a fresh home
+# make selftest-teeth — plant each fault of tests/selftest/PlantedFaults.json in a copy of the tree
+#   and say which the self-test catches (slow: a build and a whole self-test each; not in CI)
 # make test-sanitized — every test under ASan, LSan and UBSan, in a build folder of its own
 # make fuzz  — build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
 
@@ -20,7 +22,7 @@ CMAKE_ARGS ?=
 # setup has installed it.
 LAUNCHER = $(if $(shell command -v ccache),"-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$(CURDIR);CCACHE_NOHASHDIR=true;ccache")
 
-.PHONY: all setup configure build program run test selftest bench build-sanitized test-sanitized fuzz clean
+.PHONY: all setup configure build program run test selftest selftest-teeth bench build-sanitized test-sanitized fuzz clean
 
 all: build
 
@@ -48,6 +50,9 @@ test: build
 
 selftest: program
 	@bash scripts/selftest $(BUILD)
+
+selftest-teeth: setup
+	@python3 scripts/selftest-teeth --jobs $(JOBS)
 
 bench: build
 	@bash scripts/bench $(BUILD)
