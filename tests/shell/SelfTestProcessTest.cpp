@@ -47,6 +47,13 @@ protected:
         return o;
     }
 
+    // Once the copy listens on the one-instance socket; false when it never does.
+    bool holdsThePlace(QProcess& copy) {
+        const fs::path socket = root / "run" / "varnok.sock";
+        for (int i = 0; i < 300 && fs::status(socket).type() != fs::file_type::socket; ++i) copy.waitForFinished(100);
+        return fs::status(socket).type() == fs::file_type::socket;
+    }
+
     const fs::path report = root / "report.txt";
 };
 
@@ -106,9 +113,7 @@ TEST_F(SelfTestProcess, ARunningCopyIsWaitedForThenRefusedWithItsPid) {
     QProcessEnvironment plain = env;
     plain.remove("VARNOK_SELFTEST");
     QProcess& running = start({}, plain);
-    for (int i = 0; i < 300 && fs::status(root / "run" / "varnok.sock").type() != fs::file_type::socket; ++i)
-        running.waitForFinished(100);
-    ASSERT_EQ(fs::status(root / "run" / "varnok.sock").type(), fs::file_type::socket);
+    ASSERT_TRUE(holdsThePlace(running));
     env.insert("VARNOK_SELFTEST_ONLY", "conflict");
     const Outcome o = run();
     EXPECT_EQ(o.status, 1);
@@ -125,9 +130,7 @@ TEST_F(SelfTestProcess, ASecondSelfTestWaitsForTheFirstThenIsRefusedAndTheFirstG
     first.insert("VARNOK_SELFTEST_ONLY", "keys");
     first.insert("VARNOK_SELFTEST", QString::fromStdString((root / "first.txt").string()));
     QProcess& running = start({}, first);
-    for (int i = 0; i < 300 && fs::status(root / "run" / "varnok.sock").type() != fs::file_type::socket; ++i)
-        running.waitForFinished(100);
-    ASSERT_EQ(fs::status(root / "run" / "varnok.sock").type(), fs::file_type::socket);
+    ASSERT_TRUE(holdsThePlace(running));
     env.insert("VARNOK_SELFTEST_ONLY", "conflict");
     const Outcome o = run();
     EXPECT_EQ(o.status, 1);

@@ -168,6 +168,9 @@ void fill(SelfTestState& state, const std::string& mode) {
     state.add(true, cases[0].title);
     state.add(false, cases[11].title, "期待: ↓g#5　実際: ↓6#88");
     state.add(true, cases[9].title);
+    // The finished window with more results than fit: the newest must be in view at the bottom.
+    if (mode == "selftest:finished")
+        for (std::size_t i = 12; i < 30 && i < cases.size(); ++i) state.add(true, cases[i].title);
     state.step.set(mode == "selftest:finished" ? 753 : 41);
     state.round.set(mode == "selftest:finished" ? 3 : 1);
     if (mode == "selftest:running") state.current.set(std::string(cases[12].title));
