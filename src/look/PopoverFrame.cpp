@@ -99,7 +99,8 @@ void PopoverFrame::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), Theme::surface.now());
     const QPainterPath path = outline();
     p.fillPath(path, Theme::ground.now());
-    p.setPen(QPen(Theme::look() == Look::dark ? QColor(255, 255, 255, 46) : QColor(0, 0, 0, 56), 1));
+    // A hairline that stands out on a page of the same ground, light or dark.
+    p.setPen(QPen(Theme::look() == Look::dark ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 56), 1));
     p.drawPath(path);
 }
 
