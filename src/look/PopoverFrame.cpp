@@ -71,20 +71,21 @@ void PopoverFrame::placeAt(const QWidget& anchor) {
     arrowSide(placement_.below);
     // The client rectangle, not the frame: a popup has none, and a guessed one would shift it.
     setGeometry(QRect(placement_.topLeft, size()));
-    setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    setMask(QRegion(outline(0).toFillPolygon().toPolygon()));
     update();
 }
 
-QPainterPath PopoverFrame::outline() const {
+QPainterPath PopoverFrame::outline(double inset) const {
     const bool below = placement_.below;
-    const QRectF panel = QRectF(rect()).adjusted(0.5, below ? arrowHeight + 0.5 : 0.5, -0.5, below ? -0.5 : -arrowHeight - 0.5);
+    const QRectF panel = QRectF(rect()).adjusted(inset, below ? arrowHeight + inset : inset, -inset,
+                                                 below ? -inset : -arrowHeight - inset);
     QPainterPath path;
     path.addRoundedRect(panel, Theme::radius, Theme::radius);
     QPainterPath arrow;
     // Not placed yet (drawn alone): the arrow in the middle.
     const double x = placement_.arrowX > 0 ? placement_.arrowX : width() / 2.0;
     const double base = below ? panel.top() + 1 : panel.bottom() - 1;
-    const double tip = below ? 0.5 : height() - 0.5;
+    const double tip = below ? inset : height() - inset;
     arrow.moveTo(x - arrowHalf, base);
     arrow.lineTo(x, tip);
     arrow.lineTo(x + arrowHalf, base);
@@ -97,7 +98,8 @@ void PopoverFrame::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     // Outside the outline, where no mask cuts the window (a grab), the page's own colour.
     p.fillRect(rect(), Theme::surface.now());
-    const QPainterPath path = outline();
+    // The hairline's middle half a pixel inside the window's edge, so that the mask keeps it whole.
+    const QPainterPath path = outline(0.5);
     p.fillPath(path, Theme::ground.now());
     // A hairline that stands out on a page of the same ground, light or dark.
     p.setPen(QPen(Theme::look() == Look::dark ? QColor(255, 255, 255, 64) : QColor(0, 0, 0, 56), 1));
@@ -127,7 +129,7 @@ void PopoverFrame::moveEvent(QMoveEvent* event) {
 
 void PopoverFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (isWindow() && !mask().isEmpty()) setMask(QRegion(outline().toFillPolygon().toPolygon()));
+    if (isWindow() && !mask().isEmpty()) setMask(QRegion(outline(0).toFillPolygon().toPolygon()));
     if (shown().popover == this) tell();
 }
 

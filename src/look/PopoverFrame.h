@@ -46,8 +46,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The panel's outline, the arrow included, in the popover's own coordinates.
-    QPainterPath outline() const;
+    // The panel's outline, the arrow included, in the popover's own coordinates, inset from the
+    // window's edges by so much.
+    QPainterPath outline(double inset) const;
     void arrowSide(bool below);
 
     Placement placement_;
