@@ -164,7 +164,9 @@ void AfterStepsEditor::rebuild() {
             break;
         }
         }
-        line->addStretch(1);
+        // A text field takes the row's width, as the sheet's other fields do; the others keep
+        // their own sizes and the space after them.
+        if (step.kind != AfterStep::Kind::text) line->addStretch(1);
         auto* remove = new ActionButton("delete", "", ActionKind::ghost, [this, id = step.id] { this->remove(id); }, row);
         remove->setToolTip(QString::fromStdString(L("この手を削除")));
         remove->setAccessibleName(QString::fromStdString(L("この手を削除")));

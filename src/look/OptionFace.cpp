@@ -7,11 +7,13 @@
 
 #include <QBoxLayout>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnok {
 
@@ -26,8 +28,10 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
     setFocusPolicy(Qt::TabFocus);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(8);
+    // A tile in a grid keeps 8 points inside its edges and 6 between its parts, so that three
+    // tiles of ten characters each fit an editor's form.
+    row->setContentsMargins(options_.fill ? 8 : 12, 6, options_.fill ? 8 : 12, 6);
+    row->setSpacing(options_.fill ? 6 : 8);
     radio_ = new MIcon("radio_button_unchecked", 16, false, 400, this);
     row->addWidget(radio_, 0, Qt::AlignVCenter);
     if (options_.icon) {
@@ -51,6 +55,13 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
         policy.setHeightForWidth(options_.fill);
         l->setSizePolicy(policy);
         l->setWordWrap(options_.fill);
+    }
+    if (options_.fill) {
+        // A short title is one line at the width it needs: a title split inside its words reads
+        // badly. Only a long one wraps, between its phrases.
+        const QFontMetricsF plain(UIType::monoDigits(UIType::body()));
+        const double natural = std::ceil(plain.horizontalAdvance(QString::fromStdString(label))) + 2;
+        if (natural <= plain.horizontalAdvance(QString(oneLineTitle, QChar(0x3042)))) title_->setMinimumWidth(int(natural));
     }
     row->addLayout(column, options_.fill ? 1 : 0);
     if (!options_.fill) row->addStretch(0);
@@ -80,6 +91,15 @@ void OptionFace::resizeEvent(QResizeEvent* event) {
     // The texts' heights for this width, not those of the width before.
     layout()->invalidate();
     layout()->setGeometry(contentsRect());
+    if (selected_ && title_->font().bold() != boldFits()) restyle();
+}
+
+// A one-line title that has only the width of its plain type keeps it when chosen: the mark, the
+// fill and the border show the choice, and the bold type would break the title.
+bool OptionFace::boldFits() const {
+    if (!options_.fill || title_->minimumWidth() == 0 || title_->width() <= 0) return true;
+    const QFontMetricsF bold(UIType::monoDigits(UIType::bodyBold()));
+    return std::ceil(bold.horizontalAdvance(title_->QLabel::text())) + 2 <= title_->width();
 }
 
 void OptionFace::setSelected(bool selected) {
@@ -94,7 +114,7 @@ void OptionFace::restyle() {
     radio_->setFill(selected_);
     radio_->setColor(mark);
     if (iconView_) iconView_->setColor(mark);
-    title_->setFont(UIType::monoDigits(selected_ ? UIType::bodyBold() : UIType::body()));
+    title_->setFont(UIType::monoDigits(selected_ && boldFits() ? UIType::bodyBold() : UIType::body()));
     setAccessibleDescription(selected_ ? "selected" : "");
     updateGeometry();
     update();

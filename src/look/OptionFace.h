@@ -17,6 +17,9 @@ class ThemeLabel;
 
 class OptionFace : public QAbstractButton {
 public:
+    // A filled tile's title of at most this many full-width characters stays on one line.
+    static constexpr int oneLineTitle = 12;
+
     struct Options {
         std::optional<std::string> note;
         std::optional<std::string> icon;
@@ -55,6 +58,7 @@ protected:
 
 private:
     void restyle();
+    bool boldFits() const;
 
     Options options_;
     bool selected_;

@@ -142,9 +142,12 @@ std::string RemapRule::sentence(const TargetNames& names) const {
     const std::string from = fromText();
     switch (trigger) {
     case RemapTrigger::hold: return L("%@%@ を押している間、%@", appPhrase, from, target.action(true, names));
-    case RemapTrigger::tapHold:
-        return L("%@%@ を短く押したら %@、押し続けたら%@", appPhrase, from, target.action(false, names),
-                 holdTarget.action(true, names));
+    case RemapTrigger::tapHold: {
+        // A key name after the Japanese gets its space, as the tap's does ("押し続けたら esc を…").
+        std::string held = holdTarget.action(true, names);
+        if (!held.empty() && static_cast<unsigned char>(held.front()) < 0x80 && held.front() != ' ') held.insert(0, " ");
+        return L("%@%@ を短く押したら %@、押し続けたら%@", appPhrase, from, target.action(false, names), held);
+    }
     default: break;
     }
     std::string phrase;

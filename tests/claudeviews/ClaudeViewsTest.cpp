@@ -12,12 +12,17 @@
 #include "claude/views/SettingDraftStatus.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
+#include "look/PopoverFrame.h"
+#include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
 #include "support/TempFolder.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -316,6 +321,84 @@ TEST_F(ClaudeViewsTest, TheShownPagePresentsTheReviewAndUpdatesItInPlace) {
     settle();
     EXPECT_EQ(host.sheet(), nullptr);
     EXPECT_TRUE(model.reviewingDraft.get());
+}
+
+// The add popover of a page at the screen's right edge: framed with its arrow on the button, inside
+// the screen and the window, and the page's reply card moved clear of it while it is open.
+TEST_F(ClaudeViewsTest, ThePopoverStaysOnScreenAndClearOfTheReply) {
+    for (Look look : {Look::light, Look::dark}) {
+        Theme::force(look);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        window.setGeometry(screen.right() + 1 - 600, screen.top() + 40, 600, 420);
+        auto* column = new QVBoxLayout(&window);
+        auto* top = new QHBoxLayout;
+        top->addStretch(1);
+        auto* button = new AddSettingButton(model, clock, DraftArea::remap, ActionKind::primary, [] {}, &window);
+        top->addWidget(button);
+        column->addLayout(top);
+        auto* pane = new QWidget(&window);
+        column->addWidget(pane, 1);
+        SettingDraftHost host(model, nullptr, DraftArea::remap, pane);
+        window.show();
+        model.claude.settingArea.set(DraftArea::remap);
+        model.claude.reply.set("できました");
+        model.claude.phase.set(ClaudeHelper::Phase::done);
+        settle();
+        ASSERT_TRUE(host.reply()->isVisible());
+        const QRect cardBefore = host.reply()->geometry();
+
+        button->click();
+        settle();
+        AddSettingPopover* popover = button->popover();
+        ASSERT_NE(popover, nullptr);
+        const QRect frame(popover->mapToGlobal(QPoint()), popover->size());
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width();
+        EXPECT_TRUE(window.frameGeometry().contains(frame));
+        // The arrow's tip on the button's middle and bottom edge.
+        const QPoint tip = popover->mapToGlobal(QPoint(popover->placement().arrowX, 0));
+        EXPECT_NEAR(tip.x(), button->button()->mapToGlobal(button->button()->rect().center()).x(), 1);
+        EXPECT_EQ(tip.y(), button->button()->mapToGlobal(QPoint(0, button->button()->height())).y());
+        const QRect card(host.reply()->mapToGlobal(QPoint()), host.reply()->size());
+        EXPECT_TRUE(host.reply()->isVisible());
+        EXPECT_FALSE(card.intersects(frame));
+        EXPECT_EQ(PopoverFrame::shownFrame(), frame);
+
+        popover->close();
+        settle();
+        EXPECT_EQ(PopoverFrame::shownFrame(), std::nullopt);
+        EXPECT_EQ(host.reply()->geometry(), cardBefore) << "back in its place";
+        model.claude.reply.set("");
+    }
+    Theme::force(std::nullopt);
+}
+
+// Where a popover goes: under the anchor's middle, 8 points from the edges, inside the window when
+// it fits there, above the anchor where the screen has no room below.
+TEST(PopoverPlacement, BelowInsideTheScreenAndTheWindow) {
+    const QRect area(0, 0, 1000, 700);
+    const QSize size(480, 300);
+    struct Case {
+        const char* name;
+        QRect anchor;
+        std::optional<QRect> window;
+        QPoint topLeft;
+        bool below;
+    };
+    const Case cases[] = {
+        {"under the middle", QRect(400, 100, 100, 30), std::nullopt, QPoint(210, 130), true},
+        {"kept 8 from the screen's right", QRect(900, 100, 90, 30), std::nullopt, QPoint(512, 130), true},
+        {"kept inside the window", QRect(700, 100, 90, 30), QRect(100, 50, 700, 600), QPoint(312, 130), true},
+        {"a window too narrow: the screen", QRect(300, 100, 90, 30), QRect(250, 50, 300, 600), QPoint(105, 130), true},
+        {"above near the bottom", QRect(400, 600, 100, 30), std::nullopt, QPoint(210, 300), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PopoverFrame::Placement p = PopoverFrame::place(size, c.anchor, area, c.window);
+        EXPECT_EQ(p.topLeft, c.topLeft);
+        EXPECT_EQ(p.below, c.below);
+        EXPECT_EQ(p.topLeft.x() + p.arrowX, c.anchor.x() + c.anchor.width() / 2) << "the arrow on the anchor";
+    }
 }
 
 } // namespace

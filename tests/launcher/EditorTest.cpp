@@ -4,12 +4,15 @@
 #include "launcher/views/EditSheet.h"
 #include "launcher/views/LauncherPane.h"
 #include "look/ActionButton.h"
+#include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "platform/FileSystem.h"
 
 #include "LauncherFixture.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace varnok::testing {
 namespace {
@@ -169,6 +172,23 @@ TEST_F(EditorTest, AfterSteps) {
     std::string labels;
     for (double w : AfterStepsEditor::waits) labels += AfterStepsEditor::waitLabel(w) + "|";
     EXPECT_EQ(labels, "0.1 秒|0.3 秒|0.5 秒|1 秒|2 秒|");
+}
+
+// A text step's field takes the row's width, as the sheet's other fields do.
+TEST_F(EditorTest, ATextStepFieldTakesTheRowsWidth) {
+    LaunchEntry e = entry("Safari", KeyCombo{1, KeyCombo::command});
+    e.afterSteps = {AfterStep::make(AfterStep::Kind::text, std::nullopt, "こんにちは")};
+    for (Look look : {Look::light, Look::dark}) {
+        Theme::force(look);
+        EditSheet sheet(views(), e);
+        sheet.show();
+        QCoreApplication::processEvents();
+        auto* field = sheet.stepsEditor()->findChild<QPlainTextEdit*>();
+        ASSERT_NE(field, nullptr);
+        EXPECT_GE(field->width(), sheet.nameField()->width() - 120) << "name " << sheet.nameField()->width();
+        EXPECT_GE(field->width(), sheet.stepsEditor()->width() / 2);
+    }
+    Theme::force(std::nullopt);
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 #include "look/UIType.h"
 #include "LookFixture.h"
 
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QImage>
 #include <QFontMetricsF>
 #include <QPalette>
 
@@ -117,6 +120,40 @@ TEST_F(ThemeColors, TypeStylesHaveTheirPixelSizesAndWeights) {
 TEST_F(ThemeColors, DigitsKeepTheirWidth) {
     const QFontMetricsF fm(UIType::monoDigits(UIType::body()));
     EXPECT_DOUBLE_EQ(fm.horizontalAdvance("1111"), fm.horizontalAdvance("8888"));
+}
+
+// Qt's own dialogs (the colour and the file dialog) open in the shown look, over a window of the
+// program as without one, and follow a change of the look while open.
+TEST_F(ThemeColors, QtsOwnDialogsTakeTheShownLook) {
+    QWidget window;
+    window.show();
+    for (Look look : {Look::dark, Look::light, Look::dark}) {
+        Theme::force(look);
+        const QColor ground = Theme::ground.resolve(look);
+        QColorDialog colour(Qt::red, &window);
+        QFileDialog files(&window);
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        QColorDialog alone(Qt::red);
+        for (QDialog* d : {static_cast<QDialog*>(&colour), static_cast<QDialog*>(&files), static_cast<QDialog*>(&alone)}) {
+            d->show();
+            QApplication::processEvents();
+            const QImage picture = d->grab().toImage();
+            if (const char* out = std::getenv("VARNOK_DIALOG_PICTURES"))
+                picture.save(QString("%1/%2-%3.png").arg(out, d->metaObject()->className(), look == Look::dark ? "dark" : "light"));
+            EXPECT_EQ(d->palette().color(QPalette::Window), ground) << d->metaObject()->className();
+            EXPECT_EQ(picture.pixelColor(2, picture.height() / 2).rgb(), ground.rgb()) << d->metaObject()->className();
+            d->hide();
+        }
+    }
+    {
+        Theme::force(Look::light);
+        QColorDialog open(Qt::red, &window);
+        open.show();
+        Theme::force(Look::dark);
+        QApplication::processEvents();
+        EXPECT_EQ(open.palette().color(QPalette::Window), Theme::ground.resolve(Look::dark));
+    }
+    Theme::force(std::nullopt);
 }
 
 } // namespace

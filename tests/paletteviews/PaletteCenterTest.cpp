@@ -13,12 +13,16 @@
 #include "palette/views/PaletteListView.h"
 #include "PaletteApplication.h"
 #include "palette/views/PalettePanel.h"
+#include "look/Theme.h"
+#include "support/OffscreenApplication.h"
 #include "platform/KeyCodes.h"
 #include "platform/virtual/VirtualEditor.h"
 #include "remap/RemapRule.h"
 #include "support/ModelOverDesktop.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -367,6 +371,33 @@ TEST_F(PaletteCenterTest, TheSnapshotDrawsTheSamplePaletteWithItsSecondItemSelec
     const QImage image(QString::fromStdString(path.string()));
     EXPECT_EQ(image.width(), 641 + 24);
     EXPECT_EQ(image.height(), 340 + 24);
+}
+
+// A panel that a desktop framed (the offscreen platform frames a window that asks for a frame) is
+// moved so that the frame too keeps 8 points inside the screen's available area, near its bottom
+// right corner as near its top left one.
+TEST(PalettePanelFrame, TheDesktopsFrameStaysInsideTheScreen) {
+    testing::ensureApplication();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (Look look : {Look::light, Look::dark}) {
+        Theme::force(look);
+        for (QPoint corner : {QPoint(area.right() + 1 - 8 - 340, area.bottom() + 1 - 8 - 200), QPoint(area.left() + 8, area.top() + 8)}) {
+            PalettePanel panel(nullptr);
+            panel.setWindowFlag(Qt::FramelessWindowHint, false);
+            panel.setAttribute(Qt::WA_TranslucentBackground, false);
+            panel.orderFront(false);
+            QApplication::processEvents();
+            panel.place({double(corner.x()), double(corner.y()), 340, 200});
+            QApplication::processEvents();
+            const QRect frame = panel.frameGeometry();
+            ASSERT_NE(frame, panel.geometry()) << "the platform frames it";
+            EXPECT_TRUE(area.adjusted(8, 8, -8, -8).contains(frame))
+                << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+            EXPECT_EQ(panel.frame().x, panel.pos().x()) << "the panel's own frame follows";
+            EXPECT_EQ(panel.size(), QSize(340, 200));
+        }
+    }
+    Theme::force(std::nullopt);
 }
 
 } // namespace

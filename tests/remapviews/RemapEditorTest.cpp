@@ -2,6 +2,7 @@
 #include "key-controls/SourceKeyRecorder.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
+#include "look/OptionFace.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
 #include "look/WindowModsPicker.h"
@@ -15,6 +16,7 @@
 #include "RemapViewsFixture.h"
 #include "support/SheetChecks.h"
 
+#include <QScrollArea>
 #include <QTest>
 
 namespace varnok::testing {
@@ -359,6 +361,43 @@ TEST_F(RemapEditorTest, KeysTakenByTheCaptureReachNoSheetButton) {
     EXPECT_TRUE(sheet.sourceRecorder()->capture().listening.get());
     sheet.sourceRecorder()->click();
     EXPECT_FALSE(model.recording.get());
+}
+
+// Every tile of the editor keeps its short title on one line, chosen or not, and stays inside the
+// form's width; the sentence spaces a key name after the Japanese before it.
+TEST_F(RemapEditorTest, TileTitlesStayWholeInsideTheForm) {
+    RemapRule rule = keyRule(std::uint32_t(KeyCode::capsLock));
+    rule.trigger = RemapTrigger::tapHold;
+    rule.target = RemapTarget::make(RemapTargetKind::clipboard);
+    rule.holdTarget = RemapTarget::make(RemapTargetKind::sequence);
+    rule.holdTarget.keys = {KeyCombo{53, 0}};
+    for (Look look : {Look::light, Look::dark}) {
+        Theme::force(look);
+        for (std::optional<RemapSection> section : {std::optional<RemapSection>(), std::optional(RemapSection::shortcut)}) {
+            RemapEditSheet sheet(views(), rule, section);
+            sheet.show();
+            QCoreApplication::processEvents();
+            auto* scroll = sheet.findChild<QScrollArea*>();
+            ASSERT_NE(scroll, nullptr);
+            QWidget* view = scroll->viewport();
+            int tiles = 0;
+            for (QAbstractButton* b : sheet.findChildren<QAbstractButton*>()) {
+                auto* tile = dynamic_cast<OptionFace*>(b);
+                if (!tile || !tile->isVisibleTo(&sheet) || !tile->fill()) continue;
+                ++tiles;
+                const ThemeLabel& title = tile->titleLabel();
+                const QStringList lines = title.linesAt(title.contentsRect().width());
+                EXPECT_EQ(lines.size(), 1) << tile->label() << " in " << lines.join("/").toStdString();
+                const QRect r(tile->mapTo(view, QPoint()), tile->size());
+                EXPECT_LE(r.right(), view->width() - 1) << tile->label();
+                EXPECT_GE(r.left(), 0) << tile->label();
+            }
+            EXPECT_GT(tiles, 12);
+        }
+    }
+    Theme::force(std::nullopt);
+    const std::string sentence = rule.sentence();
+    EXPECT_NE(sentence.find("押し続けたら esc"), std::string::npos) << sentence;
 }
 
 } // namespace

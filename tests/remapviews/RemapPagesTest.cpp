@@ -244,8 +244,65 @@ TEST_F(RemapPagesTest, TheSourceIsNeverCutAndTheConditionSitsOnTheTargetsBaselin
         auto baseline = [&](ThemeLabel* label) {
             return label->mapTo(&list, QPoint()).y() + label->contentsRect().top() + QFontMetrics(label->font()).ascent();
         };
-        EXPECT_NEAR(baseline(row.condition), baseline(row.to), 1);
+        // Where the condition has no room beside the wrapped target, it goes under it.
+        if (row.condition->mapTo(&list, QPoint()).x() > row.to->mapTo(&list, QPoint()).x())
+            EXPECT_NEAR(baseline(row.condition), baseline(row.to), 1);
+        else
+            EXPECT_GE(row.condition->mapTo(&list, QPoint()).y(), row.to->mapTo(&list, QPoint(0, row.to->height())).y());
+        if (width == 1000) EXPECT_GT(row.condition->x(), row.to->x()) << "beside the target where there is room";
     }
+}
+
+// A condition keeps its one line at its own width and is never drawn over the target: beside it on
+// its first baseline where the row has room, under it where it has not; rows of one line keep one
+// height.
+TEST_F(RemapPagesTest, TheConditionKeepsItsLineClearOfTheTarget) {
+    RuleTexts texts(model);
+    std::vector<RemapRule> rules;
+    for (auto [code, tool] : {std::pair{122u, PresentAction::whiteboard}, {120u, PresentAction::timer}, {99u, PresentAction::draw}}) {
+        RemapTarget t = RemapTarget::make(RemapTargetKind::present);
+        t.present = tool;
+        RemapRule r = RemapRule::make(true, code, 0, RemapTrigger::press, t);
+        if (tool != PresentAction::draw) r.keyboardType = 40;
+        rules.push_back(r);
+    }
+    model.rules.set(rules);
+    for (Look look : {Look::light, Look::dark}) {
+        Theme::force(look);
+        RemapRuleList list(views(), texts, RemapSection::shortcut);
+        for (int width : {640, 1000}) {
+            SCOPED_TRACE(width);
+            list.resize(width, 500);
+            list.show();
+            QCoreApplication::processEvents();
+            const auto& rows = list.rows();
+            ASSERT_EQ(rows.size(), 3u);
+            for (const auto& row : rows) {
+                if (!row.condition) continue;
+                QWidget* rowWidget = row.to->parentWidget()->parentWidget();
+                auto rectIn = [&](QWidget* w) { return QRect(w->mapTo(rowWidget, QPoint()), w->size()); };
+                const QRect condition = rectIn(row.condition), to = rectIn(row.to);
+                EXPECT_TRUE(rowWidget->rect().contains(condition)) << row.condition->text();
+                EXPECT_TRUE(rowWidget->rect().contains(to)) << row.to->text();
+                EXPECT_FALSE(condition.intersects(to)) << row.to->text();
+                const QFontMetrics small(row.condition->font());
+                EXPECT_GE(condition.width(), small.horizontalAdvance(row.condition->QLabel::text()));
+                EXPECT_LT(condition.height(), 2 * small.height()) << "one line";
+                EXPECT_EQ(row.to->linesAt(row.to->contentsRect().width()).size(), 1);
+                if (width == 1000) {
+                    auto baseline = [](ThemeLabel* l) {
+                        return l->mapToGlobal(QPoint()).y() + l->contentsRect().top() + QFontMetrics(l->font()).ascent();
+                    };
+                    EXPECT_NEAR(baseline(row.condition), baseline(row.to), 1);
+                }
+            }
+            if (width == 1000) {
+                const int height = rows.back().to->parentWidget()->parentWidget()->height();
+                for (const auto& row : rows) EXPECT_EQ(row.to->parentWidget()->parentWidget()->height(), height);
+            }
+        }
+    }
+    Theme::force(std::nullopt);
 }
 
 // Ten thousand rules: only the rows in view are made, and their columns line up with the widest

@@ -34,9 +34,7 @@ void AddSettingButton::open() {
     popover->setWindowFlags(Qt::Popup);
     popover->setAttribute(Qt::WA_DeleteOnClose, true);
     popover_ = popover;
-    const QPoint below = button_->mapToGlobal(QPoint(button_->width() / 2, button_->height()));
-    popover->adjustSize();
-    popover->move(below.x() - popover->width() / 2, below.y() + 4);
+    popover->placeAt(*button_);
     popover->show();
 }
 

@@ -37,7 +37,7 @@ ThemeLabel* wrapped(const std::string& text, QWidget* parent) {
 
 AddSettingPopover::AddSettingPopover(ClaudeHelper& helper, DraftArea area, Binding<AddSettingMode> mode,
                                      std::function<void()> manual, std::function<void()> dismiss, QWidget* parent)
-    : QWidget(parent), helper_(helper), area_(area), mode_(std::move(mode)), manual_(std::move(manual)),
+    : PopoverFrame(parent), helper_(helper), area_(area), mode_(std::move(mode)), manual_(std::move(manual)),
       dismiss_(std::move(dismiss)) {
     setFixedWidth(popoverWidth);
     auto* column = new QVBoxLayout(this);
@@ -144,7 +144,5 @@ bool AddSettingPopover::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
-
-void AddSettingPopover::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::ground.now()); }
 
 } // namespace varnok

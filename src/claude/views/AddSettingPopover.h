@@ -7,6 +7,8 @@
 #include "look/Binding.h"
 #include "settings/DraftArea.h"
 
+#include "look/PopoverFrame.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +26,7 @@ class ChoiceTiles;
 
 enum class AddSettingMode { manual, claude };
 
-class AddSettingPopover : public QWidget {
+class AddSettingPopover : public PopoverFrame {
 public:
     static constexpr int popoverWidth = 480;
     static constexpr int inset = 16;
@@ -49,7 +51,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     ClaudeHelper& helper_;

@@ -1,5 +1,7 @@
 #include "claude/views/ClaudeReply.h"
 
+#include "look/PopoverFrame.h"
+
 #include "base/L10n.h"
 #include "claude/ClaudeHelper.h"
 #include "look/MIcon.h"
@@ -140,6 +142,14 @@ void ClaudeReply::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
     p.fillPath(path, Theme::surface.now());
+}
+
+void ClaudeReply::placeClear(QRect wanted) {
+    if (auto popover = PopoverFrame::shownFrame(); popover && parentWidget()) {
+        const QRect global(parentWidget()->mapToGlobal(wanted.topLeft()), wanted.size());
+        if (global.intersects(*popover)) wanted.moveTop(parentWidget()->mapFromGlobal(popover->bottomLeft()).y() + 9);
+    }
+    setGeometry(wanted);
 }
 
 } // namespace varnok

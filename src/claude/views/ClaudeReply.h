@@ -32,6 +32,9 @@ public:
     int layoutFor(int width);
     // Whether the helper's state asks for the card now.
     bool wanted() const;
+    // Places the card at the rectangle (in its parent's coordinates), moved down below a popover on
+    // screen that would cover it: the two never overlap.
+    void placeClear(QRect wanted);
     QLabel* text() const { return text_; }
     QWidget* closeButton() const { return close_; }
     QScrollArea* scroller() const { return scroll_; }

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "claude/views/ClaudeReply.h"
 #include "claude/views/SettingDraftSheet.h"
+#include "look/PopoverFrame.h"
 
 #include <QEvent>
 
@@ -17,6 +18,7 @@ SettingDraftHost::SettingDraftHost(AppModel& model, platform::FileInfo* files, D
     area__ = h.settingArea.observe([this] { place(); });
     phase_ = h.phase.observe([this] { place(); });
     text_ = h.reply.observe([this] { place(); });
+    popover_ = PopoverFrame::onShownChange([this] { place(); });
     // The same file checked again shows in place; the sheet itself opens and closes with the cell.
     reviewing_ = model.reviewingDraft.observe([this] {
         if (SettingDraftSheet* open = sheet(); open && model_.reviewingDraft.get()) open->setDraft(*model_.reviewingDraft.get());
@@ -41,7 +43,7 @@ void SettingDraftHost::place() {
     reply_->setVisible(shown);
     if (!shown) return;
     const int width = std::max(120, pane_->width() - 2 * replySide);
-    reply_->setGeometry(replySide, replyTop, width, reply_->layoutFor(width));
+    reply_->placeClear(QRect(replySide, replyTop, width, reply_->layoutFor(width)));
     reply_->raise();
 }
 

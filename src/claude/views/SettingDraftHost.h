@@ -48,7 +48,7 @@ private:
     QWidget* pane_;
     ClaudeReply* reply_;
     std::unique_ptr<ModelSheet<SettingDraft>> sheet_;
-    Subscription area__, phase_, text_, reviewing_;
+    Subscription area__, phase_, text_, reviewing_, popover_;
 };
 
 } // namespace varnok

@@ -72,7 +72,7 @@ protected:
 AddMacroPopover::AddMacroPopover(AppModel& model, Binding<AddMacroMode> mode, bool focusField,
                                  std::function<void()> manual, Scheduler& scheduler,
                                  std::function<void(const ClaudeTask&)> start, QWidget* parent)
-    : QWidget(parent), model_(model), helper_(model.claude), mode_(std::move(mode)), focusField_(focusField),
+    : PopoverFrame(parent), model_(model), helper_(model.claude), mode_(std::move(mode)), focusField_(focusField),
       manual_(std::move(manual)), scheduler_(scheduler), start_(std::move(start)) {
     if (!start_) start_ = [this](const ClaudeTask& task) { helper_.start(task); };
     setFixedWidth(popoverWidth);
@@ -253,7 +253,7 @@ void AddMacroPopover::focusRequestField() {
 }
 
 void AddMacroPopover::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    PopoverFrame::showEvent(event);
     if (focusField_) scheduler_.after(focusDelay, guard_.wrap([this] { focusRequestField(); }));
 }
 
@@ -264,8 +264,6 @@ bool AddMacroPopover::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
-
-void AddMacroPopover::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), Theme::ground.now()); }
 
 ClaudeStatusLine::ClaudeStatusLine(ClaudeHelper& helper, QWidget* parent) : QWidget(parent), helper_(helper) {
     auto* row = new QHBoxLayout(this);

@@ -10,6 +10,8 @@
 #include "look/Binding.h"
 #include "macro/Macro.h"
 
+#include "look/PopoverFrame.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -33,7 +35,7 @@ class ChoiceTiles;
 
 enum class AddMacroMode { manual, claude };
 
-class AddMacroPopover : public QWidget {
+class AddMacroPopover : public PopoverFrame {
 public:
     static constexpr int popoverWidth = 480;
     static constexpr int inset = 16;
@@ -70,7 +72,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

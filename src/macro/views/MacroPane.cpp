@@ -101,6 +101,7 @@ MacroPane::MacroPane(const PaneServices& services, MacroPaneLinks links, double 
     watches_.push_back(s_.model.claude.focusRequest.observe([this] { answerFocusRequest(); }));
     for (auto* cell : {&s_.model.claude.reply}) watches_.push_back(cell->observe([this] { placeReply(); }));
     watches_.push_back(s_.model.claude.phase.observe([this] { placeReply(); }));
+    watches_.push_back(PopoverFrame::onShownChange([this] { placeReply(); }));
     applyWidth();
     refreshDetail();
 }
@@ -141,7 +142,7 @@ void MacroPane::showEvent(QShowEvent* event) {
 void MacroPane::placeReply() {
     const int side = ClaudeReply::outerSide;
     const int w = std::max(100, width() - 2 * side);
-    reply_->setGeometry(side, main_->y() + 12, w, reply_->layoutFor(w));
+    reply_->placeClear(QRect(side, main_->y() + 12, w, reply_->layoutFor(w)));
     reply_->raise();
 }
 
@@ -289,9 +290,7 @@ void MacroPane::openPopover() {
     popover->setAttribute(Qt::WA_DeleteOnClose, true);
     connect(popover, &QObject::destroyed, this, [this] { addMenu_ = false; });
     popover_ = popover;
-    const QPoint below = add_->mapToGlobal(QPoint(add_->width() / 2, add_->height()));
-    popover->adjustSize();
-    popover->move(below.x() - popover->width() + add_->width() / 2, below.y() + 4);
+    popover->placeAt(*add_);
     popover->show();
 }
 

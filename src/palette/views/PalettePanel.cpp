@@ -3,8 +3,12 @@
 #include "palette/views/PaletteListView.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMoveEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varnok {
 
@@ -41,7 +45,30 @@ void PalettePanel::place(platform::Rect frame) {
     window_.frame = frame;
     setFixedSize(int(frame.width), int(frame.height));
     move(int(frame.x), int(frame.y));
+    holdFrame_ = true;
     push();
+    holdFrame();
+}
+
+void PalettePanel::holdFrame() {
+    if (!holdFrame_ || !isVisible()) return;
+    const QRect inner = geometry(), outer = frameGeometry();
+    if (outer == inner) return;
+    holdFrame_ = false;
+    QScreen* screen = QGuiApplication::screenAt(inner.center());
+    if (!screen) screen = this->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    constexpr int edge = 8;
+    // As the panel itself is held: where it does not fit, the right and top edges win.
+    const int x = std::min(area.right() + 1 - edge - outer.width(), std::max(outer.x(), area.left() + edge));
+    const int y = std::max(area.top() + edge, std::min(outer.y(), area.bottom() + 1 - edge - outer.height()));
+    if (x != outer.x() || y != outer.y()) setGeometry(inner.translated(x - outer.x(), y - outer.y()));
+}
+
+void PalettePanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    holdFrame();
 }
 
 void PalettePanel::push() {
@@ -99,6 +126,8 @@ void PalettePanel::lostKey() {
 
 void PalettePanel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    // The desktop's frame comes after the panel shows: its arrival moves the panel.
+    holdFrame();
     // The window system's own move (the title strip's drag on a desktop).
     if (!isVisible() || (int(window_.frame.x) == pos().x() && int(window_.frame.y) == pos().y())) return;
     window_.frame.x = pos().x();

@@ -33,6 +33,9 @@ public:
     PaletteListView* content() const { return content_; }
     // Top-left global coordinates; the panel takes the frame's size.
     void place(platform::Rect frame);
+    // Moves a panel that a desktop framed so that the frame too stays 8 points inside its screen's
+    // available area; once after each placement, as soon as the frame is known.
+    void holdFrame();
     platform::Rect frame() const { return window_.frame; }
     // Shown in front; with takeKeys it becomes the key window.
     void orderFront(bool takeKeys);
@@ -45,6 +48,7 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void push();
@@ -56,6 +60,7 @@ private:
     std::optional<platform::OwnWindows::Id> id_;
     PaletteListView* content_ = nullptr;
     bool wasActive_ = false;
+    bool holdFrame_ = false;
     // A drag by the title strip or the hint line: the pointer's offset in the panel.
     std::optional<platform::Point> dragFrom_;
 };

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -132,6 +133,92 @@ private:
     }();
     std::unordered_map<char32_t, qreal> advances_;
     std::unordered_map<std::string, int> texts_;
+};
+
+// The target and its condition. The condition keeps its one line at its own width, on the target's
+// first baseline; the target wraps in the width left. Where that is too narrow for the target (less
+// than six characters or its whole text), the condition goes under the target instead, so neither
+// is ever drawn over the other.
+class TargetCell : public QWidget {
+public:
+    TargetCell(ThemeLabel* to, ThemeLabel* condition, QMargins margins, QWidget* parent)
+        : QWidget(parent), to_(to), condition_(condition), margins_(margins) {
+        to_->setParent(this);
+        if (condition_) {
+            condition_->setParent(this);
+            full_ = condition_->QLabel::text();
+        }
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return shape(width).height; }
+    QSize sizeHint() const override {
+        int w = to_->sizeHint().width() + margins_.left() + margins_.right();
+        if (condition_) w += gap + conditionWidth();
+        return {w, heightForWidth(w)};
+    }
+    // Never squeezed below a target of a few characters: the source column gives way first. One
+    // line high, as a wrapping label's least size is: the height comes with the width given.
+    QSize minimumSizeHint() const override {
+        const int w = std::min(to_->sizeHint().width(), 140) + margins_.left() + margins_.right();
+        return {w, to_->minimumSizeHint().height() + margins_.top() + margins_.bottom()};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const Shape s = shape(width());
+        to_->setGeometry(s.to);
+        if (!condition_) return;
+        condition_->setGeometry(s.condition);
+        // Only a cell narrower than the condition itself cuts it, and then says it whole on hover.
+        const QString shown = condition_->fontMetrics().elidedText(full_, Qt::ElideRight, s.condition.width());
+        if (shown != condition_->QLabel::text()) condition_->setText(shown);
+        condition_->setToolTip(shown == full_ ? QString() : full_);
+    }
+
+private:
+    static constexpr int gap = 10;
+    struct Shape {
+        QRect to, condition;
+        int height = 0;
+    };
+
+    int conditionWidth() const { return condition_->fontMetrics().horizontalAdvance(full_) + 2; }
+
+    Shape shape(int width) const {
+        Shape s;
+        const int inner = std::max(1, width - margins_.left() - margins_.right());
+        const int top = margins_.top(), left = margins_.left();
+        if (!condition_) {
+            s.to = QRect(left, top, inner, to_->heightForWidth(inner));
+            s.height = s.to.bottom() + 1 + margins_.bottom();
+            return s;
+        }
+        const int badge = conditionWidth();
+        const int badgeHeight = condition_->sizeHint().height();
+        // The smaller type starts lower by the ascents' difference, so the baselines meet.
+        const int drop = std::max(0, QFontMetrics(to_->font()).ascent() - QFontMetrics(condition_->font()).ascent());
+        const int side = inner - badge - gap;
+        const int least = std::min(to_->sizeHint().width(), QFontMetrics(to_->font()).horizontalAdvance(QString(6, QChar(0x3042))));
+        if (side >= least) {
+            const int toWidth = std::min(side, to_->sizeHint().width());
+            s.to = QRect(left, top, toWidth, to_->heightForWidth(toWidth));
+            s.condition = QRect(left + toWidth + gap, top + drop, badge, badgeHeight);
+        } else {
+            s.to = QRect(left, top, inner, to_->heightForWidth(inner));
+            s.condition = QRect(left, s.to.bottom() + 3, std::min(badge, inner), badgeHeight);
+        }
+        s.height = std::max(s.to.bottom(), s.condition.bottom()) + 1 + margins_.bottom();
+        return s;
+    }
+
+    ThemeLabel* to_;
+    ThemeLabel* condition_;
+    QString full_;
+    QMargins margins_;
 };
 
 // A cell that passes right clicks to its row's menu.
@@ -398,24 +485,12 @@ QWidget* RemapRuleList::makeRow(std::size_t index, bool conditions) {
     arrowBox->addWidget(arrow);
     line->addWidget(arrowCell, 0, Qt::AlignTop);
 
-    auto* toCell = new QWidget(inner);
-    auto* toBox = new QHBoxLayout(toCell);
-    toBox->setContentsMargins(cellMargins);
-    toBox->setSpacing(10);
-    v.to = new ThemeLabel(toText, UIType::body(), on ? Theme::ink : Theme::sub, toCell);
+    v.to = new ThemeLabel(toText, UIType::body(), on ? Theme::ink : Theme::sub, nullptr);
     v.to->setWordWrap(true);
-    // A condition beside it may wrap too, but never squeezes the target to a column of characters.
-    v.to->setMinimumWidth(std::min(textWidth(UIType::body(), toText), 140));
-    toBox->addWidget(v.to, 1, Qt::AlignTop);
+    v.to->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (conditions)
-        if (auto c = texts_.of(rules.front()).condition) {
-            v.condition = new ThemeLabel(*c, UIType::note(), Theme::sub, toCell);
-            v.condition->setWordWrap(true);
-            // Box layouts do not align baselines: the smaller type starts lower by the ascents' difference.
-            const int drop = QFontMetrics(UIType::body()).ascent() - QFontMetrics(UIType::note()).ascent();
-            v.condition->setContentsMargins(0, std::max(0, drop), 0, 0);
-            toBox->addWidget(v.condition, 0, Qt::AlignTop);
-        }
+        if (auto c = texts_.of(rules.front()).condition) v.condition = new ThemeLabel(*c, UIType::note(), Theme::sub, nullptr);
+    auto* toCell = new TargetCell(v.to, v.condition, cellMargins, inner);
     line->addWidget(toCell, 1);
     menuOnRightClick(toCell, show);
 
