@@ -219,6 +219,24 @@ TEST_F(MacroListRows, OffHereKeyAndTrashCount) {
     EXPECT_EQ(list().trashRow()->face().count, "1");
 }
 
+// The model's trash moves the number, whether or not the macros change with it.
+TEST_F(MacroListRows, TheTrashNumberFollowsTheTrash) {
+    Macro kept = named("残す");
+    Macro gone = named("捨てる");
+    Macro other = named("もう一つ");
+    model.macros.set({kept, gone, other});
+    links.trashCount = [this] { return model.macroTrash->size(); };
+    build();
+    model.deleteMacro(gone.id);   // not the selected one
+    EXPECT_EQ(list().trashRow()->face().count, "1");
+    model.deleteMacro(other.id);
+    EXPECT_EQ(list().trashRow()->face().count, "2");
+    model.undoManager().undo();
+    EXPECT_EQ(list().trashRow()->face().count, "1");
+    model.emptyMacroTrash();
+    EXPECT_TRUE(list().trashRow()->face().count.empty());
+}
+
 TEST_F(MacroListRows, AQueryHidesTheDraftsUntilCleared) {
     model.macros.set({named("請求書を開く", "経理"), named("朝の準備")});
     MacroDraft draft;
@@ -914,6 +932,36 @@ TEST_F(ColumnResizerDrag, AMouseDragSetsAndStoresTheWidth) {
     settle();
     EXPECT_EQ(pane->list()->width(), 260);
     EXPECT_EQ(pane->listWidth(), 330);
+}
+
+// The grip lies centred over the line wherever the layout puts it, and a press on the line
+// reaches it; the editor beside it keeps its clicks.
+TEST_F(ColumnResizerDrag, TheGripCoversTheLineAndAPressOnItDrags) {
+    model.macros.set({named("A", "", 1)});
+    build();
+    for (int pageWidth : {1200, 900, 1100}) {
+        pane->resize(pageWidth, 760);
+        settle();
+        ColumnResizer* r = pane->resizer();
+        QWidget* grip = r->grip();
+        const QRect line = r->geometry();
+        EXPECT_EQ(grip->geometry().center().x(), line.center().x()) << pageWidth;
+        EXPECT_EQ(grip->width(), ColumnResizer::gripWidth);
+        QWidget* row = r->parentWidget();
+        EXPECT_EQ(row->childAt(line.center().x(), line.center().y()), grip) << pageWidth;
+        QWidget* beside = row->childAt(line.right() + 30, line.center().y());
+        EXPECT_NE(beside, grip) << pageWidth;
+    }
+    ColumnResizer* r = pane->resizer();
+    const double before = pane->listWidth();
+    QWidget* grip = r->grip();
+    const QPoint mid(grip->width() / 2, grip->height() / 2);
+    QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, mid);
+    QMouseEvent move(QEvent::MouseMove, QPointF(mid + QPoint(40, 0)), grip->mapToGlobal(QPointF(mid + QPoint(40, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grip, &move);
+    QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, mid + QPoint(40, 0));
+    EXPECT_EQ(pane->listWidth(), before + 40);
 }
 
 TEST_F(ColumnResizerDrag, TheCursorIsTheGripsOwnAndAccessibilitySteps) {

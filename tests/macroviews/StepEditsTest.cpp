@@ -193,5 +193,32 @@ TEST(StepTrialsThroughTheGate, RunWhileTheFeatureIsPausedAndShowTheResult) {
     EXPECT_EQ(*m.stepResult.get(), (AppModel::StepResult{wait.id, true, L("動かしました")}));
 }
 
+
+// The card shows a trial's outcome as soon as the model has it: the success, and the refusal of a
+// trial while the macro runs; the other cards show none.
+class StepTrialCards : public StepViewsTest {
+public:
+    StepTrialCards() : StepViewsTest({macroFeature()}) {}
+};
+
+TEST_F(StepTrialCards, TheOutcomeShowsOnTheTriedCardAtOnce) {
+    MacroStep quick = stepOf(SK::wait, [](MacroStep& s) { s.seconds = 0.1; });
+    MacroStep slow = stepOf(SK::wait, [](MacroStep& s) { s.seconds = 5; });
+    show({quick, slow});
+    model.tryStep(macroID, quick.id, {}, false);
+    for (int i = 0; i < 40 && !model.stepResult.get(); ++i) d.clock.advance(0.1);
+    ASSERT_TRUE(model.stepResult.get().has_value());
+    EXPECT_EQ(card(quick.id).resultText(), L("動かしました"));
+    EXPECT_EQ(card(slow.id).resultText(), "");
+
+    // A run of the whole macro holds the gate: the trial is refused on the spot.
+    model.handle("varnok-app://run?name=" + macro().name);
+    d.clock.advance(0.5);
+    model.tryStep(macroID, slow.id, {}, false);
+    EXPECT_EQ(card(slow.id).resultText(), L("このマクロはいま動いています。終わってから試してください"));
+    EXPECT_EQ(card(quick.id).resultText(), "");
+    d.clock.advance(10);
+}
+
 } // namespace
 } // namespace varnok::testing
