@@ -550,6 +550,32 @@ TEST_F(MacroEditorActions, TheKeyButtonOpensTheFirstRuleOrANewOne) {
     EXPECT_EQ(model.editingRule.get()->id, model.rules.get()[0].id);
 }
 
+// In the page, a click in a typed-abbreviation trigger's field puts the caret there and typing
+// fills the trigger.
+TEST_F(MacroEditorActions, TheAbbreviationFieldTakesTheFocusInThePage) {
+    Macro m = named("M", "", 1);
+    m.triggers = {MacroTrigger::make(MacroTrigger::Kind::abbr, machine)};
+    model.macros.set({m});
+    build();
+    pane->activateWindow();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* f : pane->editor()->findChildren<QLineEdit*>())
+        if (f->accessibleName() == QString::fromStdString(L("略語"))) field = f;
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    const QPoint inField(10, field->height() / 2);
+    QWidget* window = pane->window();
+    const QPoint at = field->mapTo(window, inField);
+    QWidget* hit = window->childAt(at);
+    EXPECT_EQ(hit, field) << (hit ? hit->metaObject()->className() : "none");
+    QTest::mouseClick(hit ? hit : field, Qt::LeftButton, Qt::NoModifier, hit ? hit->mapFrom(window, at) : inField);
+    settle();
+    EXPECT_TRUE(field->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QTest::keyClicks(QApplication::focusWidget(), ";adr");
+    settle();
+    EXPECT_EQ(model.macros.get()[0].triggers[0].abbr, ";adr");
+}
+
 TEST_F(MacroEditorActions, TheThreeNoticeRows) {
     MacroStep repeat = MacroStep::make(K::repeatSteps);
     MacroStep key = MacroStep::make(K::key);
@@ -827,6 +853,32 @@ TEST_F(AddMacroPopoverTest, TheStatusLineAndCost) {
     EXPECT_EQ(p->statusText()->textFormat(), Qt::PlainText);
     model.claude.phase.set(ClaudeHelper::Phase::failed);
     EXPECT_TRUE(pane->statusLine()->warning());
+    model.claude.phase.set(ClaudeHelper::Phase::idle);
+}
+
+// The popover's status line is cut only where the row has no room left: the failure's sentence is
+// whole beside the send button, and a long progress line ends with an ellipsis inside the row.
+TEST_F(AddMacroPopoverTest, TheStatusLineFillsTheRowBeforeItIsCut) {
+    build();
+    model.claude.phase.set(ClaudeHelper::Phase::running);   // opens the Claude side
+    pane->pressAdd();
+    AddMacroPopover* p = pane->popover();
+    ASSERT_FALSE(p->claudeBody()->isHidden());
+    model.claude.phase.set(ClaudeHelper::Phase::failed);
+    model.claude.reply.set("");
+    settle();
+    const std::string text = p->statusText()->text();
+    EXPECT_EQ(text.find("…"), std::string::npos) << text;
+    const QRect label = p->statusText()->geometry();
+    EXPECT_GE(label.width(), p->statusText()->fontMetrics().horizontalAdvance(QString::fromStdString(text))) << text;
+    EXPECT_LE(label.right(), p->sendButton()->geometry().left());
+
+    model.claude.status.set(std::string(40, 'x') + "を読んでいます。とても長い進み具合の一行がここに続きます");
+    model.claude.phase.set(ClaudeHelper::Phase::running);
+    model.claude.cost.set(0.5);
+    settle();
+    EXPECT_NE(p->statusText()->text().find("…"), std::string::npos);
+    EXPECT_LE(p->statusText()->geometry().right(), p->costText()->geometry().left());
     model.claude.phase.set(ClaudeHelper::Phase::idle);
 }
 
