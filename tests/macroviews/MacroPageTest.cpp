@@ -16,6 +16,7 @@
 #include "macro/views/MacroFeature.h"
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
+#include "macro/views/MacroRunHistory.h"
 #include "macro/views/PaneRows.h"
 #include "macro/views/StepShelf.h"
 #include "platform/UserDefaults.h"
@@ -574,6 +575,40 @@ TEST_F(MacroEditorActions, TheAbbreviationFieldTakesTheFocusInThePage) {
     QTest::keyClicks(QApplication::focusWidget(), ";adr");
     settle();
     EXPECT_EQ(model.macros.get()[0].triggers[0].abbr, ";adr");
+}
+
+// A long message wraps onto as many lines as it needs, all inside the box, at every page width.
+TEST_F(MacroEditorActions, RecentRunsWrapALongMessageWhole) {
+    Macro m = named("M", "", 1);
+    model.macros.set({m});
+    writeLog({entry(m, "missing", std::nullopt,
+                    "「Numbers」が前にありませんでした。書類を開いてからもう一度動かしてください。"
+                    "開いていない書類のウインドウは探せないので、その手順は飛ばしました。最後の言葉")});
+    for (int width : {1100, 900, 1400}) {
+        build();
+        pane->resize(width, 760);
+        settle();
+        MacroRunHistory* h = pane->editor()->runHistory();
+        ThemeLabel* detail = nullptr;
+        for (ThemeLabel* l : h->findChildren<ThemeLabel*>())
+            if (l->text().find("最後の言葉") != std::string::npos) detail = l;
+        ASSERT_NE(detail, nullptr);
+        EXPECT_GE(detail->height(), detail->heightForWidth(detail->width())) << width;
+        EXPECT_GT(detail->heightForWidth(detail->width()), 2 * detail->fontMetrics().lineSpacing()) << width;
+        const QRect inBox(detail->mapTo(h, QPoint(0, 0)), detail->size());
+        EXPECT_LE(inBox.bottom(), h->height() - 12) << width;
+    }
+    // The box alone at the height it asks for, as a sheet or a picture lays it out.
+    MacroRunHistory box([this, m] { return model.runLog().last(m.id.string(), 8); });
+    box.setFixedWidth(560);
+    box.resize(560, box.sizeHint().height());
+    box.show();
+    settle();
+    for (ThemeLabel* l : box.findChildren<ThemeLabel*>()) {
+        if (l->text().find("最後の言葉") == std::string::npos) continue;
+        EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+        EXPECT_LE(l->mapTo(&box, QPoint(0, l->height())).y(), box.height() - 12);
+    }
 }
 
 TEST_F(MacroEditorActions, TheThreeNoticeRows) {
