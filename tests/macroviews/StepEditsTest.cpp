@@ -176,6 +176,25 @@ TEST_F(StepViewsTest, ModeChoicesShowAFallbackAndWriteOnlyWhenChosen) {
     EXPECT_EQ(steps()[2].dy, 480);
 }
 
+// Every variable field shows its whole prompt, within the 240 points it may take.
+TEST_F(StepViewsTest, VariableFieldsShowTheirWholePrompt) {
+    const std::vector<MacroStep::Kind> kinds{SK::shell, SK::setVar, SK::ask, SK::clipboard};
+    std::vector<MacroStep> steps;
+    for (MacroStep::Kind k : kinds) steps.push_back(stepOf(k));
+    show(steps);
+    int seen = 0;
+    for (const MacroStep& st : steps) {
+        for (QLineEdit* f : card(st.id).fields()->findChildren<QLineEdit*>()) {
+            if (!f->isVisibleTo(card(st.id).fields()) || f->placeholderText().indexOf(QString::fromStdString("変数")) < 0) continue;
+            ++seen;
+            const int prompt = f->fontMetrics().horizontalAdvance(f->placeholderText());
+            EXPECT_GE(f->width(), std::min(240, prompt + 12)) << f->placeholderText().toStdString();
+            EXPECT_LE(f->width(), 240);
+        }
+    }
+    EXPECT_GE(seen, 3);
+}
+
 // Through the real gate: a trial runs while the macro feature is off or paused.
 TEST(StepTrialsThroughTheGate, RunWhileTheFeatureIsPausedAndShowTheResult) {
     ensureApplication();
