@@ -38,6 +38,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 
@@ -959,6 +961,31 @@ TEST_F(DraftViewActions, ReplaceLineProblemsAndTheArmedLines) {
     EXPECT_FALSE(shelf->shelfEnabled());
     model.draftSelection.set(std::nullopt);
     EXPECT_TRUE(shelf->shelfEnabled());
+}
+
+// In a narrow page the draft's cards are reached by scrolling sideways; none runs under the bar.
+TEST_F(DraftViewActions, WideCardsScrollSidewaysInANarrowPage) {
+    MacroDraft draft;
+    draft.url = root / "wide.json";
+    MacroStep page = MacroStep::make(K::openPages);
+    page.urls = {"https://invoice.example.com/close"};
+    draft.macro = named("下書き");
+    draft.macro->steps = {page, MacroStep::make(K::shell)};
+    model.macroDrafts.set({draft});
+    model.draftSelection.set(draft.url);
+    build();
+    for (int width : {1100, 900}) {
+        pane->resize(width, 760);
+        settle();
+        ASSERT_NE(pane->draftView(), nullptr);
+        QScrollArea* scroll = pane->draftView()->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        QWidget* body = scroll->widget();
+        if (body->width() > scroll->viewport()->width()) {
+            EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible()) << width;
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), body->width() - scroll->viewport()->width()) << width;
+        }
+    }
 }
 
 TEST_F(DraftViewActions, ADraftWithoutAMacro) {
