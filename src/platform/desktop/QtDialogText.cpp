@@ -8,7 +8,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyle>
@@ -22,7 +24,25 @@ namespace varnok::platform::QtDialogText {
 
 namespace {
 
-// Fits a file dialog's columns each time one is shown: its texts may have changed with its folder.
+// Qt writes a file's size and date in the system's locale, whatever the program's language: these
+// two columns are written again in the default locale, which install() sets to the program's.
+class LocalTexts final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant value = QIdentityProxyModel::data(index, role);
+        if (role != Qt::DisplayRole || (index.column() != 1 && index.column() != 3)) return value;
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!files || value.toString().isEmpty()) return value;
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        if (index.column() == 1) return info.isDir() ? value : QVariant(QLocale().formattedDataSize(info.size()));
+        return QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+    }
+};
+
+// Gives a file dialog its local texts once and fits its columns each time it is shown: its texts
+// may have changed with its folder.
 class FitOnShow final : public QObject {
 public:
     using QObject::QObject;
@@ -30,7 +50,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show)
-            if (auto* dialog = qobject_cast<QFileDialog*>(watched)) fitColumns(*dialog);
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched)) {
+                localize(*dialog);
+                fitColumns(*dialog);
+            }
         return false;
     }
 };
@@ -60,8 +83,16 @@ bool install(const std::string& language) {
     }
     // "qt" names Qt's whole catalogue of a language, which loads its modules' files (qtbase …).
     const QLocale locale(QString::fromStdString(language));
+    // Every widget's numbers and dates and the file kinds' names, as the program's own texts.
+    QLocale::setDefault(locale);
     if (!translator->load(locale, "qt", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
     return QCoreApplication::installTranslator(translator);
+}
+
+void localize(QFileDialog& dialog) {
+    // A native dialog has no list of Qt's own; a proxy the caller set stays.
+    if (!dialog.findChild<QTreeView*>("treeView") || dialog.proxyModel()) return;
+    dialog.setProxyModel(new LocalTexts(&dialog));
 }
 
 void fitColumns(QFileDialog& dialog) {
@@ -74,9 +105,9 @@ void fitColumns(QFileDialog& dialog) {
     const QDateTime lateDate(QDate(2088, 12, 28), QTime(22, 28));
     const QString samples[] = {
         QString(),
-        QLocale::system().formattedDataSize(999'999'999'999),
+        QLocale().formattedDataSize(999'999'999'999),
         QAbstractFileIconProvider().type(QFileInfo(QDir::rootPath())),
-        QLocale::system().toString(lateDate, QLocale::ShortFormat),
+        QLocale().toString(lateDate, QLocale::ShortFormat),
     };
     for (int section = 0; section < header.count(); ++section) {
         const QString heading = tree->model()->headerData(section, Qt::Horizontal).toString();
