@@ -103,6 +103,13 @@ TEST_F(QtDialogTextTest, TheFileListsSizesAndDatesAreJapanese) {
     EXPECT_NE(ja.formattedDataSize(20), QLocale::c().formattedDataSize(20));
     const QDateTime modified = QFileInfo(QString::fromStdString((folder / "a.txt").string())).lastModified();
     EXPECT_EQ(shown(3), ja.toString(modified, QLocale::ShortFormat)) << shown(3).toStdString();
+    // Once the folder is read its texts fit their columns.
+    for (int i = 0; i < 50 && tree->header()->sectionSize(2) <= tree->fontMetrics().horizontalAdvance(shown(2)); ++i) {
+        QApplication::processEvents();
+        QTest::qWait(5);
+    }
+    for (int column : {1, 2, 3})
+        EXPECT_GT(tree->header()->sectionSize(column), tree->fontMetrics().horizontalAdvance(shown(column))) << column;
     dialog->hide();
     std::filesystem::remove_all(folder);
 }

@@ -92,7 +92,11 @@ bool install(const std::string& language) {
 void localize(QFileDialog& dialog) {
     // A native dialog has no list of Qt's own; a proxy the caller set stays.
     if (!dialog.findChild<QTreeView*>("treeView") || dialog.proxyModel()) return;
-    dialog.setProxyModel(new LocalTexts(&dialog));
+    auto* local = new LocalTexts(&dialog);
+    dialog.setProxyModel(local);
+    // The folder is read after the dialog shows: its rows are fitted once they are there.
+    if (auto* files = qobject_cast<QFileSystemModel*>(local->sourceModel()))
+        QObject::connect(files, &QFileSystemModel::directoryLoaded, &dialog, [d = &dialog] { fitColumns(*d); });
 }
 
 void fitColumns(QFileDialog& dialog) {
@@ -103,17 +107,25 @@ void fitColumns(QFileDialog& dialog) {
     const int cell = 2 * tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 8;
     // The longest texts of the columns after the name: a size, a kind, a date in the user's format.
     const QDateTime lateDate(QDate(2088, 12, 28), QTime(22, 28));
-    const QString samples[] = {
-        QString(),
-        QLocale().formattedDataSize(999'999'999'999),
-        QAbstractFileIconProvider().type(QFileInfo(QDir::rootPath())),
-        QLocale().toString(lateDate, QLocale::ShortFormat),
+    // A size in bytes is written out whole ("1,023 バイト"), often longer than one in GiB.
+    const QString samples[][2] = {
+        {QString(), QString()},
+        {QLocale().formattedDataSize(999'999'999'999), QLocale().formattedDataSize(1023)},
+        {QAbstractFileIconProvider().type(QFileInfo(QDir::rootPath())), QString()},
+        {QLocale().toString(lateDate, QLocale::ShortFormat), QString()},
     };
+    // And the texts the folder shows now, once it has been read (the first rows are enough).
+    QAbstractItemModel& model = *tree->model();
+    const QModelIndex root = tree->rootIndex();
+    const int shown = std::min(model.rowCount(root), 200);
     for (int section = 0; section < header.count(); ++section) {
-        const QString heading = tree->model()->headerData(section, Qt::Horizontal).toString();
+        const QString heading = model.headerData(section, Qt::Horizontal).toString();
         int need = sectionWidth(header, heading);
         if (section > 0 && section < int(std::size(samples)))
-            need = std::max(need, rows.horizontalAdvance(samples[section]) + cell);
+            for (const QString& sample : samples[section]) need = std::max(need, rows.horizontalAdvance(sample) + cell);
+        if (section > 0)
+            for (int row = 0; row < shown; ++row)
+                need = std::max(need, rows.horizontalAdvance(model.index(row, section, root).data().toString()) + cell);
         if (header.sectionSize(section) < need) header.resizeSection(section, need);
     }
 }
