@@ -963,6 +963,27 @@ TEST_F(DraftViewActions, ReplaceLineProblemsAndTheArmedLines) {
     EXPECT_TRUE(shelf->shelfEnabled());
 }
 
+// The editor too: a nested step wider than the editor is reached by scrolling sideways, its
+// buttons never out of reach.
+TEST_F(MacroEditorActions, NestedCardsScrollSidewaysInANarrowEditor) {
+    MacroStep branch = MacroStep::make(K::ifThen);
+    branch.then = {MacroStep::make(K::wait)};
+    Macro m = named("M");
+    m.steps = {branch};
+    model.macros.set({m});
+    build();
+    pane->setListWidth(480);
+    pane->resize(1000, 760);
+    settle();
+    QScrollArea* scroll = pane->editor()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* body = scroll->widget();
+    ASSERT_GT(body->minimumSizeHint().width(), scroll->viewport()->width());
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_GE(body->width(), body->minimumSizeHint().width());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), body->width() - scroll->viewport()->width());
+}
+
 // In a narrow page the draft's cards are reached by scrolling sideways; none runs under the bar.
 TEST_F(DraftViewActions, WideCardsScrollSidewaysInANarrowPage) {
     MacroDraft draft;
