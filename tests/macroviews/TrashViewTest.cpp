@@ -29,6 +29,13 @@ public:
         model.macros.modify([&](std::vector<Macro>& v) { v.push_back(m); });
         return m;
     }
+    // A key that runs the macro.
+    static RemapRule keyFor(const Macro& m) {
+        RemapRule rule = RemapRule::make(true, 1, 0, RemapTrigger::press);
+        rule.target = RemapTarget::make(RemapTargetKind::macro);
+        rule.target.macro = m.id;
+        return rule;
+    }
     ModelOverDesktop d;
     AppModel& model;
 };
@@ -43,9 +50,7 @@ TEST_F(TrashViewTest, AnEmptyTrash) {
 TEST_F(TrashViewTest, RowsSayWhatWentWithTheMacro) {
     const Macro kept = added("月次", 2);
     const Macro bare = added("素", 0);
-    RemapRule rule = RemapRule::make(true, 1, 0, RemapTrigger::press);
-    rule.target = RemapTarget::make(RemapTargetKind::macro);
-    rule.target.macro = kept.id;
+    RemapRule rule = keyFor(kept);
     RemapRule second = rule;
     second.id = Uuid::random();
     model.rules.set({rule, second});
@@ -104,10 +109,7 @@ TEST_F(TrashViewTest, ConfirmationsAskAndCount) {
 TEST_F(TrashViewTest, TheButtonsStayInsideANarrowRow) {
     const Macro a = added("とても長い名前のマクロで、狭い画面では折り返すはずのもの", 3);
     const Macro b = added("短い", 1);
-    RemapRule rule = RemapRule::make(true, 1, 0, RemapTrigger::press);
-    rule.target = RemapTarget::make(RemapTargetKind::macro);
-    rule.target.macro = a.id;
-    model.rules.set({rule});
+    model.rules.set({keyFor(a)});
     model.deleteMacro(a.id);
     model.deleteMacro(b.id);
     MacroTrashView view(PaneServices{model, *d.prefs, d.platform});
