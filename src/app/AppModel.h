@@ -304,6 +304,8 @@ public:
     // Code, opens the drafts. Every problem becomes the notice.
     void handle(const std::string& url);
     MacroRunLog& runLog() { return *runLog_; }
+    // What a run log calls after each append: runLogVersion moves, whatever started the run.
+    std::function<void()> runLogged();
     // While set, changes of the list register no undo step (the trash's own steps).
     void setSuppressMacroUndo(bool on) { suppressMacroUndo_ = on; }
 

@@ -196,6 +196,11 @@ void AppModel::makeRunLog() {
     const std::string machine = platform_.host ? AppInfo::machineName(*platform_.host) : std::string();
     FeatureSwitch* switches = s_.switches;
     runLog_ = std::make_unique<MacroRunLog>(store_, scheduler_, machine, [switches] { return switches->runLogDays(); });
+    runLog_->onAppended(runLogged());
+}
+
+std::function<void()> AppModel::runLogged() {
+    return guard_.wrap([this] { runLogVersion.set(runLogVersion.get() + 1); });
 }
 
 void AppModel::handle(const std::string& url) {

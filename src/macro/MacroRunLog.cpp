@@ -137,7 +137,9 @@ void MacroRunLog::append(const MacroRunEntry& entry) {
                 // Dropped; the outcome reached its caller by other means.
             }
         },
-        [] {});
+        [hook = std::weak_ptr<std::function<void()>>(appended_)] {
+            if (const auto fn = hook.lock(); fn && *fn) (*fn)();
+        });
 }
 
 std::vector<std::string> MacroRunLog::pruned(const std::vector<std::string>& lines, int days, TimePoint now) {

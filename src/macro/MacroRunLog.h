@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ public:
     // Returns at once; the read, prune and rewrite happen on the queue. A stub or an empty file
     // drops the entry; a file that is not UTF-8 is set aside as "<name>.jsonl.damaged" first.
     void append(const MacroRunEntry& entry);
+    // Heard on the main thread once each append is over, written or dropped; never after the log
+    // is gone.
+    void onAppended(std::function<void()> fn) { *appended_ = std::move(fn); }
 
     // Lines older than days before now go (unreadable ones stay); then the last `keep` remain.
     static std::vector<std::string> pruned(const std::vector<std::string>& lines, int days, TimePoint now);
@@ -65,6 +69,7 @@ private:
     std::string machine_;
     std::function<int()> days_;
     std::string zone_;
+    std::shared_ptr<std::function<void()>> appended_ = std::make_shared<std::function<void()>>();
 };
 
 } // namespace varnok

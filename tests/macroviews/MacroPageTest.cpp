@@ -16,6 +16,7 @@
 #include "macro/views/MacroFeature.h"
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
+#include "macro/views/MacroRunHistory.h"
 #include "macro/views/PaneRows.h"
 #include "macro/views/StepShelf.h"
 #include "platform/UserDefaults.h"
@@ -37,6 +38,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
 
@@ -217,6 +220,24 @@ TEST_F(MacroListRows, OffHereKeyAndTrashCount) {
     trashed = 1;
     list().refresh();
     EXPECT_EQ(list().trashRow()->face().count, "1");
+}
+
+// The model's trash moves the number, whether or not the macros change with it.
+TEST_F(MacroListRows, TheTrashNumberFollowsTheTrash) {
+    Macro kept = named("残す");
+    Macro gone = named("捨てる");
+    Macro other = named("もう一つ");
+    model.macros.set({kept, gone, other});
+    links.trashCount = [this] { return model.macroTrash->size(); };
+    build();
+    model.deleteMacro(gone.id);   // not the selected one
+    EXPECT_EQ(list().trashRow()->face().count, "1");
+    model.deleteMacro(other.id);
+    EXPECT_EQ(list().trashRow()->face().count, "2");
+    model.undoManager().undo();
+    EXPECT_EQ(list().trashRow()->face().count, "1");
+    model.emptyMacroTrash();
+    EXPECT_TRUE(list().trashRow()->face().count.empty());
 }
 
 TEST_F(MacroListRows, AQueryHidesTheDraftsUntilCleared) {
@@ -532,6 +553,66 @@ TEST_F(MacroEditorActions, TheKeyButtonOpensTheFirstRuleOrANewOne) {
     EXPECT_EQ(model.editingRule.get()->id, model.rules.get()[0].id);
 }
 
+// In the page, a click in a typed-abbreviation trigger's field puts the caret there and typing
+// fills the trigger.
+TEST_F(MacroEditorActions, TheAbbreviationFieldTakesTheFocusInThePage) {
+    Macro m = named("M", "", 1);
+    m.triggers = {MacroTrigger::make(MacroTrigger::Kind::abbr, machine)};
+    model.macros.set({m});
+    build();
+    pane->activateWindow();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* f : pane->editor()->findChildren<QLineEdit*>())
+        if (f->accessibleName() == QString::fromStdString(L("略語"))) field = f;
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(field->isVisible());
+    const QPoint inField(10, field->height() / 2);
+    QWidget* window = pane->window();
+    const QPoint at = field->mapTo(window, inField);
+    QWidget* hit = window->childAt(at);
+    EXPECT_EQ(hit, field) << (hit ? hit->metaObject()->className() : "none");
+    QTest::mouseClick(hit ? hit : field, Qt::LeftButton, Qt::NoModifier, hit ? hit->mapFrom(window, at) : inField);
+    settle();
+    EXPECT_TRUE(field->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    QTest::keyClicks(QApplication::focusWidget(), ";adr");
+    settle();
+    EXPECT_EQ(model.macros.get()[0].triggers[0].abbr, ";adr");
+}
+
+// A long message wraps onto as many lines as it needs, all inside the box, at every page width.
+TEST_F(MacroEditorActions, RecentRunsWrapALongMessageWhole) {
+    Macro m = named("M", "", 1);
+    model.macros.set({m});
+    writeLog({entry(m, "missing", std::nullopt,
+                    "「Numbers」が前にありませんでした。書類を開いてからもう一度動かしてください。"
+                    "開いていない書類のウインドウは探せないので、その手順は飛ばしました。最後の言葉")});
+    for (int width : {1100, 900, 1400}) {
+        build();
+        pane->resize(width, 760);
+        settle();
+        MacroRunHistory* h = pane->editor()->runHistory();
+        ThemeLabel* detail = nullptr;
+        for (ThemeLabel* l : h->findChildren<ThemeLabel*>())
+            if (l->text().find("最後の言葉") != std::string::npos) detail = l;
+        ASSERT_NE(detail, nullptr);
+        EXPECT_GE(detail->height(), detail->heightForWidth(detail->width())) << width;
+        EXPECT_GT(detail->heightForWidth(detail->width()), 2 * detail->fontMetrics().lineSpacing()) << width;
+        const QRect inBox(detail->mapTo(h, QPoint(0, 0)), detail->size());
+        EXPECT_LE(inBox.bottom(), h->height() - 12) << width;
+    }
+    // The box alone at the height it asks for, as a sheet or a picture lays it out.
+    MacroRunHistory box([this, m] { return model.runLog().last(m.id.string(), 8); });
+    box.setFixedWidth(560);
+    box.resize(560, box.sizeHint().height());
+    box.show();
+    settle();
+    for (ThemeLabel* l : box.findChildren<ThemeLabel*>()) {
+        if (l->text().find("最後の言葉") == std::string::npos) continue;
+        EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+        EXPECT_LE(l->mapTo(&box, QPoint(0, l->height())).y(), box.height() - 12);
+    }
+}
+
 TEST_F(MacroEditorActions, TheThreeNoticeRows) {
     MacroStep repeat = MacroStep::make(K::repeatSteps);
     MacroStep key = MacroStep::make(K::key);
@@ -812,6 +893,32 @@ TEST_F(AddMacroPopoverTest, TheStatusLineAndCost) {
     model.claude.phase.set(ClaudeHelper::Phase::idle);
 }
 
+// The popover's status line is cut only where the row has no room left: the failure's sentence is
+// whole beside the send button, and a long progress line ends with an ellipsis inside the row.
+TEST_F(AddMacroPopoverTest, TheStatusLineFillsTheRowBeforeItIsCut) {
+    build();
+    model.claude.phase.set(ClaudeHelper::Phase::running);   // opens the Claude side
+    pane->pressAdd();
+    AddMacroPopover* p = pane->popover();
+    ASSERT_FALSE(p->claudeBody()->isHidden());
+    model.claude.phase.set(ClaudeHelper::Phase::failed);
+    model.claude.reply.set("");
+    settle();
+    const std::string text = p->statusText()->text();
+    EXPECT_EQ(text.find("…"), std::string::npos) << text;
+    const QRect label = p->statusText()->geometry();
+    EXPECT_GE(label.width(), p->statusText()->fontMetrics().horizontalAdvance(QString::fromStdString(text))) << text;
+    EXPECT_LE(label.right(), p->sendButton()->geometry().left());
+
+    model.claude.status.set(std::string(40, 'x') + "を読んでいます。とても長い進み具合の一行がここに続きます");
+    model.claude.phase.set(ClaudeHelper::Phase::running);
+    model.claude.cost.set(0.5);
+    settle();
+    EXPECT_NE(p->statusText()->text().find("…"), std::string::npos);
+    EXPECT_LE(p->statusText()->geometry().right(), p->costText()->geometry().left());
+    model.claude.phase.set(ClaudeHelper::Phase::idle);
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 using DraftViewActions = MacroPageTest;
@@ -854,6 +961,52 @@ TEST_F(DraftViewActions, ReplaceLineProblemsAndTheArmedLines) {
     EXPECT_FALSE(shelf->shelfEnabled());
     model.draftSelection.set(std::nullopt);
     EXPECT_TRUE(shelf->shelfEnabled());
+}
+
+// The editor too: a nested step wider than the editor is reached by scrolling sideways, its
+// buttons never out of reach.
+TEST_F(MacroEditorActions, NestedCardsScrollSidewaysInANarrowEditor) {
+    MacroStep branch = MacroStep::make(K::ifThen);
+    branch.then = {MacroStep::make(K::wait)};
+    Macro m = named("M");
+    m.steps = {branch};
+    model.macros.set({m});
+    build();
+    pane->setListWidth(480);
+    pane->resize(1000, 760);
+    settle();
+    QScrollArea* scroll = pane->editor()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* body = scroll->widget();
+    ASSERT_GT(body->minimumSizeHint().width(), scroll->viewport()->width());
+    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    EXPECT_GE(body->width(), body->minimumSizeHint().width());
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), body->width() - scroll->viewport()->width());
+}
+
+// In a narrow page the draft's cards are reached by scrolling sideways; none runs under the bar.
+TEST_F(DraftViewActions, WideCardsScrollSidewaysInANarrowPage) {
+    MacroDraft draft;
+    draft.url = root / "wide.json";
+    MacroStep page = MacroStep::make(K::openPages);
+    page.urls = {"https://invoice.example.com/close"};
+    draft.macro = named("下書き");
+    draft.macro->steps = {page, MacroStep::make(K::shell)};
+    model.macroDrafts.set({draft});
+    model.draftSelection.set(draft.url);
+    build();
+    for (int width : {1100, 900}) {
+        pane->resize(width, 760);
+        settle();
+        ASSERT_NE(pane->draftView(), nullptr);
+        QScrollArea* scroll = pane->draftView()->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        QWidget* body = scroll->widget();
+        if (body->width() > scroll->viewport()->width()) {
+            EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible()) << width;
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), body->width() - scroll->viewport()->width()) << width;
+        }
+    }
 }
 
 TEST_F(DraftViewActions, ADraftWithoutAMacro) {
@@ -914,6 +1067,36 @@ TEST_F(ColumnResizerDrag, AMouseDragSetsAndStoresTheWidth) {
     settle();
     EXPECT_EQ(pane->list()->width(), 260);
     EXPECT_EQ(pane->listWidth(), 330);
+}
+
+// The grip lies centred over the line wherever the layout puts it, and a press on the line
+// reaches it; the editor beside it keeps its clicks.
+TEST_F(ColumnResizerDrag, TheGripCoversTheLineAndAPressOnItDrags) {
+    model.macros.set({named("A", "", 1)});
+    build();
+    for (int pageWidth : {1200, 900, 1100}) {
+        pane->resize(pageWidth, 760);
+        settle();
+        ColumnResizer* r = pane->resizer();
+        QWidget* grip = r->grip();
+        const QRect line = r->geometry();
+        EXPECT_EQ(grip->geometry().center().x(), line.center().x()) << pageWidth;
+        EXPECT_EQ(grip->width(), ColumnResizer::gripWidth);
+        QWidget* row = r->parentWidget();
+        EXPECT_EQ(row->childAt(line.center().x(), line.center().y()), grip) << pageWidth;
+        QWidget* beside = row->childAt(line.right() + 30, line.center().y());
+        EXPECT_NE(beside, grip) << pageWidth;
+    }
+    ColumnResizer* r = pane->resizer();
+    const double before = pane->listWidth();
+    QWidget* grip = r->grip();
+    const QPoint mid(grip->width() / 2, grip->height() / 2);
+    QTest::mousePress(grip, Qt::LeftButton, Qt::NoModifier, mid);
+    QMouseEvent move(QEvent::MouseMove, QPointF(mid + QPoint(40, 0)), grip->mapToGlobal(QPointF(mid + QPoint(40, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grip, &move);
+    QTest::mouseRelease(grip, Qt::LeftButton, Qt::NoModifier, mid + QPoint(40, 0));
+    EXPECT_EQ(pane->listWidth(), before + 40);
 }
 
 TEST_F(ColumnResizerDrag, TheCursorIsTheGripsOwnAndAccessibilitySteps) {

@@ -176,6 +176,25 @@ TEST_F(StepViewsTest, ModeChoicesShowAFallbackAndWriteOnlyWhenChosen) {
     EXPECT_EQ(steps()[2].dy, 480);
 }
 
+// Every variable field shows its whole prompt, within the 240 points it may take.
+TEST_F(StepViewsTest, VariableFieldsShowTheirWholePrompt) {
+    const std::vector<MacroStep::Kind> kinds{SK::shell, SK::setVar, SK::ask, SK::clipboard};
+    std::vector<MacroStep> steps;
+    for (MacroStep::Kind k : kinds) steps.push_back(stepOf(k));
+    show(steps);
+    int seen = 0;
+    for (const MacroStep& st : steps) {
+        for (QLineEdit* f : card(st.id).fields()->findChildren<QLineEdit*>()) {
+            if (!f->isVisibleTo(card(st.id).fields()) || f->placeholderText().indexOf(QString::fromStdString("変数")) < 0) continue;
+            ++seen;
+            const int prompt = f->fontMetrics().horizontalAdvance(f->placeholderText());
+            EXPECT_GE(f->width(), std::min(240, prompt + 12)) << f->placeholderText().toStdString();
+            EXPECT_LE(f->width(), 240);
+        }
+    }
+    EXPECT_GE(seen, 3);
+}
+
 // Through the real gate: a trial runs while the macro feature is off or paused.
 TEST(StepTrialsThroughTheGate, RunWhileTheFeatureIsPausedAndShowTheResult) {
     ensureApplication();
@@ -191,6 +210,33 @@ TEST(StepTrialsThroughTheGate, RunWhileTheFeatureIsPausedAndShowTheResult) {
     for (int i = 0; i < 40 && !m.stepResult.get(); ++i) d.clock.advance(0.1);
     ASSERT_TRUE(m.stepResult.get().has_value());
     EXPECT_EQ(*m.stepResult.get(), (AppModel::StepResult{wait.id, true, L("動かしました")}));
+}
+
+
+// The card shows a trial's outcome as soon as the model has it: the success, and the refusal of a
+// trial while the macro runs; the other cards show none.
+class StepTrialCards : public StepViewsTest {
+public:
+    StepTrialCards() : StepViewsTest({macroFeature()}) {}
+};
+
+TEST_F(StepTrialCards, TheOutcomeShowsOnTheTriedCardAtOnce) {
+    MacroStep quick = stepOf(SK::wait, [](MacroStep& s) { s.seconds = 0.1; });
+    MacroStep slow = stepOf(SK::wait, [](MacroStep& s) { s.seconds = 5; });
+    show({quick, slow});
+    model.tryStep(macroID, quick.id, {}, false);
+    for (int i = 0; i < 40 && !model.stepResult.get(); ++i) d.clock.advance(0.1);
+    ASSERT_TRUE(model.stepResult.get().has_value());
+    EXPECT_EQ(card(quick.id).resultText(), L("動かしました"));
+    EXPECT_EQ(card(slow.id).resultText(), "");
+
+    // A run of the whole macro holds the gate: the trial is refused on the spot.
+    model.handle("varnok-app://run?name=" + macro().name);
+    d.clock.advance(0.5);
+    model.tryStep(macroID, slow.id, {}, false);
+    EXPECT_EQ(card(slow.id).resultText(), L("このマクロはいま動いています。終わってから試してください"));
+    EXPECT_EQ(card(quick.id).resultText(), "");
+    d.clock.advance(10);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 namespace varnok::testing {
@@ -27,6 +29,13 @@ public:
         model.macros.modify([&](std::vector<Macro>& v) { v.push_back(m); });
         return m;
     }
+    // A key that runs the macro.
+    static RemapRule keyFor(const Macro& m) {
+        RemapRule rule = RemapRule::make(true, 1, 0, RemapTrigger::press);
+        rule.target = RemapTarget::make(RemapTargetKind::macro);
+        rule.target.macro = m.id;
+        return rule;
+    }
     ModelOverDesktop d;
     AppModel& model;
 };
@@ -41,9 +50,7 @@ TEST_F(TrashViewTest, AnEmptyTrash) {
 TEST_F(TrashViewTest, RowsSayWhatWentWithTheMacro) {
     const Macro kept = added("月次", 2);
     const Macro bare = added("素", 0);
-    RemapRule rule = RemapRule::make(true, 1, 0, RemapTrigger::press);
-    rule.target = RemapTarget::make(RemapTargetKind::macro);
-    rule.target.macro = kept.id;
+    RemapRule rule = keyFor(kept);
     RemapRule second = rule;
     second.id = Uuid::random();
     model.rules.set({rule, second});
@@ -94,6 +101,29 @@ TEST_F(TrashViewTest, ConfirmationsAskAndCount) {
     EXPECT_EQ(d.dialogs.alerts.back().text, "2つのマクロを完全に削除します。元に戻せません。ほかの Mac のゴミ箱からも消えます。");
     EXPECT_TRUE(model.macroTrash.get().empty());
     EXPECT_TRUE(view.showsEmpty());
+}
+
+
+// In a narrow page the texts wrap: both buttons of every row lie inside the row, and the row inside
+// the page.
+TEST_F(TrashViewTest, TheButtonsStayInsideANarrowRow) {
+    const Macro a = added("とても長い名前のマクロで、狭い画面では折り返すはずのもの", 3);
+    const Macro b = added("短い", 1);
+    model.rules.set({keyFor(a)});
+    model.deleteMacro(a.id);
+    model.deleteMacro(b.id);
+    MacroTrashView view(PaneServices{model, *d.prefs, d.platform});
+    view.show();
+    for (int width : {720, 480, 440}) {
+        view.resize(width, 500);
+        QApplication::processEvents();
+        for (const auto& [restore, purge] : view.rowButtons()) {
+            QWidget* row = restore->parentWidget();
+            EXPECT_TRUE(row->rect().contains(restore->geometry())) << width;
+            EXPECT_TRUE(row->rect().contains(purge->geometry())) << width;
+            EXPECT_LE(row->mapTo(&view, QPoint(row->width(), 0)).x(), width) << width;
+        }
+    }
 }
 
 } // namespace

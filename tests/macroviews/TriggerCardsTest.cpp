@@ -1,5 +1,6 @@
 // The trigger cards bound to a macro in memory, and the run-by-name panel, as the user works them.
 
+#include "base/L10n.h"
 #include "base/VirtualClock.h"
 #include "look/OptionFace.h"
 #include "look/SegmentedChoice.h"
@@ -131,6 +132,23 @@ TEST_F(CardsTest, ANewTriggerWorksOnThisMacOnly) {
     list->refresh();
     EXPECT_TRUE(selected(card(0).macChoice()).empty());
     EXPECT_EQ(macro.triggers[0].mac, "OTHER-MAC");
+}
+
+// A click in the abbreviation's field puts the caret there, and what is typed is the trigger's.
+TEST_F(CardsTest, TheAbbreviationFieldTakesAClickAndTyping) {
+    show();
+    list->resize(640, 400);
+    add(TK::abbr);
+    QApplication::processEvents();
+    QLineEdit* field = nullptr;
+    for (QLineEdit* f : card(0).findChildren<QLineEdit*>())
+        if (f->accessibleName() == QString::fromStdString(L("略語"))) field = f;
+    ASSERT_NE(field, nullptr);
+    list->activateWindow();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(10, field->height() / 2));
+    EXPECT_TRUE(field->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), ";adr");
+    EXPECT_EQ(macro.triggers[0].abbr, ";adr");
 }
 
 TEST_F(CardsTest, WeekdaysKeepTheOrderTheyWereTickedIn) {

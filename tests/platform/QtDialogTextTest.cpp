@@ -15,10 +15,18 @@
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QTreeView>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace varnok::platform {
 namespace {
@@ -63,6 +71,71 @@ TEST_F(QtDialogTextTest, TheFileDialogSpeaksJapaneseAndItsColumnsHoldTheirHeadin
         EXPECT_GT(header->sectionSize(section), header->fontMetrics().horizontalAdvance(heading));
     }
     dialog->hide();
+}
+
+// The file list's sizes, kinds and dates are written in the program's language too, and the panel's
+// message is the dialog's label, not its title; a panel naming no folder opens at home.
+TEST_F(QtDialogTextTest, TheFileListsSizesAndDatesAreJapanese) {
+    ASSERT_TRUE(QtDialogText::install("ja-JP"));
+    const auto folder = std::filesystem::temp_directory_path() / "varnok-dialog-locale";
+    std::filesystem::create_directories(folder);
+    { std::ofstream(folder / "a.txt") << std::string(20, 'x'); }
+    OpenPanel panel;
+    panel.chooseFiles = true;
+    panel.folder = folder;
+    const auto dialog = DesktopDialogs::makeOpenDialog(panel, nullptr);
+    dialog->setViewMode(QFileDialog::Detail);
+    dialog->show();
+    auto* tree = dialog->findChild<QTreeView*>("treeView");
+    ASSERT_NE(tree, nullptr);
+    QModelIndex file;
+    for (int i = 0; i < 200 && !file.isValid(); ++i) {
+        QApplication::processEvents();
+        const QModelIndex root = tree->rootIndex();
+        for (int r = 0; r < tree->model()->rowCount(root); ++r)
+            if (tree->model()->index(r, 0, root).data().toString() == "a.txt") file = tree->model()->index(r, 0, root);
+        if (!file.isValid()) QTest::qWait(5);
+    }
+    ASSERT_TRUE(file.isValid());
+    auto shown = [&](int column) { return file.sibling(file.row(), column).data().toString(); };
+    const QLocale ja("ja_JP");
+    EXPECT_EQ(shown(1), ja.formattedDataSize(20)) << shown(1).toStdString();
+    EXPECT_NE(ja.formattedDataSize(20), QLocale::c().formattedDataSize(20));
+    const QDateTime modified = QFileInfo(QString::fromStdString((folder / "a.txt").string())).lastModified();
+    EXPECT_EQ(shown(3), ja.toString(modified, QLocale::ShortFormat)) << shown(3).toStdString();
+    // Once the folder is read its texts fit their columns.
+    for (int i = 0; i < 50 && tree->header()->sectionSize(2) <= tree->fontMetrics().horizontalAdvance(shown(2)); ++i) {
+        QApplication::processEvents();
+        QTest::qWait(5);
+    }
+    for (int column : {1, 2, 3})
+        EXPECT_GT(tree->header()->sectionSize(column), tree->fontMetrics().horizontalAdvance(shown(column))) << column;
+    dialog->hide();
+    std::filesystem::remove_all(folder);
+}
+
+// A panel's message is a line in the dialog, not its title; a save panel opens at home, an open
+// panel too unless it names a folder.
+TEST_F(QtDialogTextTest, APanelsMessageIsALineAndItOpensAtHome) {
+    const std::string message = "ランチャー・キーの割り当て・パレット・マクロ・画像のクリックの画像を、1つのファイルにします。";
+    SavePanel save;
+    save.name = "Varnokの設定.varnokbackup";
+    save.extensions = {"varnokbackup"};
+    save.message = message;
+    OpenPanel open;
+    open.chooseFiles = true;
+    open.message = "書き出した設定のファイルを選んでください。";
+    for (const auto& dialog : {DesktopDialogs::makeSaveDialog(save, nullptr), DesktopDialogs::makeOpenDialog(open, nullptr)}) {
+        const std::string said = dialog->acceptMode() == QFileDialog::AcceptSave ? message : open.message;
+        auto* label = dialog->findChild<QLabel*>("varnokMessage");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().toStdString(), said);
+        EXPECT_NE(dialog->windowTitle().toStdString(), said);
+        EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::home().canonicalPath());
+    }
+    open.folder = std::filesystem::temp_directory_path();
+    EXPECT_EQ(QDir(DesktopDialogs::makeOpenDialog(open, nullptr)->directory()).canonicalPath(),
+              QDir(QString::fromStdString(open.folder.string())).canonicalPath());
 }
 
 TEST_F(QtDialogTextTest, ALanguageQtHasNoTranslationsOfKeepsQtsEnglish) {

@@ -163,6 +163,34 @@ TEST_F(PresentPaneTest, TheKeyFieldAndTheToolKeyEditorNeverListenTogether) {
     EXPECT_FALSE(model.recording.get());
 }
 
+// While the field records, every key pressed reaches it through the desktop, the drawing key itself
+// among them, and F10 as any other; none of them runs the program's rules.
+TEST_F(PresentPaneTest, ARecordingFieldGetsEveryKey) {
+    pane();
+    RemapRule drawing = PresentKeyField::makeNew(PresentAction::draw);
+    drawing.fromCode = K::f5;
+    model.saveRule(drawing);
+    const auto drawKey = [&] { return model.presentKeys(PresentAction::draw).front(); };
+    struct Case {
+        std::vector<std::int64_t> held;
+        std::int64_t key;
+        std::uint64_t mods;
+    };
+    const std::vector<Case> cases{
+        {{}, K::f5, 0}, {{}, K::f10, 0}, {{K::leftShift}, K::f10, SideMod::lshift}, {{}, K::f5, 0}};
+    for (const Case& c : cases) {
+        field().click();
+        ASSERT_TRUE(field().listening());
+        EXPECT_TRUE(model.recording.get());
+        type(c.held, c.key);
+        EXPECT_FALSE(field().listening()) << c.key;
+        EXPECT_FALSE(model.recording.get()) << c.key;
+        EXPECT_EQ(drawKey().fromCode, std::uint32_t(c.key));
+        EXPECT_EQ(drawKey().requiredMods & ~SideMod::fn, c.mods) << c.key;
+        EXPECT_EQ(model.presentKeys(PresentAction::draw).size(), 1u);
+    }
+}
+
 TEST_F(PresentPaneTest, ThePicturesOfThePage) {
     const PresentPane::Services services{model, *m.platform.defaults, m.platform.eventTaps, &m.desktop.sound};
     const PresentPaneShots::Screen full = PresentPaneShots::full(services);

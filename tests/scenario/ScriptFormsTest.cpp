@@ -241,6 +241,16 @@ TEST(ScenarioRunner, HelpNamesTheScriptAndOutputForms) {
         EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
+TEST(ScenarioRunner, HelpNamesEveryModeOfTheCommand) {
+    const std::string help = ScenarioRunner::help();
+    for (const char* mode : {"RULES", "--macros MACROS --run NAME", "--record 'SCRIPT'", "--builtin-checks",
+                             "--clipboard-sample DIR COUNT", "--trash FILE", "--backup FILE"})
+        EXPECT_NE(help.find(std::string("varnok-sim ") + mode), std::string::npos) << mode;
+    for (const char* option : {"--script 'SCRIPT'", "--script-file FILE", "--desktop DESKTOP", "--window-settings SETTINGS",
+                               "--answer BUTTON", "--picture PNG", "--refuse-tap"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
 TEST(ScenarioRunner, TimesFollowTheVirtualClock) {
     ScenarioRunner runner(ScenarioRunner::compactRules("kp5: double e"));
     EXPECT_EQ(runner.run("t:100 p:kp5").timedText(), "dn:kp5*@550 up:kp5*@550");

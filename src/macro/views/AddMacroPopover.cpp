@@ -28,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace varnok {
 
 namespace {
@@ -153,11 +155,11 @@ AddMacroPopover::AddMacroPopover(AppModel& model, Binding<AddMacroMode> mode, bo
     claudeColumn->addWidget(hint);
 
     auto* status = new QHBoxLayout;
+    statusRow_ = status;
     status->setSpacing(6);
     spinner_ = new ProgressSpinner(14, claudeBody_);
     status->addWidget(spinner_);
     status_ = plainLabel("", UIType::note(), Theme::sub, claudeBody_);
-    status_->setMaximumWidth(inner - 200);
     status->addWidget(status_);
     status->addStretch(1);
     status->addSpacing(8);
@@ -227,14 +229,32 @@ void AddMacroPopover::refresh() {
     spinner_->setVisible(line.kind == MacroPaneRules::StatusLine::Kind::progress);
     status_->setVisible(line.kind != MacroPaneRules::StatusLine::Kind::none);
     status_->setColor(toneColor(line.tone));
-    status_->setText(status_->fontMetrics().elidedText(QString::fromStdString(line.text), Qt::ElideRight,
-                                                       status_->maximumWidth()).toStdString());
     const double cost = helper_.cost.get();
     cost_->setVisible(cost > 0);
     if (cost > 0) cost_->setText(MacroPaneRules::costText(cost));
     stop_->setVisible(running);
     send_->setVisible(!running);
     send_->setEnabled(MacroPaneRules::canSend(helper_.draftText.get()));
+    // One line in what the row's other parts leave: cut only when it does not fit there.
+    const int room = statusRoom();
+    status_->setMaximumWidth(room);
+    status_->setText(status_->fontMetrics().elidedText(QString::fromStdString(line.text), Qt::ElideRight, room).toStdString());
+}
+
+int AddMacroPopover::statusRoom() const {
+    QHBoxLayout* status = statusRow_;
+    int room = popoverWidth - 2 * inset;
+    for (int i = 0; i < status->count(); ++i) {
+        QLayoutItem* item = status->itemAt(i);
+        if (item->widget() == status_) continue;
+        if (QWidget* w = item->widget()) {
+            if (w->isHidden()) continue;
+            room -= w->sizeHint().width() + status->spacing();
+        } else {
+            room -= item->sizeHint().width();   // a spacer takes no spacing beside it
+        }
+    }
+    return std::max(0, room);
 }
 
 void AddMacroPopover::send() {

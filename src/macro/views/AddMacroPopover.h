@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QHBoxLayout;
 class QPlainTextEdit;
 
 namespace varnok {
@@ -75,6 +76,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The status text's width: the row less its other parts that show.
+    int statusRoom() const;
+
     AppModel& model_;
     ClaudeHelper& helper_;
     Binding<AddMacroMode> mode_;
@@ -90,6 +94,7 @@ private:
     ActionButton* stop_;
     ProgressSpinner* spinner_;
     ThemeLabel* status_;
+    QHBoxLayout* statusRow_ = nullptr;
     ThemeLabel* cost_;
     ThemeLabel* caption_;
     QWidget* chip_;

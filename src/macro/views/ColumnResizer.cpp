@@ -109,7 +109,8 @@ void ColumnResizer::resizeEvent(QResizeEvent* event) {
 
 void ColumnResizer::placeGrip() {
     if (!grip_ || grip_->parentWidget() != parentWidget()) return;
-    grip_->setGeometry(x() + width() / 2 - gripWidth / 2, y(), gripWidth, height());
+    // The line's own width, not the bound one that width() gives here.
+    grip_->setGeometry(x() + QWidget::width() / 2 - gripWidth / 2, y(), gripWidth, height());
     grip_->raise();
     grip_->show();
 }

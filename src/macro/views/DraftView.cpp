@@ -71,7 +71,8 @@ DraftView::DraftView(AppModel& model, MacroDraft draft, const MacroPaneLinks& li
     head->addLayout(buttons);
     column->addWidget(header);
 
-    auto* scroll = plainScrollArea(this, Qt::ScrollBarAlwaysOn);
+    // Cards wider than a narrow page scroll sideways rather than run under the bar.
+    auto* scroll = plainScrollArea(this, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAsNeeded);
     auto* body = new QWidget;
     auto* main = new QVBoxLayout(body);
     main->setContentsMargins(20, 12, 20, 12);

@@ -112,7 +112,8 @@ MacroEditor::MacroEditor(AppModel& model, Uuid macroID, const MacroPaneLinks& li
     axText->setColor(Theme::warn);
     column->addWidget(axRow_);
 
-    auto* scroll = plainScrollArea(this, Qt::ScrollBarAlwaysOn);
+    // Nested cards wider than a narrow editor scroll sideways rather than lose their buttons.
+    auto* scroll = plainScrollArea(this, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAsNeeded);
     auto* body = new QWidget;
     auto* main = new QVBoxLayout(body);
     main->setContentsMargins(20, 12, 20, 12);

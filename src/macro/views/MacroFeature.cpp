@@ -199,6 +199,8 @@ struct MacroParts {
 
 MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
     MacroPaneLinks l;
+    // Runs by key, by time or by URL are written here: the recent runs follow each.
+    parts.log.onAppended(model.runLogged());
     const platform::Platform& p = core.platform();
     // Through the engine link the step trials use, with its completion.
     l.run = [engine = &parts.engine](const Macro& macro, const std::string& trigger, MacroPaneLinks::Done done) {

@@ -106,6 +106,11 @@ MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requ
     watches_.push_back(model_.draftSelection.observe([this] { refresh(); }));
     watches_.push_back(model_.rules.observe([this] { refresh(); }));
     if (links_.showTrash) watches_.push_back(links_.showTrash->observe([this] { refresh(); }));
+    // The trash changes without the macros when an unselected macro goes in or the trash is emptied.
+    watches_.push_back(model_.macroTrash.observe([this] {
+        showTrashRow();
+        view_->relayout();
+    }));
     refresh();
 }
 
@@ -254,6 +259,20 @@ void MacroList::refreshDrafts(std::vector<MacroListRow*>& order, MacroListRow*& 
     view_->setHidden(macrosCaption_, !shown);
 }
 
+void MacroList::showTrashRow() {
+    const bool trash = links_.showTrash && links_.showTrash->get();
+    MacroListRow::Face t;
+    t.title = L("ゴミ箱");
+    t.leadIcon = "delete";
+    t.leadColor = trash ? Theme::accent : Theme::sub;
+    t.bold = trash;
+    t.titleColor = trash ? Theme::accent : Theme::sub;
+    t.ground = trash ? MacroListRow::Ground::soft : MacroListRow::Ground::none;
+    if (const std::size_t n = links_.trashCount ? links_.trashCount() : 0; n > 0) t.count = std::to_string(n);
+    view_->setFace(trash_, t);
+    view_->setHidden(trash_, false);
+}
+
 void MacroList::refresh() {
     const auto& macros = model_.macros.get();
     const bool trash = links_.showTrash && links_.showTrash->get();
@@ -319,17 +338,7 @@ void MacroList::refresh() {
         }
     }
     order.push_back(trash_);
-
-    MacroListRow::Face t;
-    t.title = L("ゴミ箱");
-    t.leadIcon = "delete";
-    t.leadColor = trash ? Theme::accent : Theme::sub;
-    t.bold = trash;
-    t.titleColor = trash ? Theme::accent : Theme::sub;
-    t.ground = trash ? MacroListRow::Ground::soft : MacroListRow::Ground::none;
-    if (const std::size_t n = links_.trashCount ? links_.trashCount() : 0; n > 0) t.count = std::to_string(n);
-    view_->setFace(trash_, t);
-    view_->setHidden(trash_, false);
+    showTrashRow();
     if (trash) lit = trash_;
 
     for (auto& [id, r] : rows_)

@@ -65,6 +65,7 @@ private:
     MacroListRow* headerFor(const std::string& group);
     MacroListRow* rowFor(const Uuid& id);
     void refreshDrafts(std::vector<MacroListRow*>& order, MacroListRow*& lit);
+    void showTrashRow();
     void selectMacro(const Uuid& id);
 
     AppModel& model_;

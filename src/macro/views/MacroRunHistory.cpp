@@ -107,6 +107,8 @@ void MacroRunHistory::refresh() {
             auto* d = new ThemeLabel(detail, UIType::note(), Theme::sub, row);
             d->setWordWrap(true);
             d->setFixedWidth(detailWidth);
+            // Every wrapped line counts in the row's height, whatever asks the box for its size.
+            d->setFixedHeight(d->heightForWidth(detailWidth));
             r->addWidget(d, 0, Qt::AlignTop);
             r->addStretch(1);
             texts += " | " + detail;

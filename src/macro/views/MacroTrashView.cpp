@@ -114,13 +114,18 @@ void MacroTrashView::refresh() {
         r->setSpacing(12);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(new ThemeLabel(e.macro.name, UIType::bodyBold(), Theme::ink, row));
+        // The texts wrap in a narrow page, so the buttons always stay inside the row.
+        auto* name = new ThemeLabel(e.macro.name, UIType::bodyBold(), Theme::ink, row);
+        name->setWordWrap(true);
+        texts->addWidget(name);
         auto* info = new QHBoxLayout;
         info->setSpacing(12);
         const std::vector<std::string> lines = details(e);
         std::string joined = e.macro.name;
         for (const std::string& line : lines) {
-            info->addWidget(new ThemeLabel(line, UIType::monoDigits(UIType::note()), Theme::sub, row));
+            auto* part = new ThemeLabel(line, UIType::monoDigits(UIType::note()), Theme::sub, row);
+            part->setWordWrap(true);
+            info->addWidget(part);
             joined += " | " + line;
         }
         info->addStretch(1);

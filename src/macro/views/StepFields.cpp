@@ -141,8 +141,13 @@ struct StepFieldsBuild {
         auto* row = fieldRow(6);
         row->addWidget(new ThemedIcon("data_object", 16, false, Theme::sub, parent()));
         auto* field = plainField(placeholder, &MacroStep::varName);
+        // Wide enough for the whole prompt, within the 240 it may take.
+        const QMargins m = field->textMargins();
+        const int prompt = field->fontMetrics().horizontalAdvance(field->placeholderText()) + m.left() + m.right() + 16;
+        field->setMinimumWidth(std::min(240, prompt));
         field->setMaximumWidth(240);
-        row->addWidget(field);
+        field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(field, 1);
         auto* names = new QToolButton(parent());
         names->setText(QString::fromStdString(L("使っている名前")));
         names->setAutoRaise(true);

@@ -150,6 +150,8 @@ void StepListView::observeModel() {
     AppModel& m = *context_.model;
     watches_->subs.push_back(m.macros.observe([this] { refresh(); }));
     watches_->subs.push_back(m.runningStep.observe([this] { refresh(); }));
+    // A trial's outcome shows on its card as soon as the model has it.
+    watches_->subs.push_back(m.stepResult.observe([this] { refresh(); }));
 }
 
 void StepListView::refresh() {

@@ -2,13 +2,19 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 #include <QVariant>
+
+#include <algorithm>
+#include <vector>
 
 namespace varnok::platform {
 
@@ -120,8 +126,8 @@ std::unique_ptr<QFileDialog> DesktopDialogs::makeOpenDialog(const OpenPanel& pan
     }
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     if (!panel.prompt.empty()) dialog->setLabelText(QFileDialog::Accept, q(panel.prompt));
-    if (!panel.message.empty()) dialog->setWindowTitle(q(panel.message));
-    if (!panel.folder.empty()) dialog->setDirectory(QString::fromStdString(panel.folder.string()));
+    showMessage(*dialog, panel.message);
+    dialog->setDirectory(panel.folder.empty() ? QDir::homePath() : QString::fromStdString(panel.folder.string()));
     if (!panel.extensions.empty()) {
         QStringList patterns;
         for (const std::string& ext : panel.extensions) patterns << "*." + q(ext);
@@ -145,18 +151,53 @@ std::optional<std::vector<std::filesystem::path>> DesktopDialogs::open(const Ope
     return picked;
 }
 
-std::optional<std::filesystem::path> DesktopDialogs::save(const SavePanel& panel) {
-    QFileDialog dialog(QApplication::activeWindow());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (!panel.message.empty()) dialog.setWindowTitle(q(panel.message));
+std::unique_ptr<QFileDialog> DesktopDialogs::makeSaveDialog(const SavePanel& panel, QWidget* parent) {
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    showMessage(*dialog, panel.message);
+    // A panel names no folder: it opens at home, never where the program was started.
+    dialog->setDirectory(QDir::homePath());
     if (!panel.extensions.empty()) {
         QStringList patterns;
         for (const std::string& ext : panel.extensions) patterns << "*." + q(ext);
-        dialog.setNameFilter(patterns.join(' '));
-        dialog.setDefaultSuffix(q(panel.extensions.front()));
+        dialog->setNameFilter(patterns.join(' '));
+        dialog->setDefaultSuffix(q(panel.extensions.front()));
     }
-    dialog.selectFile(q(panel.name));
+    dialog->selectFile(q(panel.name));
+    return dialog;
+}
+
+void DesktopDialogs::showMessage(QFileDialog& dialog, const std::string& message) {
+    if (message.empty()) return;
+    // Qt's own dialog: the message is a line above the rest, the title stays short.
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!grid) {
+        dialog.setWindowTitle(q(message));
+        return;
+    }
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rows, columns;
+    };
+    std::vector<Placed> placed;
+    while (grid->count() > 0) {
+        Placed p{nullptr, 0, 0, 0, 0};
+        grid->getItemPosition(0, &p.row, &p.column, &p.rows, &p.columns);
+        p.item = grid->takeAt(0);
+        placed.push_back(p);
+    }
+    for (const Placed& p : placed) grid->addItem(p.item, p.row + 1, p.column, p.rows, p.columns);
+    auto* label = new QLabel(q(message), &dialog);
+    label->setObjectName("varnokMessage");
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    grid->addWidget(label, 0, 0, 1, std::max(1, grid->columnCount()));
+}
+
+std::optional<std::filesystem::path> DesktopDialogs::save(const SavePanel& panel) {
+    const auto made = makeSaveDialog(panel, QApplication::activeWindow());
+    QFileDialog& dialog = *made;
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;

@@ -26,6 +26,10 @@ public:
     // The dialog an open panel is shown in, not yet run: files and folders together take Qt's own
     // dialog, several at once, since the native ones pick either files or folders.
     static std::unique_ptr<QFileDialog> makeOpenDialog(const OpenPanel& panel, QWidget* parent);
+    // The same for a save panel: at home, the proposed name filled in.
+    static std::unique_ptr<QFileDialog> makeSaveDialog(const SavePanel& panel, QWidget* parent);
+    // A panel's message as a line above Qt's own dialog (as the title of a native one).
+    static void showMessage(QFileDialog& dialog, const std::string& message);
     // What an accepted dialog chose.
     static std::vector<std::filesystem::path> chosen(const QFileDialog& dialog);
 };

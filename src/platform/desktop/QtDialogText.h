@@ -14,6 +14,10 @@ namespace varnok::platform::QtDialogText {
 // own English stays). Needs the QApplication; call once, before any dialog is made.
 bool install(const std::string& language);
 
+// Writes the dialog's file sizes and dates in the default locale (Qt uses the system's); once per
+// dialog, as it is first shown.
+void localize(QFileDialog& dialog);
+
 // Widens each column of the dialog's detail view to what its heading and its longest kind of text
 // need in the dialog's font (Qt sizes them for English samples).
 void fitColumns(QFileDialog& dialog);

@@ -11,6 +11,9 @@ const char* ScenarioRunner::help() {
                   [--picture PNG]
        varnok-sim --record 'SCRIPT' [--refuse-tap]
        varnok-sim --builtin-checks
+       varnok-sim --clipboard-sample DIR COUNT
+       varnok-sim --trash FILE
+       varnok-sim --backup FILE
 
 Loads the rules (a remap-rules.json document, or with --compact one rule a line in the compact form),
 sets up the simulated desktop with the simulated editor in front, plays the script on the virtual
@@ -70,6 +73,11 @@ SCRIPT: steps separated by white space, played in order. Time moves only with t:
 --builtin-checks prints the built-in check lists of the macro history, the macro library and the
 trigger fixes, each under its heading, then one "OK NAME" or "NG NAME" line a check; it exits 0
 only when every check passed.
+--clipboard-sample writes a sample clipboard history of COUNT entries into the folder DIR, for the
+clipboard's screen snapshots.
+--trash prints each entry of a macro trash file as read (NAME<TAB>DELETED-AT<TAB>MAC<TAB>RULES<TAB>ITEMS)
+and then "kept aside: N", the entries that do not read.
+--backup prints a settings backup's summary, its madeAt and Mac, or why it is refused (exit status 1).
 --record starts the macro recorder, plays the script, stops it and prints one line a step:
 text "…", key COMBO (as "cmd+s"), wait N, openApp BUNDLE-ID; with --refuse-tap it prints why the
 recording could not start and exits 1.
