@@ -25,9 +25,8 @@ struct Case {
     const char* script;
 };
 
-// Rows where the program posts a key the user still holds (a held modifier rule changing the next
-// key, a chord's key typed late) are left out: under Xvfb the user's keys come through XTEST too,
-// and XTEST takes no second down of a key its own device holds.
+// The user's keys come through the XTEST keyboard the program posts through (Xvfb has no other
+// keyboard a client can type on), the hardest case: remote desktops and xdotool type that way.
 const Case kScenarios[] = {
     {"remap", "a: press b", "p:a"},
     {"remapWithModifierTarget", "a: press b+cmd", "p:a"},
@@ -37,6 +36,11 @@ const Case kScenarios[] = {
     {"chord", "j: simultaneous esc / second k", "d:j d:k u:k u:j"},
     {"keyOfAnotherModifierPasses", "a+lcmd: press b", "p:a"},
     {"capsTap", "caps: tapHold esc / hold mods hyper", "d:caps t:100 u:caps"},
+    // The program posts a key the user holds through the same XTEST keyboard.
+    {"capsHeldGivesControl", "caps: tapHold esc / hold mods ctrl", "d:caps p:x u:caps"},
+    {"heldModifierRuleChangesTheNextKey", "ropt: hold mods ctrl", "d:ropt p:x u:ropt"},
+    {"chordKeyTypedLate", "j: simultaneous esc / second k", "d:j t:200 p:k u:j"},
+    {"tapHoldHeldWhileAnotherKey", "kp4: tapHold c / hold lshift", "d:kp4 t:300 p:x u:kp4"},
 };
 
 class Scenarios : public X11Keys, public ::testing::WithParamInterface<Case> {};
@@ -55,6 +59,50 @@ TEST_F(X11Keys, PostedKeysDoNotComeBackAsTheUsers) {
     rig_->configure(scenario::ScenarioRunner::compactRules("a: press b\nb: press c"));
     play("p:a p:b");
     EXPECT_EQ(received(*probe_), "dn:b up:b dn:c up:c");
+    // Each rule's key is the other's target.
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b\nb: press a"));
+    play("p:a p:b p:a d:b d:a u:b u:a");
+    EXPECT_EQ(received(*probe_), "dn:b up:b dn:a up:a dn:b up:b dn:a up:a dn:b up:b");
+}
+
+// The user types through the XTEST keyboard the program posts through, as remote desktops and
+// xdotool do; whatever comes between the taps, each tap gives exactly one b.
+TEST_F(X11Keys, EveryTapUnderARemapGivesOneKeyWhateverComesBetween) {
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
+    std::vector<std::uint32_t> hot;
+    rig_->hotKeys->installPressHandler([&](platform::HotKeyID id) { hot.push_back(id.id); });
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::t), 0x100 | 0x800, {0x56414C31, 1}));   // the launcher's
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::p), 0x100 | 0x200, {0x56414C31, 2}));   // a palette's
+    auto refusedPost = [&] {
+        // The second down of a modifier the XTEST keyboard holds is refused by the server.
+        platform::Event e;
+        e.type = platform::EventType::flagsChanged;
+        e.keyCode = K::leftControl;
+        e.flags = platform::EventFlags::control;
+        rig_->post->post(e, platform::PostLocation::session);
+        rig_->post->post(e, platform::PostLocation::session);
+        e.flags = 0;
+        rig_->post->post(e, platform::PostLocation::session);
+        rig_->post->post(e, platform::PostLocation::session);
+        rig_->settle();
+    };
+    int bDowns = 0, bUps = 0, others = 0;
+    for (int round = 0; round < 10; ++round) {
+        if (round % 3 == 0) play("d:lcmd d:lopt p:t u:lopt u:lcmd");
+        if (round % 3 == 1) play("d:lcmd d:lshift p:p u:lshift u:lcmd");
+        if (round % 3 == 2) refusedPost();
+        for (int tap = 0; tap < 100; ++tap) play("p:a");
+        std::istringstream keys(received(*probe_));
+        for (std::string token; keys >> token;) {
+            if (token == "dn:b") ++bDowns;
+            else if (token == "up:b") ++bUps;
+            else ++others;
+        }
+    }
+    EXPECT_EQ(bDowns, 1000);
+    EXPECT_EQ(bUps, 1000);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(hot, (std::vector<std::uint32_t>{1, 2, 1, 2, 1, 2, 1}));
 }
 
 TEST_F(X11Keys, TypingWithoutRulesArrivesUnchangedInOrder) {

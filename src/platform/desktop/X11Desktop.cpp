@@ -598,8 +598,13 @@ struct X11Session::Impl {
     // What the XTEST keyboard holds (the user's keys typed through XTEST and the program's own),
     // and of the user's, those whose down no application saw. XTEST takes no second down of a key
     // its device holds, nor an up of one it does not: such a post goes first the other way, with
-    // the keyboard held so that no application sees it (hidden), and its echo changes nothing else.
-    std::bitset<256> deviceDown, unseen, hidden;
+    // the keyboard held so that no application sees it (a hidden post, whose echo changes nothing
+    // else). A user's key let go that way is lent: once the program's posts are out it is pressed
+    // again, hidden, so that the user's own up still comes.
+    std::bitset<256> deviceDown, unseen, lent;
+    std::array<std::uint8_t, 256> hidden{};
+    // The program's downs the applications saw, not released yet; its ups that went to its own grab.
+    std::bitset<256> postedDown, sentToUs;
     Ring<Out> outbox;
     int depth = 0;
     std::vector<std::uint8_t> spares;
@@ -998,20 +1003,24 @@ struct X11Session::Impl {
     void rawKey(std::uint8_t code, bool down, bool own, bool throughXtest) {
         if (throughXtest) deviceDown[code] = down;
         if (own) {
-            ownDown[code] = down;
-            ownMods[code] = down && modifierOfPlace(code) != 0;
-            if (hidden[code]) {
-                hidden[code] = false;
+            if (hidden[code] > 0) {
+                --hidden[code];
                 return;
             }
+            ownDown[code] = down;
+            ownMods[code] = down && modifierOfPlace(code) != 0;
             lastRaw = {code, down, true, true, false};
-            if (!down && swallowed[code]) {
+            if (!down && sentToUs[code]) {
+                sentToUs[code] = false;
                 swallowed[code] = false;
                 hotTook[code] = false;
             }
             return;
         }
-        if (!down) unseen[code] = false;
+        if (!down && throughXtest) {
+            unseen[code] = false;
+            lent[code] = false;
+        }
         if (down && userDown[code]) return;   // a repeat
         const bool frozen = down && !grabbed && tapGrabs[code];
         const bool held = grabbed;
@@ -1049,6 +1058,8 @@ struct X11Session::Impl {
                 if (onHotKeyUp && (id.signature || id.id)) onHotKeyUp(id);
             }
             if (pass && !nobodys) send(e);
+            // A key the taps took while the keyboard was held: its up is theirs too.
+            if (down && !pass) swallowed[code] = true;
         }
         if (down && throughXtest) unseen[code] = held || (frozen && !replayed);
         if (!clickGrabs.empty()) followHover();
@@ -1187,6 +1198,14 @@ struct X11Session::Impl {
         flush();
     }
 
+    void hiddenKey(std::uint8_t code, bool down) {
+        grabKeyboard();
+        applyGrab();
+        xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ++hidden[code];
+        deviceDown[code] = down;
+    }
+
     // Sends what waits: the applications receive it with the keyboard let go; the up of a key
     // whose down they never saw comes back to this program.
     void flush() {
@@ -1201,17 +1220,17 @@ struct X11Session::Impl {
             }
             const Out o = outbox.front();
             if (batches.empty() || batches.back().ungrab != 0) batches.push_back({xcb_grab_server(c).sequence, 0});
-            const bool toUs = !o.down && swallowed[o.code];
-            // The user's key through XTEST whose down nobody saw is let go first; the program's
-            // own key the user's up let go is pressed again first.
-            if (o.down ? deviceDown[o.code] && unseen[o.code] : ownDown[o.code] && !deviceDown[o.code]) {
-                grabKeyboard();
-                applyGrab();
-                xcb_test_fake_input(c, o.down ? XCB_KEY_RELEASE : XCB_KEY_PRESS, o.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-                hidden[o.code] = true;
-                deviceDown[o.code] = !o.down;
-                unseen[o.code] = false;
+            const bool toUs = !o.down && swallowed[o.code] && !postedDown[o.code];
+            // The user's key through XTEST whose down nobody saw is lent; the program's own key
+            // the user's up let go is pressed again first.
+            if (o.down && deviceDown[o.code] && unseen[o.code]) {
+                hiddenKey(o.code, false);
+                lent[o.code] = true;
+            } else if (!o.down && postedDown[o.code] && !deviceDown[o.code]) {
+                hiddenKey(o.code, true);
             }
+            sentToUs[o.code] = toUs;
+            postedDown[o.code] = o.down && !toUs;
             if (toUs) grabKeyboard();
             else ungrabKeyboard();
             applyGrab();
@@ -1226,8 +1245,13 @@ struct X11Session::Impl {
             }
             deviceDown[o.code] = o.down;
         }
-        if (!batches.empty() && batches.back().ungrab == 0) batches.back().ungrab = xcb_ungrab_server(c).sequence;
-        if (swallowed.any()) grabKeyboard();
+        if (!batches.empty() && batches.back().ungrab == 0) {
+            for (std::size_t code = lent._Find_first(); code < lent.size(); code = lent._Find_next(code))
+                if (!deviceDown[code]) hiddenKey(std::uint8_t(code), true);
+            batches.back().ungrab = xcb_ungrab_server(c).sequence;
+        }
+        // A lent key's up is the user's, for the taps alone.
+        if (swallowed.any() || lent.any()) grabKeyboard();
         else ungrabKeyboard();
         applyGrab();
         // A pump sends once, after its last event.
