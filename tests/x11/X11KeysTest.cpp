@@ -7,6 +7,7 @@
 #include "x11/X11Fixture.h"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace varnok::x11test {
@@ -103,6 +104,68 @@ TEST_F(X11Keys, EveryTapUnderARemapGivesOneKeyWhateverComesBetween) {
     EXPECT_EQ(bUps, 1000);
     EXPECT_EQ(others, 0);
     EXPECT_EQ(hot, (std::vector<std::uint32_t>{1, 2, 1, 2, 1, 2, 1}));
+}
+
+// ---- random scripts ----------------------------------------------------------------------------
+
+// Random scripts in the scenario runner's terms over tap-hold, double tap, chord, layer and hyper
+// rules, played through the X server and on the simulated desktop: the probe receives the same
+// keys. VARNOK_X11_SCRIPTS and VARNOK_X11_SEED give more scripts and another seed (make x11-soak).
+TEST_F(X11Keys, RandomScriptsGiveWhatTheSimulatedDesktopGives) {
+    const char* rules =
+        "a: press b\n"
+        "d: tapHold c / hold lctrl\n"
+        "g: double v\n"
+        "g: press n\n"
+        "j: simultaneous esc / second k\n"
+        "i+ropt: press l\n"
+        "caps: tapHold esc / hold mods hyper\n";
+    if (const char* r = std::getenv("VARNOK_X11_RULES")) rules = r;
+    const char* keys[] = {"a", "d", "g", "j", "k", "i", "x", "caps", "ropt", "lshift"};
+    const char* count = std::getenv("VARNOK_X11_SCRIPTS");
+    const char* seedText = std::getenv("VARNOK_X11_SEED");
+    const int scripts = count ? std::atoi(count) : 200;
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 20261219u;
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return std::size_t(rng() % n); };
+    rig_->configure(scenario::ScenarioRunner::compactRules(rules));
+    int differences = 0;
+    for (int n = 0; n < scripts; ++n) {
+        std::vector<std::string> down;
+        std::string script;
+        const std::size_t steps = 4 + pick(10);
+        for (std::size_t step = 0; step < steps; ++step) {
+            const std::string k = keys[pick(std::size(keys))];
+            const std::size_t what = pick(10);
+            const auto held = std::find(down.begin(), down.end(), k);
+            std::string s;
+            if (what < 4) {
+                s = (held != down.end() ? "u:" : "d:") + k;
+                if (held != down.end()) down.erase(held);
+                else down.push_back(k);
+            } else if (what < 7) {
+                if (held == down.end()) s = "p:" + k;
+            } else {
+                s = "t:" + std::to_string(10 + pick(400));
+            }
+            if (!s.empty()) script += (script.empty() ? "" : " ") + s;
+        }
+        for (const auto& k : down) script += " u:" + k;
+        script += " t:1000";
+        if (const char* one = std::getenv("VARNOK_X11_SCRIPT")) {
+            if (n > 0) break;
+            script = one;
+        }
+        play(script);
+        const std::string x11 = received(*probe_);
+        const std::string simulated = keysOf(scenario::ScenarioRunner::play(rules, script));
+        if (x11 != simulated) {
+            ++differences;
+            ADD_FAILURE() << "script " << n << " (seed " << seed << "): " << script << "\n  X11:       " << x11
+                          << "\n  simulated: " << simulated;
+        }
+    }
+    EXPECT_EQ(differences, 0) << "of " << scripts << " scripts, seed " << seed;
 }
 
 TEST_F(X11Keys, TypingWithoutRulesArrivesUnchangedInOrder) {

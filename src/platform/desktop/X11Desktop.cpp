@@ -762,8 +762,16 @@ struct X11Session::Impl {
     void regrab(std::uint8_t code) {
         xcb_ungrab_key(c, code, root, XCB_MOD_MASK_ANY);
         if (tapGrabs[code]) {
-            if (failed(c, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC)))
-                tapGrabs[code] = false;   // another client holds a combination of it
+            // Another client (the window manager, often) holds a combination of it: the taps take
+            // every other one, and that one stays the other client's.
+            if (failed(c, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC))) {
+                std::array<xcb_void_cookie_t, 256> each;
+                for (std::size_t mods = 0; mods < each.size(); ++mods)
+                    each[mods] = xcb_grab_key_checked(c, 0, root, std::uint16_t(mods), code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+                std::size_t taken = 0;
+                for (auto cookie : each) taken += failed(c, cookie) ? 0 : 1;
+                if (taken == 0) tapGrabs[code] = false;
+            }
             if (onQueued) onQueued();
             if (tapGrabs[code]) return;
         }
