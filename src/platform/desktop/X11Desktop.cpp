@@ -1,5 +1,6 @@
 #include "platform/desktop/X11Desktop.h"
 
+#include "base/Scheduler.h"
 #include "platform/KeyCodes.h"
 #include "platform/desktop/XcbCalls.h"
 #include "platform/qt/QtKeyEvents.h"
@@ -603,8 +604,32 @@ struct X11Session::Impl {
     // again, hidden, so that the user's own up still comes.
     std::bitset<256> deviceDown, unseen, lent;
     std::array<std::uint8_t, 256> hidden{};
-    // The program's downs the applications saw, not released yet; its ups that went to its own grab.
-    std::bitset<256> postedDown, sentToUs;
+    // The keys the applications hold down (the program's downs and the user's that reached them);
+    // the program's ups that went to its own grab.
+    std::bitset<256> appHas, sentToUs;
+    // A key the taps took and let go without posting anything may be waiting for what comes next
+    // (a double tap, a chord): the keyboard stays held a while, so that the next key comes to the
+    // taps before any application and after what they post. The first post, or the time, ends it.
+    Scheduler* scheduler = nullptr;
+    Timer lingerTimer;
+    bool lingering = false;
+    std::uint64_t posts = 0;
+    std::array<std::uint64_t, 256> postsAtDown{};
+    static constexpr double kLinger = 1.0;
+    void linger() {
+        if (!scheduler) return;
+        lingering = true;
+        lingerTimer.cancel();
+        lingerTimer = scheduler->after(kLinger, [this] {
+            lingering = false;
+            flush();
+        });
+    }
+    void endLinger() {
+        if (!lingering) return;
+        lingering = false;
+        lingerTimer.cancel();
+    }
     Ring<Out> outbox;
     int depth = 0;
     std::vector<std::uint8_t> spares;
@@ -1060,6 +1085,7 @@ struct X11Session::Impl {
             if (!down && swallowed[code]) {
                 swallowed[code] = false;
                 hotTook[code] = false;
+                if (!pass && !nobodys && posts == postsAtDown[code]) linger();
             }
             if (nobodys) {
                 const HotKeyID id = std::exchange(hotIds[code], HotKeyID{});
@@ -1069,7 +1095,10 @@ struct X11Session::Impl {
             // A key the taps took while the keyboard was held: its up is theirs too.
             if (down && !pass) swallowed[code] = true;
         }
-        if (down && throughXtest) unseen[code] = held || (frozen && !replayed);
+        if (down && swallowed[code]) postsAtDown[code] = posts;
+        const bool reached = !held && (!frozen || replayed);
+        if (reached) appHas[code] = down;
+        if (down && throughXtest) unseen[code] = !reached;
         if (!clickGrabs.empty()) followHover();
         flush();
     }
@@ -1096,7 +1125,11 @@ struct X11Session::Impl {
 
     // ---- posting ----
 
-    void key(std::uint8_t code, bool down) { outbox.push_back({code, down}); }
+    void key(std::uint8_t code, bool down) {
+        outbox.push_back({code, down});
+        ++posts;
+        endLinger();
+    }
 
     void send(const Event& e) {
         if (e.type == EventType::flagsChanged) {
@@ -1228,17 +1261,17 @@ struct X11Session::Impl {
             }
             const Out o = outbox.front();
             if (batches.empty() || batches.back().ungrab != 0) batches.push_back({xcb_grab_server(c).sequence, 0});
-            const bool toUs = !o.down && swallowed[o.code] && !postedDown[o.code];
+            const bool toUs = !o.down && swallowed[o.code] && !appHas[o.code];
             // The user's key through XTEST whose down nobody saw is lent; the program's own key
             // the user's up let go is pressed again first.
             if (o.down && deviceDown[o.code] && unseen[o.code]) {
                 hiddenKey(o.code, false);
                 lent[o.code] = true;
-            } else if (!o.down && postedDown[o.code] && !deviceDown[o.code]) {
+            } else if (!o.down && appHas[o.code] && !deviceDown[o.code]) {
                 hiddenKey(o.code, true);
             }
             sentToUs[o.code] = toUs;
-            postedDown[o.code] = o.down && !toUs;
+            appHas[o.code] = o.down && !toUs;
             if (toUs) grabKeyboard();
             else ungrabKeyboard();
             applyGrab();
@@ -1259,7 +1292,7 @@ struct X11Session::Impl {
             batches.back().ungrab = xcb_ungrab_server(c).sequence;
         }
         // A lent key's up is the user's, for the taps alone.
-        if (swallowed.any() || lent.any()) grabKeyboard();
+        if (swallowed.any() || lent.any() || lingering) grabKeyboard();
         else ungrabKeyboard();
         applyGrab();
         // A pump sends once, after its last event.
@@ -1432,6 +1465,7 @@ X11Session::X11Session(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
 
 X11Session::~X11Session() {
     Impl& d = *d_;
+    d.lingerTimer.cancel();
     if (d.stub) return;
     d.ungrabKeyboard();
     d.applyGrab();
@@ -1513,6 +1547,8 @@ void X11Session::setPrimaryOrigin(Point rootOrigin) {
 }
 
 void X11Session::setKeyboardType(std::int64_t type) { d_->keyboardType = type; }
+
+void X11Session::setScheduler(Scheduler* scheduler) { d_->scheduler = scheduler; }
 
 bool X11Session::capsMapped() const { return d_->capsMapped; }
 
