@@ -111,6 +111,7 @@ TEST_F(X11Keys, EveryTapUnderARemapGivesOneKeyWhateverComesBetween) {
 // Random scripts in the scenario runner's terms over tap-hold, double tap, chord, layer and hyper
 // rules, played through the X server and on the simulated desktop: the probe receives the same
 // keys. VARNOK_X11_SCRIPTS and VARNOK_X11_SEED give more scripts and another seed (make x11-soak).
+// No combination the window manager binds (openbox's Alt+Esc lowers the window) can come out.
 TEST_F(X11Keys, RandomScriptsGiveWhatTheSimulatedDesktopGives) {
     const char* rules =
         "a: press b\n"
@@ -118,10 +119,10 @@ TEST_F(X11Keys, RandomScriptsGiveWhatTheSimulatedDesktopGives) {
         "g: double v\n"
         "g: press n\n"
         "j: simultaneous esc / second k\n"
-        "i+ropt: press l\n"
+        "i+rshift: press l\n"
         "caps: tapHold esc / hold mods hyper\n";
     if (const char* r = std::getenv("VARNOK_X11_RULES")) rules = r;
-    const char* keys[] = {"a", "d", "g", "j", "k", "i", "x", "caps", "ropt", "lshift"};
+    const char* keys[] = {"a", "d", "g", "j", "k", "i", "x", "caps", "rshift", "lshift"};
     const char* count = std::getenv("VARNOK_X11_SCRIPTS");
     const char* seedText = std::getenv("VARNOK_X11_SEED");
     const int scripts = count ? std::atoi(count) : 200;
