@@ -559,6 +559,8 @@ struct X11Session::Impl {
     // The keyboard as the tap follows it.
     std::bitset<256> userDown, ownDown;
     // Of those, the modifiers: the flags come from these few rather than from every key.
+    // The program's: as posted, ahead of their echoes, since what a post adds around a key depends
+    // on what the posts before it hold.
     std::bitset<256> userMods, ownMods;
     std::array<std::int64_t, 256> downAs{};
     bool capsLockOn = false;
@@ -1041,7 +1043,6 @@ struct X11Session::Impl {
                 return;
             }
             ownDown[code] = down;
-            ownMods[code] = down && modifierOfPlace(code) != 0;
             lastRaw = {code, down, true, true, false};
             if (!down && sentToUs[code]) {
                 sentToUs[code] = false;
@@ -1059,7 +1060,10 @@ struct X11Session::Impl {
         const bool held = grabbed;
         Event e = eventOf(code, down);
         const Event before = e;
+        const std::uint64_t postsBefore = posts;
+        onUsersKey = true;
         const bool pass = runTaps(e);
+        onUsersKey = false;
         const bool changed = pass && (e.keyCode != before.keyCode || e.flags != before.flags || e.type != before.type ||
                                       !e.unicodeText.empty());
         lastRaw = {code, down, false, pass && !changed, false};
@@ -1091,11 +1095,15 @@ struct X11Session::Impl {
                 const HotKeyID id = std::exchange(hotIds[code], HotKeyID{});
                 if (onHotKeyUp && (id.signature || id.id)) onHotKeyUp(id);
             }
-            if (pass && !nobodys) send(e);
+            if (pass && !nobodys) {
+                relaying = !changed;
+                send(e);
+                relaying = false;
+            }
             // A key the taps took while the keyboard was held: its up is theirs too.
             if (down && !pass) swallowed[code] = true;
         }
-        if (down && swallowed[code]) postsAtDown[code] = posts;
+        if (down && swallowed[code]) postsAtDown[code] = postsBefore;
         const bool reached = !held && (!frozen || replayed);
         if (reached) appHas[code] = down;
         if (down && throughXtest) unseen[code] = !reached;
@@ -1127,9 +1135,14 @@ struct X11Session::Impl {
 
     void key(std::uint8_t code, bool down) {
         outbox.push_back({code, down});
+        if (modifierOfPlace(code)) ownMods[code] = down;
+        // The user's own key passed on through the held keyboard decides nothing; a decision
+        // made on a key of the user's may leave another waiting, one made on time is the wait's.
+        if (relaying) return;
         ++posts;
-        endLinger();
+        if (!onUsersKey) endLinger();
     }
+    bool relaying = false, onUsersKey = false;
 
     void send(const Event& e) {
         if (e.type == EventType::flagsChanged) {
