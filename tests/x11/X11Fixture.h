@@ -159,7 +159,6 @@ struct Rig {
         platform = virt.platform;
         if (pasteboard) platform.pasteboard = pasteboard;
         if (!session) return;
-        session->setScheduler(&clock);
         hotKeys = std::make_unique<platform::X11HotKeys>(*session);
         taps = std::make_unique<platform::X11EventTaps>(*session, virt.desktop);
         post = std::make_unique<platform::X11EventPost>(*session, virt.desktop);

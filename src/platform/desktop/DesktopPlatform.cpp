@@ -157,7 +157,6 @@ void DesktopPlatform::useX11(const std::string& display) {
     x11Tools_ = std::make_unique<X11KeyMappingTool>(*x11_, simulated_.tools);
     x11Events_ = std::make_unique<QSocketNotifier>(x11_->fd(), QSocketNotifier::Read);
     QObject::connect(x11Events_.get(), &QSocketNotifier::activated, x11Events_.get(), [this] { x11_->pump(); });
-    x11_->setScheduler(&scheduler_);
     x11_->onQueued = [this] { scheduler_.post([this] { if (x11_) x11_->pump(); }); };
     platform_.hotKeys = x11HotKeys_.get();
     platform_.eventTaps = x11Taps_.get();

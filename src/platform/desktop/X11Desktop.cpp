@@ -1,6 +1,5 @@
 #include "platform/desktop/X11Desktop.h"
 
-#include "base/Scheduler.h"
 #include "platform/KeyCodes.h"
 #include "platform/desktop/XcbCalls.h"
 #include "platform/qt/QtKeyEvents.h"
@@ -539,6 +538,7 @@ struct X11Session::Impl {
         bool listenOnly;
         TapCallback callback;
         bool enabled = true;
+        bool waiting = false;
         std::vector<TakenKey> taken;
         std::vector<std::uint64_t> clicks;
     };
@@ -609,28 +609,10 @@ struct X11Session::Impl {
     // The keys the applications hold down (the program's downs and the user's that reached them);
     // the program's ups that went to its own grab.
     std::bitset<256> appHas, sentToUs;
-    // A key the taps took and let go without posting anything may be waiting for what comes next
-    // (a double tap, a chord): the keyboard stays held a while, so that the next key comes to the
-    // taps before any application and after what they post. The first post, or the time, ends it.
-    Scheduler* scheduler = nullptr;
-    Timer lingerTimer;
-    bool lingering = false;
-    std::uint64_t posts = 0;
-    std::array<std::uint64_t, 256> postsAtDown{};
-    static constexpr double kLinger = 1.0;
-    void linger() {
-        if (!scheduler) return;
-        lingering = true;
-        lingerTimer.cancel();
-        lingerTimer = scheduler->after(kLinger, [this] {
-            lingering = false;
-            flush();
-        });
-    }
-    void endLinger() {
-        if (!lingering) return;
-        lingering = false;
-        lingerTimer.cancel();
+    // A tap whose decision waits for the next key or for time: the keyboard stays held, so that
+    // the next key comes to the taps before any application, and after what they post.
+    bool tapsWaiting() const {
+        return std::any_of(taps.begin(), taps.end(), [](const Tap* t) { return t->enabled && t->waiting; });
     }
     Ring<Out> outbox;
     int depth = 0;
@@ -1060,10 +1042,7 @@ struct X11Session::Impl {
         const bool held = grabbed;
         Event e = eventOf(code, down);
         const Event before = e;
-        const std::uint64_t postsBefore = posts;
-        onUsersKey = true;
         const bool pass = runTaps(e);
-        onUsersKey = false;
         const bool changed = pass && (e.keyCode != before.keyCode || e.flags != before.flags || e.type != before.type ||
                                       !e.unicodeText.empty());
         lastRaw = {code, down, false, pass && !changed, false};
@@ -1089,21 +1068,15 @@ struct X11Session::Impl {
             if (!down && swallowed[code]) {
                 swallowed[code] = false;
                 hotTook[code] = false;
-                if (!pass && !nobodys && posts == postsAtDown[code]) linger();
             }
             if (nobodys) {
                 const HotKeyID id = std::exchange(hotIds[code], HotKeyID{});
                 if (onHotKeyUp && (id.signature || id.id)) onHotKeyUp(id);
             }
-            if (pass && !nobodys) {
-                relaying = !changed;
-                send(e);
-                relaying = false;
-            }
+            if (pass && !nobodys) send(e);
             // A key the taps took while the keyboard was held: its up is theirs too.
             if (down && !pass) swallowed[code] = true;
         }
-        if (down && swallowed[code]) postsAtDown[code] = postsBefore;
         const bool reached = !held && (!frozen || replayed);
         if (reached) appHas[code] = down;
         if (down && throughXtest) unseen[code] = !reached;
@@ -1136,13 +1109,7 @@ struct X11Session::Impl {
     void key(std::uint8_t code, bool down) {
         outbox.push_back({code, down});
         if (modifierOfPlace(code)) ownMods[code] = down;
-        // The user's own key passed on through the held keyboard decides nothing; a decision
-        // made on a key of the user's may leave another waiting, one made on time is the wait's.
-        if (relaying) return;
-        ++posts;
-        if (!onUsersKey) endLinger();
     }
-    bool relaying = false, onUsersKey = false;
 
     void send(const Event& e) {
         if (e.type == EventType::flagsChanged) {
@@ -1305,7 +1272,7 @@ struct X11Session::Impl {
             batches.back().ungrab = xcb_ungrab_server(c).sequence;
         }
         // A lent key's up is the user's, for the taps alone.
-        if (swallowed.any() || lent.any() || lingering) grabKeyboard();
+        if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
         else ungrabKeyboard();
         applyGrab();
         // A pump sends once, after its last event.
@@ -1478,7 +1445,6 @@ X11Session::X11Session(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
 
 X11Session::~X11Session() {
     Impl& d = *d_;
-    d.lingerTimer.cancel();
     if (d.stub) return;
     d.ungrabKeyboard();
     d.applyGrab();
@@ -1560,8 +1526,6 @@ void X11Session::setPrimaryOrigin(Point rootOrigin) {
 }
 
 void X11Session::setKeyboardType(std::int64_t type) { d_->keyboardType = type; }
-
-void X11Session::setScheduler(Scheduler* scheduler) { d_->scheduler = scheduler; }
 
 bool X11Session::capsMapped() const { return d_->capsMapped; }
 
@@ -1673,6 +1637,11 @@ public:
         d_.updateClickGrabs();
     }
     bool enabled() const override { return tap_.enabled; }
+    void holdKeys(bool waiting) override {
+        if (tap_.waiting == waiting) return;
+        tap_.waiting = waiting;
+        d_.flush();
+    }
     void takeKeys(std::vector<TakenKey> keys) override {
         if (keys == tap_.taken) return;
         tap_.taken = std::move(keys);
@@ -1688,7 +1657,7 @@ private:
 
 std::unique_ptr<EventTap> X11EventTaps::createSessionTap(std::uint64_t mask, bool headInsert, bool listenOnly,
                                                          TapCallback callback) {
-    return std::make_unique<X11Tap>(session_.impl(), X11Session::Impl::Tap{mask, listenOnly, std::move(callback), true, {}, {}}, headInsert);
+    return std::make_unique<X11Tap>(session_.impl(), X11Session::Impl::Tap{mask, listenOnly, std::move(callback), true, false, {}, {}}, headInsert);
 }
 
 std::optional<std::vector<std::string>> X11EventTaps::attachedKeyboards() const {

@@ -29,10 +29,6 @@
 #include <string>
 #include <vector>
 
-namespace varnok {
-class Scheduler;
-}
-
 namespace varnok::platform {
 
 class X11Session {
@@ -71,9 +67,6 @@ public:
 
     // The keyboard type the tap's events carry (ANSI 40, JIS 42).
     void setKeyboardType(std::int64_t type);
-
-    // Where the session's own delays run (the main loop's); without one, nothing waits.
-    void setScheduler(Scheduler* scheduler);
 
     // The X key code of a virtual key code by the key's place; 0 when it has none.
     static std::uint8_t placeOf(std::int64_t keyCode);
