@@ -247,6 +247,59 @@ TEST_F(X11Keys, HotKeyAnotherClientHoldsIsRefused) {
     roundTrip(user);
 }
 
+// ---- Caps Lock and recording --------------------------------------------------------------------
+
+// The server's Caps Lock lock as its core state shows it, as `xset q` reports it.
+bool serverLock() {
+    auto* user = XServer::get().user;
+    auto* r = xcb_query_pointer_reply(user, xcb_query_pointer(user, XServer::get().root), nullptr);
+    const bool on = r && (r->mask & XCB_MOD_MASK_LOCK);
+    std::free(r);
+    return on;
+}
+
+TEST_F(X11Keys, CapsLockLatchedBeforeTheMappingNeitherSticksNorIsLost) {
+    play("p:caps");
+    ASSERT_TRUE(serverLock());
+    rig_->configure(scenario::ScenarioRunner::compactRules("caps: tapHold esc / hold mods hyper"));
+    ASSERT_TRUE(rig_->session->capsMapped());
+    EXPECT_FALSE(serverLock());
+    std::string text;
+    play("p:x p:caps");
+    EXPECT_EQ(received(*probe_, &text), "dn:x up:x dn:esc up:esc");
+    EXPECT_EQ(text, "x\x1b");
+    EXPECT_FALSE(serverLock());
+    // The mapping undone, the lock is the user's again.
+    rig_.reset();
+    EXPECT_TRUE(serverLock());
+    XServer::get().key(X11Session::placeOf(K::capsLock), true);
+    XServer::get().key(X11Session::placeOf(K::capsLock), false);
+    EXPECT_FALSE(serverLock());
+}
+
+TEST_F(X11Keys, WhileAKeyFieldRecordsEveryKeyReachesItAndNoneFires) {
+    std::vector<std::uint32_t> ids;
+    rig_->hotKeys->installPressHandler([&](platform::HotKeyID id) { ids.push_back(id.id); });
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::f5), 0, {0x56414C31, 5}));   // the drawing key
+    rig_->configure(scenario::ScenarioRunner::compactRules("x: press y"));
+    auto& claims = rig_->core->model().recordingClaims;
+    const auto claim = claims.claim([] {});
+    rig_->settle();
+    std::string text;
+    play("p:f5 p:caps p:x p:f10");
+    EXPECT_EQ(received(*probe_, &text), "dn:f5 up:f5 dn:x up:x dn:f10 up:f10");
+    EXPECT_EQ(text, "x");
+    EXPECT_FALSE(serverLock());
+    EXPECT_TRUE(ids.empty());
+    // The model's own rules and hot keys come back with the end (the rig's are made again here).
+    claims.release(claim);
+    rig_->configure(scenario::ScenarioRunner::compactRules("x: press y"));
+    rig_->hotKeys->installPressHandler([&](platform::HotKeyID id) { ids.push_back(id.id); });
+    play("p:f5 p:x");
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{5}));
+    EXPECT_EQ(received(*probe_), "dn:y up:y");
+}
+
 // ---- posting -----------------------------------------------------------------------------------
 
 void postText(platform::EventPost& post, const std::string& text) {

@@ -6,6 +6,10 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
+// The header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -565,6 +569,10 @@ struct X11Session::Impl {
     std::array<std::int64_t, 256> downAs{};
     bool capsLockOn = false;
     bool capsMapped = false;
+    // The server's Caps Lock lock as the user set it, while the mapping or a recording holds.
+    std::optional<bool> userLock, lockWhileRecording;
+    bool recording = false;
+    bool xkb = false;
     // The user's keys whose down the applications never saw while the keyboard is held for them.
     std::bitset<256> swallowed;
     // Of those, the ones a hot key took: their up is nobody's.
@@ -724,6 +732,20 @@ struct X11Session::Impl {
         keymapChanged();
     }
 
+    // ---- the lock ----
+
+    bool serverLocked() {
+        if (!xkb) return false;
+        auto* r = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+        const bool locked = r && (r->lockedMods & XCB_MOD_MASK_LOCK);
+        std::free(r);
+        return locked;
+    }
+    void setServerLock(bool on) {
+        if (!xkb) return;
+        xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, XCB_MOD_MASK_LOCK, on ? XCB_MOD_MASK_LOCK : 0, 0, 0, 0, 0, 0);
+    }
+
     // ---- grabs ----
 
     // The keyboard held through XInput 2, whose grab still brings the raw events (a core grab
@@ -770,6 +792,7 @@ struct X11Session::Impl {
     // their own combinations.
     void regrab(std::uint8_t code) {
         xcb_ungrab_key(c, code, root, XCB_MOD_MASK_ANY);
+        if (recording) return;
         if (tapGrabs[code]) {
             // Another client (the window manager, often) holds a combination of it: the taps take
             // every other one, and that one stays the other client's.
@@ -795,6 +818,7 @@ struct X11Session::Impl {
     }
 
     void updateTapGrabs() {
+        if (recording) return;   // the end of the recording grabs what the taps want then
         std::bitset<256> want;
         for (const Tap* t : taps) {
             if (!t->enabled || t->listenOnly) continue;
@@ -1038,6 +1062,13 @@ struct X11Session::Impl {
             lent[code] = false;
         }
         if (down && userDown[code]) return;   // a repeat
+        if (recording) {
+            // The key is the recorder's alone; Caps Lock's press took the lock with it.
+            eventOf(code, down);
+            if (down && code == kCapsPlace && lockWhileRecording) setServerLock(*lockWhileRecording);
+            flush();
+            return;
+        }
         const bool frozen = down && !grabbed && tapGrabs[code];
         const bool held = grabbed;
         Event e = eventOf(code, down);
@@ -1423,6 +1454,10 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
         }
         std::free(r);
     }
+    if (auto* r = xcb_xkb_use_extension_reply(d->c, xcb_xkb_use_extension(d->c, 1, 0), nullptr)) {
+        d->xkb = r->supported;
+        std::free(r);
+    }
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(d->c, d->root, XCB_CW_EVENT_MASK, &rootEvents);
     d->activeWindow = d->atom("_NET_ACTIVE_WINDOW");
@@ -1531,6 +1566,12 @@ bool X11Session::capsMapped() const { return d_->capsMapped; }
 
 void X11Session::mapCapsToF18(bool on) {
     Impl& d = *d_;
+    if (on && !d.capsMapped) {
+        d.userLock = d.serverLocked();
+        if (*d.userLock) d.setServerLock(false);
+    } else if (!on && d.userLock) {
+        d.setServerLock(*std::exchange(d.userLock, std::nullopt));
+    }
     const xcb_keysym_t sym = on ? kF18Sym : kCapsSym;
     const xcb_keysym_t both[2] = {sym, sym};
     xcb_change_keyboard_mapping(d.c, 1, kCapsPlace, 2, both);
@@ -1590,13 +1631,33 @@ std::optional<HotKeyRef> X11HotKeys::registerHotKey(std::uint32_t keyCode, std::
     const std::uint16_t mods = xModsOfCarbon(carbonModifiers);
     for (const auto& [ref, hot] : d.hots)
         if (hot.code == code && hot.mods == mods) return std::nullopt;
-    // Under the taps' grab the key is this program's already.
-    if (!d.tapGrabs[code] && !d.grabCombo(code, mods, false)) return std::nullopt;
+    // Under the taps' grab the key is this program's already; while a key field records, the
+    // grab waits for its end.
+    if (!d.recording && !d.tapGrabs[code] && !d.grabCombo(code, mods, false)) return std::nullopt;
     const HotKeyRef ref = d.nextRef++;
     d.hots[ref] = {code, mods, id};
     refs_.push_back(ref);
     xcb_flush(d.c);
     return ref;
+}
+
+void X11HotKeys::giveWayToRecording(bool recording) {
+    auto& d = session_.impl();
+    if (d.recording == recording) return;
+    d.recording = recording;
+    if (recording) {
+        d.lockWhileRecording = d.serverLocked();
+        xcb_ungrab_key(d.c, XCB_GRAB_ANY, d.root, XCB_MOD_MASK_ANY);
+        d.tapGrabs.reset();
+    } else {
+        if (d.lockWhileRecording) d.setServerLock(*std::exchange(d.lockWhileRecording, std::nullopt));
+        std::bitset<256> hot;
+        for (const auto& [ref, h] : d.hots) hot[h.code] = true;
+        for (int code = 0; code < 256; ++code)
+            if (hot[std::size_t(code)]) d.regrab(std::uint8_t(code));
+        d.updateTapGrabs();
+    }
+    xcb_flush(d.c);
 }
 
 void X11HotKeys::unregisterHotKey(HotKeyRef ref) {

@@ -55,7 +55,8 @@ public:
 
     // Caps Lock makes F18 (the X keymap's Caps Lock key is changed, and its lock taken away), as
     // the system key mapping does on the Mac; false puts Caps Lock back. A key held while the
-    // mapping changes keeps the code of its down.
+    // mapping changes keeps the code of its down. The server's lock is let go while the mapping
+    // holds (nothing could let it go) and comes back as the user had set it.
     void mapCapsToF18(bool on);
     bool capsMapped() const;
     // Puts Caps Lock back when the keymap still has this program's mapping (after a crash).
@@ -88,6 +89,9 @@ public:
     std::optional<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers, HotKeyID id) override;
     void unregisterHotKey(HotKeyRef ref) override;
     std::optional<std::vector<SymbolicHotKey>> symbolicHotKeys() const override { return std::vector<SymbolicHotKey>{}; }
+    // Every passive grab of the session goes, the taps see no key, and a Caps Lock press leaves
+    // the server's lock as it was.
+    void giveWayToRecording(bool recording) override;
 
 private:
     X11Session& session_;
