@@ -1,6 +1,7 @@
 #include "platform/desktop/X11Desktop.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/desktop/X11Launch.h"
 #include "platform/desktop/XcbCalls.h"
 #include "platform/qt/QtKeyEvents.h"
 
@@ -627,8 +628,9 @@ struct X11Session::Impl {
     std::vector<std::uint8_t> spares;
     std::map<xcb_keysym_t, std::uint8_t> bound;
     std::size_t nextSpare = 0;
-    std::function<void()> onFront;
+    std::function<void()> onFront, onClients;
     std::function<void()> onQueued;
+    std::string display;
 
     // Text the keymap cannot type goes through the clipboard (ClipWorker); what is posted after
     // a text waits until the text is on the clipboard, and a second text until the first was pasted.
@@ -1353,6 +1355,7 @@ struct X11Session::Impl {
         case XCB_PROPERTY_NOTIFY: {
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
             if (p->window == root && p->atom == activeWindow && onFront) onFront();
+            if (p->window == root && p->atom == clientStacking && clientStacking && onClients) onClients();
             break;
         }
         default: break;
@@ -1460,6 +1463,8 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
     }
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(d->c, d->root, XCB_CW_EVENT_MASK, &rootEvents);
+    d->display = display.empty() && std::getenv("DISPLAY") ? std::getenv("DISPLAY") : display;
+    d->clientStacking = d->atom("_NET_CLIENT_LIST_STACKING");
     d->activeWindow = d->atom("_NET_ACTIVE_WINDOW");
     d->wmPid = d->atom("_NET_WM_PID");
     d->capsRecord = d->atom(kCapsRecord);
@@ -1758,11 +1763,85 @@ X11Workspace::X11Workspace(X11Session& session, Workspace& rest, std::int32_t ow
     : session_(session), rest_(rest), ownPid_(ownPid), appFolders_(std::move(appFolders)) {
     ownBundleID = rest.ownBundleID;
     session_.impl().onFront = [this] { frontChanged(); };
+    session_.impl().onClients = [this] { clientsChanged(); };
+    for (std::uint32_t w : session_.impl().clientList()) windows_.emplace_back(w, appOfWindow(w));
     front_ = frontmostApplication();
     session_.impl().front = front_ ? std::optional(front_->bundleID) : std::nullopt;
 }
 
-X11Workspace::~X11Workspace() { session_.impl().onFront = nullptr; }
+X11Workspace::~X11Workspace() {
+    session_.impl().onFront = nullptr;
+    session_.impl().onClients = nullptr;
+}
+
+void X11Workspace::openApplication(const std::filesystem::path& app, const OpenOptions& options, OpenCompletion completion) {
+    std::error_code ec;
+    if (app.extension() != ".desktop" || !std::filesystem::is_regular_file(app, ec)) {
+        rest_.openApplication(app, options, std::move(completion));
+        return;
+    }
+    auto& d = session_.impl();
+    const std::string id = app.stem().string();
+    entries_.reset();   // the entry may be new since the entries were read
+    if (!options.newInstance)
+        for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+            if (it->second.bundleID == id) {
+                if (options.activate) d.activateWindow(it->first);
+                soon([completion = std::move(completion), found = it->second] {
+                    if (completion) completion({found, std::nullopt});
+                });
+                return;
+            }
+    const Launched launched = launchDesktopEntry(app, d.display);
+    if (launched.error) {
+        soon([completion = std::move(completion), error = *launched.error] {
+            if (completion) completion({std::nullopt, error});
+        });
+        return;
+    }
+    openings_.push_back({id, launched.pid, options.activate, std::move(completion)});
+}
+
+ObserverID X11Workspace::observeLaunch(std::function<void(const RunningApp&)> observer) {
+    const ObserverID id = next_++;
+    restLaunch_[id] = rest_.observeLaunch(observer);
+    launchObservers_[id] = std::move(observer);
+    return id;
+}
+
+// An application launched when its first window appears; what waited for it goes on then.
+void X11Workspace::clientsChanged() {
+    auto& d = session_.impl();
+    std::vector<std::pair<std::uint32_t, RunningApp>> now;
+    for (std::uint32_t w : d.clientList()) {
+        auto known = std::find_if(windows_.begin(), windows_.end(), [w](const auto& e) { return e.first == w; });
+        now.emplace_back(w, known != windows_.end() ? known->second : appOfWindow(w));
+    }
+    auto sameApp = [](const RunningApp& a, const RunningApp& b) {
+        return a.pid && b.pid ? a.pid == b.pid : a.bundleID == b.bundleID;
+    };
+    std::vector<std::pair<std::uint32_t, RunningApp>> launched;
+    for (const auto& [w, app] : now) {
+        if (app.pid == ownPid_) continue;
+        auto had = [&](const auto& e) { return sameApp(e.second, app); };
+        if (std::none_of(windows_.begin(), windows_.end(), had) && std::none_of(launched.begin(), launched.end(), had))
+            launched.emplace_back(w, app);
+    }
+    windows_ = std::move(now);
+    for (const auto& [w, app] : launched) {
+        for (const auto& [id, observer] : std::map(launchObservers_)) observer(app);
+        for (auto it = openings_.begin(); it != openings_.end();) {
+            if (it->pid != app.pid && it->id != app.bundleID) {
+                ++it;
+                continue;
+            }
+            if (it->activate) d.activateWindow(w);
+            OpenCompletion done = std::move(it->completion);
+            it = openings_.erase(it);
+            if (done) done({app, std::nullopt});
+        }
+    }
+}
 
 std::optional<RunningApp> X11Workspace::frontmostApplication() const {
     auto& d = session_.impl();
@@ -1885,6 +1964,12 @@ ObserverID X11Workspace::observeFrontApplication(std::function<void(const Runnin
 }
 
 void X11Workspace::removeObserver(ObserverID id) {
+    if (auto it = restLaunch_.find(id); it != restLaunch_.end()) {
+        if (it->second) rest_.removeObserver(it->second);
+        restLaunch_.erase(it);
+        launchObservers_.erase(id);
+        return;
+    }
     if (observers_.erase(id) == 0) rest_.removeObserver(id);
 }
 
