@@ -125,10 +125,9 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.scripts = nullptr;
         // Pages, files and folders open for real; the browser cannot be driven here.
         platform_.browser = &noBrowser_;
-        // Keys act on an X11 desktop; a pure Wayland session keeps them simulated.
-        // The self-test types into its own window only, so its keys stay on the simulated desktop.
-        if (QGuiApplication::platformName() == "xcb" && !desktop_.env.get("VARNOK_SELFTEST"))
-            useX11(desktop_.env.get("DISPLAY").value_or(""));
+        // Keys act on an X11 desktop (the self-test's too, typed into its own window through the
+        // server); a pure Wayland session keeps them simulated.
+        if (QGuiApplication::platformName() == "xcb") useX11(desktop_.env.get("DISPLAY").value_or(""));
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
 }
@@ -154,6 +153,7 @@ void DesktopPlatform::useX11(const std::string& display) {
         at = end + 1;
     }
     x11Workspace_ = std::make_unique<X11Workspace>(*x11_, workspace_, std::int32_t(::getpid()), std::move(folders));
+    x11Workspace_->later = [this](std::function<void()> job) { scheduler_.post(std::move(job)); };
     x11Tools_ = std::make_unique<X11KeyMappingTool>(*x11_, simulated_.tools);
     x11Events_ = std::make_unique<QSocketNotifier>(x11_->fd(), QSocketNotifier::Read);
     QObject::connect(x11Events_.get(), &QSocketNotifier::activated, x11Events_.get(), [this] { x11_->pump(); });

@@ -1,11 +1,16 @@
 #include "platform/desktop/X11Desktop.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/desktop/X11Launch.h"
 #include "platform/desktop/XcbCalls.h"
 #include "platform/qt/QtKeyEvents.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
+// The header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -538,6 +543,7 @@ struct X11Session::Impl {
         bool listenOnly;
         TapCallback callback;
         bool enabled = true;
+        bool waiting = false;
         std::vector<TakenKey> taken;
         std::vector<std::uint64_t> clicks;
     };
@@ -558,10 +564,16 @@ struct X11Session::Impl {
     // The keyboard as the tap follows it.
     std::bitset<256> userDown, ownDown;
     // Of those, the modifiers: the flags come from these few rather than from every key.
+    // The program's: as posted, ahead of their echoes, since what a post adds around a key depends
+    // on what the posts before it hold.
     std::bitset<256> userMods, ownMods;
     std::array<std::int64_t, 256> downAs{};
     bool capsLockOn = false;
     bool capsMapped = false;
+    // The server's Caps Lock lock as the user set it, while the mapping or a recording holds.
+    std::optional<bool> userLock, lockWhileRecording;
+    bool recording = false;
+    bool xkb = false;
     // The user's keys whose down the applications never saw while the keyboard is held for them.
     std::bitset<256> swallowed;
     // Of those, the ones a hot key took: their up is nobody's.
@@ -580,20 +592,47 @@ struct X11Session::Impl {
         std::uint8_t code = 0;
         bool down = false;
         bool text = false;
+        bool asUser = false;   // comes back to the taps as the user's key (a synthetic hardware key)
     };
+    bool postingAsUser = false;
     struct RawId {
-        std::uint32_t time = 0, detail = 0;
-        std::uint16_t type = 0;
+        std::uint32_t time = 0, detail = 0, sequence = 0;
+        std::uint16_t type = 0, source = 0;
         bool operator==(const RawId&) const = default;
     } lastRawId;
-    Ring<std::pair<std::uint8_t, bool>> own;   // posted, not come back yet
+    // The program's posts are told from the user's keys by the request that made them: each batch
+    // is sent with the server grabbed, so the XTEST keyboard's raw events whose sequence falls
+    // between the grab and its end are the program's, and no other client's XTEST input (a remote
+    // desktop, xdotool) can fall there. A post the server refuses simply never comes back.
+    struct Batch {
+        std::uint32_t grab = 0, ungrab = 0;   // the sequences of the bracketing requests
+    };
+    Ring<Batch> batches;
+    xcb_input_device_id_t xtestKeyboard = 0;   // the XTEST slave of the keyboard; 0 when unknown
+    // What the XTEST keyboard holds (the user's keys typed through XTEST and the program's own),
+    // and of the user's, those whose down no application saw. XTEST takes no second down of a key
+    // its device holds, nor an up of one it does not: such a post goes first the other way, with
+    // the keyboard held so that no application sees it (a hidden post, whose echo changes nothing
+    // else). A user's key let go that way is lent: once the program's posts are out it is pressed
+    // again, hidden, so that the user's own up still comes.
+    std::bitset<256> deviceDown, unseen, lent;
+    std::array<std::uint8_t, 256> hidden{};
+    // The keys the applications hold down (the program's downs and the user's that reached them);
+    // the program's ups that went to its own grab.
+    std::bitset<256> appHas, sentToUs;
+    // A tap whose decision waits for the next key or for time: the keyboard stays held, so that
+    // the next key comes to the taps before any application, and after what they post.
+    bool tapsWaiting() const {
+        return std::any_of(taps.begin(), taps.end(), [](const Tap* t) { return t->enabled && t->waiting; });
+    }
     Ring<Out> outbox;
     int depth = 0;
     std::vector<std::uint8_t> spares;
     std::map<xcb_keysym_t, std::uint8_t> bound;
     std::size_t nextSpare = 0;
-    std::function<void()> onFront;
+    std::function<void()> onFront, onClients;
     std::function<void()> onQueued;
+    std::string display;
 
     // Text the keymap cannot type goes through the clipboard (ClipWorker); what is posted after
     // a text waits until the text is on the clipboard, and a second text until the first was pasted.
@@ -697,6 +736,20 @@ struct X11Session::Impl {
         keymapChanged();
     }
 
+    // ---- the lock ----
+
+    bool serverLocked() {
+        if (!xkb) return false;
+        auto* r = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+        const bool locked = r && (r->lockedMods & XCB_MOD_MASK_LOCK);
+        std::free(r);
+        return locked;
+    }
+    void setServerLock(bool on) {
+        if (!xkb) return;
+        xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, XCB_MOD_MASK_LOCK, on ? XCB_MOD_MASK_LOCK : 0, 0, 0, 0, 0, 0);
+    }
+
     // ---- grabs ----
 
     // The keyboard held through XInput 2, whose grab still brings the raw events (a core grab
@@ -743,9 +796,18 @@ struct X11Session::Impl {
     // their own combinations.
     void regrab(std::uint8_t code) {
         xcb_ungrab_key(c, code, root, XCB_MOD_MASK_ANY);
+        if (recording) return;
         if (tapGrabs[code]) {
-            if (failed(c, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC)))
-                tapGrabs[code] = false;   // another client holds a combination of it
+            // Another client (the window manager, often) holds a combination of it: the taps take
+            // every other one, and that one stays the other client's.
+            if (failed(c, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC))) {
+                std::array<xcb_void_cookie_t, 256> each;
+                for (std::size_t mods = 0; mods < each.size(); ++mods)
+                    each[mods] = xcb_grab_key_checked(c, 0, root, std::uint16_t(mods), code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+                std::size_t taken = 0;
+                for (auto cookie : each) taken += failed(c, cookie) ? 0 : 1;
+                if (taken == 0) tapGrabs[code] = false;
+            }
             if (onQueued) onQueued();
             if (tapGrabs[code]) return;
         }
@@ -760,6 +822,7 @@ struct X11Session::Impl {
     }
 
     void updateTapGrabs() {
+        if (recording) return;   // the end of the recording grabs what the taps want then
         std::bitset<256> want;
         for (const Tap* t : taps) {
             if (!t->enabled || t->listenOnly) continue;
@@ -975,19 +1038,41 @@ struct X11Session::Impl {
         flush();
     }
 
-    void rawKey(std::uint8_t code, bool down) {
-        if (!own.empty() && own.front() == std::pair{code, down}) {
-            own.pop_front();
+    // Whether a raw event is the echo of one of the program's posts.
+    bool ownPost(std::uint32_t sequence, xcb_input_device_id_t source) {
+        while (!batches.empty() && batches.front().ungrab < sequence) batches.pop_front();
+        if (xtestKeyboard && source != xtestKeyboard) return false;
+        return !batches.empty() && batches.front().grab < sequence && sequence < batches.front().ungrab;
+    }
+
+    void rawKey(std::uint8_t code, bool down, bool own, bool throughXtest) {
+        if (throughXtest) deviceDown[code] = down;
+        if (own) {
+            if (hidden[code] > 0) {
+                --hidden[code];
+                return;
+            }
             ownDown[code] = down;
-            ownMods[code] = down && modifierOfPlace(code) != 0;
             lastRaw = {code, down, true, true, false};
-            if (!down && swallowed[code]) {
+            if (!down && sentToUs[code]) {
+                sentToUs[code] = false;
                 swallowed[code] = false;
                 hotTook[code] = false;
             }
             return;
         }
+        if (!down && throughXtest) {
+            unseen[code] = false;
+            lent[code] = false;
+        }
         if (down && userDown[code]) return;   // a repeat
+        if (recording) {
+            // The key is the recorder's alone; Caps Lock's press took the lock with it.
+            eventOf(code, down);
+            if (down && code == kCapsPlace && lockWhileRecording) setServerLock(*lockWhileRecording);
+            flush();
+            return;
+        }
         const bool frozen = down && !grabbed && tapGrabs[code];
         const bool held = grabbed;
         Event e = eventOf(code, down);
@@ -996,12 +1081,14 @@ struct X11Session::Impl {
         const bool changed = pass && (e.keyCode != before.keyCode || e.flags != before.flags || e.type != before.type ||
                                       !e.unicodeText.empty());
         lastRaw = {code, down, false, pass && !changed, false};
+        bool replayed = false;
         if (frozen) {
             lastRaw.decided = true;
             HotKeyID id;
             const bool hot = pass && !changed && hotMatches(code, xState(e.flags), &id);
             if (pass && !changed && !hot) {
                 xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+                replayed = true;
             } else {
                 xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
                 xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
@@ -1022,7 +1109,12 @@ struct X11Session::Impl {
                 if (onHotKeyUp && (id.signature || id.id)) onHotKeyUp(id);
             }
             if (pass && !nobodys) send(e);
+            // A key the taps took while the keyboard was held: its up is theirs too.
+            if (down && !pass) swallowed[code] = true;
         }
+        const bool reached = !held && (!frozen || replayed);
+        if (reached) appHas[code] = down;
+        if (down && throughXtest) unseen[code] = !reached;
         if (!clickGrabs.empty()) followHover();
         flush();
     }
@@ -1049,7 +1141,10 @@ struct X11Session::Impl {
 
     // ---- posting ----
 
-    void key(std::uint8_t code, bool down) { outbox.push_back({code, down}); }
+    void key(std::uint8_t code, bool down) {
+        outbox.push_back({code, down, false, postingAsUser});
+        if (modifierOfPlace(code) && !postingAsUser) ownMods[code] = down;
+    }
 
     void send(const Event& e) {
         if (e.type == EventType::flagsChanged) {
@@ -1159,6 +1254,21 @@ struct X11Session::Impl {
         flush();
     }
 
+    void hiddenKey(std::uint8_t code, bool down) {
+        grabKeyboard();
+        applyGrab();
+        xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ++hidden[code];
+        deviceDown[code] = down;
+    }
+
+    void closeBatch() {
+        if (batches.empty() || batches.back().ungrab != 0) return;
+        for (std::size_t code = lent._Find_first(); code < lent.size(); code = lent._Find_next(code))
+            if (!deviceDown[code]) hiddenKey(std::uint8_t(code), true);
+        batches.back().ungrab = xcb_ungrab_server(c).sequence;
+    }
+
     // Sends what waits: the applications receive it with the keyboard let go; the up of a key
     // whose down they never saw comes back to this program.
     void flush() {
@@ -1172,7 +1282,27 @@ struct X11Session::Impl {
                 continue;
             }
             const Out o = outbox.front();
-            const bool toUs = !o.down && swallowed[o.code];
+            if (o.asUser) {
+                // Outside any batch, and into the grabs as the user's own key would come.
+                closeBatch();
+                if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
+                else ungrabKeyboard();
+                applyGrab();
+                xcb_test_fake_input(c, o.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, o.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                continue;
+            }
+            if (batches.empty() || batches.back().ungrab != 0) batches.push_back({xcb_grab_server(c).sequence, 0});
+            const bool toUs = !o.down && swallowed[o.code] && !appHas[o.code];
+            // The user's key through XTEST whose down nobody saw is lent; the program's own key
+            // the user's up let go is pressed again first.
+            if (o.down && deviceDown[o.code] && unseen[o.code]) {
+                hiddenKey(o.code, false);
+                lent[o.code] = true;
+            } else if (!o.down && appHas[o.code] && !deviceDown[o.code]) {
+                hiddenKey(o.code, true);
+            }
+            sentToUs[o.code] = toUs;
+            appHas[o.code] = o.down && !toUs;
             if (toUs) grabKeyboard();
             else ungrabKeyboard();
             applyGrab();
@@ -1185,9 +1315,11 @@ struct X11Session::Impl {
                 for (const auto& [ref, hot] : hots)
                     if (hot.code == o.code) grabCombo(o.code, hot.mods, false);
             }
-            own.push_back({o.code, o.down});
+            deviceDown[o.code] = o.down;
         }
-        if (swallowed.any()) grabKeyboard();
+        closeBatch();
+        // A lent key's up is the user's, for the taps alone.
+        if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
         else ungrabKeyboard();
         applyGrab();
         // A pump sends once, after its last event.
@@ -1207,10 +1339,12 @@ struct X11Session::Impl {
             if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS || ge->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
                 auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
                 // While the keyboard is held, its grab and the root window both bring each event.
-                const RawId id{raw->time, raw->detail, ge->event_type};
+                const RawId id{raw->time, raw->detail, raw->full_sequence, ge->event_type, raw->sourceid};
                 if (id == lastRawId) return;
                 lastRawId = id;
-                rawKey(std::uint8_t(raw->detail), ge->event_type == XCB_INPUT_RAW_KEY_PRESS);
+                const bool own = ownPost(raw->full_sequence, raw->sourceid);
+                rawKey(std::uint8_t(raw->detail), ge->event_type == XCB_INPUT_RAW_KEY_PRESS, own,
+                       own || raw->sourceid == xtestKeyboard);
             }
             return;
         }
@@ -1235,6 +1369,7 @@ struct X11Session::Impl {
         case XCB_PROPERTY_NOTIFY: {
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
             if (p->window == root && p->atom == activeWindow && onFront) onFront();
+            if (p->window == root && p->atom == clientStacking && clientStacking && onClients) onClients();
             break;
         }
         default: break;
@@ -1326,8 +1461,24 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
         }
         std::free(cp);
     }
+    // XI 2 names no XTEST device as such; the server names each master's after it.
+    if (auto* r = xcb_input_xi_query_device_reply(d->c, xcb_input_xi_query_device(d->c, XCB_INPUT_DEVICE_ALL), nullptr)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && it.data->attachment == d->keyboard &&
+                name.ends_with(" XTEST keyboard"))
+                d->xtestKeyboard = it.data->deviceid;
+        }
+        std::free(r);
+    }
+    if (auto* r = xcb_xkb_use_extension_reply(d->c, xcb_xkb_use_extension(d->c, 1, 0), nullptr)) {
+        d->xkb = r->supported;
+        std::free(r);
+    }
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(d->c, d->root, XCB_CW_EVENT_MASK, &rootEvents);
+    d->display = display.empty() && std::getenv("DISPLAY") ? std::getenv("DISPLAY") : display;
+    d->clientStacking = d->atom("_NET_CLIENT_LIST_STACKING");
     d->activeWindow = d->atom("_NET_ACTIVE_WINDOW");
     d->wmPid = d->atom("_NET_WM_PID");
     d->capsRecord = d->atom(kCapsRecord);
@@ -1434,6 +1585,12 @@ bool X11Session::capsMapped() const { return d_->capsMapped; }
 
 void X11Session::mapCapsToF18(bool on) {
     Impl& d = *d_;
+    if (on && !d.capsMapped) {
+        d.userLock = d.serverLocked();
+        if (*d.userLock) d.setServerLock(false);
+    } else if (!on && d.userLock) {
+        d.setServerLock(*std::exchange(d.userLock, std::nullopt));
+    }
     const xcb_keysym_t sym = on ? kF18Sym : kCapsSym;
     const xcb_keysym_t both[2] = {sym, sym};
     xcb_change_keyboard_mapping(d.c, 1, kCapsPlace, 2, both);
@@ -1493,13 +1650,33 @@ std::optional<HotKeyRef> X11HotKeys::registerHotKey(std::uint32_t keyCode, std::
     const std::uint16_t mods = xModsOfCarbon(carbonModifiers);
     for (const auto& [ref, hot] : d.hots)
         if (hot.code == code && hot.mods == mods) return std::nullopt;
-    // Under the taps' grab the key is this program's already.
-    if (!d.tapGrabs[code] && !d.grabCombo(code, mods, false)) return std::nullopt;
+    // Under the taps' grab the key is this program's already; while a key field records, the
+    // grab waits for its end.
+    if (!d.recording && !d.tapGrabs[code] && !d.grabCombo(code, mods, false)) return std::nullopt;
     const HotKeyRef ref = d.nextRef++;
     d.hots[ref] = {code, mods, id};
     refs_.push_back(ref);
     xcb_flush(d.c);
     return ref;
+}
+
+void X11HotKeys::giveWayToRecording(bool recording) {
+    auto& d = session_.impl();
+    if (d.recording == recording) return;
+    d.recording = recording;
+    if (recording) {
+        d.lockWhileRecording = d.serverLocked();
+        xcb_ungrab_key(d.c, XCB_GRAB_ANY, d.root, XCB_MOD_MASK_ANY);
+        d.tapGrabs.reset();
+    } else {
+        if (d.lockWhileRecording) d.setServerLock(*std::exchange(d.lockWhileRecording, std::nullopt));
+        std::bitset<256> hot;
+        for (const auto& [ref, h] : d.hots) hot[h.code] = true;
+        for (int code = 0; code < 256; ++code)
+            if (hot[std::size_t(code)]) d.regrab(std::uint8_t(code));
+        d.updateTapGrabs();
+    }
+    xcb_flush(d.c);
 }
 
 void X11HotKeys::unregisterHotKey(HotKeyRef ref) {
@@ -1540,6 +1717,11 @@ public:
         d_.updateClickGrabs();
     }
     bool enabled() const override { return tap_.enabled; }
+    void holdKeys(bool waiting) override {
+        if (tap_.waiting == waiting) return;
+        tap_.waiting = waiting;
+        d_.flush();
+    }
     void takeKeys(std::vector<TakenKey> keys) override {
         if (keys == tap_.taken) return;
         tap_.taken = std::move(keys);
@@ -1555,7 +1737,7 @@ private:
 
 std::unique_ptr<EventTap> X11EventTaps::createSessionTap(std::uint64_t mask, bool headInsert, bool listenOnly,
                                                          TapCallback callback) {
-    return std::make_unique<X11Tap>(session_.impl(), X11Session::Impl::Tap{mask, listenOnly, std::move(callback), true, {}, {}}, headInsert);
+    return std::make_unique<X11Tap>(session_.impl(), X11Session::Impl::Tap{mask, listenOnly, std::move(callback), true, false, {}, {}}, headInsert);
 }
 
 std::optional<std::vector<std::string>> X11EventTaps::attachedKeyboards() const {
@@ -1585,7 +1767,10 @@ void X11EventPost::post(const Event& event, PostLocation location) {
         return;
     }
     auto& d = session_.impl();
+    // An unmarked key posted at the hardware's level goes through the taps, as on the Mac.
+    d.postingAsUser = location == PostLocation::hid && event.sourceUserData == 0;
     d.send(event);
+    d.postingAsUser = false;
     d.flush();
 }
 
@@ -1595,11 +1780,85 @@ X11Workspace::X11Workspace(X11Session& session, Workspace& rest, std::int32_t ow
     : session_(session), rest_(rest), ownPid_(ownPid), appFolders_(std::move(appFolders)) {
     ownBundleID = rest.ownBundleID;
     session_.impl().onFront = [this] { frontChanged(); };
+    session_.impl().onClients = [this] { clientsChanged(); };
+    for (std::uint32_t w : session_.impl().clientList()) windows_.emplace_back(w, appOfWindow(w));
     front_ = frontmostApplication();
     session_.impl().front = front_ ? std::optional(front_->bundleID) : std::nullopt;
 }
 
-X11Workspace::~X11Workspace() { session_.impl().onFront = nullptr; }
+X11Workspace::~X11Workspace() {
+    session_.impl().onFront = nullptr;
+    session_.impl().onClients = nullptr;
+}
+
+void X11Workspace::openApplication(const std::filesystem::path& app, const OpenOptions& options, OpenCompletion completion) {
+    std::error_code ec;
+    if (app.extension() != ".desktop" || !std::filesystem::is_regular_file(app, ec)) {
+        rest_.openApplication(app, options, std::move(completion));
+        return;
+    }
+    auto& d = session_.impl();
+    const std::string id = app.stem().string();
+    entries_.reset();   // the entry may be new since the entries were read
+    if (!options.newInstance)
+        for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+            if (it->second.bundleID == id) {
+                if (options.activate) d.activateWindow(it->first);
+                soon([completion = std::move(completion), found = it->second] {
+                    if (completion) completion({found, std::nullopt});
+                });
+                return;
+            }
+    const Launched launched = launchDesktopEntry(app, d.display);
+    if (launched.error) {
+        soon([completion = std::move(completion), error = *launched.error] {
+            if (completion) completion({std::nullopt, error});
+        });
+        return;
+    }
+    openings_.push_back({id, launched.pid, options.activate, std::move(completion)});
+}
+
+ObserverID X11Workspace::observeLaunch(std::function<void(const RunningApp&)> observer) {
+    const ObserverID id = next_++;
+    restLaunch_[id] = rest_.observeLaunch(observer);
+    launchObservers_[id] = std::move(observer);
+    return id;
+}
+
+// An application launched when its first window appears; what waited for it goes on then.
+void X11Workspace::clientsChanged() {
+    auto& d = session_.impl();
+    std::vector<std::pair<std::uint32_t, RunningApp>> now;
+    for (std::uint32_t w : d.clientList()) {
+        auto known = std::find_if(windows_.begin(), windows_.end(), [w](const auto& e) { return e.first == w; });
+        now.emplace_back(w, known != windows_.end() ? known->second : appOfWindow(w));
+    }
+    auto sameApp = [](const RunningApp& a, const RunningApp& b) {
+        return a.pid && b.pid ? a.pid == b.pid : a.bundleID == b.bundleID;
+    };
+    std::vector<std::pair<std::uint32_t, RunningApp>> launched;
+    for (const auto& [w, app] : now) {
+        if (app.pid == ownPid_) continue;
+        auto had = [&](const auto& e) { return sameApp(e.second, app); };
+        if (std::none_of(windows_.begin(), windows_.end(), had) && std::none_of(launched.begin(), launched.end(), had))
+            launched.emplace_back(w, app);
+    }
+    windows_ = std::move(now);
+    for (const auto& [w, app] : launched) {
+        for (const auto& [id, observer] : std::map(launchObservers_)) observer(app);
+        for (auto it = openings_.begin(); it != openings_.end();) {
+            if (it->pid != app.pid && it->id != app.bundleID) {
+                ++it;
+                continue;
+            }
+            if (it->activate) d.activateWindow(w);
+            OpenCompletion done = std::move(it->completion);
+            it = openings_.erase(it);
+            if (done) done({app, std::nullopt});
+        }
+    }
+}
 
 std::optional<RunningApp> X11Workspace::frontmostApplication() const {
     auto& d = session_.impl();
@@ -1722,6 +1981,12 @@ ObserverID X11Workspace::observeFrontApplication(std::function<void(const Runnin
 }
 
 void X11Workspace::removeObserver(ObserverID id) {
+    if (auto it = restLaunch_.find(id); it != restLaunch_.end()) {
+        if (it->second) rest_.removeObserver(it->second);
+        restLaunch_.erase(it);
+        launchObservers_.erase(id);
+        return;
+    }
     if (observers_.erase(id) == 0) rest_.removeObserver(id);
 }
 
