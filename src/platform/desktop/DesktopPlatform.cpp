@@ -174,6 +174,8 @@ void DesktopPlatform::useX11(const std::string& display) {
         // checks do not apply here.
         platform_.testWindows = nullptr;
         platform_.screens = x11Screens_.get();
+        x11Own_ = std::make_unique<X11OwnWindows>(simulated_.ownWindows, *x11Windows_, std::int32_t(::getpid()));
+        platform_.ownWindows = x11Own_.get();
     }
     // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.
     platform_.pasteboard = &clipboard_;

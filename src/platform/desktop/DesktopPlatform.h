@@ -114,6 +114,7 @@ private:
     std::unique_ptr<QSocketNotifier> x11Events_;
     std::unique_ptr<X11Windows> x11Windows_;
     std::unique_ptr<X11Screens> x11Screens_;
+    std::unique_ptr<X11OwnWindows> x11Own_;
     std::unique_ptr<QSocketNotifier> x11WindowEvents_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;

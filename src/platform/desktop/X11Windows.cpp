@@ -595,6 +595,18 @@ std::vector<Display> X11Windows::layout(std::vector<Monitor> monitors, const std
     return out;
 }
 
+// ---- the program's own windows ------------------------------------------------------------------
+
+std::optional<OwnWindows::Id> X11OwnWindows::topWindowAt(Point p) const {
+    const auto id = own_.topWindowAt(p);
+    if (!id) return id;
+    const auto window = own_.info(*id);
+    if (!window || !window->titled) return id;
+    const auto top = windows_.elementAt(p);
+    if (top && windows_.pid(*top) != ownPid_) return std::nullopt;
+    return id;
+}
+
 // ---- screens ------------------------------------------------------------------------------------
 
 X11Screens::X11Screens(X11Windows& windows, std::function<void(Point)> originChanged)

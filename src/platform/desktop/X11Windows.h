@@ -14,6 +14,7 @@
 
 #include "base/Scheduler.h"
 #include "platform/AXWindows.h"
+#include "platform/OwnWindows.h"
 #include "platform/Screens.h"
 
 #include <array>
@@ -81,6 +82,35 @@ public:
 private:
     explicit X11Windows(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
+};
+
+// The program's own windows, the one at a point judged against the other applications': a titled
+// window of the program is there only when the window manager's topmost window at the point is one
+// of the program's (a window of another application in front of it hides it). Panels stand above
+// every application and are taken as they are. Everything else is `own`'s.
+class X11OwnWindows final : public OwnWindows {
+public:
+    X11OwnWindows(OwnWindows& own, X11Windows& windows, std::int32_t ownPid) : own_(own), windows_(windows), ownPid_(ownPid) {}
+    Id add(const OwnWindow& window, Handler mouse, Handler key) override { return own_.add(window, std::move(mouse), std::move(key)); }
+    void update(Id id, const OwnWindow& window) override { own_.update(id, window); }
+    void remove(Id id) override { own_.remove(id); }
+    void makeKey(Id id) override { own_.makeKey(id); }
+    void resignKey(Id id) override { own_.resignKey(id); }
+    std::optional<Id> keyWindow() const override { return own_.keyWindow(); }
+    void onResignKey(Id id, std::function<void()> fn) override { own_.onResignKey(id, std::move(fn)); }
+    std::optional<Id> topWindowAt(Point p) const override;
+    std::optional<OwnWindow> info(Id id) const override { return own_.info(id); }
+    void setFrame(Id id, const Rect& frame) override { own_.setFrame(id, frame); }
+    void setFrameHandler(Id id, std::function<void(const Rect&)> moved) override { own_.setFrameHandler(id, std::move(moved)); }
+    void bringFront(Id id) override { own_.bringFront(id); }
+    void setShown(Id id, bool shown) override { own_.setShown(id, shown); }
+    void setShownHandler(Id id, std::function<void(bool)> fn) override { own_.setShownHandler(id, std::move(fn)); }
+    std::vector<Id> visibleTitledWindows() const override { return own_.visibleTitledWindows(); }
+
+private:
+    OwnWindows& own_;
+    X11Windows& windows_;
+    std::int32_t ownPid_;
 };
 
 // The displays of X11Windows, told to the session too (its pointer events are in the same

@@ -4,7 +4,7 @@
 // clipboard's text after its key line ("paste HEX"). On standard input, "clip" prints the
 // clipboard's text ("clip HEX") and "copy HEX" puts a text on the clipboard ("copied" once it is
 // there). A click prints "click X Y" (in the window). The first argument names the window's class
-// and its title; then options: "min=WxH" (its smallest size), "size=WxH", "at=X,Y".
+// and its title; then options: "min=WxH" (its smallest size), "size=WxH", "fixed=WxH" (the one size it takes), "at=X,Y".
 
 #include <QApplication>
 #include <QClipboard>
@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
         int a = 0, b = 0;
         if (std::sscanf(option.c_str(), "min=%dx%d", &a, &b) == 2) probe.setMinimumSize(a, b);
         else if (std::sscanf(option.c_str(), "size=%dx%d", &a, &b) == 2) probe.resize(a, b);
+        else if (std::sscanf(option.c_str(), "fixed=%dx%d", &a, &b) == 2) probe.setFixedSize(a, b);
         else if (std::sscanf(option.c_str(), "at=%d,%d", &a, &b) == 2) probe.move(a, b);
     }
     probe.show();
