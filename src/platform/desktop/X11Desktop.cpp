@@ -582,11 +582,24 @@ struct X11Session::Impl {
         bool text = false;
     };
     struct RawId {
-        std::uint32_t time = 0, detail = 0;
-        std::uint16_t type = 0;
+        std::uint32_t time = 0, detail = 0, sequence = 0;
+        std::uint16_t type = 0, source = 0;
         bool operator==(const RawId&) const = default;
     } lastRawId;
-    Ring<std::pair<std::uint8_t, bool>> own;   // posted, not come back yet
+    // The program's posts are told from the user's keys by the request that made them: each batch
+    // is sent with the server grabbed, so the XTEST keyboard's raw events whose sequence falls
+    // between the grab and its end are the program's, and no other client's XTEST input (a remote
+    // desktop, xdotool) can fall there. A post the server refuses simply never comes back.
+    struct Batch {
+        std::uint32_t grab = 0, ungrab = 0;   // the sequences of the bracketing requests
+    };
+    Ring<Batch> batches;
+    xcb_input_device_id_t xtestKeyboard = 0;   // the XTEST slave of the keyboard; 0 when unknown
+    // What the XTEST keyboard holds (the user's keys typed through XTEST and the program's own),
+    // and of the user's, those whose down no application saw. XTEST takes no second down of a key
+    // its device holds, nor an up of one it does not: such a post goes first the other way, with
+    // the keyboard held so that no application sees it (hidden), and its echo changes nothing else.
+    std::bitset<256> deviceDown, unseen, hidden;
     Ring<Out> outbox;
     int depth = 0;
     std::vector<std::uint8_t> spares;
@@ -975,11 +988,22 @@ struct X11Session::Impl {
         flush();
     }
 
-    void rawKey(std::uint8_t code, bool down) {
-        if (!own.empty() && own.front() == std::pair{code, down}) {
-            own.pop_front();
+    // Whether a raw event is the echo of one of the program's posts.
+    bool ownPost(std::uint32_t sequence, xcb_input_device_id_t source) {
+        while (!batches.empty() && batches.front().ungrab < sequence) batches.pop_front();
+        if (xtestKeyboard && source != xtestKeyboard) return false;
+        return !batches.empty() && batches.front().grab < sequence && sequence < batches.front().ungrab;
+    }
+
+    void rawKey(std::uint8_t code, bool down, bool own, bool throughXtest) {
+        if (throughXtest) deviceDown[code] = down;
+        if (own) {
             ownDown[code] = down;
             ownMods[code] = down && modifierOfPlace(code) != 0;
+            if (hidden[code]) {
+                hidden[code] = false;
+                return;
+            }
             lastRaw = {code, down, true, true, false};
             if (!down && swallowed[code]) {
                 swallowed[code] = false;
@@ -987,6 +1011,7 @@ struct X11Session::Impl {
             }
             return;
         }
+        if (!down) unseen[code] = false;
         if (down && userDown[code]) return;   // a repeat
         const bool frozen = down && !grabbed && tapGrabs[code];
         const bool held = grabbed;
@@ -996,12 +1021,14 @@ struct X11Session::Impl {
         const bool changed = pass && (e.keyCode != before.keyCode || e.flags != before.flags || e.type != before.type ||
                                       !e.unicodeText.empty());
         lastRaw = {code, down, false, pass && !changed, false};
+        bool replayed = false;
         if (frozen) {
             lastRaw.decided = true;
             HotKeyID id;
             const bool hot = pass && !changed && hotMatches(code, xState(e.flags), &id);
             if (pass && !changed && !hot) {
                 xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+                replayed = true;
             } else {
                 xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
                 xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
@@ -1023,6 +1050,7 @@ struct X11Session::Impl {
             }
             if (pass && !nobodys) send(e);
         }
+        if (down && throughXtest) unseen[code] = held || (frozen && !replayed);
         if (!clickGrabs.empty()) followHover();
         flush();
     }
@@ -1172,7 +1200,18 @@ struct X11Session::Impl {
                 continue;
             }
             const Out o = outbox.front();
+            if (batches.empty() || batches.back().ungrab != 0) batches.push_back({xcb_grab_server(c).sequence, 0});
             const bool toUs = !o.down && swallowed[o.code];
+            // The user's key through XTEST whose down nobody saw is let go first; the program's
+            // own key the user's up let go is pressed again first.
+            if (o.down ? deviceDown[o.code] && unseen[o.code] : ownDown[o.code] && !deviceDown[o.code]) {
+                grabKeyboard();
+                applyGrab();
+                xcb_test_fake_input(c, o.down ? XCB_KEY_RELEASE : XCB_KEY_PRESS, o.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                hidden[o.code] = true;
+                deviceDown[o.code] = !o.down;
+                unseen[o.code] = false;
+            }
             if (toUs) grabKeyboard();
             else ungrabKeyboard();
             applyGrab();
@@ -1185,8 +1224,9 @@ struct X11Session::Impl {
                 for (const auto& [ref, hot] : hots)
                     if (hot.code == o.code) grabCombo(o.code, hot.mods, false);
             }
-            own.push_back({o.code, o.down});
+            deviceDown[o.code] = o.down;
         }
+        if (!batches.empty() && batches.back().ungrab == 0) batches.back().ungrab = xcb_ungrab_server(c).sequence;
         if (swallowed.any()) grabKeyboard();
         else ungrabKeyboard();
         applyGrab();
@@ -1207,10 +1247,12 @@ struct X11Session::Impl {
             if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS || ge->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
                 auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
                 // While the keyboard is held, its grab and the root window both bring each event.
-                const RawId id{raw->time, raw->detail, ge->event_type};
+                const RawId id{raw->time, raw->detail, raw->full_sequence, ge->event_type, raw->sourceid};
                 if (id == lastRawId) return;
                 lastRawId = id;
-                rawKey(std::uint8_t(raw->detail), ge->event_type == XCB_INPUT_RAW_KEY_PRESS);
+                const bool own = ownPost(raw->full_sequence, raw->sourceid);
+                rawKey(std::uint8_t(raw->detail), ge->event_type == XCB_INPUT_RAW_KEY_PRESS, own,
+                       own || raw->sourceid == xtestKeyboard);
             }
             return;
         }
@@ -1325,6 +1367,16 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
             std::free(r);
         }
         std::free(cp);
+    }
+    // XI 2 names no XTEST device as such; the server names each master's after it.
+    if (auto* r = xcb_input_xi_query_device_reply(d->c, xcb_input_xi_query_device(d->c, XCB_INPUT_DEVICE_ALL), nullptr)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && it.data->attachment == d->keyboard &&
+                name.ends_with(" XTEST keyboard"))
+                d->xtestKeyboard = it.data->deviceid;
+        }
+        std::free(r);
     }
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(d->c, d->root, XCB_CW_EVENT_MASK, &rootEvents);
