@@ -342,6 +342,13 @@ void X11Windows::pump() {
     if (screens && onScreensChanged) onScreensChanged();
 }
 
+std::optional<AXElement> X11Windows::activeWindow() {
+    std::lock_guard g(d_->lock);
+    const xcb_window_t w = Impl::first(d_->cardinals(d_->root, d_->a.activeWindow, 1));
+    if (!w) return std::nullopt;
+    return AXElement{w};
+}
+
 AXElement X11Windows::application(std::int32_t pid) { return AXElement{kAppMark | std::uint32_t(pid)}; }
 
 std::optional<AXElement> X11Windows::elementAt(Point p) {
@@ -605,6 +612,38 @@ std::optional<OwnWindows::Id> X11OwnWindows::topWindowAt(Point p) const {
     const auto top = windows_.elementAt(p);
     if (top && windows_.pid(*top) != ownPid_) return std::nullopt;
     return id;
+}
+
+void X11OwnWindows::makeKey(Id id) {
+    own_.makeKey(id);
+    const auto window = own_.info(id);
+    if (!window || window->titled) return;
+    if (tookFocus_ && tookFocus_->first != id) tookFocus_.reset();
+    if (const auto active = windows_.activeWindow(); active && windows_.pid(*active) != ownPid_) tookFocus_ = {id, *active};
+}
+
+void X11OwnWindows::update(Id id, const OwnWindow& window) {
+    own_.update(id, window);
+    if (!window.visible) giveBack(id);
+}
+
+void X11OwnWindows::remove(Id id) {
+    giveBack(id);
+    own_.remove(id);
+}
+
+void X11OwnWindows::resignKey(Id id) {
+    own_.resignKey(id);
+    giveBack(id);
+}
+
+void X11OwnWindows::giveBack(Id id) {
+    if (!tookFocus_ || tookFocus_->first != id) return;
+    const AXElement back = tookFocus_->second;
+    tookFocus_.reset();
+    // Only while the focus is still the program's (or nobody's): a click elsewhere chose for the user.
+    if (const auto active = windows_.activeWindow(); active && windows_.pid(*active) != ownPid_) return;
+    windows_.perform(back, AXName::raise);
 }
 
 // ---- screens ------------------------------------------------------------------------------------
