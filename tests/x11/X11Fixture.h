@@ -154,7 +154,8 @@ inline std::string hexOf(const std::string& s) {
 // are the features' (else the presses are recorded).
 struct Rig {
     explicit Rig(std::vector<std::string> appFolders = {}, std::vector<FeatureMaker> features = {},
-                 platform::Pasteboard* pasteboard = nullptr, bool realPointer = false)
+                 platform::Pasteboard* pasteboard = nullptr, bool realPointer = false,
+                 const std::function<void(Rig&)>& beforeCore = {})
         : session(platform::X11Session::open(XServer::get().display)), virt(clock, root.path()) {
         platform = virt.platform;
         if (pasteboard) platform.pasteboard = pasteboard;
@@ -176,6 +177,7 @@ struct Rig {
             platform.eventTaps = pointerTaps.get();
             platform.eventPost = pointerPost.get();
         }
+        if (beforeCore) beforeCore(*this);
         const bool recording = features.empty();
         Core::Options options;
         options.features = std::move(features);
@@ -288,7 +290,8 @@ protected:
             << "[Desktop Entry]\nType=Application\nName=Probe\nExec=probe-a\nStartupWMClass=VarnokProbe\n";
         probe_ = std::make_unique<Probe>("VarnokProbe");
         ASSERT_TRUE(ready(*probe_));
-        rig_ = std::make_unique<Rig>(std::vector<std::string>{folder_->path().string()}, features(), pasteboard(), realPointer());
+        rig_ = std::make_unique<Rig>(std::vector<std::string>{folder_->path().string()}, features(), pasteboard(), realPointer(),
+                                     [this](Rig& rig) { beforeCore(rig); });
         ASSERT_TRUE(rig_->session);
     }
     void TearDown() override {
@@ -298,6 +301,8 @@ protected:
     virtual std::vector<FeatureMaker> features() { return {}; }
     virtual platform::Pasteboard* pasteboard() { return nullptr; }
     virtual bool realPointer() { return false; }
+    // Changes to the rig's services before its core is made.
+    virtual void beforeCore(Rig&) {}
 
     static bool ready(Probe& p) {
         auto l = p.line();
