@@ -288,7 +288,7 @@ protected:
         folder_ = std::make_unique<testing::TempFolder>("varnok-x11");
         std::ofstream(folder_->path() / "varnok-probe.desktop")
             << "[Desktop Entry]\nType=Application\nName=Probe\nExec=probe-a\nStartupWMClass=VarnokProbe\n";
-        probe_ = std::make_unique<Probe>("VarnokProbe");
+        probe_ = std::make_unique<Probe>("VarnokProbe", probeOptions());
         ASSERT_TRUE(ready(*probe_));
         rig_ = std::make_unique<Rig>(std::vector<std::string>{folder_->path().string()}, features(), pasteboard(), realPointer(),
                                      [this](Rig& rig) { beforeCore(rig); });
@@ -301,6 +301,7 @@ protected:
     virtual std::vector<FeatureMaker> features() { return {}; }
     virtual platform::Pasteboard* pasteboard() { return nullptr; }
     virtual bool realPointer() { return false; }
+    virtual std::vector<std::string> probeOptions() { return {}; }
     // Changes to the rig's services before its core is made.
     virtual void beforeCore(Rig&) {}
 

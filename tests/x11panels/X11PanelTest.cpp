@@ -9,9 +9,8 @@
 #include "palette/views/PaletteFeature.h"
 #include "palette/views/PalettePanel.h"
 #include "platform/desktop/X11Windows.h"
-#include "support/OffscreenApplication.h"
 #include "x11/X11Clipboard.h"
-#include "x11/X11Fixture.h"
+#include "x11panels/X11Panels.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -25,10 +24,7 @@ class X11Palette : public X11Keys {
 protected:
     void SetUp() override {
         ASSERT_TRUE(XServer::get().up) << XServer::get().failure;
-        // The test's Qt shows its windows on the test's X server.
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("DISPLAY", XServer::get().display.c_str(), 1);
-        testing::ensureApplication();
+        useTheServersQt();
         ASSERT_EQ(QGuiApplication::platformName(), "xcb");
         clipboard_ = std::make_unique<XClipboard>(XServer::get().display);
         X11Keys::SetUp();

@@ -4,12 +4,13 @@
 // clipboard's text after its key line ("paste HEX"). On standard input, "clip" prints the
 // clipboard's text ("clip HEX") and "copy HEX" puts a text on the clipboard ("copied" once it is
 // there). A click prints "click X Y" (in the window). The first argument names the window's class
-// and its title; then options: "min=WxH" (its smallest size), "size=WxH", "fixed=WxH" (the one size it takes), "at=X,Y".
+// and its title; then options: "min=WxH" (its smallest size), "size=WxH", "fixed=WxH" (the one size it takes), "at=X,Y", "color=RRGGBB" (its background).
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -74,9 +75,16 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         int a = 0, b = 0;
+        unsigned colour = 0;
         if (std::sscanf(option.c_str(), "min=%dx%d", &a, &b) == 2) probe.setMinimumSize(a, b);
         else if (std::sscanf(option.c_str(), "size=%dx%d", &a, &b) == 2) probe.resize(a, b);
         else if (std::sscanf(option.c_str(), "fixed=%dx%d", &a, &b) == 2) probe.setFixedSize(a, b);
+        else if (std::sscanf(option.c_str(), "color=%x", &colour) == 1) {
+            QPalette palette = probe.palette();
+            palette.setColor(QPalette::Window, QColor::fromRgb(QRgb(colour)));
+            probe.setPalette(palette);
+            probe.setAutoFillBackground(true);
+        }
         else if (std::sscanf(option.c_str(), "at=%d,%d", &a, &b) == 2) probe.move(a, b);
     }
     probe.show();
