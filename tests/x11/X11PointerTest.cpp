@@ -1,5 +1,6 @@
-// The pointer on a real X server: the cursor highlight follows it over another application's
-// window and rings its clicks, and a macro's click step clicks that window at the point it names.
+// The pointer and the screen on a real X server: the cursor highlight follows the pointer over
+// another application's window and rings its clicks, a macro's click step clicks that window at the
+// point it names, and an image step finds what the window drew on the real screen.
 
 #include "macro/Macro.h"
 #include "macro/views/MacroFeature.h"
@@ -7,7 +8,12 @@
 #include "keyboard/Handoffs.h"
 #include "present/views/PresentCursor.h"
 #include "support/OffscreenApplication.h"
+#include "platform/desktop/X11Screen.h"
+#include "platform/desktop/X11Windows.h"
 #include "x11/X11Fixture.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <xcb/xcb.h>
 
@@ -26,6 +32,42 @@ protected:
     }
     std::vector<FeatureMaker> features() override { return {macroFeature()}; }
     bool realPointer() override { return true; }
+    std::vector<std::string> probeOptions() override { return {"size=300x200", "patch=150,90"}; }
+    // The real windows, monitors and screen, as the desktop has them.
+    void beforeCore(Rig& rig) override {
+        windows_ = platform::X11Windows::open(XServer::get().display, rig.clock, ::getpid());
+        screens_ = std::make_unique<platform::X11Screens>(*windows_);
+        capture_ = platform::X11ScreenCapture::open(XServer::get().display, [this] { return screens_->displays(); },
+                                                    [this] { return windows_->rootOrigin(); });
+        rig.platform.axWindows = windows_.get();
+        rig.platform.screens = screens_.get();
+        rig.platform.screenCapture = capture_.get();
+    }
+    void TearDown() override {
+        X11Keys::TearDown();
+        capture_.reset();
+        screens_.reset();
+        windows_.reset();
+    }
+    // Runs a macro of these steps in virtual time until the probe tells of a click.
+    std::optional<std::string> clickOf(std::vector<MacroStep> steps) {
+        Macro macro = Macro::make("M");
+        macro.steps = std::move(steps);
+        rig_->core->model().macros.set({macro});
+        rig_->settle();
+        rig_->core->handoffs().macros->run(macro.id, "test");
+        std::optional<std::string> line;
+        for (int turn = 0; turn < 200 && !(line = probe_->line({}, -1, 0)); ++turn) {
+            rig_->clock.advance(0.05);
+            rig_->settle();
+        }
+        if (!line) line = probe_->lineStarting("click", [this] { rig_->settle(); }, rig_->fd());
+        return line;
+    }
+
+    std::unique_ptr<platform::X11Windows> windows_;
+    std::unique_ptr<platform::X11Screens> screens_;
+    std::unique_ptr<platform::X11ScreenCapture> capture_;
 
     // Where the probe's window (its client area) is on the root window.
     platform::Point probeOrigin() {
@@ -101,25 +143,29 @@ TEST_F(X11Pointer, AMacrosClickStepClicksTheApplicationAtItsPoint) {
     const platform::Point origin = probeOrigin();
     ASSERT_GE(origin.x, 0);
     XServer::get().pointer(0, 0);
-    Macro macro = Macro::make("M");
     MacroStep click = MacroStep::make(MacroStep::Kind::click);
     click.mode = "screen";
     click.dx = int(origin.x) + 42;
     click.dy = int(origin.y) + 17;
-    macro.steps = {click};
-    rig_->core->model().macros.set({macro});
-    rig_->settle();
-    auto* macros = rig_->core->handoffs().macros;
-    ASSERT_NE(macros, nullptr);
-    macros->run(macro.id, "test");
-    std::optional<std::string> line;
-    for (int turn = 0; turn < 200 && !(line = probe_->line({}, -1, 0)); ++turn) {
-        rig_->clock.advance(0.05);
-        rig_->settle();
-    }
-    if (!line) line = probe_->lineStarting("click", [this] { rig_->settle(); }, rig_->fd());
-    EXPECT_EQ(line, std::optional<std::string>("click 42 17"));
+    EXPECT_EQ(clickOf({click}), std::optional<std::string>("click 42 17"));
     EXPECT_EQ(rig_->platform.eventPost->pointerLocation(), (platform::Point{origin.x + 42, origin.y + 17}));
+}
+
+TEST_F(X11Pointer, AnImageStepFindsThePatchTheApplicationDrewAndClicksItsMiddle) {
+    // The patch as a picture of its own, as "マクロの画像" would have cut it.
+    QImage patch(24, 24, QImage::Format_RGB32);
+    QPainter p(&patch);
+    p.fillRect(0, 0, 12, 12, QColor(0xd0, 0x10, 0x90));
+    p.fillRect(12, 0, 12, 12, QColor(0x10, 0x20, 0xe0));
+    p.fillRect(0, 12, 12, 12, QColor(0xf0, 0xf0, 0x20));
+    p.fillRect(12, 12, 12, 12, QColor(0x00, 0x00, 0x00));
+    p.end();
+    const auto file = rig_->root.path() / "patch.png";
+    ASSERT_TRUE(patch.save(QString::fromStdString(file.string()), "PNG"));
+    MacroStep click = MacroStep::make(MacroStep::Kind::click);
+    click.mode = "image";
+    click.path = file.string();
+    EXPECT_EQ(clickOf({click}), std::optional<std::string>("click 162 102"));
 }
 
 } // namespace

@@ -190,6 +190,10 @@ void DesktopPlatform::useX11(const std::string& display) {
         platform_.screens = x11Screens_.get();
         x11Own_ = std::make_unique<X11OwnWindows>(simulated_.ownWindows, *x11Windows_, std::int32_t(::getpid()));
         platform_.ownWindows = x11Own_.get();
+        // Image steps search the real screen.
+        x11Capture_ = X11ScreenCapture::open(display, [this] { return x11Screens_->displays(); },
+                                             [this] { return x11Windows_->rootOrigin(); });
+        if (x11Capture_) platform_.screenCapture = x11Capture_.get();
     }
     // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.
     platform_.pasteboard = &clipboard_;

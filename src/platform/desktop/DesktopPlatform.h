@@ -34,6 +34,7 @@
 #include "platform/desktop/WakeWatch.h"
 #include "platform/desktop/X11Desktop.h"
 #include "platform/desktop/X11Pointer.h"
+#include "platform/desktop/X11Screen.h"
 #include "platform/desktop/X11Windows.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualLinkTypes.h"
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<X11PointerTaps> x11PointerTaps_;
     std::unique_ptr<X11PointerPost> x11PointerPost_;
     std::unique_ptr<QSocketNotifier> x11PointerEvents_;
+    std::unique_ptr<X11ScreenCapture> x11Capture_;
     std::unique_ptr<QSocketNotifier> x11WindowEvents_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;
