@@ -194,6 +194,8 @@ void DesktopPlatform::useX11(const std::string& display) {
         x11Capture_ = X11ScreenCapture::open(display, [this] { return x11Screens_->displays(); },
                                              [this] { return x11Windows_->rootOrigin(); });
         if (x11Capture_) platform_.screenCapture = x11Capture_.get();
+        // A copy's application is the clipboard owner's.
+        clipboard_.owner = [this]() -> std::optional<std::int32_t> { return x11Windows_->clipboardOwnerPid(); };
     }
     // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.
     platform_.pasteboard = &clipboard_;

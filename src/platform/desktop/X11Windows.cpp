@@ -4,6 +4,7 @@
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/res.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -48,7 +49,7 @@ struct X11Windows::Impl {
     struct Atoms {
         xcb_atom_t clientListStacking, activeWindow, wmPid, wmName, utf8, frameExtents, wmState, hidden, fullscreen,
             maxVert, maxHorz, windowType, typeNormal, typeDialog, typeDock, typeDesktop, moveResize, closeWindow,
-            changeState, workArea, strutPartial, strut, requestExtents;
+            changeState, workArea, strutPartial, strut, requestExtents, clipboard;
     } a{};
     // A window of this connection's own that the window manager is asked to estimate frame
     // extents for: its answer comes after everything asked of it before.
@@ -340,6 +341,30 @@ void X11Windows::pump() {
         d_->drain(&screens);
     }
     if (screens && onScreensChanged) onScreensChanged();
+}
+
+std::int32_t X11Windows::clipboardOwnerPid() {
+    std::lock_guard g(d_->lock);
+    Impl& d = *d_;
+    if (d.stub) return 0;
+    if (!d.a.clipboard) d.a.clipboard = d.atom("CLIPBOARD");
+    auto* owner = xcb_get_selection_owner_reply(d.c, xcb_get_selection_owner(d.c, d.a.clipboard), nullptr);
+    const xcb_window_t w = owner ? owner->owner : XCB_NONE;
+    std::free(owner);
+    if (w == XCB_NONE) return 0;
+    if (const auto pid = Impl::first(d.cardinals(w, d.a.wmPid, 1))) return std::int32_t(pid);
+    // A toolkit's selection window is seldom marked: the server knows whose connection made it.
+    if (const auto* res = xcb_get_extension_data(d.c, &xcb_res_id); !res || !res->present) return 0;
+    xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto* ids = xcb_res_query_client_ids_reply(d.c, xcb_res_query_client_ids(d.c, 1, &spec), nullptr);
+    std::int32_t pid = 0;
+    if (ids) {
+        for (auto it = xcb_res_query_client_ids_ids_iterator(ids); it.rem; xcb_res_client_id_value_next(&it))
+            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1)
+                pid = std::int32_t(*xcb_res_client_id_value_value(it.data));
+        std::free(ids);
+    }
+    return pid;
 }
 
 std::optional<AXElement> X11Windows::activeWindow() {

@@ -71,6 +71,10 @@ public:
     void pump();
     std::function<void()> onScreensChanged;
 
+    // The process of the CLIPBOARD selection's owner: its window's _NET_WM_PID, else the process of
+    // the client that made the window (X-Resource); 0 when there is no owner or no process is known.
+    std::int32_t clipboardOwnerPid();
+
     // The window manager's active window; none when no window has the focus.
     std::optional<AXElement> activeWindow();
 
