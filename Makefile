@@ -4,6 +4,7 @@
 # make selftest — build the program and run its self-test headless over a fresh home
 # make test-sanitized — every test under ASan, LSan and UBSan, in a build folder of its own
 # make fuzz  — build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
+# make x11-soak — 2,000 random key scripts through Xvfb against the simulated desktop (SEED= to repeat one)
 
 BUILD ?= build
 JOBS  ?= $(shell nproc)
@@ -20,7 +21,7 @@ CMAKE_ARGS ?=
 # setup has installed it.
 LAUNCHER = $(if $(shell command -v ccache),"-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$(CURDIR);CCACHE_NOHASHDIR=true;ccache")
 
-.PHONY: all setup configure build program run test selftest bench build-sanitized test-sanitized fuzz clean
+.PHONY: all setup configure build program run test selftest bench build-sanitized test-sanitized fuzz x11-soak clean
 
 all: build
 
@@ -66,6 +67,13 @@ test-sanitized: build-sanitized
 
 fuzz: setup
 	@bash scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(JOBS)
+
+# Not in CI: a new seed each run unless SEED is given, printed so that a difference can be played again.
+x11-soak: configure
+	cmake --build $(BUILD) -j $(JOBS) --target x11_tests
+	@seed=$${SEED:-$$(date +%s)}; echo "x11-soak: seed $$seed"; \
+	  VARNOK_X11_SCRIPTS=2000 VARNOK_X11_SEED=$$seed $(BUILD)/tests/x11/x11_tests \
+	    --gtest_filter='X11Keys.RandomScriptsGiveWhatTheSimulatedDesktopGives'
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED_BUILD) $(FUZZ_BUILD)

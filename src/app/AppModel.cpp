@@ -70,7 +70,11 @@ AppModel::AppModel(Services services)
       mode(ViewMode::list),
       keyboardModifiers(KeyCombo::hyper),
       paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
-      recording(false, Notify::everyAssignment, [this](const bool&, const bool&) { registerHotKeys(); }),
+      recording(false, Notify::everyAssignment,
+                [this](const bool&, const bool& now) {
+                    if (s_.platform->hotKeys) s_.platform->hotKeys->giveWayToRecording(now);
+                    registerHotKeys();
+                }),
       notice(std::nullopt),
       failedCombos({}),
       systemCombos({}),

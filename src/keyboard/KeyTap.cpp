@@ -176,8 +176,11 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
         return true;
     }
     if (!platform_.eventTaps) return false;
-    tap_ = platform_.eventTaps->createSessionTap(eventMask, true, false,
-                                                 [this](platform::Event& e) { return handle(e); });
+    tap_ = platform_.eventTaps->createSessionTap(eventMask, true, false, [this](platform::Event& e) {
+        const bool pass = handle(e);
+        tellWaiting();
+        return pass;
+    });
     if (!tap_) return false;
     tap_->takeKeys(takenKeys());
     tap_->setEnabled(true);
@@ -262,6 +265,10 @@ void KeyTap::stopIfSettled() {
 void KeyTap::noteClickFromWindowDrag() {
     aloneUsed_ = true;
     for (auto& [code, key] : layerHeld_) key.used = true;
+}
+
+void KeyTap::tellWaiting() {
+    if (tap_) tap_->holdKeys(anyPending());
 }
 
 void KeyTap::later(std::function<void()> fn) {

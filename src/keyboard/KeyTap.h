@@ -363,6 +363,7 @@ private:
     void endAll();
     void releaseIfDrained();
     bool anyPending() const { return pTapHold_ || pDouble_ || pSim_ || pLong_; }
+    void tellWaiting();
     void stopIfSettled();
 
     // Posting.

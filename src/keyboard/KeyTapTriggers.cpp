@@ -69,7 +69,10 @@ Timer KeyTap::schedule(Slot s, double seconds, std::int64_t, std::uint64_t seria
     // Small enough to sit inside the std::function, so a decision's timer allocates nothing. It needs
     // no guard: the destructor cancels every decision's timer.
     const std::uint64_t ticket = serial << 2 | static_cast<std::uint64_t>(s);
-    return platform_.scheduler->after(seconds, [this, ticket] { timerFired(static_cast<Slot>(ticket & 3), ticket >> 2); });
+    return platform_.scheduler->after(seconds, [this, ticket] {
+        timerFired(static_cast<Slot>(ticket & 3), ticket >> 2);
+        tellWaiting();
+    });
 }
 
 void KeyTap::timerFired(Slot s, std::uint64_t serial) {

@@ -126,6 +126,10 @@ public:
     // see the pointer only as it passes (X11) holds those clicks in advance, and only those, and
     // tells of pointer moves while one of them is held (until this is called, none).
     virtual void takeClicks(std::vector<std::uint64_t> /*modifiers*/) {}
+    // Whether the tap holds a decision that waits for the next key or for time (a double tap, a
+    // chord). A system whose taps see keys only as they pass (X11) brings every key to the tap
+    // meanwhile, so that none overtakes what the decision posts.
+    virtual void holdKeys(bool /*waiting*/) {}
 };
 
 // A global monitor sees events that reach other applications; it cannot change them.

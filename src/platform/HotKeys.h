@@ -52,6 +52,10 @@ public:
                                                     HotKeyID id) = 0;
     virtual void unregisterHotKey(HotKeyRef ref) = 0;
 
+    // A key field of the program's records: every key is to reach it and none fires a hot key. A
+    // system whose hot keys and taps hold keys in advance (X11) lets them go meanwhile.
+    virtual void giveWayToRecording(bool /*recording*/) {}
+
     // The system's shortcut list; none when it cannot be read at all.
     virtual std::optional<std::vector<SymbolicHotKey>> symbolicHotKeys() const = 0;
 };

@@ -81,6 +81,40 @@ TEST_P(X11AppLaunch, ALauncherKeyOpensItsEntry) {
 INSTANTIATE_TEST_SUITE_P(X11, X11AppLaunch, ::testing::Values(LockCase{"capsLockOff", false}, LockCase{"capsLockOn", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A desktop entry of the test's own, of a probe: the launcher key starts it through GIO (its
+// window comes up and in front, one launch told), and a second press brings it back to the front.
+TEST_F(X11App, ALauncherKeyStartsADesktopEntryAndBringsItBack) {
+    const auto entryPath = folder_->path() / "varnok-launched.desktop";
+    std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Launched\nExec=env QT_QPA_PLATFORM=xcb " VARNOK_X11_PROBE
+                                " LaunchedProbe stay\nStartupWMClass=LaunchedProbe\n";
+    rig_->virt.services.apps.install("varnok-launched", entryPath, "Launched");
+    std::vector<std::string> launched;
+    rig_->workspace->observeLaunch([&](const platform::RunningApp& app) { launched.push_back(app.bundleID); });
+    LaunchEntry entry = LaunchEntry::make("Launched", entryPath.string(), "varnok-launched");
+    entry.key = KeyCombo{std::uint32_t(K::l), KeyCombo::command | KeyCombo::option};
+    model().setEntries({entry}, "キー");
+    rig_->settle();
+    auto frontIs = [&](const char* id) {
+        while (rig_->workspace->frontmostBundleID() != std::optional<std::string>(id))
+            if (!XServer::waitFor(rig_->fd())) return false;
+            else rig_->settle();
+        return true;
+    };
+    play("d:lcmd d:lopt p:l u:lopt u:lcmd");
+    ASSERT_TRUE(frontIs("varnok-launched"));
+    const pid_t pid = rig_->workspace->frontmostApplication()->pid;
+    EXPECT_EQ(launched, (std::vector<std::string>{"varnok-launched"}));
+
+    ASSERT_TRUE(rig_->workspace->activate(probe_->pid(), platform::ActivateOption::allWindows));
+    ASSERT_TRUE(frontIs("varnok-probe"));
+    play("d:lcmd d:lopt p:l u:lopt u:lcmd");
+    ASSERT_TRUE(frontIs("varnok-launched"));
+    EXPECT_EQ(rig_->workspace->frontmostApplication()->pid, pid);
+    EXPECT_EQ(launched.size(), 1u);
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
 TEST_F(X11App, TheDrawKeyOpensTheDrawing) {
     RemapTarget draw = RemapTarget::make(RemapTargetKind::present);
     draw.present = PresentAction::draw;

@@ -27,6 +27,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <cstdlib>
 #include <cstring>
@@ -164,6 +165,7 @@ struct Rig {
         taps = std::make_unique<platform::X11EventTaps>(*session, virt.desktop);
         post = std::make_unique<platform::X11EventPost>(*session, virt.desktop);
         workspace = std::make_unique<platform::X11Workspace>(*session, virt.desktop.workspace, 0, std::move(appFolders));
+        workspace->later = [this](std::function<void()> job) { clock.post(std::move(job)); };
         tools = std::make_unique<platform::X11KeyMappingTool>(*session, virt.desktop.tools);
         platform.hotKeys = hotKeys.get();
         platform.eventTaps = taps.get();
@@ -240,16 +242,42 @@ bool isModifierName(const std::string& name) {
     return false;
 }
 
-// A simulated transcript in the same terms: key tokens only, no marks, no modifier keys.
+// A simulated transcript in the same terms: key tokens only, no marks, no modifier keys; each key
+// carries the modifiers its token names and those of the modifier keys held then, as an
+// application sees them.
 std::string keysOf(const std::string& transcript) {
+    namespace F = platform::EventFlags;
+    static const std::pair<const char*, std::uint64_t> kNames[] = {
+        {"ctrl", F::control}, {"opt", F::option}, {"shift", F::shift}, {"cmd", F::command}};
+    static const std::pair<const char*, std::uint64_t> kKeys[] = {
+        {"lshift", F::shift}, {"rshift", F::shift}, {"lctrl", F::control}, {"rctrl", F::control},
+        {"lopt", F::option},  {"ropt", F::option},  {"lcmd", F::command},  {"rcmd", F::command}};
+    std::map<std::string, std::uint64_t> held;
     std::istringstream in(transcript);
     std::string tok, out;
     while (in >> tok) {
         if (tok.rfind("dn:", 0) != 0 && tok.rfind("up:", 0) != 0) continue;
         if (!tok.empty() && tok.back() == '*') tok.pop_back();
-        const std::string name = tok.substr(3, tok.find('+') == std::string::npos ? std::string::npos : tok.find('+') - 3);
-        if (isModifierName(name)) continue;
-        out += (out.empty() ? "" : " ") + tok;
+        const bool down = tok[0] == 'd';
+        const auto plus = tok.find('+');
+        const std::string name = tok.substr(3, plus == std::string::npos ? std::string::npos : plus - 3);
+        if (isModifierName(name)) {
+            for (auto [key, flag] : kKeys)
+                if (name == key) {
+                    if (down) held[name] = flag;
+                    else held.erase(name);
+                }
+            continue;
+        }
+        std::uint64_t flags = 0;
+        for (const auto& [key, flag] : held) flags |= flag;
+        for (std::size_t at = plus; at != std::string::npos; at = tok.find('+', at + 1)) {
+            const std::string mod = tok.substr(at + 1, tok.find('+', at + 1) - at - 1);
+            for (auto [m, flag] : kNames)
+                if (mod == m) flags |= flag;
+            if (mod == "hyper") flags |= F::control | F::option | F::shift | F::command;
+        }
+        out += (out.empty() ? "" : " ") + keyToken(down, K::forName(name).value_or(-1), flags);
     }
     return out;
 }
@@ -340,6 +368,7 @@ protected:
         for (;;) {
             auto l = p.line([this] { rig_->settle(); }, rig_->fd());
             if (!l) return out + " (the probe fell silent)";
+            if (std::getenv("TRACE_PROBE")) std::fprintf(stderr, "probe: %s\n", l->c_str());
             auto e = parse(*l);
             if (!e) continue;
             if (e->code == K::f12) {

@@ -7,6 +7,7 @@
 #include "x11/X11Fixture.h"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace varnok::x11test {
@@ -25,9 +26,8 @@ struct Case {
     const char* script;
 };
 
-// Rows where the program posts a key the user still holds (a held modifier rule changing the next
-// key, a chord's key typed late) are left out: under Xvfb the user's keys come through XTEST too,
-// and XTEST takes no second down of a key its own device holds.
+// The user's keys come through the XTEST keyboard the program posts through (Xvfb has no other
+// keyboard a client can type on), the hardest case: remote desktops and xdotool type that way.
 const Case kScenarios[] = {
     {"remap", "a: press b", "p:a"},
     {"remapWithModifierTarget", "a: press b+cmd", "p:a"},
@@ -37,6 +37,11 @@ const Case kScenarios[] = {
     {"chord", "j: simultaneous esc / second k", "d:j d:k u:k u:j"},
     {"keyOfAnotherModifierPasses", "a+lcmd: press b", "p:a"},
     {"capsTap", "caps: tapHold esc / hold mods hyper", "d:caps t:100 u:caps"},
+    // The program posts a key the user holds through the same XTEST keyboard.
+    {"capsHeldGivesControl", "caps: tapHold esc / hold mods ctrl", "d:caps p:x u:caps"},
+    {"heldModifierRuleChangesTheNextKey", "ropt: hold mods ctrl", "d:ropt p:x u:ropt"},
+    {"chordKeyTypedLate", "j: simultaneous esc / second k", "d:j t:200 p:k u:j"},
+    {"tapHoldHeldWhileAnotherKey", "kp4: tapHold c / hold lshift", "d:kp4 t:300 p:x u:kp4"},
 };
 
 class Scenarios : public X11Keys, public ::testing::WithParamInterface<Case> {};
@@ -55,6 +60,113 @@ TEST_F(X11Keys, PostedKeysDoNotComeBackAsTheUsers) {
     rig_->configure(scenario::ScenarioRunner::compactRules("a: press b\nb: press c"));
     play("p:a p:b");
     EXPECT_EQ(received(*probe_), "dn:b up:b dn:c up:c");
+    // Each rule's key is the other's target.
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b\nb: press a"));
+    play("p:a p:b p:a d:b d:a u:b u:a");
+    EXPECT_EQ(received(*probe_), "dn:b up:b dn:a up:a dn:b up:b dn:a up:a dn:b up:b");
+}
+
+// The user types through the XTEST keyboard the program posts through, as remote desktops and
+// xdotool do; whatever comes between the taps, each tap gives exactly one b.
+TEST_F(X11Keys, EveryTapUnderARemapGivesOneKeyWhateverComesBetween) {
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
+    std::vector<std::uint32_t> hot;
+    rig_->hotKeys->installPressHandler([&](platform::HotKeyID id) { hot.push_back(id.id); });
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::t), 0x100 | 0x800, {0x56414C31, 1}));   // the launcher's
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::p), 0x100 | 0x200, {0x56414C31, 2}));   // a palette's
+    auto refusedPost = [&] {
+        // The second down of a modifier the XTEST keyboard holds is refused by the server.
+        platform::Event e;
+        e.type = platform::EventType::flagsChanged;
+        e.keyCode = K::leftControl;
+        e.flags = platform::EventFlags::control;
+        rig_->post->post(e, platform::PostLocation::session);
+        rig_->post->post(e, platform::PostLocation::session);
+        e.flags = 0;
+        rig_->post->post(e, platform::PostLocation::session);
+        rig_->post->post(e, platform::PostLocation::session);
+        rig_->settle();
+    };
+    int bDowns = 0, bUps = 0, others = 0;
+    for (int round = 0; round < 10; ++round) {
+        if (round % 3 == 0) play("d:lcmd d:lopt p:t u:lopt u:lcmd");
+        if (round % 3 == 1) play("d:lcmd d:lshift p:p u:lshift u:lcmd");
+        if (round % 3 == 2) refusedPost();
+        for (int tap = 0; tap < 100; ++tap) play("p:a");
+        std::istringstream keys(received(*probe_));
+        for (std::string token; keys >> token;) {
+            if (token == "dn:b") ++bDowns;
+            else if (token == "up:b") ++bUps;
+            else ++others;
+        }
+    }
+    EXPECT_EQ(bDowns, 1000);
+    EXPECT_EQ(bUps, 1000);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(hot, (std::vector<std::uint32_t>{1, 2, 1, 2, 1, 2, 1}));
+}
+
+// ---- random scripts ----------------------------------------------------------------------------
+
+// Random scripts in the scenario runner's terms over tap-hold, double tap, chord, layer and hyper
+// rules, played through the X server and on the simulated desktop: the probe receives the same
+// keys. VARNOK_X11_SCRIPTS and VARNOK_X11_SEED give more scripts and another seed (make x11-soak).
+// No combination the window manager binds (openbox's Alt+Esc lowers the window) can come out.
+TEST_F(X11Keys, RandomScriptsGiveWhatTheSimulatedDesktopGives) {
+    const char* rules =
+        "a: press b\n"
+        "d: tapHold c / hold lctrl\n"
+        "g: double v\n"
+        "g: press n\n"
+        "j: simultaneous esc / second k\n"
+        "i+rshift: press l\n"
+        "caps: tapHold esc / hold mods hyper\n";
+    if (const char* r = std::getenv("VARNOK_X11_RULES")) rules = r;
+    const char* keys[] = {"a", "d", "g", "j", "k", "i", "x", "caps", "rshift", "lshift"};
+    const char* count = std::getenv("VARNOK_X11_SCRIPTS");
+    const char* seedText = std::getenv("VARNOK_X11_SEED");
+    const int scripts = count ? std::atoi(count) : 200;
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 20261219u;
+    std::mt19937 rng(seed);
+    auto pick = [&](std::size_t n) { return std::size_t(rng() % n); };
+    rig_->configure(scenario::ScenarioRunner::compactRules(rules));
+    int differences = 0;
+    for (int n = 0; n < scripts; ++n) {
+        std::vector<std::string> down;
+        std::string script;
+        const std::size_t steps = 4 + pick(10);
+        for (std::size_t step = 0; step < steps; ++step) {
+            const std::string k = keys[pick(std::size(keys))];
+            const std::size_t what = pick(10);
+            const auto held = std::find(down.begin(), down.end(), k);
+            std::string s;
+            if (what < 4) {
+                s = (held != down.end() ? "u:" : "d:") + k;
+                if (held != down.end()) down.erase(held);
+                else down.push_back(k);
+            } else if (what < 7) {
+                if (held == down.end()) s = "p:" + k;
+            } else {
+                s = "t:" + std::to_string(10 + pick(400));
+            }
+            if (!s.empty()) script += (script.empty() ? "" : " ") + s;
+        }
+        for (const auto& k : down) script += " u:" + k;
+        script += " t:1000";
+        if (const char* one = std::getenv("VARNOK_X11_SCRIPT")) {
+            if (n > 0) break;
+            script = one;
+        }
+        play(script);
+        const std::string x11 = received(*probe_);
+        const std::string simulated = keysOf(scenario::ScenarioRunner::play(rules, script));
+        if (x11 != simulated) {
+            ++differences;
+            ADD_FAILURE() << "script " << n << " (seed " << seed << "): " << script << "\n  X11:       " << x11
+                          << "\n  simulated: " << simulated;
+        }
+    }
+    EXPECT_EQ(differences, 0) << "of " << scripts << " scripts, seed " << seed;
 }
 
 TEST_F(X11Keys, TypingWithoutRulesArrivesUnchangedInOrder) {
@@ -133,6 +245,59 @@ TEST_F(X11Keys, HotKeyAnotherClientHoldsIsRefused) {
     EXPECT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::j), 0x200, {0x56414C31, 2}));
     xcb_ungrab_key(user, x, XServer::get().root, XCB_MOD_MASK_ANY);
     roundTrip(user);
+}
+
+// ---- Caps Lock and recording --------------------------------------------------------------------
+
+// The server's Caps Lock lock as its core state shows it, as `xset q` reports it.
+bool serverLock() {
+    auto* user = XServer::get().user;
+    auto* r = xcb_query_pointer_reply(user, xcb_query_pointer(user, XServer::get().root), nullptr);
+    const bool on = r && (r->mask & XCB_MOD_MASK_LOCK);
+    std::free(r);
+    return on;
+}
+
+TEST_F(X11Keys, CapsLockLatchedBeforeTheMappingNeitherSticksNorIsLost) {
+    play("p:caps");
+    ASSERT_TRUE(serverLock());
+    rig_->configure(scenario::ScenarioRunner::compactRules("caps: tapHold esc / hold mods hyper"));
+    ASSERT_TRUE(rig_->session->capsMapped());
+    EXPECT_FALSE(serverLock());
+    std::string text;
+    play("p:x p:caps");
+    EXPECT_EQ(received(*probe_, &text), "dn:x up:x dn:esc up:esc");
+    EXPECT_EQ(text, "x\x1b");
+    EXPECT_FALSE(serverLock());
+    // The mapping undone, the lock is the user's again.
+    rig_.reset();
+    EXPECT_TRUE(serverLock());
+    XServer::get().key(X11Session::placeOf(K::capsLock), true);
+    XServer::get().key(X11Session::placeOf(K::capsLock), false);
+    EXPECT_FALSE(serverLock());
+}
+
+TEST_F(X11Keys, WhileAKeyFieldRecordsEveryKeyReachesItAndNoneFires) {
+    std::vector<std::uint32_t> ids;
+    rig_->hotKeys->installPressHandler([&](platform::HotKeyID id) { ids.push_back(id.id); });
+    ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::f5), 0, {0x56414C31, 5}));   // the drawing key
+    rig_->configure(scenario::ScenarioRunner::compactRules("x: press y"));
+    auto& claims = rig_->core->model().recordingClaims;
+    const auto claim = claims.claim([] {});
+    rig_->settle();
+    std::string text;
+    play("p:f5 p:caps p:x p:f10");
+    EXPECT_EQ(received(*probe_, &text), "dn:f5 up:f5 dn:x up:x dn:f10 up:f10");
+    EXPECT_EQ(text, "x");
+    EXPECT_FALSE(serverLock());
+    EXPECT_TRUE(ids.empty());
+    // The model's own rules and hot keys come back with the end (the rig's are made again here).
+    claims.release(claim);
+    rig_->configure(scenario::ScenarioRunner::compactRules("x: press y"));
+    rig_->hotKeys->installPressHandler([&](platform::HotKeyID id) { ids.push_back(id.id); });
+    play("p:f5 p:x");
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{5}));
+    EXPECT_EQ(received(*probe_), "dn:y up:y");
 }
 
 // ---- posting -----------------------------------------------------------------------------------

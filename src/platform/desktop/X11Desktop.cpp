@@ -1,11 +1,16 @@
 #include "platform/desktop/X11Desktop.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/desktop/X11Launch.h"
 #include "platform/desktop/XcbCalls.h"
 #include "platform/qt/QtKeyEvents.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
+// The header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -538,6 +543,7 @@ struct X11Session::Impl {
         bool listenOnly;
         TapCallback callback;
         bool enabled = true;
+        bool waiting = false;
         std::vector<TakenKey> taken;
         std::vector<std::uint64_t> clicks;
     };
@@ -558,10 +564,16 @@ struct X11Session::Impl {
     // The keyboard as the tap follows it.
     std::bitset<256> userDown, ownDown;
     // Of those, the modifiers: the flags come from these few rather than from every key.
+    // The program's: as posted, ahead of their echoes, since what a post adds around a key depends
+    // on what the posts before it hold.
     std::bitset<256> userMods, ownMods;
     std::array<std::int64_t, 256> downAs{};
     bool capsLockOn = false;
     bool capsMapped = false;
+    // The server's Caps Lock lock as the user set it, while the mapping or a recording holds.
+    std::optional<bool> userLock, lockWhileRecording;
+    bool recording = false;
+    bool xkb = false;
     // The user's keys whose down the applications never saw while the keyboard is held for them.
     std::bitset<256> swallowed;
     // Of those, the ones a hot key took: their up is nobody's.
@@ -598,15 +610,27 @@ struct X11Session::Impl {
     // What the XTEST keyboard holds (the user's keys typed through XTEST and the program's own),
     // and of the user's, those whose down no application saw. XTEST takes no second down of a key
     // its device holds, nor an up of one it does not: such a post goes first the other way, with
-    // the keyboard held so that no application sees it (hidden), and its echo changes nothing else.
-    std::bitset<256> deviceDown, unseen, hidden;
+    // the keyboard held so that no application sees it (a hidden post, whose echo changes nothing
+    // else). A user's key let go that way is lent: once the program's posts are out it is pressed
+    // again, hidden, so that the user's own up still comes.
+    std::bitset<256> deviceDown, unseen, lent;
+    std::array<std::uint8_t, 256> hidden{};
+    // The keys the applications hold down (the program's downs and the user's that reached them);
+    // the program's ups that went to its own grab.
+    std::bitset<256> appHas, sentToUs;
+    // A tap whose decision waits for the next key or for time: the keyboard stays held, so that
+    // the next key comes to the taps before any application, and after what they post.
+    bool tapsWaiting() const {
+        return std::any_of(taps.begin(), taps.end(), [](const Tap* t) { return t->enabled && t->waiting; });
+    }
     Ring<Out> outbox;
     int depth = 0;
     std::vector<std::uint8_t> spares;
     std::map<xcb_keysym_t, std::uint8_t> bound;
     std::size_t nextSpare = 0;
-    std::function<void()> onFront;
+    std::function<void()> onFront, onClients;
     std::function<void()> onQueued;
+    std::string display;
 
     // Text the keymap cannot type goes through the clipboard (ClipWorker); what is posted after
     // a text waits until the text is on the clipboard, and a second text until the first was pasted.
@@ -710,6 +734,20 @@ struct X11Session::Impl {
         keymapChanged();
     }
 
+    // ---- the lock ----
+
+    bool serverLocked() {
+        if (!xkb) return false;
+        auto* r = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, XCB_XKB_ID_USE_CORE_KBD), nullptr);
+        const bool locked = r && (r->lockedMods & XCB_MOD_MASK_LOCK);
+        std::free(r);
+        return locked;
+    }
+    void setServerLock(bool on) {
+        if (!xkb) return;
+        xcb_xkb_latch_lock_state(c, XCB_XKB_ID_USE_CORE_KBD, XCB_MOD_MASK_LOCK, on ? XCB_MOD_MASK_LOCK : 0, 0, 0, 0, 0, 0);
+    }
+
     // ---- grabs ----
 
     // The keyboard held through XInput 2, whose grab still brings the raw events (a core grab
@@ -756,9 +794,18 @@ struct X11Session::Impl {
     // their own combinations.
     void regrab(std::uint8_t code) {
         xcb_ungrab_key(c, code, root, XCB_MOD_MASK_ANY);
+        if (recording) return;
         if (tapGrabs[code]) {
-            if (failed(c, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC)))
-                tapGrabs[code] = false;   // another client holds a combination of it
+            // Another client (the window manager, often) holds a combination of it: the taps take
+            // every other one, and that one stays the other client's.
+            if (failed(c, xcb_grab_key_checked(c, 0, root, XCB_MOD_MASK_ANY, code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC))) {
+                std::array<xcb_void_cookie_t, 256> each;
+                for (std::size_t mods = 0; mods < each.size(); ++mods)
+                    each[mods] = xcb_grab_key_checked(c, 0, root, std::uint16_t(mods), code, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+                std::size_t taken = 0;
+                for (auto cookie : each) taken += failed(c, cookie) ? 0 : 1;
+                if (taken == 0) tapGrabs[code] = false;
+            }
             if (onQueued) onQueued();
             if (tapGrabs[code]) return;
         }
@@ -773,6 +820,7 @@ struct X11Session::Impl {
     }
 
     void updateTapGrabs() {
+        if (recording) return;   // the end of the recording grabs what the taps want then
         std::bitset<256> want;
         for (const Tap* t : taps) {
             if (!t->enabled || t->listenOnly) continue;
@@ -998,21 +1046,31 @@ struct X11Session::Impl {
     void rawKey(std::uint8_t code, bool down, bool own, bool throughXtest) {
         if (throughXtest) deviceDown[code] = down;
         if (own) {
-            ownDown[code] = down;
-            ownMods[code] = down && modifierOfPlace(code) != 0;
-            if (hidden[code]) {
-                hidden[code] = false;
+            if (hidden[code] > 0) {
+                --hidden[code];
                 return;
             }
+            ownDown[code] = down;
             lastRaw = {code, down, true, true, false};
-            if (!down && swallowed[code]) {
+            if (!down && sentToUs[code]) {
+                sentToUs[code] = false;
                 swallowed[code] = false;
                 hotTook[code] = false;
             }
             return;
         }
-        if (!down) unseen[code] = false;
+        if (!down && throughXtest) {
+            unseen[code] = false;
+            lent[code] = false;
+        }
         if (down && userDown[code]) return;   // a repeat
+        if (recording) {
+            // The key is the recorder's alone; Caps Lock's press took the lock with it.
+            eventOf(code, down);
+            if (down && code == kCapsPlace && lockWhileRecording) setServerLock(*lockWhileRecording);
+            flush();
+            return;
+        }
         const bool frozen = down && !grabbed && tapGrabs[code];
         const bool held = grabbed;
         Event e = eventOf(code, down);
@@ -1049,8 +1107,12 @@ struct X11Session::Impl {
                 if (onHotKeyUp && (id.signature || id.id)) onHotKeyUp(id);
             }
             if (pass && !nobodys) send(e);
+            // A key the taps took while the keyboard was held: its up is theirs too.
+            if (down && !pass) swallowed[code] = true;
         }
-        if (down && throughXtest) unseen[code] = held || (frozen && !replayed);
+        const bool reached = !held && (!frozen || replayed);
+        if (reached) appHas[code] = down;
+        if (down && throughXtest) unseen[code] = !reached;
         if (!clickGrabs.empty()) followHover();
         flush();
     }
@@ -1077,7 +1139,10 @@ struct X11Session::Impl {
 
     // ---- posting ----
 
-    void key(std::uint8_t code, bool down) { outbox.push_back({code, down}); }
+    void key(std::uint8_t code, bool down) {
+        outbox.push_back({code, down});
+        if (modifierOfPlace(code)) ownMods[code] = down;
+    }
 
     void send(const Event& e) {
         if (e.type == EventType::flagsChanged) {
@@ -1187,6 +1252,14 @@ struct X11Session::Impl {
         flush();
     }
 
+    void hiddenKey(std::uint8_t code, bool down) {
+        grabKeyboard();
+        applyGrab();
+        xcb_test_fake_input(c, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        ++hidden[code];
+        deviceDown[code] = down;
+    }
+
     // Sends what waits: the applications receive it with the keyboard let go; the up of a key
     // whose down they never saw comes back to this program.
     void flush() {
@@ -1201,17 +1274,17 @@ struct X11Session::Impl {
             }
             const Out o = outbox.front();
             if (batches.empty() || batches.back().ungrab != 0) batches.push_back({xcb_grab_server(c).sequence, 0});
-            const bool toUs = !o.down && swallowed[o.code];
-            // The user's key through XTEST whose down nobody saw is let go first; the program's
-            // own key the user's up let go is pressed again first.
-            if (o.down ? deviceDown[o.code] && unseen[o.code] : ownDown[o.code] && !deviceDown[o.code]) {
-                grabKeyboard();
-                applyGrab();
-                xcb_test_fake_input(c, o.down ? XCB_KEY_RELEASE : XCB_KEY_PRESS, o.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-                hidden[o.code] = true;
-                deviceDown[o.code] = !o.down;
-                unseen[o.code] = false;
+            const bool toUs = !o.down && swallowed[o.code] && !appHas[o.code];
+            // The user's key through XTEST whose down nobody saw is lent; the program's own key
+            // the user's up let go is pressed again first.
+            if (o.down && deviceDown[o.code] && unseen[o.code]) {
+                hiddenKey(o.code, false);
+                lent[o.code] = true;
+            } else if (!o.down && appHas[o.code] && !deviceDown[o.code]) {
+                hiddenKey(o.code, true);
             }
+            sentToUs[o.code] = toUs;
+            appHas[o.code] = o.down && !toUs;
             if (toUs) grabKeyboard();
             else ungrabKeyboard();
             applyGrab();
@@ -1226,8 +1299,13 @@ struct X11Session::Impl {
             }
             deviceDown[o.code] = o.down;
         }
-        if (!batches.empty() && batches.back().ungrab == 0) batches.back().ungrab = xcb_ungrab_server(c).sequence;
-        if (swallowed.any()) grabKeyboard();
+        if (!batches.empty() && batches.back().ungrab == 0) {
+            for (std::size_t code = lent._Find_first(); code < lent.size(); code = lent._Find_next(code))
+                if (!deviceDown[code]) hiddenKey(std::uint8_t(code), true);
+            batches.back().ungrab = xcb_ungrab_server(c).sequence;
+        }
+        // A lent key's up is the user's, for the taps alone.
+        if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
         else ungrabKeyboard();
         applyGrab();
         // A pump sends once, after its last event.
@@ -1277,6 +1355,7 @@ struct X11Session::Impl {
         case XCB_PROPERTY_NOTIFY: {
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
             if (p->window == root && p->atom == activeWindow && onFront) onFront();
+            if (p->window == root && p->atom == clientStacking && clientStacking && onClients) onClients();
             break;
         }
         default: break;
@@ -1378,8 +1457,14 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
         }
         std::free(r);
     }
+    if (auto* r = xcb_xkb_use_extension_reply(d->c, xcb_xkb_use_extension(d->c, 1, 0), nullptr)) {
+        d->xkb = r->supported;
+        std::free(r);
+    }
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(d->c, d->root, XCB_CW_EVENT_MASK, &rootEvents);
+    d->display = display.empty() && std::getenv("DISPLAY") ? std::getenv("DISPLAY") : display;
+    d->clientStacking = d->atom("_NET_CLIENT_LIST_STACKING");
     d->activeWindow = d->atom("_NET_ACTIVE_WINDOW");
     d->wmPid = d->atom("_NET_WM_PID");
     d->capsRecord = d->atom(kCapsRecord);
@@ -1486,6 +1571,12 @@ bool X11Session::capsMapped() const { return d_->capsMapped; }
 
 void X11Session::mapCapsToF18(bool on) {
     Impl& d = *d_;
+    if (on && !d.capsMapped) {
+        d.userLock = d.serverLocked();
+        if (*d.userLock) d.setServerLock(false);
+    } else if (!on && d.userLock) {
+        d.setServerLock(*std::exchange(d.userLock, std::nullopt));
+    }
     const xcb_keysym_t sym = on ? kF18Sym : kCapsSym;
     const xcb_keysym_t both[2] = {sym, sym};
     xcb_change_keyboard_mapping(d.c, 1, kCapsPlace, 2, both);
@@ -1545,13 +1636,33 @@ std::optional<HotKeyRef> X11HotKeys::registerHotKey(std::uint32_t keyCode, std::
     const std::uint16_t mods = xModsOfCarbon(carbonModifiers);
     for (const auto& [ref, hot] : d.hots)
         if (hot.code == code && hot.mods == mods) return std::nullopt;
-    // Under the taps' grab the key is this program's already.
-    if (!d.tapGrabs[code] && !d.grabCombo(code, mods, false)) return std::nullopt;
+    // Under the taps' grab the key is this program's already; while a key field records, the
+    // grab waits for its end.
+    if (!d.recording && !d.tapGrabs[code] && !d.grabCombo(code, mods, false)) return std::nullopt;
     const HotKeyRef ref = d.nextRef++;
     d.hots[ref] = {code, mods, id};
     refs_.push_back(ref);
     xcb_flush(d.c);
     return ref;
+}
+
+void X11HotKeys::giveWayToRecording(bool recording) {
+    auto& d = session_.impl();
+    if (d.recording == recording) return;
+    d.recording = recording;
+    if (recording) {
+        d.lockWhileRecording = d.serverLocked();
+        xcb_ungrab_key(d.c, XCB_GRAB_ANY, d.root, XCB_MOD_MASK_ANY);
+        d.tapGrabs.reset();
+    } else {
+        if (d.lockWhileRecording) d.setServerLock(*std::exchange(d.lockWhileRecording, std::nullopt));
+        std::bitset<256> hot;
+        for (const auto& [ref, h] : d.hots) hot[h.code] = true;
+        for (int code = 0; code < 256; ++code)
+            if (hot[std::size_t(code)]) d.regrab(std::uint8_t(code));
+        d.updateTapGrabs();
+    }
+    xcb_flush(d.c);
 }
 
 void X11HotKeys::unregisterHotKey(HotKeyRef ref) {
@@ -1592,6 +1703,11 @@ public:
         d_.updateClickGrabs();
     }
     bool enabled() const override { return tap_.enabled; }
+    void holdKeys(bool waiting) override {
+        if (tap_.waiting == waiting) return;
+        tap_.waiting = waiting;
+        d_.flush();
+    }
     void takeKeys(std::vector<TakenKey> keys) override {
         if (keys == tap_.taken) return;
         tap_.taken = std::move(keys);
@@ -1607,7 +1723,7 @@ private:
 
 std::unique_ptr<EventTap> X11EventTaps::createSessionTap(std::uint64_t mask, bool headInsert, bool listenOnly,
                                                          TapCallback callback) {
-    return std::make_unique<X11Tap>(session_.impl(), X11Session::Impl::Tap{mask, listenOnly, std::move(callback), true, {}, {}}, headInsert);
+    return std::make_unique<X11Tap>(session_.impl(), X11Session::Impl::Tap{mask, listenOnly, std::move(callback), true, false, {}, {}}, headInsert);
 }
 
 std::optional<std::vector<std::string>> X11EventTaps::attachedKeyboards() const {
@@ -1647,11 +1763,85 @@ X11Workspace::X11Workspace(X11Session& session, Workspace& rest, std::int32_t ow
     : session_(session), rest_(rest), ownPid_(ownPid), appFolders_(std::move(appFolders)) {
     ownBundleID = rest.ownBundleID;
     session_.impl().onFront = [this] { frontChanged(); };
+    session_.impl().onClients = [this] { clientsChanged(); };
+    for (std::uint32_t w : session_.impl().clientList()) windows_.emplace_back(w, appOfWindow(w));
     front_ = frontmostApplication();
     session_.impl().front = front_ ? std::optional(front_->bundleID) : std::nullopt;
 }
 
-X11Workspace::~X11Workspace() { session_.impl().onFront = nullptr; }
+X11Workspace::~X11Workspace() {
+    session_.impl().onFront = nullptr;
+    session_.impl().onClients = nullptr;
+}
+
+void X11Workspace::openApplication(const std::filesystem::path& app, const OpenOptions& options, OpenCompletion completion) {
+    std::error_code ec;
+    if (app.extension() != ".desktop" || !std::filesystem::is_regular_file(app, ec)) {
+        rest_.openApplication(app, options, std::move(completion));
+        return;
+    }
+    auto& d = session_.impl();
+    const std::string id = app.stem().string();
+    entries_.reset();   // the entry may be new since the entries were read
+    if (!options.newInstance)
+        for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+            if (it->second.bundleID == id) {
+                if (options.activate) d.activateWindow(it->first);
+                soon([completion = std::move(completion), found = it->second] {
+                    if (completion) completion({found, std::nullopt});
+                });
+                return;
+            }
+    const Launched launched = launchDesktopEntry(app, d.display);
+    if (launched.error) {
+        soon([completion = std::move(completion), error = *launched.error] {
+            if (completion) completion({std::nullopt, error});
+        });
+        return;
+    }
+    openings_.push_back({id, launched.pid, options.activate, std::move(completion)});
+}
+
+ObserverID X11Workspace::observeLaunch(std::function<void(const RunningApp&)> observer) {
+    const ObserverID id = next_++;
+    restLaunch_[id] = rest_.observeLaunch(observer);
+    launchObservers_[id] = std::move(observer);
+    return id;
+}
+
+// An application launched when its first window appears; what waited for it goes on then.
+void X11Workspace::clientsChanged() {
+    auto& d = session_.impl();
+    std::vector<std::pair<std::uint32_t, RunningApp>> now;
+    for (std::uint32_t w : d.clientList()) {
+        auto known = std::find_if(windows_.begin(), windows_.end(), [w](const auto& e) { return e.first == w; });
+        now.emplace_back(w, known != windows_.end() ? known->second : appOfWindow(w));
+    }
+    auto sameApp = [](const RunningApp& a, const RunningApp& b) {
+        return a.pid && b.pid ? a.pid == b.pid : a.bundleID == b.bundleID;
+    };
+    std::vector<std::pair<std::uint32_t, RunningApp>> launched;
+    for (const auto& [w, app] : now) {
+        if (app.pid == ownPid_) continue;
+        auto had = [&](const auto& e) { return sameApp(e.second, app); };
+        if (std::none_of(windows_.begin(), windows_.end(), had) && std::none_of(launched.begin(), launched.end(), had))
+            launched.emplace_back(w, app);
+    }
+    windows_ = std::move(now);
+    for (const auto& [w, app] : launched) {
+        for (const auto& [id, observer] : std::map(launchObservers_)) observer(app);
+        for (auto it = openings_.begin(); it != openings_.end();) {
+            if (it->pid != app.pid && it->id != app.bundleID) {
+                ++it;
+                continue;
+            }
+            if (it->activate) d.activateWindow(w);
+            OpenCompletion done = std::move(it->completion);
+            it = openings_.erase(it);
+            if (done) done({app, std::nullopt});
+        }
+    }
+}
 
 std::optional<RunningApp> X11Workspace::frontmostApplication() const {
     auto& d = session_.impl();
@@ -1774,6 +1964,12 @@ ObserverID X11Workspace::observeFrontApplication(std::function<void(const Runnin
 }
 
 void X11Workspace::removeObserver(ObserverID id) {
+    if (auto it = restLaunch_.find(id); it != restLaunch_.end()) {
+        if (it->second) rest_.removeObserver(it->second);
+        restLaunch_.erase(it);
+        launchObservers_.erase(id);
+        return;
+    }
     if (observers_.erase(id) == 0) rest_.removeObserver(id);
 }
 

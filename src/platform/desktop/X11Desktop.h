@@ -10,10 +10,12 @@
 // - posted keys go through XTEST, with the program's own events matched by their sequence so that
 //   they never return to the tap as the user's; text the keymap cannot type is pasted through the
 //   clipboard, whose contents the user had come back after each paste;
-// - the front application is the root window's _NET_ACTIVE_WINDOW, named by its desktop entry.
+// - the front application is the root window's _NET_ACTIVE_WINDOW, named by its desktop entry;
+//   applications start from their desktop entries through GIO, and a launch is the first window of
+//   an application in the window manager's list.
 //
 // The simulated desktop keeps what X11 has no notion of: the permission stand-in, the program's
-// own windows' local monitors, launches and the other applications' windows.
+// own windows' local monitors and the other applications' menus.
 // No xcb header here: the services below are small, the connection lives in its unit.
 
 #include "platform/Events.h"
@@ -55,7 +57,8 @@ public:
 
     // Caps Lock makes F18 (the X keymap's Caps Lock key is changed, and its lock taken away), as
     // the system key mapping does on the Mac; false puts Caps Lock back. A key held while the
-    // mapping changes keeps the code of its down.
+    // mapping changes keeps the code of its down. The server's lock is let go while the mapping
+    // holds (nothing could let it go) and comes back as the user had set it.
     void mapCapsToF18(bool on);
     bool capsMapped() const;
     // Puts Caps Lock back when the keymap still has this program's mapping (after a crash).
@@ -88,6 +91,9 @@ public:
     std::optional<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t carbonModifiers, HotKeyID id) override;
     void unregisterHotKey(HotKeyRef ref) override;
     std::optional<std::vector<SymbolicHotKey>> symbolicHotKeys() const override { return std::vector<SymbolicHotKey>{}; }
+    // Every passive grab of the session goes, the taps see no key, and a Caps Lock press leaves
+    // the server's lock as it was.
+    void giveWayToRecording(bool recording) override;
 
 private:
     X11Session& session_;
@@ -143,9 +149,9 @@ public:
     // The simulated ones, then every application with a window on the X server.
     std::vector<RunningApp> runningApplications() const override;
     std::optional<RunningApp> frontmostApplication() const override;
-    void openApplication(const std::filesystem::path& app, const OpenOptions& options, OpenCompletion completion) override {
-        rest_.openApplication(app, options, std::move(completion));
-    }
+    // A desktop entry (a ".desktop" path) starts through GIO, or its running application's front
+    // window comes forward; the completion runs once its first window is up. Any other is rest's.
+    void openApplication(const std::filesystem::path& app, const OpenOptions& options, OpenCompletion completion) override;
     void open(const std::vector<std::string>& urls, const std::filesystem::path& app, const OpenOptions& options,
               OpenCompletion completion) override {
         rest_.open(urls, app, options, std::move(completion));
@@ -160,9 +166,8 @@ public:
     void unhideOwnWithoutActivation() override { rest_.unhideOwnWithoutActivation(); }
     void activateOwn() override { rest_.activateOwn(); }
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
-    ObserverID observeLaunch(std::function<void(const RunningApp&)> observer) override {
-        return rest_.observeLaunch(std::move(observer));
-    }
+    // rest's launches, and each application whose first window appears in the window manager's list.
+    ObserverID observeLaunch(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return rest_.dockAvailable(); }
     void sendDockNotification(const std::string& name) override { rest_.sendDockNotification(name); }
@@ -172,8 +177,23 @@ public:
     RunningApp appOf(std::int32_t pid, const std::string& wmInstance, const std::string& wmClass) const;
     RunningApp appOfWindow(std::uint32_t window) const;
 
+    // Runs a job on a later turn of the main loop: completions never run inside the call.
+    std::function<void(std::function<void()>)> later;
+
 private:
     void frontChanged();
+    void clientsChanged();
+    void soon(std::function<void()> job) { later ? later(std::move(job)) : job(); }
+    struct Opening {
+        std::string id;
+        std::int32_t pid = 0;
+        bool activate = true;
+        OpenCompletion completion;
+    };
+    std::vector<Opening> openings_;
+    std::vector<std::pair<std::uint32_t, RunningApp>> windows_;   // the manager's, back to front
+    std::map<ObserverID, std::function<void(const RunningApp&)>> launchObservers_;
+    std::map<ObserverID, ObserverID> restLaunch_;
 
     X11Session& session_;
     Workspace& rest_;

@@ -89,8 +89,11 @@ int main(int argc, char** argv) {
     Probe probe;
     probe.resize(200, 100);
     if (argc > 1) probe.setWindowTitle(QString::fromUtf8(argv[1]));
+    // "stay": an application started as the desktop starts one, with nobody on its input.
+    bool stays = false;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "stay") stays = true;
         int a = 0, b = 0;
         unsigned colour = 0;
         if (std::sscanf(option.c_str(), "min=%dx%d", &a, &b) == 2) probe.setMinimumSize(a, b);
@@ -112,7 +115,8 @@ int main(int argc, char** argv) {
         char buffer[256];
         const auto n = ::read(0, buffer, sizeof buffer);
         if (n <= 0) {
-            QApplication::quit();
+            if (stays) input.setEnabled(false);
+            else QApplication::quit();
             return;
         }
         pending.append(buffer, std::size_t(n));
