@@ -65,6 +65,7 @@ TEST_F(X11CopySource, ACopyIsTheOwningApplicationsAndAnIgnoredOnesIsNotKept) {
     // Another application's window in front: the copy is still the probe's.
     Probe other("OtherProbe");
     ASSERT_TRUE(ready(other));
+    rig_->settle();
     ASSERT_EQ(rig_->workspace->frontmostApplication()->name, "OtherProbe");
     ClipboardHistory& h = history({});
     copyInProbe("コピーした文");
