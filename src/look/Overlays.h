@@ -5,6 +5,8 @@
 
 #include <Qt>
 
+class QWidget;
+
 namespace varnok::Overlays {
 
 // False on X11 without a compositing manager: translucent windows then paint over what is below,
@@ -13,5 +15,10 @@ bool desktopComposites();
 // The flags that keep a small overlay above every window the window manager stacks: on X11 it is
 // none of its windows (override-redirect); elsewhere nothing more.
 Qt::WindowFlags aboveEverything();
+// On X11: every press and motion of the pointer comes to the window (a top-level widget on screen),
+// but over the program's other windows, which keep their own. False when it could not be had (not
+// on screen yet, another client holds the pointer) or the desktop has no such grab.
+bool grabPointer(QWidget& window);
+void releasePointer();
 
 } // namespace varnok::Overlays

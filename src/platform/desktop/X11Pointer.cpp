@@ -1,5 +1,7 @@
 #include "platform/desktop/X11Pointer.h"
 
+#include "platform/desktop/XcbCalls.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xinput.h>
 #include <xcb/xtest.h>
@@ -120,16 +122,13 @@ struct X11Pointer::Impl {
 
 std::unique_ptr<X11Pointer> X11Pointer::open(const std::string& display, std::string* why) {
     auto d = std::make_unique<Impl>();
-    int screen = 0;
-    d->c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen);
     auto fail = [why](const char* reason) {
         if (why) *why = reason;
         return nullptr;
     };
-    if (!d->c || xcb_connection_has_error(d->c)) return fail("no X display");
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(d->c));
-    for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
-    d->root = it.data->root;
+    xcb_screen_t* screen = nullptr;
+    if (!(d->c = xcb::connect(display, &screen))) return fail("no X display");
+    d->root = screen->root;
     const auto* xi = xcb_get_extension_data(d->c, &xcb_input_id);
     const auto* test = xcb_get_extension_data(d->c, &xcb_test_id);
     if (!xi || !xi->present) return fail("the X server has no XInput 2");

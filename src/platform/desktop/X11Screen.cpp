@@ -1,5 +1,7 @@
 #include "platform/desktop/X11Screen.h"
 
+#include "platform/desktop/XcbCalls.h"
+
 #include <xcb/xcb.h>
 
 #include <cmath>
@@ -23,13 +25,10 @@ struct X11ScreenCapture::Impl {
 std::unique_ptr<X11ScreenCapture> X11ScreenCapture::open(const std::string& display, std::function<std::vector<Display>()> displays,
                                                          std::function<Point()> rootOrigin) {
     auto d = std::make_unique<Impl>();
-    int screen = 0;
-    d->c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen);
-    if (!d->c || xcb_connection_has_error(d->c)) return nullptr;
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(d->c));
-    for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
-    d->root = it.data->root;
-    d->depth = it.data->root_depth;
+    xcb_screen_t* screen = nullptr;
+    if (!(d->c = xcb::connect(display, &screen))) return nullptr;
+    d->root = screen->root;
+    d->depth = screen->root_depth;
     d->displays = std::move(displays);
     d->rootOrigin = std::move(rootOrigin);
     return std::unique_ptr<X11ScreenCapture>(new X11ScreenCapture(std::move(d)));

@@ -253,12 +253,9 @@ struct X11Windows::Impl {
 
 std::unique_ptr<X11Windows> X11Windows::open(const std::string& display, Scheduler& scheduler, std::int32_t ownPid) {
     auto d = std::make_unique<Impl>();
-    int screen = 0;
-    d->c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen);
-    if (!d->c || xcb_connection_has_error(d->c)) return nullptr;
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(d->c));
-    for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
-    d->root = it.data->root;
+    xcb_screen_t* screen = nullptr;
+    if (!(d->c = xcb::connect(display, &screen))) return nullptr;
+    d->root = screen->root;
     d->scheduler = &scheduler;
     d->ownPid = ownPid;
     auto& a = d->a;

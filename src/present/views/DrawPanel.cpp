@@ -18,10 +18,6 @@
 
 namespace varnok {
 
-#if defined(VARNOK_HAVE_XCB) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
-
 namespace {
 
 // The offscreen platform keeps no stacking order and says so on every raise.
@@ -164,32 +160,14 @@ void DrawPanel::setIgnoresMouse(bool ignores) {
 
 void DrawPanel::takePointer(bool take) {
     wantsPointer_ = take;
-#if defined(VARNOK_HAVE_XCB) && QT_CONFIG(xcb)
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || QGuiApplication::platformName() != "xcb") return;
     if (!take) {
-        if (hasPointer_) xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+        if (hasPointer_) Overlays::releasePointer();
         hasPointer_ = false;
-        xcb_flush(c);
         return;
     }
     QWindow* window = windowHandle();
     if (hasPointer_ || !window || !window->isExposed()) return;
-    window->removeEventFilter(this);
-    window->installEventFilter(this);
-    // Owner events: over the toolbar and the program's other windows the pointer is theirs.
-    const std::uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-                                 XCB_EVENT_MASK_BUTTON_MOTION;
-    auto* reply = xcb_grab_pointer_reply(c, xcb_grab_pointer(c, 1, xcb_window_t(winId()), events, XCB_GRAB_MODE_ASYNC,
-                                                             XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                                         nullptr);
-    hasPointer_ = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    free(reply);
-#else
-    if (take) canvas_->grabMouse(Qt::CrossCursor);
-    else canvas_->releaseMouse();
-#endif
+    hasPointer_ = Overlays::grabPointer(*this);
 }
 
 void DrawPanel::toCanvas(QMouseEvent* event) {
