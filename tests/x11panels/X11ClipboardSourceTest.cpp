@@ -65,8 +65,14 @@ TEST_F(X11CopySource, ACopyIsTheOwningApplicationsAndAnIgnoredOnesIsNotKept) {
     // Another application's window in front: the copy is still the probe's.
     Probe other("OtherProbe");
     ASSERT_TRUE(ready(other));
+    // The window manager names the active window after it gave the focus.
+    auto front = [this] {
+        const auto app = rig_->workspace->frontmostApplication();
+        return app ? app->name : std::string();
+    };
     rig_->settle();
-    ASSERT_EQ(rig_->workspace->frontmostApplication()->name, "OtherProbe");
+    while (front() != "OtherProbe" && XServer::waitFor(rig_->fd())) rig_->settle();
+    ASSERT_EQ(front(), "OtherProbe");
     ClipboardHistory& h = history({});
     copyInProbe("コピーした文");
     EXPECT_EQ(windows_->clipboardOwnerPid(), probe_->pid());
