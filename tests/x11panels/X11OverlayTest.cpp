@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace varnok::x11test {
 namespace {
@@ -36,6 +37,7 @@ protected:
         ASSERT_TRUE(XServer::get().up) << XServer::get().failure;
         useTheServersQt();
         if (GetParam().compositor) {
+            listen();
             compositor_ = testing::spawn({"xcompmgr"}, {"DISPLAY=" + XServer::get().display});
             ASSERT_TRUE(composited(true)) << "xcompmgr did not start (is it installed?)";
         }
@@ -54,21 +56,34 @@ protected:
             testing::end(compositor_);
             composited(false);
         }
+        if (listener_) xcb_disconnect(listener_);
     }
     std::vector<FeatureMaker> features() override { return {PresentFeature::feature()}; }
     std::vector<std::string> probeOptions() override { return {"size=400x300", "color=3a9d23"}; }
 
-    // Until the compositing manager's selection has an owner (or none), a round trip each.
+    // Until the compositing manager's selection has an owner (or none), on the server's notices of
+    // its owner's changes (XFixes), which the listener asked for before the manager was started.
+    void listen() {
+        listener_ = xcb_connect(XServer::get().display.c_str(), nullptr);
+        auto* v = xcb_xfixes_query_version_reply(listener_, xcb_xfixes_query_version(listener_, 5, 0), nullptr);
+        std::free(v);
+        xcb_xfixes_select_selection_input(listener_, XServer::get().root, XServer::get().atom("_NET_WM_CM_S0"),
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY);
+        roundTrip(listener_);
+    }
     bool composited(bool on) {
         auto* user = XServer::get().user;
         const xcb_atom_t cm = XServer::get().atom("_NET_WM_CM_S0");
-        for (int i = 0; i < 20000; ++i) {
+        for (;;) {
             auto* r = xcb_get_selection_owner_reply(user, xcb_get_selection_owner(user, cm), nullptr);
-            const bool owned = r && r->owner != XCB_NONE;
+            const bool done = (r && r->owner != XCB_NONE) == on;
             std::free(r);
-            if (owned == on) return true;
+            if (done) return true;
+            if (!XServer::waitFor(xcb_get_file_descriptor(listener_))) return false;
+            while (auto* ev = xcb_poll_for_event(listener_)) std::free(ev);
         }
-        return false;
     }
     Pixel at(int x, int y) {
         auto* user = XServer::get().user;
@@ -117,6 +132,7 @@ protected:
     }
 
     pid_t compositor_ = 0;
+    xcb_connection_t* listener_ = nullptr;
     platform::Point origin_;
 };
 
