@@ -94,10 +94,14 @@ TEST_F(X11App, ALauncherKeyStartsADesktopEntryAndBringsItBack) {
     entry.key = KeyCombo{std::uint32_t(K::l), KeyCombo::command | KeyCombo::option};
     model().setEntries({entry}, "キー");
     rig_->settle();
+    // Each root property change reaches the test's own connection too, where one that came in
+    // with a reply waits in the queue rather than on the socket.
     auto frontIs = [&](const char* id) {
-        while (rig_->workspace->frontmostBundleID() != std::optional<std::string>(id))
-            if (!XServer::waitFor(rig_->fd())) return false;
-            else rig_->settle();
+        auto* user = XServer::get().user;
+        for (rig_->settle(); rig_->workspace->frontmostBundleID() != std::optional<std::string>(id); rig_->settle()) {
+            if (auto* ev = xcb_poll_for_event(user)) std::free(ev);
+            else if (!XServer::waitFor(xcb_get_file_descriptor(user))) return false;
+        }
         return true;
     };
     play("d:lcmd d:lopt p:l u:lopt u:lcmd");

@@ -368,7 +368,6 @@ protected:
         for (;;) {
             auto l = p.line([this] { rig_->settle(); }, rig_->fd());
             if (!l) return out + " (the probe fell silent)";
-            if (std::getenv("TRACE_PROBE")) std::fprintf(stderr, "probe: %s\n", l->c_str());
             auto e = parse(*l);
             if (!e) continue;
             if (e->code == K::f12) {

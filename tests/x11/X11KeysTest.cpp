@@ -110,7 +110,8 @@ TEST_F(X11Keys, EveryTapUnderARemapGivesOneKeyWhateverComesBetween) {
 
 // Random scripts in the scenario runner's terms over tap-hold, double tap, chord, layer and hyper
 // rules, played through the X server and on the simulated desktop: the probe receives the same
-// keys. VARNOK_X11_SCRIPTS and VARNOK_X11_SEED give more scripts and another seed (make x11-soak).
+// keys. VARNOK_X11_SCRIPTS and VARNOK_X11_SEED give more scripts and another seed (make x11-soak);
+// VARNOK_X11_SCRIPT plays one script alone, over the rules of VARNOK_X11_RULES when given.
 // No combination the window manager binds (openbox's Alt+Esc lowers the window) can come out.
 TEST_F(X11Keys, RandomScriptsGiveWhatTheSimulatedDesktopGives) {
     const char* rules =

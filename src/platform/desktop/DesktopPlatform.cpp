@@ -125,10 +125,9 @@ DesktopPlatform::DesktopPlatform(Options options)
         platform_.scripts = nullptr;
         // Pages, files and folders open for real; the browser cannot be driven here.
         platform_.browser = &noBrowser_;
-        // Keys act on an X11 desktop; a pure Wayland session keeps them simulated.
-        // The self-test types into its own window only, so its keys stay on the simulated desktop.
-        if (QGuiApplication::platformName() == "xcb" && !desktop_.env.get("VARNOK_SELFTEST"))
-            useX11(desktop_.env.get("DISPLAY").value_or(""));
+        // Keys act on an X11 desktop (the self-test's too, typed into its own window through the
+        // server); a pure Wayland session keeps them simulated.
+        if (QGuiApplication::platformName() == "xcb") useX11(desktop_.env.get("DISPLAY").value_or(""));
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
 }

@@ -592,7 +592,9 @@ struct X11Session::Impl {
         std::uint8_t code = 0;
         bool down = false;
         bool text = false;
+        bool asUser = false;   // comes back to the taps as the user's key (a synthetic hardware key)
     };
+    bool postingAsUser = false;
     struct RawId {
         std::uint32_t time = 0, detail = 0, sequence = 0;
         std::uint16_t type = 0, source = 0;
@@ -1140,8 +1142,8 @@ struct X11Session::Impl {
     // ---- posting ----
 
     void key(std::uint8_t code, bool down) {
-        outbox.push_back({code, down});
-        if (modifierOfPlace(code)) ownMods[code] = down;
+        outbox.push_back({code, down, false, postingAsUser});
+        if (modifierOfPlace(code) && !postingAsUser) ownMods[code] = down;
     }
 
     void send(const Event& e) {
@@ -1260,6 +1262,13 @@ struct X11Session::Impl {
         deviceDown[code] = down;
     }
 
+    void closeBatch() {
+        if (batches.empty() || batches.back().ungrab != 0) return;
+        for (std::size_t code = lent._Find_first(); code < lent.size(); code = lent._Find_next(code))
+            if (!deviceDown[code]) hiddenKey(std::uint8_t(code), true);
+        batches.back().ungrab = xcb_ungrab_server(c).sequence;
+    }
+
     // Sends what waits: the applications receive it with the keyboard let go; the up of a key
     // whose down they never saw comes back to this program.
     void flush() {
@@ -1273,6 +1282,15 @@ struct X11Session::Impl {
                 continue;
             }
             const Out o = outbox.front();
+            if (o.asUser) {
+                // Outside any batch, and into the grabs as the user's own key would come.
+                closeBatch();
+                if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
+                else ungrabKeyboard();
+                applyGrab();
+                xcb_test_fake_input(c, o.down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, o.code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+                continue;
+            }
             if (batches.empty() || batches.back().ungrab != 0) batches.push_back({xcb_grab_server(c).sequence, 0});
             const bool toUs = !o.down && swallowed[o.code] && !appHas[o.code];
             // The user's key through XTEST whose down nobody saw is lent; the program's own key
@@ -1299,11 +1317,7 @@ struct X11Session::Impl {
             }
             deviceDown[o.code] = o.down;
         }
-        if (!batches.empty() && batches.back().ungrab == 0) {
-            for (std::size_t code = lent._Find_first(); code < lent.size(); code = lent._Find_next(code))
-                if (!deviceDown[code]) hiddenKey(std::uint8_t(code), true);
-            batches.back().ungrab = xcb_ungrab_server(c).sequence;
-        }
+        closeBatch();
         // A lent key's up is the user's, for the taps alone.
         if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
         else ungrabKeyboard();
@@ -1753,7 +1767,10 @@ void X11EventPost::post(const Event& event, PostLocation location) {
         return;
     }
     auto& d = session_.impl();
+    // An unmarked key posted at the hardware's level goes through the taps, as on the Mac.
+    d.postingAsUser = location == PostLocation::hid && event.sourceUserData == 0;
     d.send(event);
+    d.postingAsUser = false;
     d.flush();
 }
 
