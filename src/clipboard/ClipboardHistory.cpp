@@ -121,8 +121,13 @@ void ClipboardHistory::capture() {
     std::vector<std::string> types;
     for (const platform::PasteboardItem& item : offered)
         for (const auto& [type, bytes] : item.types) types.push_back(type);
-    const std::optional<platform::RunningApp> front =
-        s_.knowsFront ? s_.workspace.frontmostApplication() : std::nullopt;
+    std::optional<platform::RunningApp> front = s_.knowsFront ? s_.workspace.frontmostApplication() : std::nullopt;
+    // Where the system names the copy's owner, the copy is that application's (or nobody's known).
+    if (const auto owner = s_.clipboard.ownerPid()) {
+        front.reset();
+        for (const platform::RunningApp& a : s_.workspace.runningApplications())
+            if (*owner && a.pid == *owner) front = a;
+    }
     std::optional<std::string> frontID;
     if (front && !front->bundleID.empty()) frontID = front->bundleID;
     if (auto reason = skipReason(types, frontID, settings->ignoredApps)) {

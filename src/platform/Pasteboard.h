@@ -70,6 +70,9 @@ public:
     virtual std::optional<std::string> string() const = 0;
     // Puts a plain string on the first item (a new item when there is none); false when refused.
     virtual bool setString(const std::string& text) = 0;
+    // The process whose copy the contents are, where the system tells (0: none the system knows,
+    // as for a copy whose owner has no window); none where it does not tell.
+    virtual std::optional<std::int32_t> ownerPid() const { return std::nullopt; }
     // The bytes of the first picture type offered, in item order.
     virtual std::optional<std::string> imageData() const {
         for (const PasteboardItem& item : items())

@@ -75,7 +75,8 @@ private:
         std::lock_guard g(lock_);
         text_ = board_.string();
         xcb_set_selection_owner(c_, text_ ? window_ : XCB_NONE, clipboard_, XCB_CURRENT_TIME);
-        xcb_flush(c_);
+        // Owned before the program's next request on another connection (its paste) is made.
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     }
     void serve() {
         while (!quit_) {

@@ -15,6 +15,7 @@
 #include "base/VirtualClock.h"
 #include "keyboard/RegistrationPlan.h"
 #include "platform/desktop/X11Desktop.h"
+#include "platform/desktop/X11Pointer.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "support/TempFolder.h"
 #include "support/TestXServer.h"
@@ -154,7 +155,8 @@ inline std::string hexOf(const std::string& s) {
 // are the features' (else the presses are recorded).
 struct Rig {
     explicit Rig(std::vector<std::string> appFolders = {}, std::vector<FeatureMaker> features = {},
-                 platform::Pasteboard* pasteboard = nullptr)
+                 platform::Pasteboard* pasteboard = nullptr, bool realPointer = false,
+                 const std::function<void(Rig&)>& beforeCore = {})
         : session(platform::X11Session::open(XServer::get().display)), virt(clock, root.path()) {
         platform = virt.platform;
         if (pasteboard) platform.pasteboard = pasteboard;
@@ -170,6 +172,14 @@ struct Rig {
         platform.eventPost = post.get();
         platform.workspace = workspace.get();
         platform.systemTools = tools.get();
+        // The pointer over every application and clicks into them, as the desktop has them.
+        if (realPointer && (pointer = platform::X11Pointer::open(XServer::get().display))) {
+            pointerTaps = std::make_unique<platform::X11PointerTaps>(*taps, *pointer);
+            pointerPost = std::make_unique<platform::X11PointerPost>(*post, *pointer);
+            platform.eventTaps = pointerTaps.get();
+            platform.eventPost = pointerPost.get();
+        }
+        if (beforeCore) beforeCore(*this);
         const bool recording = features.empty();
         Core::Options options;
         options.features = std::move(features);
@@ -190,6 +200,7 @@ struct Rig {
     // Everything the server has sent is handled, and what it led to.
     void settle() {
         session->sync();
+        if (pointer) pointer->sync();
         clock.runPending();
         session->sync();
     }
@@ -205,6 +216,9 @@ struct Rig {
     std::unique_ptr<platform::X11EventPost> post;
     std::unique_ptr<platform::X11Workspace> workspace;
     std::unique_ptr<platform::X11KeyMappingTool> tools;
+    std::unique_ptr<platform::X11Pointer> pointer;
+    std::unique_ptr<platform::X11PointerTaps> pointerTaps;
+    std::unique_ptr<platform::X11PointerPost> pointerPost;
     std::unique_ptr<Core> core;
     std::vector<KeyCombo> pressed;
 };
@@ -302,9 +316,10 @@ protected:
         folder_ = std::make_unique<testing::TempFolder>("varnok-x11");
         std::ofstream(folder_->path() / "varnok-probe.desktop")
             << "[Desktop Entry]\nType=Application\nName=Probe\nExec=probe-a\nStartupWMClass=VarnokProbe\n";
-        probe_ = std::make_unique<Probe>("VarnokProbe");
+        probe_ = std::make_unique<Probe>("VarnokProbe", probeOptions());
         ASSERT_TRUE(ready(*probe_));
-        rig_ = std::make_unique<Rig>(std::vector<std::string>{folder_->path().string()}, features(), pasteboard());
+        rig_ = std::make_unique<Rig>(std::vector<std::string>{folder_->path().string()}, features(), pasteboard(), realPointer(),
+                                     [this](Rig& rig) { beforeCore(rig); });
         ASSERT_TRUE(rig_->session);
     }
     void TearDown() override {
@@ -313,6 +328,10 @@ protected:
     }
     virtual std::vector<FeatureMaker> features() { return {}; }
     virtual platform::Pasteboard* pasteboard() { return nullptr; }
+    virtual bool realPointer() { return false; }
+    virtual std::vector<std::string> probeOptions() { return {}; }
+    // Changes to the rig's services before its core is made.
+    virtual void beforeCore(Rig&) {}
 
     static bool ready(Probe& p) {
         auto l = p.line();

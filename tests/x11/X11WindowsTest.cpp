@@ -51,15 +51,17 @@ protected:
         ASSERT_TRUE(windows_);
         screens_ = std::make_unique<platform::X11Screens>(*windows_, [this](platform::Point o) { rig_->session->setPrimaryOrigin(o); });
         snaps_ = std::make_shared<SnapMemory>(*windows_);
+        own_ = std::make_unique<platform::X11OwnWindows>(rig_->virt.desktop.ownWindows, *windows_, ::getpid());
         drag_ = std::make_unique<WindowDrag>(WindowDrag::Services{rig_->clock, *rig_->taps, rig_->virt.desktop.permissions,
                                                                   *windows_, *rig_->workspace, *screens_,
-                                                                  rig_->virt.desktop.ownWindows, snaps_, preview_, outline_,
+                                                                  *own_, snaps_, preview_, outline_,
                                                                   {}, {}, "x11.window", 0});
         probeWindow_ = windowOf(*probe_);
         ASSERT_TRUE(probeWindow_);
     }
     void TearDown() override {
         drag_.reset();
+        own_.reset();
         snaps_.reset();
         screens_.reset();
         windows_.reset();
@@ -131,6 +133,7 @@ protected:
     std::unique_ptr<platform::X11Windows> windows_;
     std::unique_ptr<platform::X11Screens> screens_;
     std::shared_ptr<SnapMemory> snaps_;
+    std::unique_ptr<platform::X11OwnWindows> own_;
     KeptPanel preview_, outline_;
     std::unique_ptr<WindowDrag> drag_;
     AXElement probeWindow_;
@@ -291,6 +294,79 @@ TEST_F(X11WindowDrag, AReleaseAtTheLeftEdgeSnapsToTheLeftHalfWithThePreview) {
     EXPECT_EQ(frame(probeWindow_), (Rect{0, 0, 400, 600}));
 }
 
+// Where the release ends on the 800 × 600 display, and the frame the probe snaps to there.
+struct EdgeCase {
+    const char* name;
+    platform::Point release;
+    Rect snapped;
+};
+
+class X11WindowSnapAtEdges : public X11Window, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(X11WindowSnapAtEdges, AReleaseAtAnEdgeSnapsToItsFrame) {
+    const Rect start = place(probeWindow_, {300, 200, 240, 160});
+    ASSERT_TRUE(drag_->configure(settings()));
+    pointer({start.x + 40, start.y + 40});
+    hold(kMoveKeys, true);
+    button(true);
+    pointer(GetParam().release);
+    EXPECT_TRUE(preview_.shown());
+    button(false);
+    hold(kMoveKeys, false);
+    EXPECT_EQ(frame(probeWindow_), GetParam().snapped);
+    EXPECT_EQ(serversFrame(probeWindow_), GetParam().snapped);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11WindowSnapAtEdges,
+                         ::testing::Values(EdgeCase{"right", {798, 300}, {400, 0, 400, 600}},
+                                           EdgeCase{"top", {400, 1}, {0, 0, 800, 600}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The program's own titled window beneath the probe at the pointer: the probe in front is the one
+// the user sees there, so it is the one that moves, pressed or hovered.
+struct OwnBeneathCase {
+    const char* name;
+    bool hover;
+};
+
+class X11WindowOwnBeneath : public X11Window, public ::testing::WithParamInterface<OwnBeneathCase> {};
+
+TEST_P(X11WindowOwnBeneath, TheWindowInFrontMovesAndTheProgramsStays) {
+    const Rect start = place(probeWindow_, {100, 100, 240, 160});
+    platform::OwnWindow main;
+    main.kind = "MainWindow";
+    main.frame = {60, 60, 500, 400};
+    main.visible = main.titled = main.takesKeys = true;
+    auto& own = rig_->virt.desktop.ownWindows;
+    const auto id = own.add(main, {}, {});
+    WindowSettings s = settings();
+    s.hover = GetParam().hover;
+    s.snap = false;
+    ASSERT_TRUE(drag_->configure(s));
+    const platform::Point from{start.x + 50, start.y + 50};
+    if (GetParam().hover) {
+        pointer(from);
+        hold(kMoveKeys, true);
+        pointer({from.x + 5, from.y + 5});   // the hover grab starts here
+        pointer({from.x + 45, from.y + 35});
+        drag_->drain();
+        hold(kMoveKeys, false);
+        drag_->drain();
+        rig_->settle();
+    } else {
+        dragWith(kMoveKeys, from, 40, 30);
+    }
+    EXPECT_EQ(frame(probeWindow_), (Rect{start.x + 40, start.y + 30, start.width, start.height}));
+    EXPECT_EQ(own.info(id)->frame, main.frame);
+    // Where no other window stands in front of it, the program's own window is the one grabbed.
+    dragWith(kMoveKeys, {500, 400}, -20, 10);
+    EXPECT_EQ(own.info(id)->frame, (Rect{40, 70, 500, 400})) << (drag_->lastResult ? drag_->lastResult->text : "");
+    own.remove(id);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11WindowOwnBeneath, ::testing::Values(OwnBeneathCase{"pressed", false}, OwnBeneathCase{"hover", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(X11WindowDrag, AClickWithoutTheModifiersReachesTheProbeAndMovesNothing) {
     const Rect start = place(probeWindow_, {120, 90, 240, 160});
     ASSERT_TRUE(drag_->configure(settings()));
@@ -371,6 +447,24 @@ TEST_F(X11WindowLimits, AMinimumSizeKeepsTheEdgesThatWereNotDragged) {
     EXPECT_GT(now.width, start.width - 150);   // held at the minimum
     EXPECT_EQ(now.x + now.width, start.x + start.width);
     EXPECT_EQ(now.y + now.height, start.y + start.height);
+}
+
+TEST_F(X11WindowLimits, AFixedSizeProbeIsMovedButNotResized) {
+    Probe fixed("FixedProbe", {"fixed=220x140"});
+    ASSERT_TRUE(ready(fixed));
+    const AXElement w = windowOf(fixed);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(windows_->isSettable(w, AXName::size), std::optional<bool>(false));
+    ops().setFrame(w, {200, 150, 300, 300});
+    const Rect start = frame(w);
+    EXPECT_EQ(start.x, 200);
+    EXPECT_EQ(start.y, 150);
+    ASSERT_TRUE(drag_->configure(settings()));
+    dragWith(kResizeKeys, {start.x + start.width - 10, start.y + start.height - 10}, 80, 60);
+    EXPECT_EQ(frame(w), start);
+    EXPECT_EQ(serversFrame(w), start);
+    dragWith(kMoveKeys, {start.x + 30, start.y + 30}, 50, 40);
+    EXPECT_EQ(frame(w), (Rect{start.x + 50, start.y + 40, start.width, start.height}));
 }
 
 TEST_F(X11WindowLimits, AFullScreenProbeIsRefusedWithTheReason) {

@@ -1,10 +1,12 @@
 #include "palette/views/PalettePanel.h"
 
+#include "look/QtKeys.h"
 #include "palette/views/PaletteListView.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QMoveEvent>
 #include <QVBoxLayout>
 
@@ -16,6 +18,8 @@ PalettePanel::PalettePanel(platform::OwnWindows* windows) : QWidget(nullptr), wi
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // The panel itself has the focus, so that no part of its list keeps the arrows for itself.
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     window_.kind = kind;
@@ -82,7 +86,9 @@ void PalettePanel::orderFront(bool takeKeys) {
     setAttribute(Qt::WA_ShowWithoutActivating, !takeKeys);
     show();
     raise();
-    if (takeKeys) activateWindow();
+    if (!takeKeys) return;
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void PalettePanel::orderOut() {
@@ -96,6 +102,17 @@ void PalettePanel::orderOut() {
 bool PalettePanel::isKey() const { return windows_ && id_ && windows_->keyWindow() == id_; }
 
 bool PalettePanel::deliverKey(const platform::Event& event) { return onKey && onKey(event); }
+
+void PalettePanel::keyPressEvent(QKeyEvent* event) {
+    const auto e = QtKeys::event(*event);
+    if (e && deliverKey(*e)) return event->accept();
+    QWidget::keyPressEvent(event);
+}
+
+void PalettePanel::keyReleaseEvent(QKeyEvent* event) {
+    if (const auto e = QtKeys::event(*event)) deliverKey(*e);
+    event->accept();
+}
 
 void PalettePanel::mouse(const platform::Event& e) {
     using platform::EventType;

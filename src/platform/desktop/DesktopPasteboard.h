@@ -13,6 +13,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QMimeData;
 
 namespace varnok::platform {
@@ -31,6 +33,9 @@ public:
     std::optional<std::string> string() const override;
     bool setString(const std::string& text) override;
     std::optional<std::string> imageData() const override;
+    std::optional<std::int32_t> ownerPid() const override { return owner ? owner() : std::nullopt; }
+    // Who owns the clipboard, where the desktop tells (X11).
+    std::function<std::optional<std::int32_t>()> owner;
 
     // The MIME name a type is written under.
     static std::string mimeName(const std::string& type);

@@ -164,8 +164,22 @@ void DesktopPlatform::useX11(const std::string& display) {
     platform_.workspace = x11Workspace_.get();
     platform_.systemTools = x11Tools_.get();
     // Other applications' windows and the monitors, from the window manager and RandR.
+    if ((x11Pointer_ = X11Pointer::open(display, &why))) {
+        x11PointerTaps_ = std::make_unique<X11PointerTaps>(*x11Taps_, *x11Pointer_);
+        x11PointerPost_ = std::make_unique<X11PointerPost>(*x11Post_, *x11Pointer_);
+        x11PointerEvents_ = std::make_unique<QSocketNotifier>(x11Pointer_->fd(), QSocketNotifier::Read);
+        QObject::connect(x11PointerEvents_.get(), &QSocketNotifier::activated, x11PointerEvents_.get(),
+                         [this] { x11Pointer_->pump(); });
+        platform_.eventTaps = x11PointerTaps_.get();
+        platform_.eventPost = x11PointerPost_.get();
+    } else {
+        desktop_.log.write("varnok: " + why + ": the pointer stays the simulated desktop's");
+    }
     if ((x11Windows_ = X11Windows::open(display, scheduler_, std::int32_t(::getpid())))) {
-        x11Screens_ = std::make_unique<X11Screens>(*x11Windows_, [this](Point origin) { x11_->setPrimaryOrigin(origin); });
+        x11Screens_ = std::make_unique<X11Screens>(*x11Windows_, [this](Point origin) {
+            x11_->setPrimaryOrigin(origin);
+            if (x11Pointer_) x11Pointer_->setPrimaryOrigin(origin);
+        });
         x11WindowEvents_ = std::make_unique<QSocketNotifier>(x11Windows_->fd(), QSocketNotifier::Read);
         QObject::connect(x11WindowEvents_.get(), &QSocketNotifier::activated, x11WindowEvents_.get(),
                          [this] { x11Windows_->pump(); });
@@ -174,6 +188,14 @@ void DesktopPlatform::useX11(const std::string& display) {
         // checks do not apply here.
         platform_.testWindows = nullptr;
         platform_.screens = x11Screens_.get();
+        x11Own_ = std::make_unique<X11OwnWindows>(simulated_.ownWindows, *x11Windows_, std::int32_t(::getpid()));
+        platform_.ownWindows = x11Own_.get();
+        // Image steps search the real screen.
+        x11Capture_ = X11ScreenCapture::open(display, [this] { return x11Screens_->displays(); },
+                                             [this] { return x11Windows_->rootOrigin(); });
+        if (x11Capture_) platform_.screenCapture = x11Capture_.get();
+        // A copy's application is the clipboard owner's.
+        clipboard_.owner = [this]() -> std::optional<std::int32_t> { return x11Windows_->clipboardOwnerPid(); };
     }
     // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.
     platform_.pasteboard = &clipboard_;

@@ -33,6 +33,8 @@
 #include "platform/desktop/QtScheduler.h"
 #include "platform/desktop/WakeWatch.h"
 #include "platform/desktop/X11Desktop.h"
+#include "platform/desktop/X11Pointer.h"
+#include "platform/desktop/X11Screen.h"
 #include "platform/desktop/X11Windows.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualLinkTypes.h"
@@ -114,6 +116,13 @@ private:
     std::unique_ptr<QSocketNotifier> x11Events_;
     std::unique_ptr<X11Windows> x11Windows_;
     std::unique_ptr<X11Screens> x11Screens_;
+    std::unique_ptr<X11OwnWindows> x11Own_;
+    // The pointer over every application, and clicks into them.
+    std::unique_ptr<X11Pointer> x11Pointer_;
+    std::unique_ptr<X11PointerTaps> x11PointerTaps_;
+    std::unique_ptr<X11PointerPost> x11PointerPost_;
+    std::unique_ptr<QSocketNotifier> x11PointerEvents_;
+    std::unique_ptr<X11ScreenCapture> x11Capture_;
     std::unique_ptr<QSocketNotifier> x11WindowEvents_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;

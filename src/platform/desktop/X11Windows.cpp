@@ -4,6 +4,7 @@
 
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/res.h>
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -48,7 +49,7 @@ struct X11Windows::Impl {
     struct Atoms {
         xcb_atom_t clientListStacking, activeWindow, wmPid, wmName, utf8, frameExtents, wmState, hidden, fullscreen,
             maxVert, maxHorz, windowType, typeNormal, typeDialog, typeDock, typeDesktop, moveResize, closeWindow,
-            changeState, workArea, strutPartial, strut, requestExtents;
+            changeState, workArea, strutPartial, strut, requestExtents, clipboard;
     } a{};
     // A window of this connection's own that the window manager is asked to estimate frame
     // extents for: its answer comes after everything asked of it before.
@@ -252,12 +253,9 @@ struct X11Windows::Impl {
 
 std::unique_ptr<X11Windows> X11Windows::open(const std::string& display, Scheduler& scheduler, std::int32_t ownPid) {
     auto d = std::make_unique<Impl>();
-    int screen = 0;
-    d->c = xcb_connect(display.empty() ? nullptr : display.c_str(), &screen);
-    if (!d->c || xcb_connection_has_error(d->c)) return nullptr;
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(d->c));
-    for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
-    d->root = it.data->root;
+    xcb_screen_t* screen = nullptr;
+    if (!(d->c = xcb::connect(display, &screen))) return nullptr;
+    d->root = screen->root;
     d->scheduler = &scheduler;
     d->ownPid = ownPid;
     auto& a = d->a;
@@ -340,6 +338,37 @@ void X11Windows::pump() {
         d_->drain(&screens);
     }
     if (screens && onScreensChanged) onScreensChanged();
+}
+
+std::int32_t X11Windows::clipboardOwnerPid() {
+    std::lock_guard g(d_->lock);
+    Impl& d = *d_;
+    if (d.stub) return 0;
+    if (!d.a.clipboard) d.a.clipboard = d.atom("CLIPBOARD");
+    auto* owner = xcb_get_selection_owner_reply(d.c, xcb_get_selection_owner(d.c, d.a.clipboard), nullptr);
+    const xcb_window_t w = owner ? owner->owner : XCB_NONE;
+    std::free(owner);
+    if (w == XCB_NONE) return 0;
+    if (const auto pid = Impl::first(d.cardinals(w, d.a.wmPid, 1))) return std::int32_t(pid);
+    // A toolkit's selection window is seldom marked: the server knows whose connection made it.
+    if (const auto* res = xcb_get_extension_data(d.c, &xcb_res_id); !res || !res->present) return 0;
+    xcb_res_client_id_spec_t spec{w, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    auto* ids = xcb_res_query_client_ids_reply(d.c, xcb_res_query_client_ids(d.c, 1, &spec), nullptr);
+    std::int32_t pid = 0;
+    if (ids) {
+        for (auto it = xcb_res_query_client_ids_ids_iterator(ids); it.rem; xcb_res_client_id_value_next(&it))
+            if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && xcb_res_client_id_value_value_length(it.data) >= 1)
+                pid = std::int32_t(*xcb_res_client_id_value_value(it.data));
+        std::free(ids);
+    }
+    return pid;
+}
+
+std::optional<AXElement> X11Windows::activeWindow() {
+    std::lock_guard g(d_->lock);
+    const xcb_window_t w = Impl::first(d_->cardinals(d_->root, d_->a.activeWindow, 1));
+    if (!w) return std::nullopt;
+    return AXElement{w};
 }
 
 AXElement X11Windows::application(std::int32_t pid) { return AXElement{kAppMark | std::uint32_t(pid)}; }
@@ -593,6 +622,50 @@ std::vector<Display> X11Windows::layout(std::vector<Monitor> monitors, const std
         out.push_back(display);
     }
     return out;
+}
+
+// ---- the program's own windows ------------------------------------------------------------------
+
+std::optional<OwnWindows::Id> X11OwnWindows::topWindowAt(Point p) const {
+    const auto id = own_.topWindowAt(p);
+    if (!id) return id;
+    const auto window = own_.info(*id);
+    if (!window || !window->titled) return id;
+    const auto top = windows_.elementAt(p);
+    if (top && windows_.pid(*top) != ownPid_) return std::nullopt;
+    return id;
+}
+
+void X11OwnWindows::makeKey(Id id) {
+    own_.makeKey(id);
+    const auto window = own_.info(id);
+    if (!window || window->titled) return;
+    if (tookFocus_ && tookFocus_->first != id) tookFocus_.reset();
+    if (const auto active = windows_.activeWindow(); active && windows_.pid(*active) != ownPid_) tookFocus_ = {id, *active};
+}
+
+void X11OwnWindows::update(Id id, const OwnWindow& window) {
+    own_.update(id, window);
+    if (!window.visible) giveBack(id);
+}
+
+void X11OwnWindows::remove(Id id) {
+    giveBack(id);
+    own_.remove(id);
+}
+
+void X11OwnWindows::resignKey(Id id) {
+    own_.resignKey(id);
+    giveBack(id);
+}
+
+void X11OwnWindows::giveBack(Id id) {
+    if (!tookFocus_ || tookFocus_->first != id) return;
+    const AXElement back = tookFocus_->second;
+    tookFocus_.reset();
+    // Only while the focus is still the program's (or nobody's): a click elsewhere chose for the user.
+    if (const auto active = windows_.activeWindow(); active && windows_.pid(*active) != ownPid_) return;
+    windows_.perform(back, AXName::raise);
 }
 
 // ---- screens ------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include "base/Scheduler.h"
 #include "platform/AXWindows.h"
+#include "platform/OwnWindows.h"
 #include "platform/Screens.h"
 
 #include <array>
@@ -70,6 +71,13 @@ public:
     void pump();
     std::function<void()> onScreensChanged;
 
+    // The process of the CLIPBOARD selection's owner: its window's _NET_WM_PID, else the process of
+    // the client that made the window (X-Resource); 0 when there is no owner or no process is known.
+    std::int32_t clipboardOwnerPid();
+
+    // The window manager's active window; none when no window has the focus.
+    std::optional<AXElement> activeWindow();
+
     // Where the primary monitor's top left is on the root window (the seam's origin).
     Point rootOrigin() const;
 
@@ -81,6 +89,41 @@ public:
 private:
     explicit X11Windows(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
+};
+
+// The program's own windows, the one at a point judged against the other applications': a titled
+// window of the program is there only when the window manager's topmost window at the point is one
+// of the program's (a window of another application in front of it hides it). Panels stand above
+// every application and are taken as they are. A panel that takes the keys takes the focus from the
+// application in front, which gets it back when the panel goes (unless the focus moved on meanwhile).
+// Everything else is `own`'s.
+class X11OwnWindows final : public OwnWindows {
+public:
+    X11OwnWindows(OwnWindows& own, X11Windows& windows, std::int32_t ownPid) : own_(own), windows_(windows), ownPid_(ownPid) {}
+    Id add(const OwnWindow& window, Handler mouse, Handler key) override { return own_.add(window, std::move(mouse), std::move(key)); }
+    void update(Id id, const OwnWindow& window) override;
+    void remove(Id id) override;
+    void makeKey(Id id) override;
+    void resignKey(Id id) override;
+    std::optional<Id> keyWindow() const override { return own_.keyWindow(); }
+    void onResignKey(Id id, std::function<void()> fn) override { own_.onResignKey(id, std::move(fn)); }
+    std::optional<Id> topWindowAt(Point p) const override;
+    std::optional<OwnWindow> info(Id id) const override { return own_.info(id); }
+    void setFrame(Id id, const Rect& frame) override { own_.setFrame(id, frame); }
+    void setFrameHandler(Id id, std::function<void(const Rect&)> moved) override { own_.setFrameHandler(id, std::move(moved)); }
+    void bringFront(Id id) override { own_.bringFront(id); }
+    void setShown(Id id, bool shown) override { own_.setShown(id, shown); }
+    void setShownHandler(Id id, std::function<void(bool)> fn) override { own_.setShownHandler(id, std::move(fn)); }
+    std::vector<Id> visibleTitledWindows() const override { return own_.visibleTitledWindows(); }
+
+private:
+    void giveBack(Id id);
+
+    OwnWindows& own_;
+    X11Windows& windows_;
+    std::int32_t ownPid_;
+    // The panel that took the focus, and the other application's window that had it.
+    std::optional<std::pair<Id, AXElement>> tookFocus_;
 };
 
 // The displays of X11Windows, told to the session too (its pointer events are in the same

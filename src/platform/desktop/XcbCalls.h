@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace varnok::platform::xcb {
 
@@ -19,5 +20,21 @@ inline xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 
 // Returns once the server has handled every request sent before it.
 inline void roundTrip(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+// A connection to the display (the environment's when empty) and its default screen; the
+// connection is null when none could be made (a broken one is disconnected).
+inline xcb_connection_t* connect(const std::string& display, xcb_screen_t** screen) {
+    int number = 0;
+    xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), &number);
+    if (c && xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return nullptr;
+    }
+    if (!c) return nullptr;
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < number && it.rem; ++i) xcb_screen_next(&it);
+    *screen = it.data;
+    return c;
+}
 
 } // namespace varnok::platform::xcb

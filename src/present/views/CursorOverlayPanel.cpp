@@ -1,5 +1,7 @@
 #include "present/views/CursorOverlayPanel.h"
 
+#include "look/Overlays.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -24,7 +26,7 @@ CursorOverlayPanel::CursorOverlayPanel(platform::Rect frame, int level, platform
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
-                   Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
+                   Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint | Overlays::aboveEverything());
     setGeometry(qtRect(frame));
     if (QGuiApplication::platformName() != "offscreen") setWindowOpacity(0);
     entry_.connect({}, {});

@@ -1,6 +1,8 @@
 #include "present/views/DrawPanel.h"
 
+#include "look/Overlays.h"
 #include "look/QtKeys.h"
+#include "look/Theme.h"
 #include "platform/KeyCodes.h"
 #include "present/views/DrawToolbarView.h"
 
@@ -9,15 +11,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
 #include <QVBoxLayout>
 
 namespace varnok {
-
-#if defined(VARNOK_HAVE_XCB) && QT_CONFIG(xcb)
-#include <xcb/xcb.h>
-#endif
 
 namespace {
 
@@ -58,25 +57,7 @@ int qtKeyFor(std::int64_t code, const std::string& characters) {
 
 } // namespace
 
-bool DrawPanel::desktopComposites() {
-#if defined(VARNOK_HAVE_XCB) && QT_CONFIG(xcb)
-    if (QGuiApplication::platformName() != "xcb") return true;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c) return true;
-    // A compositing manager owns the selection "_NET_WM_CM_S<screen>".
-    const char name[] = "_NET_WM_CM_S0";
-    auto atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-    if (!atom) return true;
-    auto owner = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-    const bool composites = owner && owner->owner != XCB_NONE;
-    free(owner);
-    free(atom);
-    return composites;
-#else
-    return true;
-#endif
-}
+bool DrawPanel::desktopComposites() { return Overlays::desktopComposites(); }
 
 // --- the window server's entry -------------------------------------------------------------------
 
@@ -150,6 +131,7 @@ void DrawPanel::applyFlags() {
     Qt::WindowFlags f = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (ignoresMouse()) f |= Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus;
     const bool shown = isVisible();
+    hasPointer_ = false;   // the server lets a grab go with its window
     setWindowFlags(f);   // hides the window
     if (shown) orderFront();
 }
@@ -173,13 +155,34 @@ void DrawPanel::setIgnoresMouse(bool ignores) {
     if (ignores == ignoresMouse()) return;
     entry_.setIgnoresMouse(ignores);
     applyFlags();
-    // A shaped panel lets clicks beside its strokes through: while drawing it takes them all.
-    if (canvas_ && canvas_->shaped()) {
-        if (ignores)
-            canvas_->releaseMouse();
-        else if (isVisible())
-            canvas_->grabMouse(Qt::CrossCursor);
+    if (canvas_ && canvas_->shaped()) takePointer(!ignores && isVisible());
+}
+
+void DrawPanel::takePointer(bool take) {
+    wantsPointer_ = take;
+    if (!take) {
+        if (hasPointer_) Overlays::releasePointer();
+        hasPointer_ = false;
+        return;
     }
+    QWindow* window = windowHandle();
+    if (hasPointer_ || !window || !window->isExposed()) return;
+    hasPointer_ = Overlays::grabPointer(*this);
+}
+
+void DrawPanel::toCanvas(QMouseEvent* event) {
+    if (!canvas_) return;
+    QMouseEvent mapped(event->type(), canvas_->mapFrom(this, event->position()), event->scenePosition(),
+                       event->globalPosition(), event->button(), event->buttons(), event->modifiers());
+    QApplication::sendEvent(canvas_, &mapped);
+    event->setAccepted(mapped.isAccepted());
+}
+
+bool DrawPanel::eventFilter(QObject* watched, QEvent* event) {
+    // The window is on screen now: a grab asked for before it was can be made.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && wantsPointer_ && !hasPointer_)
+        QMetaObject::invokeMethod(this, [this] { if (wantsPointer_) takePointer(true); }, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void showFullScreenOn(QWidget* panel, const platform::Rect& f) {
@@ -200,10 +203,16 @@ void DrawPanel::orderFront() {
     entry_.setVisible(true);
     showFullScreenOn(this, frame());
     raiseWindow(this);
-    if (canvas_ && canvas_->shaped() && !ignoresMouse()) canvas_->grabMouse(Qt::CrossCursor);
+    if (canvas_ && canvas_->shaped() && !ignoresMouse()) {
+        if (!windowHandle()) static_cast<void>(winId());
+        windowHandle()->removeEventFilter(this);
+        windowHandle()->installEventFilter(this);
+        takePointer(true);
+    }
 }
 
 void DrawPanel::orderOut() {
+    takePointer(false);
     entry_.resignKey();
     entry_.setVisible(false);
     hide();
@@ -264,7 +273,9 @@ void DrawPanel::deliverMouse(const platform::Event& e) {
 DrawToolbarPanel::DrawToolbarPanel(DrawToolbarState& state, platform::OwnWindows* windows)
     : QWidget(nullptr),
       entry_(windows, platform::OwnWindow{kind, {}, platform::WindowLevel::drawingToolbar, false, false}) {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    // Above the whiteboard too, which the window manager stacks in full screen.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                   Overlays::aboveEverything());
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setFocusPolicy(Qt::NoFocus);
@@ -290,6 +301,12 @@ void DrawToolbarPanel::place(QPoint topLeft) {
 void DrawToolbarPanel::resizeEvent(QResizeEvent*) {
     const platform::Rect f = frame();
     entry_.setFrame({f.x, f.y, static_cast<double>(width()), static_cast<double>(height())});
+    // Without a compositor the rounded corners' outside would paint black.
+    if (!DrawPanel::desktopComposites()) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), Theme::radius, Theme::radius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
 }
 
 void DrawToolbarPanel::orderFront() {

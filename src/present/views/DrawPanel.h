@@ -89,13 +89,24 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A shaped window's own presses beside its strokes (its children stand only where it is).
+    void mousePressEvent(QMouseEvent* event) override { toCanvas(event); }
+    void mouseMoveEvent(QMouseEvent* event) override { toCanvas(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { toCanvas(event); }
 
 private:
+    void toCanvas(QMouseEvent* event);
     void applyFlags();
+    // A shaped canvas lets clicks beside its strokes through: while drawing, the pointer is grabbed
+    // for it, once its window is on screen (the program's other windows keep their own clicks).
+    void takePointer(bool take);
 
     OwnWindowEntry entry_;
     bool opaque_;
     DrawCanvasView* canvas_ = nullptr;
+    bool wantsPointer_ = false;
+    bool hasPointer_ = false;
 };
 
 class DrawToolbarPanel : public QWidget {

@@ -1,8 +1,11 @@
 #include "window/views/SnapPanels.h"
 
+#include "look/Overlays.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QRegion>
 #include <QWidget>
 
 namespace varnok {
@@ -11,6 +14,16 @@ namespace {
 constexpr double kRadius = 6;
 const QColor kFill(0x2C, 0x4A, 0x6B);
 const QColor kBorder(0x9D, 0xB8, 0xD3);
+
+// Where the desktop does not compose, the translucent fill cannot show what is below it: the panel
+// keeps its edge and a fill of thin lines, and the rest is cut away.
+QRegion seeThrough(QSize size) {
+    constexpr int edge = 3, line = 2, step = 10;
+    const QRect all(QPoint(0, 0), size);
+    QRegion r = QRegion(all).subtracted(QRegion(all.adjusted(edge, edge, -edge, -edge)));
+    for (int y = edge + step / 2; y < size.height() - edge; y += step) r += QRect(0, y, size.width(), line);
+    return r;
+}
 } // namespace
 
 class QtSnapPanel::Window final : public QWidget {
@@ -18,7 +31,7 @@ public:
     explicit Window(Style style)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus),
-          style_(style) {
+          style_(style), shaped_(!Overlays::desktopComposites()) {
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -35,11 +48,16 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        paint(p, QRectF(rect()), style_);
+        if (shaped_) p.fillRect(rect(), kBorder);
+        else paint(p, QRectF(rect()), style_);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        if (shaped_) setMask(seeThrough(size()));
     }
 
 private:
     Style style_;
+    bool shaped_;
 };
 
 QtSnapPanel::QtSnapPanel(Style style, std::function<double()> primaryHeight, std::function<bool()> reduceMotion)

@@ -4,16 +4,19 @@
 // clipboard's text after its key line ("paste HEX"). On standard input, "clip" prints the
 // clipboard's text ("clip HEX") and "copy HEX" puts a text on the clipboard ("copied" once it is
 // there). A click prints "click X Y" (in the window). The first argument names the window's class
-// and its title; then options: "min=WxH" (its smallest size), "size=WxH", "at=X,Y".
+// and its title; then options: "min=WxH" (its smallest size), "size=WxH", "fixed=WxH" (the one size it takes), "at=X,Y", "color=RRGGBB" (its background), "patch=X,Y" (a 24 × 24 patch of four colours there).
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
 #include <QSocketNotifier>
 #include <QWidget>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <sstream>
 #include <unistd.h>
@@ -58,6 +61,21 @@ protected:
         return QWidget::event(e);
     }
 
+public:
+    std::optional<QPoint> patch;
+
+protected:
+    // A patch of four colours that nothing else on the screen has, for a picture search.
+    void paintEvent(QPaintEvent* e) override {
+        QWidget::paintEvent(e);
+        if (!patch) return;
+        QPainter p(this);
+        p.fillRect(QRect(*patch, QSize(12, 12)), QColor(0xd0, 0x10, 0x90));
+        p.fillRect(QRect(*patch + QPoint(12, 0), QSize(12, 12)), QColor(0x10, 0x20, 0xe0));
+        p.fillRect(QRect(*patch + QPoint(0, 12), QSize(12, 12)), QColor(0xf0, 0xf0, 0x20));
+        p.fillRect(QRect(*patch + QPoint(12, 12), QSize(12, 12)), QColor(0x00, 0x00, 0x00));
+    }
+
 private:
     bool ready_ = false;
 };
@@ -77,8 +95,17 @@ int main(int argc, char** argv) {
         const std::string option = argv[i];
         if (option == "stay") stays = true;
         int a = 0, b = 0;
+        unsigned colour = 0;
         if (std::sscanf(option.c_str(), "min=%dx%d", &a, &b) == 2) probe.setMinimumSize(a, b);
         else if (std::sscanf(option.c_str(), "size=%dx%d", &a, &b) == 2) probe.resize(a, b);
+        else if (std::sscanf(option.c_str(), "fixed=%dx%d", &a, &b) == 2) probe.setFixedSize(a, b);
+        else if (std::sscanf(option.c_str(), "patch=%d,%d", &a, &b) == 2) probe.patch = QPoint(a, b);
+        else if (std::sscanf(option.c_str(), "color=%x", &colour) == 1) {
+            QPalette palette = probe.palette();
+            palette.setColor(QPalette::Window, QColor::fromRgb(QRgb(colour)));
+            probe.setPalette(palette);
+            probe.setAutoFillBackground(true);
+        }
         else if (std::sscanf(option.c_str(), "at=%d,%d", &a, &b) == 2) probe.move(a, b);
     }
     probe.show();

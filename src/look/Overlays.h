@@ -1,0 +1,24 @@
+#pragma once
+// What the program's overlays (the drawing, its toolbar, the cursor highlight, the snap preview) need
+// of the desktop they stand on: whether it composes translucent windows, and, on X11, a window the
+// window manager leaves alone, above every application's (even one in full screen).
+
+#include <Qt>
+
+class QWidget;
+
+namespace varnok::Overlays {
+
+// False on X11 without a compositing manager: translucent windows then paint over what is below,
+// and an overlay shows only its shapes (a mask) instead.
+bool desktopComposites();
+// The flags that keep a small overlay above every window the window manager stacks: on X11 it is
+// none of its windows (override-redirect); elsewhere nothing more.
+Qt::WindowFlags aboveEverything();
+// On X11: every press and motion of the pointer comes to the window (a top-level widget on screen),
+// but over the program's other windows, which keep their own. False when it could not be had (not
+// on screen yet, another client holds the pointer) or the desktop has no such grab.
+bool grabPointer(QWidget& window);
+void releasePointer();
+
+} // namespace varnok::Overlays

@@ -1,0 +1,190 @@
+// The overlays on a real X server, over a probe window of another application, without a
+// compositing manager and with one (xcompmgr): the picture of the screen has the drawing's stroke
+// where it was drawn and the probe's own colour beside it, and the snap preview shows the probe
+// through its fill.
+
+#include "keyboard/Handoffs.h"
+#include "present/views/PresentFeature.h"
+#include "window/views/SnapPanels.h"
+#include "x11panels/X11Panels.h"
+
+#include <QCoreApplication>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+namespace varnok::x11test {
+namespace {
+
+constexpr std::uint32_t kProbeColour = 0x3a9d23;
+
+struct Pixel {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Pixel&) const = default;
+};
+Pixel pixelOf(std::uint32_t rgb) { return {int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255)}; }
+std::ostream& operator<<(std::ostream& o, const Pixel& p) { return o << "rgb(" << p.r << "," << p.g << "," << p.b << ")"; }
+
+// One row: whether a compositing manager runs.
+struct ScreenCase {
+    const char* name;
+    bool compositor;
+};
+
+class X11Overlay : public X11Keys, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(XServer::get().up) << XServer::get().failure;
+        useTheServersQt();
+        if (GetParam().compositor) {
+            listen();
+            compositor_ = testing::spawn({"xcompmgr"}, {"DISPLAY=" + XServer::get().display});
+            ASSERT_TRUE(composited(true)) << "xcompmgr did not start (is it installed?)";
+        }
+        X11Keys::SetUp();
+        if (HasFatalFailure()) return;
+        rig_->core->model().load();
+        RemapTarget draw = RemapTarget::make(RemapTargetKind::present);
+        draw.present = PresentAction::draw;
+        rig_->core->model().rules.set({RemapRule::make(true, std::uint32_t(K::f5), 0, RemapTrigger::press, draw)});
+        rig_->settle();
+        origin_ = probeOrigin();
+    }
+    void TearDown() override {
+        X11Keys::TearDown();
+        if (compositor_) {
+            testing::end(compositor_);
+            composited(false);
+        }
+        if (listener_) xcb_disconnect(listener_);
+    }
+    std::vector<FeatureMaker> features() override { return {PresentFeature::feature()}; }
+    std::vector<std::string> probeOptions() override { return {"size=400x300", "color=3a9d23"}; }
+
+    // Until the compositing manager's selection has an owner (or none), on the server's notices of
+    // its owner's changes (XFixes), which the listener asked for before the manager was started.
+    void listen() {
+        listener_ = xcb_connect(XServer::get().display.c_str(), nullptr);
+        auto* v = xcb_xfixes_query_version_reply(listener_, xcb_xfixes_query_version(listener_, 5, 0), nullptr);
+        std::free(v);
+        xcb_xfixes_select_selection_input(listener_, XServer::get().root, XServer::get().atom("_NET_WM_CM_S0"),
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE |
+                                              XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY);
+        roundTrip(listener_);
+    }
+    bool composited(bool on) {
+        auto* user = XServer::get().user;
+        const xcb_atom_t cm = XServer::get().atom("_NET_WM_CM_S0");
+        for (;;) {
+            auto* r = xcb_get_selection_owner_reply(user, xcb_get_selection_owner(user, cm), nullptr);
+            const bool done = (r && r->owner != XCB_NONE) == on;
+            std::free(r);
+            if (done) return true;
+            if (!XServer::waitFor(xcb_get_file_descriptor(listener_))) return false;
+            while (auto* ev = xcb_poll_for_event(listener_)) std::free(ev);
+        }
+    }
+    Pixel at(int x, int y) {
+        auto* user = XServer::get().user;
+        auto* img = xcb_get_image_reply(
+            user, xcb_get_image(user, XCB_IMAGE_FORMAT_Z_PIXMAP, XServer::get().root, std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
+            nullptr);
+        Pixel p;
+        if (img && xcb_get_image_data_length(img) >= 4) {
+            const std::uint8_t* d = xcb_get_image_data(img);
+            p = {d[2], d[1], d[0]};
+        }
+        std::free(img);
+        return p;
+    }
+    // Qt's events, and the server's picture read again (a round trip), until the pixel is so.
+    Pixel settledAt(int x, int y, const std::function<bool(const Pixel&)>& wanted) {
+        Pixel p;
+        for (int i = 0; i < 5000; ++i) {
+            QCoreApplication::processEvents();
+            rig_->settle();
+            if (wanted(p = at(x, y))) break;
+        }
+        return p;
+    }
+    // Whether another client holds the pointer (a grab of the test's own fails then).
+    bool pointerHeld() {
+        auto* user = XServer::get().user;
+        auto* r = xcb_grab_pointer_reply(user, xcb_grab_pointer(user, 0, XServer::get().root, 0, XCB_GRAB_MODE_ASYNC,
+                                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                         nullptr);
+        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (r && r->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_pointer(user, XCB_CURRENT_TIME);
+        std::free(r);
+        roundTrip(user);
+        return held;
+    }
+    platform::Point probeOrigin() {
+        auto* user = XServer::get().user;
+        const auto active = XServer::get().property32(XServer::get().root, "_NET_ACTIVE_WINDOW");
+        if (active.empty()) return {-1, -1};
+        auto* t = xcb_translate_coordinates_reply(user, xcb_translate_coordinates(user, active[0], XServer::get().root, 0, 0),
+                                                  nullptr);
+        const platform::Point p = t ? platform::Point{double(t->dst_x), double(t->dst_y)} : platform::Point{-1, -1};
+        std::free(t);
+        return p;
+    }
+
+    pid_t compositor_ = 0;
+    xcb_connection_t* listener_ = nullptr;
+    platform::Point origin_;
+};
+
+bool reddish(const Pixel& p) { return p.r > 160 && p.g < 110 && p.b < 110; }
+
+TEST_P(X11Overlay, TheStrokeIsOnScreenOverTheApplicationAndTheApplicationBesideIt) {
+    ASSERT_GE(origin_.x, 0);
+    const int y = int(origin_.y) + 150, x0 = int(origin_.x) + 60, x1 = int(origin_.x) + 300;
+    EXPECT_EQ(settledAt(x0 + 100, y, [](const Pixel& p) { return p == pixelOf(kProbeColour); }), pixelOf(kProbeColour));
+    play("p:f5");
+    ASSERT_TRUE(rig_->core->handoffs().present->drawActive());
+    // The drawing takes the pointer once its window is on screen.
+    for (int i = 0; i < 2000 && !pointerHeld(); ++i) QCoreApplication::processEvents();
+    XServer::get().pointer(x0, y);
+    XServer::get().button(true);
+    for (int x = x0; x <= x1; x += 20) XServer::get().pointer(x, y);
+    XServer::get().button(false);
+    rig_->settle();
+    const Pixel stroke = settledAt(x0 + 120, y, reddish);
+    EXPECT_TRUE(reddish(stroke)) << stroke;
+    // Beside the stroke the application shows as it is.
+    EXPECT_EQ(at(x0 + 120, y + 40), pixelOf(kProbeColour));
+    // The press went to the drawing, not to the application.
+    EXPECT_FALSE(probe_->line({}, -1, 0));
+    play("p:f5");
+    EXPECT_FALSE(rig_->core->handoffs().present->drawActive());
+}
+
+TEST_P(X11Overlay, TheSnapPreviewShowsTheApplicationThroughItsFill) {
+    ASSERT_GE(origin_.x, 0);
+    const int x = int(origin_.x) + 100;
+    ASSERT_EQ(settledAt(x, int(origin_.y) + 25, [](const Pixel& p) { return p == pixelOf(kProbeColour); }), pixelOf(kProbeColour));
+    QtSnapPanel preview(QtSnapPanel::Style::preview, [] { return 600.0; }, [] { return true; });
+    // Over the probe's top left quarter (bottom-left coordinates of the 800 × 600 display).
+    const platform::Rect r{origin_.x, 600 - origin_.y - 200, 200, 200};
+    preview.show(r);
+    // Its edge is drawn over the probe…
+    const Pixel edge = settledAt(int(origin_.x) + 1, int(origin_.y) + 100, [](const Pixel& p) { return !(p == pixelOf(kProbeColour)); });
+    EXPECT_NE(edge, pixelOf(kProbeColour));
+    // …and through its fill the probe shows: as it is between the lines, or tinted by a translucent fill.
+    bool through = false;
+    for (int y = int(origin_.y) + 20; y < int(origin_.y) + 40 && !through; ++y) {
+        const Pixel p = at(x, y);
+        through = std::abs(p.g - 0x9d) < 40 && p.g > p.r && p.g > p.b;
+    }
+    EXPECT_TRUE(through) << at(x, int(origin_.y) + 25) << " edge " << edge;
+    preview.show(std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11Overlay,
+                         ::testing::Values(ScreenCase{"withoutCompositor", false}, ScreenCase{"withXcompmgr", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace varnok::x11test
