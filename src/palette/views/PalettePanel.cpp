@@ -5,9 +5,9 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
