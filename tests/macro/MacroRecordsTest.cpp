@@ -156,6 +156,7 @@ TEST_F(RunLogTest, RewritesKeepTheModeAndNewFilesAreClosed) {
     const fs::path guide = root / "drafts" / MacroDrafts::guideName;
     MacroDrafts::installGuide(guide.parent_path());
     EXPECT_EQ(modeOf(guide), 0600u);
+    EXPECT_EQ(modeOf(guide.parent_path()), 0700u);
 }
 
 TEST(MacroURLTest, Parses) {
