@@ -148,10 +148,8 @@ PosixProcesses::PosixProcesses(Scheduler& scheduler) : scheduler_(scheduler), in
 PosixProcesses::~PosixProcesses() {
     poll_.cancel();
     for (auto& [id, s] : children_) {
-        {
-            std::lock_guard<std::mutex> g(s->lock);
-            if (!s->reaped) ::kill(-s->pid, SIGKILL);
-        }
+        // Reaped or not, the group may still have members.
+        ::kill(-s->pid, SIGKILL);
         s->abandon = true;
     }
     for (auto& [id, s] : children_)
@@ -273,8 +271,8 @@ void PosixProcesses::signal(Id id, int sig) {
             if (::kill(-group->second, sig) != 0 && errno == ESRCH) groups_.erase(group);
         return;
     }
-    std::lock_guard<std::mutex> g(it->second->lock);
-    if (!it->second->reaped) ::kill(-it->second->pid, sig);
+    // The group outlives a reaped leader while others of it run.
+    ::kill(-it->second->pid, sig);
 }
 
 void PosixProcesses::abandonPipes(Id id) {
