@@ -34,15 +34,29 @@ bool doubleDot(std::string_view s) {
     return s == ".." || lowerEquals(s, ".%2e") || lowerEquals(s, "%2e.") || lowerEquals(s, "%2e%2e");
 }
 
-// The path as a web URL's path resolves: "\" a slash as well, dot segments (encoded ones too)
-// taken away; with dropEmpty, empty segments too, as a server that merges slashes reads it.
-std::string resolvedPath(std::string_view path, bool dropEmpty) {
+// The path as a web URL's path resolves: a backslash (which the parser keeps as "%5C") a slash as
+// well, dot segments (encoded ones too) taken away; with dropEmpty, empty segments too, as a server
+// that merges slashes reads it.
+std::string resolvedPath(std::string_view written, bool dropEmpty) {
+    std::string path;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\\') {
+            path += '/';
+        } else if (written[i] == '%' && i + 2 < written.size() && written[i + 1] == '5' &&
+                   (written[i + 2] == 'C' || written[i + 2] == 'c')) {
+            path += '/';
+            i += 2;
+        } else {
+            path += written[i];
+        }
+    }
     std::vector<std::string_view> segments;
-    std::size_t start = !path.empty() && (path.front() == '/' || path.front() == '\\') ? 1 : 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find_first_of("/\\", start), path.size());
-        const std::string_view s = path.substr(start, end - start);
-        const bool last = end == path.size();
+    const std::string_view all = path;
+    std::size_t start = !all.empty() && all.front() == '/' ? 1 : 0;
+    while (start <= all.size()) {
+        const std::size_t end = std::min(all.find('/', start), all.size());
+        const std::string_view s = all.substr(start, end - start);
+        const bool last = end == all.size();
         if (doubleDot(s)) {
             if (!segments.empty()) segments.pop_back();
             if (last) segments.emplace_back();

@@ -18,6 +18,14 @@ std::string repeated(std::string_view piece, std::size_t times) {
     return out;
 }
 
+// Under AddressSanitizer at -O0 reading 50 MB seven times costs most of a minute; 5 MB still shows
+// a reader that copies or rescans the text per byte, and the plain build reads the whole 50 MB.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t longText = std::size_t(5) << 20;
+#else
+constexpr std::size_t longText = std::size_t(50) << 20;
+#endif
+
 // Made once for the whole run: the long ones are large.
 const std::vector<Case>& hostileTexts() {
     static const std::vector<Case> cases = [] {
@@ -26,7 +34,7 @@ const std::vector<Case>& hostileTexts() {
         out.emplace_back("arrays nested 200,000 deep", std::string(deep, '[') + std::string(deep, ']'));
         out.emplace_back("an entry nested 200,000 deep", "[" + std::string(deep, '[') + std::string(deep, ']') + "]");
         out.emplace_back("objects nested 200,000 deep", repeated("{\"a\":", deep) + "1" + std::string(deep, '}'));
-        out.emplace_back("50 MB long", "[\"" + std::string(std::size_t(50) << 20, 'x') + "\"]");
+        out.emplace_back("long", "[\"" + std::string(longText, 'x') + "\"]");
         out.emplace_back("cut mid-string", "[{\"name\":\"途中で切");
         out.emplace_back("a NUL", std::string("[{\"name\":\"a\0b\"}]", 16));
         out.emplace_back("not UTF-8", "[{\"name\":\"\xff\xfe\"}]");

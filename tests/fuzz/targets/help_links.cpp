@@ -11,13 +11,16 @@
 
 namespace {
 
-// Written apart from the policy's own: "%2e" as a dot, "\" as a slash, then RFC 3986's removal of
+// Written apart from the policy's own: "%2e" as a dot, "\" and "%5C" as a slash, then RFC 3986's removal of
 // dot segments, with empty segments first merged away or not.
 std::string resolved(std::string path, bool mergeSlashes) {
     std::string plain;
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (path[i] == '\\') {
             plain += '/';
+        } else if (path[i] == '%' && i + 2 < path.size() && path[i + 1] == '5' && (path[i + 2] == 'c' || path[i + 2] == 'C')) {
+            plain += '/';
+            i += 2;
         } else if (path[i] == '%' && i + 2 < path.size() && path[i + 1] == '2' && (path[i + 2] == 'e' || path[i + 2] == 'E')) {
             plain += '.';
             i += 2;

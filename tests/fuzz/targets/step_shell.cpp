@@ -6,6 +6,7 @@
 #include "ScratchFolder.h"
 #include "macro/MacroVars.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -76,11 +77,16 @@ Ran run(const varnok::MacroVars::ShellCommand& command, const std::filesystem::p
     ::close(fds[1]);
     Ran r;
     char buf[4096];
-    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
+    // The fuzzer's own timer signal interrupts the reads and the wait.
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) != 0;) {
+        if (n > 0) r.out.append(buf, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+    }
     ::close(fds[0]);
     if (rc != 0) return r;
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
