@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    static constexpr int kMaxDepth = maxJsonDepth;
+    static constexpr int kMaxDepth = 200;
 
     void skipSpace() {
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;

@@ -11,8 +11,10 @@
 namespace varnok {
 
 // How deep any document the program reads may nest (arrays and objects): the step tree's own limit
-// of 64 nested steps takes some 130 levels in a file, and nothing the program writes comes near.
-inline constexpr int maxJsonDepth = 200;
+// of 64 nested steps takes some 130 levels in a file, the quick readers take 200 and leave deeper
+// text to the library, and a tree of this depth is still far from what the library's recursive
+// copies and writing can walk.
+inline constexpr int maxJsonDepth = 512;
 
 // Whether the text's arrays and objects, outside strings, nest deeper than limit. Checks nothing
 // else.

@@ -12,7 +12,6 @@
 // refuses by returning false, so that the caller hands the text to the library, which reads it or
 // reports the error as always.
 
-#include "base/JsonOutline.h"
 #include "base/Uuid.h"
 
 #include <algorithm>
@@ -268,7 +267,7 @@ public:
     bool skip(int depth = 0);
 
 private:
-    static constexpr int kMaxDepth = maxJsonDepth;
+    static constexpr int kMaxDepth = 200;
 
     void space() {
         // Compact text has none: one look.

@@ -142,7 +142,7 @@ TEST(JsonRead, NestingPastTheDepthLimitIsRefused) {
             parseJson(nested(deep));
             FAIL() << deep;
         } catch (const JsonError& e) {
-            EXPECT_EQ(e.problem(), "JSON の入れ子が 200 段を超えています");
+            EXPECT_EQ(e.problem(), "JSON の入れ子が 512 段を超えています");
         }
     }
 }

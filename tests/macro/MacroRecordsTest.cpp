@@ -263,7 +263,7 @@ TEST_F(DraftsTest, ADraftNestedTooDeepIsRefusedWithItsPlace) {
     put("deep.json", R"({"name":"深い","steps":[)" + steps + "]}");
     std::ostringstream out;
     EXPECT_EQ(MacroCheck::commandLine("deep.json", out, machine, drafts), 1);
-    EXPECT_EQ(out.str(), "NG 読めません: 読めない値があります: JSON の入れ子が 200 段を超えています\n");
+    EXPECT_EQ(out.str(), "NG 読めません: 読めない値があります: JSON の入れ子が 512 段を超えています\n");
 }
 
 TEST_F(DraftsTest, ProblemsNameEachStepByItsPlace) {

@@ -365,7 +365,7 @@ TEST_F(TrashFileTest, AnEntryNoReaderTakesIsKeptAsItsBytes) {
 
 TEST_F(TrashFileTest, AFileThatIsNotAnArrayIsSetAside) {
     for (const std::string& bad : {std::string("{\"macro\": 1}"), std::string("[ broken"), std::string("[1,]"),
-                                   std::string("[\"a\0\"]", 6), std::string(300, '[') + std::string(299, ']')}) {
+                                   std::string("[\"a\0\"]", 6), std::string(600, '[') + std::string(599, ']')}) {
         SCOPED_TRACE(bad);
         fs::remove_all(file().parent_path());
         put(bad);

@@ -149,7 +149,7 @@ TEST_F(MacrosFileTest, StepsNestedPastTheLimitFailTheFile) {
         }
         ASSERT_TRUE(read.isFailed());
         if (2 * levels + 3 > maxJsonDepth) {
-            EXPECT_EQ(read.message, "マクロのファイルを読めませんでした（JSON の入れ子が 200 段を超えています）");
+            EXPECT_EQ(read.message, "マクロのファイルを読めませんでした（JSON の入れ子が 512 段を超えています）");
         } else {
             EXPECT_EQ(read.message.rfind("マクロのファイルを読めませんでした（[0].steps[0].then[0].then[0]", 0), 0u)
                 << read.message.substr(0, 200);
