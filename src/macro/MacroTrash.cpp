@@ -4,6 +4,7 @@
 #include "base/IsoDate.h"
 #include "base/Json.h"
 #include "base/JsonElements.h"
+#include "base/JsonOutline.h"
 #include "base/JsonText.h"
 #include "base/L10n.h"
 #include "macro/MacrosFile.h"
