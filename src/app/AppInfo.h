@@ -3,6 +3,7 @@
 // exported macros, the program's URL scheme, its display name, this machine's name, the path
 // fields' placeholder and the web addresses handed to the standard menus and the update checks.
 
+#include "platform/BundleInfo.h"
 #include "standard-menus/StandardMenus.h"
 #include "update/UpdatePrompt.h"
 
@@ -19,7 +20,7 @@ class HostInfo;
 
 namespace AppInfo {
 
-inline constexpr std::string_view version = "0.38.1";
+inline constexpr std::string_view version = platform::kOwnVersion;
 // The about panel's copyright line.
 inline constexpr std::string_view copyright = "© 2026 Varnok";
 // The scheme of the program's own URLs; compared lower-cased.

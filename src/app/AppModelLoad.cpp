@@ -222,7 +222,11 @@ void AppModel::pollTick() {
         refreshDrafts();
         refreshSettingDrafts(false);
     }
-    if (syncMode.get() != SyncMode::dropbox) return;
+    if (syncMode.get() != SyncMode::dropbox) {
+        // The trash is read again in both places: another program may change it on this Mac too.
+        if (!dryRun_ && trashFile_->changedOnDisk()) trashFile_->read(true);
+        return;
+    }
 
     checkConflicts(false);
     files_.poll();

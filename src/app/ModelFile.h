@@ -82,6 +82,8 @@ public:
     virtual ~ModelFileEntry() = default;
 
     virtual std::string title() const = 0;
+    // Its file at the current place.
+    virtual std::filesystem::path file() const = 0;
     // The file of the current place into the value; announce: a notice when another value was taken.
     virtual void read(bool announce) = 0;
     // The date of the file differs from the one last seen and nobody edits the value.
@@ -104,7 +106,7 @@ class ModelFile final : public ModelFileEntry {
 public:
     ModelFile(ModelFileContext context, ModelFileKind<T> kind) : c_(context), k_(std::move(kind)) {}
 
-    std::filesystem::path file() const { return file(c_.store.mode()); }
+    std::filesystem::path file() const override { return file(c_.store.mode()); }
     std::filesystem::path file(SyncMode mode) const { return c_.store.folder(mode) / k_.fileName; }
 
     std::string title() const override { return L(k_.title); }

@@ -1,6 +1,7 @@
 #include "base/Json.h"
 
 #include "base/JsonElements.h"
+#include "base/JsonOutline.h"
 #include "base/JsonText.h"
 #include "base/L10n.h"
 
@@ -205,6 +206,10 @@ Json parseJson(std::string_view text) {
     // before it; JSON allows one nowhere, so the text fails at the first.
     if (const auto nul = text.find('\0'); nul != std::string_view::npos)
         throw JsonError({}, L("JSON として読めません（%@ バイト目）", std::to_string(nul + 1)), JsonError::Kind::syntax);
+    // The library reads any depth, but its copies, comparisons and writing recurse once a level:
+    // outside input deeper than anything the program writes is refused before it becomes a tree.
+    if (nestsDeeperThan(text, maxJsonDepth))
+        throw JsonError({}, L("JSON の入れ子が %@ 段を超えています", std::to_string(maxJsonDepth)), JsonError::Kind::syntax);
     try {
         return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/true, /*ignore_comments=*/false);
     } catch (const Json::parse_error& e) {

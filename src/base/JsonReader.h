@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace varnok {
@@ -81,7 +82,7 @@ public:
         bool more = false;
         if (!c_.open('[', more)) return false;
         while (more)
-            if (!read(out.emplace_back(made...)) || !c_.next(']', more)) return false;
+            if (!read(emplaced(out, made...)) || !c_.next(']', more)) return false;
         return true;
     }
 
@@ -142,6 +143,16 @@ public:
 
 protected:
     JsonCursor c_;
+
+private:
+    // An aggregate is made with braces: not every compiler makes one from parentheses yet.
+    template <class T, class... Made>
+    static T& emplaced(std::vector<T>& out, const Made&... made) {
+        if constexpr (std::is_constructible_v<T, const Made&...>)
+            return out.emplace_back(made...);
+        else
+            return out.emplace_back(T{made...});
+    }
 };
 
 // What a reader's member function bool (Reader::*)(Value&) reads, and with which reader.

@@ -1,6 +1,7 @@
 #include "claude/ClaudeEvent.h"
 
 #include "base/Json.h"
+#include "base/JsonOutline.h"
 
 namespace varnok {
 
@@ -69,7 +70,12 @@ ClaudeEvent resultOf(const Json& line) {
 
 std::vector<ClaudeEvent> ClaudeEvent::parse(std::string_view line) {
     // No exceptions: most lines of a long run are read here, and a broken one is only skipped.
-    const Json json = Json::parse(line.begin(), line.end(), nullptr, false);
+    // A line nested deeper than any the tool writes keeps its upper levels and loses the rest, so
+    // that nothing later recurses through it (its denial's text is written out below).
+    Json::parser_callback_t bounded = nullptr;
+    if (nestsDeeperThan(line, maxJsonDepth))
+        bounded = [](int depth, Json::parse_event_t, Json&) { return depth <= maxJsonDepth; };
+    const Json json = Json::parse(line.begin(), line.end(), bounded, false);
     std::vector<ClaudeEvent> out;
     if (json.is_discarded() || !json.is_object()) return out;
     const Json* type = stringMember(json, "type");

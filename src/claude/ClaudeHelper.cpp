@@ -57,8 +57,13 @@ ClaudeHelper::ClaudeHelper(ClaudeServices services) : s_(std::move(services)) {}
 
 ClaudeHelper::~ClaudeHelper() {
     guard_.end();
-    kill_.cancel();
-    if (process_ && s_.processes) s_.processes->signal(*process_, SIGKILL);
+    if (!s_.processes) return;
+    if (process_) s_.processes->signal(*process_, SIGKILL);
+    for (const auto& [id, timer] : kills_)
+        if (timer.active()) {
+            timer.cancel();
+            s_.processes->signal(id, SIGKILL);
+        }
 }
 
 void ClaudeHelper::setModel(ClaudeModel* model, WeakGuard::Token token) {
@@ -142,7 +147,6 @@ void ClaudeHelper::start(const ClaudeTask& task) {
 void ClaudeHelper::endRun(const platform::ProcessEnd& end) {
     if (!end.started) {
         process_.reset();
-        kill_.cancel();
         failStart(end.startError);
         return;
     }
@@ -156,10 +160,10 @@ void ClaudeHelper::stop() {
     s_.processes->signal(id, SIGTERM);
     // A grandchild holding the pipes must not keep the run alive once the tool is gone.
     s_.processes->abandonPipes(id);
-    if (s_.scheduler && !kill_.active())
-        kill_ = s_.scheduler->after(killAfter, guard_.wrap([this, id] {
-            if (process_ == id) s_.processes->signal(id, SIGKILL);
-        }));
+    if (!s_.scheduler) return;
+    std::erase_if(kills_, [](const auto& k) { return !k.second.active(); });
+    if (std::any_of(kills_.begin(), kills_.end(), [&](const auto& k) { return k.first == id; })) return;
+    kills_.emplace_back(id, s_.scheduler->after(killAfter, guard_.wrap([this, id] { s_.processes->signal(id, SIGKILL); })));
 }
 
 void ClaudeHelper::clearDone() {
@@ -259,7 +263,6 @@ void ClaudeHelper::retryWith(const fs::path& file, std::vector<std::string> prob
 
 void ClaudeHelper::finished(int code, const std::string& errorText) {
     process_.reset();
-    kill_.cancel();
     if (!buffer_.empty() && !skipping_) {
         const std::string last = std::move(buffer_);
         line(last);
@@ -267,7 +270,8 @@ void ClaudeHelper::finished(int code, const std::string& errorText) {
     buffer_.clear();
     skipping_ = false;
 
-    if (code != 0) {
+    // A tool may answer the stop with status 0: the run is stopped all the same.
+    if (code != 0 || stopped_) {
         phase.set(Phase::failed);
         if (stopped_) {
             reply.set(L("止めました。"));

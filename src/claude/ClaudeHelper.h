@@ -125,7 +125,9 @@ private:
     std::filesystem::path drafts_;   // the current run's drafts folder
     // The drafts folder's files and their dates as the run began.
     std::map<std::string, std::filesystem::file_time_type> before_;
-    Timer kill_;
+    // Each stopped run's group and the SIGKILL due after its grace time: the group outlives its
+    // leader when a grandchild ignores SIGTERM.
+    std::vector<std::pair<platform::Processes::Id, Timer>> kills_;
     WeakGuard guard_;
 };
 

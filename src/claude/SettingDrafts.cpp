@@ -42,6 +42,6 @@ void archive(const fs::path& draft, const fs::path& draftsFolder, const std::str
     DraftFolder::archive(draft, draftsFolder, into, now, timeZoneId);
 }
 
-void installGuide(const fs::path& draftsFolder) { DraftFolder::installGuide(draftsFolder / guideName, guideText(), 0644, 0755); }
+void installGuide(const fs::path& draftsFolder) { DraftFolder::installGuide(draftsFolder / guideName, guideText(), 0600, 0700); }
 
 } // namespace varnok::SettingDrafts

@@ -1,5 +1,7 @@
 #include "macro/MacroCheck.h"
 
+#include "base/JsonOutline.h"
+
 #include "base/Files.h"
 #include "base/Json.h"
 #include "base/L10n.h"
@@ -137,6 +139,10 @@ MacroDraft load(const fs::path& file, const Machine& machine) {
     try {
         json = parseJson(bytes);
     } catch (const JsonError&) {
+    }
+    if (!json.is_object() && nestsDeeperThan(bytes, maxJsonDepth)) {
+        d.error = L("読めない値があります: %@", L("JSON の入れ子が %@ 段を超えています", std::to_string(maxJsonDepth)));
+        return d;
     }
     if (!json.is_object()) {
         d.error = L("JSON のオブジェクトとして読めませんでした（1つのファイルに1つのマクロを、{ } で書いてください）");

@@ -4,6 +4,7 @@
 #include "base/IsoDate.h"
 #include "base/Json.h"
 #include "base/JsonElements.h"
+#include "base/JsonOutline.h"
 #include "base/JsonText.h"
 #include "base/L10n.h"
 #include "macro/MacrosFile.h"
@@ -277,20 +278,35 @@ std::vector<TrashedMacro> merge(const std::vector<TrashedMacro>& base, const std
 }
 
 TrashContent decode(std::string_view text) {
+    // Most files: every entry reads, through the quick reader.
     TrashContent quick;
-    auto read = [](TrashContent& out, const Json& element) {
-        try {
-            out.entries.push_back(readEntry(JsonValue::untracked(element)));
-        } catch (const JsonError&) {
-            out.unread.push_back(element.dump());
-        }
-    };
-    if (eachQuickElement(text, [&](Json& element) { read(quick, element); })) return quick;
-    const Json document = parseJson(text);
-    JsonValue(document).requireArray();
+    bool allRead = true;
+    if (eachQuickElement(text, [&](Json& element) {
+            if (!allRead) return;
+            try {
+                quick.entries.push_back(readEntry(JsonValue::untracked(element)));
+            } catch (const JsonError&) {
+                allRead = false;
+            }
+        }) &&
+        allRead)
+        return quick;
+    // Else each element apart, at any depth: one that does not read is kept as the bytes it came
+    // as, never built into a tree deeper than the reader takes nor written out again from one.
+    const auto elements = jsonArrayElements(text);
+    if (!elements) {
+        JsonValue(parseJson(text)).requireArray();
+        throw JsonError({}, L("JSON として読めません"), JsonError::Kind::syntax);
+    }
     TrashContent out;
-    out.entries.reserve(document.size());
-    for (const Json& element : document) read(out, element);
+    out.entries.reserve(elements->size());
+    for (const std::string_view element : *elements) {
+        try {
+            out.entries.push_back(readEntry(JsonValue::untracked(parseJson(element))));
+        } catch (const JsonError&) {
+            out.unread.emplace_back(element);
+        }
+    }
     return out;
 }
 
@@ -306,16 +322,8 @@ std::string encode(const std::vector<TrashedMacro>& entries, const std::vector<s
     if (count == 0) return "[]\n";
     std::string text;
     text.reserve(estimate);
-    TrashTextWriter writer(text);
     text += "[\n";
     std::size_t written = 0;
-    // Entry by entry, so that only one entry's tree is alive at a time.
-    auto element = [&](const Json& tree) {
-        text += "  ";
-        if (!writer.value(tree, 2)) return false;
-        text += ++written == count ? "\n" : ",\n";
-        return true;
-    };
     // Most of a save writes entries the last save wrote: their text is kept by id with a copy of the
     // entry, and taken again while the entry is still equal to that copy.
     static std::unordered_map<Uuid, WrittenEntry> lastWritten;
@@ -339,17 +347,24 @@ std::string encode(const std::vector<TrashedMacro>& entries, const std::vector<s
         nowWritten.insert_or_assign(e.id(), WrittenEntry{e, std::move(one)});
     }
     lastWritten = std::move(nowWritten);
-    if (plain)
-        for (const auto& raw : unread)
-            if (!(plain = element(Json::parse(raw)))) break;
-    if (plain) {
-        text += "]\n";
-        return text;
+    if (!plain) {
+        Json list = Json::array();
+        for (const auto& e : entries) list.push_back(writeEntry(e));
+        text = Store::encode(list);
+        if (unread.empty()) return text;
+        // After the last entry, or in place of the empty list.
+        text.erase(text.rfind(']'));
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        text += text == "[" ? "\n" : ",\n";
     }
-    Json list = Json::array();
-    for (const auto& e : entries) list.push_back(writeEntry(e));
-    for (const auto& raw : unread) list.push_back(Json::parse(raw));
-    return Store::encode(list);
+    // The entries that did not read go back as they came.
+    for (const auto& raw : unread) {
+        text += "  ";
+        text += raw;
+        text += &raw == &unread.back() ? "\n" : ",\n";
+    }
+    text += "]\n";
+    return text;
 }
 
 Loaded<TrashContent> load(const Store& store, const fs::path& file, platform::SystemLog* log) {
@@ -364,7 +379,12 @@ Loaded<TrashContent> load(const Store& store, const fs::path& file, platform::Sy
                 return TrashContent{};
             }
         });
-    if (!damaged) return read;
+    if (!damaged) {
+        if (log && read.isLoaded() && !read.value.unread.empty())
+            log->write("Varnok: ゴミ箱の " + std::to_string(read.value.unread.size()) +
+                       " 件を読めなかったので、書かれたまま残しました");
+        return read;
+    }
     const fs::path aside = trashAsideName(file);
     try {
         moveRefusingExisting(file, aside);

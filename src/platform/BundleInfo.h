@@ -11,6 +11,9 @@ namespace varnok::platform {
 // The bundle identifier the program ships with. The standard user defaults are this domain, and the
 // local configuration folder is named after it.
 inline constexpr std::string_view kOwnBundleID = "app.varnok.Varnok";
+// The program's version: the one source of the update check, the launch record, the trash name of
+// a replaced install and the Info.json a release is packed with.
+inline constexpr std::string_view kOwnVersion = "0.38.1";
 
 class BundleInfo {
 public:

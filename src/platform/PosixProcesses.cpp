@@ -148,10 +148,8 @@ PosixProcesses::PosixProcesses(Scheduler& scheduler) : scheduler_(scheduler), in
 PosixProcesses::~PosixProcesses() {
     poll_.cancel();
     for (auto& [id, s] : children_) {
-        {
-            std::lock_guard<std::mutex> g(s->lock);
-            if (!s->reaped) ::kill(-s->pid, SIGKILL);
-        }
+        // Reaped or not, the group may still have members.
+        ::kill(-s->pid, SIGKILL);
         s->abandon = true;
     }
     for (auto& [id, s] : children_)
@@ -175,6 +173,7 @@ void PosixProcesses::drain() {
         }
         children_.erase(it);
         if (state->watcher.joinable()) state->watcher.join();
+        if (::kill(-state->pid, 0) == 0 || errno == EPERM) groups_[item.id] = state->pid;
         if (state->done) state->done(item.end);
     }
     if (children_.empty()) poll_.cancel();
@@ -204,6 +203,7 @@ bool PosixProcesses::waitForAny(double wallSeconds) {
 
 PosixProcesses::Id PosixProcesses::start(const ProcessRequest& r, std::function<void(const ProcessEnd&)> done) {
     const Id id = next_++;
+    std::erase_if(groups_, [](const auto& g) { return ::kill(-g.second, 0) != 0 && errno == ESRCH; });
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
     auto fail = [&](const std::string& why) {
         for (int* p : {outPipe, errPipe, inPipe})
@@ -266,9 +266,13 @@ PosixProcesses::Id PosixProcesses::start(const ProcessRequest& r, std::function<
 
 void PosixProcesses::signal(Id id, int sig) {
     auto it = children_.find(id);
-    if (it == children_.end()) return;
-    std::lock_guard<std::mutex> g(it->second->lock);
-    if (!it->second->reaped) ::kill(-it->second->pid, sig);
+    if (it == children_.end()) {
+        if (auto group = groups_.find(id); group != groups_.end())
+            if (::kill(-group->second, sig) != 0 && errno == ESRCH) groups_.erase(group);
+        return;
+    }
+    // The group outlives a reaped leader while others of it run.
+    ::kill(-it->second->pid, sig);
 }
 
 void PosixProcesses::abandonPipes(Id id) {

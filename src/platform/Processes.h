@@ -58,7 +58,8 @@ public:
     virtual DetachedStart startDetached(const ProcessRequest& request) = 0;
     // done runs on the main thread, once.
     virtual Id start(const ProcessRequest& request, std::function<void(const ProcessEnd&)> done) = 0;
-    // To the whole group; nothing once it has ended.
+    // To the whole group, also once its leader has ended and been reported while others of the
+    // group still run; nothing once the whole group has gone.
     virtual void signal(Id id, int signal) = 0;
     // Lets go of the pipes once the child itself has gone: what is there then is still read, and the
     // end is reported even while a grandchild holds a pipe open.
@@ -95,6 +96,9 @@ private:
     std::shared_ptr<Inbox> inbox_;
     Timer poll_;
     Id next_ = 1;
+    // The groups of reported children with members left behind, by the child's id; let go of once
+    // the group has gone, so that a group id the system hands out again is not signalled.
+    std::map<Id, int> groups_;
 };
 
 } // namespace varnok::platform

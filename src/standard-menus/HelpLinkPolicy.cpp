@@ -3,6 +3,8 @@
 #include "base/Text.h"
 #include "base/Url.h"
 
+#include <algorithm>
+
 namespace varnok::StandardMenus {
 
 namespace {
@@ -17,6 +19,60 @@ std::string folderOf(const std::string& path) {
 // program or opens a local file.
 bool browsable(const Url& url) {
     return url.scheme == "http" || url.scheme == "https" || url.scheme == "mailto";
+}
+
+bool lowerEquals(std::string_view s, std::string_view lower) {
+    if (s.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if ((s[i] >= 'A' && s[i] <= 'Z' ? char(s[i] - 'A' + 'a') : s[i]) != lower[i]) return false;
+    return true;
+}
+
+// A segment the URL standard takes for "." or "..": written out or with either dot as %2e.
+bool singleDot(std::string_view s) { return s == "." || lowerEquals(s, "%2e"); }
+bool doubleDot(std::string_view s) {
+    return s == ".." || lowerEquals(s, ".%2e") || lowerEquals(s, "%2e.") || lowerEquals(s, "%2e%2e");
+}
+
+// The path as a web URL's path resolves: a backslash (which the parser keeps as "%5C") a slash as
+// well, dot segments (encoded ones too) taken away; with dropEmpty, empty segments too, as a server
+// that merges slashes reads it.
+std::string resolvedPath(std::string_view written, bool dropEmpty) {
+    std::string path;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] == '\\') {
+            path += '/';
+        } else if (written[i] == '%' && i + 2 < written.size() && written[i + 1] == '5' &&
+                   (written[i + 2] == 'C' || written[i + 2] == 'c')) {
+            path += '/';
+            i += 2;
+        } else {
+            path += written[i];
+        }
+    }
+    std::vector<std::string_view> segments;
+    const std::string_view all = path;
+    std::size_t start = !all.empty() && all.front() == '/' ? 1 : 0;
+    while (start <= all.size()) {
+        const std::size_t end = std::min(all.find('/', start), all.size());
+        const std::string_view s = all.substr(start, end - start);
+        const bool last = end == all.size();
+        if (doubleDot(s)) {
+            if (!segments.empty()) segments.pop_back();
+            if (last) segments.emplace_back();
+        } else if (singleDot(s)) {
+            if (last) segments.emplace_back();
+        } else if (!(s.empty() && dropEmpty && !last)) {
+            segments.push_back(s);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string_view s : segments) {
+        out += '/';
+        out += s;
+    }
+    return out.empty() ? "/" : out;
 }
 
 } // namespace
@@ -47,9 +103,13 @@ bool HelpLinkPolicy::isInside(const std::string& text) const {
     if (home->isFile()) return url->isFile();
     if (url->scheme != home->scheme || url->host != home->host) return false;
     const std::string base = folderOf(home->path);
-    // "/help/../x" is outside whatever it starts with.
-    const std::string path = removeDotSegments(url->path);
-    return path == home->path || path.starts_with(base);
+    // "/help/%2e%2e/x" is outside whatever it starts with; "/help//../x" is inside as the browser
+    // reads it, outside for a server that merges slashes, and so taken for outside.
+    for (const bool dropEmpty : {false, true}) {
+        const std::string path = resolvedPath(url->path, dropEmpty);
+        if (path != home->path && !path.starts_with(base)) return false;
+    }
+    return true;
 }
 
 NavigationDecision HelpLinkPolicy::decide(const std::string& text, NavigationKind kind) const {

@@ -18,13 +18,14 @@
 namespace {
 
 const char* const usage =
-    "usage: varnok-pack [--program FILE --resources FOLDER --version VERSION] INSTALL-FOLDER ARCHIVE.zip KEY.pem\n"
+    "usage: varnok-pack [--program FILE --resources FOLDER [--version VERSION]] INSTALL-FOLDER ARCHIVE.zip KEY.pem\n"
     "       varnok-pack --public-key KEY.pem\n"
     "\n"
     "Packs INSTALL-FOLDER (Info.json, bin/varnok, share/varnok) into ARCHIVE.zip, prints its SHA-256\n"
     "and writes ARCHIVE.zip.sig, signed with the Ed25519 private key KEY.pem\n"
     "(openssl genpkey -algorithm ed25519 -out KEY.pem). With --program, INSTALL-FOLDER is first laid\n"
-    "out from a build; it must not exist yet. --public-key prints the key to build the program with\n"
+    "out from a build; it must not exist yet, and its version is the program's own (a --version that\n"
+    "differs is refused). --public-key prints the key to build the program with\n"
     "(-DVARNOK_UPDATE_PUBLIC_KEY=...).\n";
 
 int fail(const std::string& why) {
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
         std::cerr << usage;
         return 2;
     }
+    // The program carries its version; the Info.json written beside it says the same.
+    if (!layout.version.empty() && layout.program.empty()) return fail("--version needs --program");
+    if (layout.version.empty()) layout.version = std::string(platform::kOwnVersion);
+    if (auto why = UpdatePack::versionMismatch(layout.version, platform::kOwnVersion)) return fail(*why);
     const std::string& folder = positional[0];
     const std::string& archive = positional[1];
     std::string pem;
@@ -81,7 +86,7 @@ int main(int argc, char** argv) {
     const auto keyCheck = UpdatePack::signDigest("", pem);
     if (const auto* why = std::get_if<std::string>(&keyCheck)) return fail(positional[2] + ": " + *why);
     if (!layout.program.empty()) {
-        if (layout.resources.empty() || layout.version.empty()) return fail("--program needs --resources and --version");
+        if (layout.resources.empty()) return fail("--program needs --resources");
         layout.identifier = std::string(platform::kOwnBundleID);
         layout.name = "Varnok";
         if (auto why = UpdatePack::layOut(layout, folder)) return fail(*why);

@@ -7,7 +7,12 @@ namespace varnok::UpdateInstaller {
 const std::string& installerScript() {
     static const std::string script = R"SH(set -u
 pid=$1 new=$2 dest=$3 trashed=$4 info=$5 infotext=$6 work=$7 relaunch=$8
-while kill -0 "$pid" 2>/dev/null; do sleep 0.2; done
+count=0
+while kill -0 "$pid" 2>/dev/null; do
+  sleep 0.2
+  count=$((count + 1))
+  if [ "$count" -gt 3000 ]; then exit 1; fi
+done
 rm -rf -- "$dest.new"
 if ! cp -a -- "$new" "$dest.new"; then
   rm -rf -- "$dest.new"

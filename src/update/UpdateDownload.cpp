@@ -57,6 +57,8 @@ public:
         task_->call_ = http_.get(request, [self, zip](const platform::HttpResponse& response) {
             self->task_->onCancel_ = nullptr;
             if (self->task_->cancelled()) return self->end();
+            // The server answered, without the signature: nothing to verify against.
+            if (!response.failed() && response.status != 200) return self->finish(signatureFailure());
             if (const auto failure = self->responseFailure(response)) return self->finish(*failure);
             self->expected_.signature = response.body;
             self->fetchArchive(zip);

@@ -60,12 +60,12 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
+} // namespace
+
 Failure signatureFailure() {
     return {L("署名を確認できませんでした。"),
             L("ダウンロードしたものが、開発元の署名と一致しません。ダウンロードページから、もう一度インストールしてください。")};
 }
-
-} // namespace
 
 std::optional<std::filesystem::path> findApp(const std::filesystem::path& folder,
                                              const std::optional<std::string>& bundleIdentifier) {

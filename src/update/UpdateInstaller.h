@@ -38,4 +38,7 @@ std::optional<std::filesystem::path> findApp(const std::filesystem::path& folder
 // Checks work/"update.zip" and unpacks it into work/"x".
 Result unpackAndVerify(const std::filesystem::path& work, const Expected& expected);
 
+// A signature that does not match, or that the server does not have.
+Failure signatureFailure();
+
 } // namespace varnok::UpdateInstaller

@@ -103,6 +103,11 @@ fs::path plainFolder(const fs::path& folder) {
 
 } // namespace
 
+std::optional<std::string> versionMismatch(std::string_view version, std::string_view programVersion) {
+    if (version == programVersion) return std::nullopt;
+    return "--version " + std::string(version) + " is not the program's own version " + std::string(programVersion);
+}
+
 std::optional<std::string> layOut(const Layout& layout, const fs::path& folder) {
     std::error_code error;
     if (fs::symlink_status(folder, error).type() != fs::file_type::not_found) return folder.string() + ": already exists";

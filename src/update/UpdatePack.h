@@ -18,6 +18,11 @@ struct Layout {
     std::string version;               // CFBundleShortVersionString
 };
 
+// Why a release of the program built with these sources cannot be packed as version: an Info.json
+// that names another version than the program's own would have the update offered again at every
+// start. None when they are the same.
+std::optional<std::string> versionMismatch(std::string_view version, std::string_view programVersion);
+
 // Makes the install folder at folder, which must not exist yet. None on success, else why not.
 std::optional<std::string> layOut(const Layout& layout, const std::filesystem::path& folder);
 

@@ -177,6 +177,20 @@ TEST_F(TrashModelTest, EntriesPastTheKeepPeriodLeaveWhenRead) {
     EXPECT_EQ(m.notice.get(), std::nullopt);
 }
 
+TEST_F(TrashModelTest, ThePollReadsATrashChangedOnThisMacToo) {
+    AppModel& m = prepared();
+    m.deleteMacro(target.id);
+    TrashedMacro other;
+    other.macro = Macro::make("よそで消した");
+    other.deletedAt = clock.now() - 100;
+    MacroTrash::save(*store, TrashContent{{other}, {}}, trashFile());
+    fs::last_write_time(trashFile(), fs::last_write_time(trashFile()) + std::chrono::seconds(5));
+    m.notice.set(std::nullopt);
+    clock.advance(AppModel::pollInterval);
+    EXPECT_EQ(trashNames(m), std::vector<std::string>{"よそで消した"});
+    EXPECT_EQ(m.notice.get(), std::nullopt);
+}
+
 TEST_F(TrashModelTest, AFailedWriteSaysSoAndKeepsTheList) {
     AppModel& m = prepared();
     fs::create_directories(trashFile() / "in-the-way");

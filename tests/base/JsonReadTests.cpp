@@ -1,4 +1,5 @@
 #include "base/Json.h"
+#include "base/JsonOutline.h"
 #include "base/JsonText.h"
 #include "base/L10n.h"
 #include "fuzz/JsonIdentical.h"
@@ -126,16 +127,39 @@ TEST(JsonRead, TheCursorSkipsSpaceOfAnyLengthAndNothingElse) {
     }
 }
 
-TEST(JsonRead, NestingDeeperThanTheQuickPathStillReads) {
-    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
-    const Json j = parseJson(deep);
-    // Walked without recursion: the library's writer recurses once a level, and under the
-    // sanitizers' larger frames 5,000 levels overflow the stack.
+// Up to the depth any document may have, read; deeper, refused before any tree is built, however
+// deep (a tree that deep would overflow the stack in the library's recursive copies and writing).
+TEST(JsonRead, NestingPastTheDepthLimitIsRefused) {
+    const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const Json j = parseJson(nested(maxJsonDepth));
     int depth = 1;
-    const Json* at = &j;
-    for (; at->is_array() && at->size() == 1; at = &(*at)[0]) ++depth;
-    EXPECT_EQ(depth, 5000);
-    EXPECT_TRUE(at->is_array() && at->empty());
+    for (const Json* at = &j; at->is_array() && at->size() == 1; at = &(*at)[0]) ++depth;
+    EXPECT_EQ(depth, maxJsonDepth);
+    // Brackets inside strings are text.
+    EXPECT_NO_THROW(parseJson("[\"" + nested(5000) + "\"]"));
+    for (const std::size_t deep : {std::size_t(maxJsonDepth) + 1, std::size_t(200000)}) {
+        try {
+            parseJson(nested(deep));
+            FAIL() << deep;
+        } catch (const JsonError& e) {
+            EXPECT_EQ(e.problem(), "JSON の入れ子が 512 段を超えています");
+        }
+    }
+}
+
+// The elements of a top-level array at any depth and length, each as it stands; anything that is
+// not one array in JSON's grammar gives none.
+TEST(JsonRead, ArrayElementsAreFoundWithoutBuildingThem) {
+    using List = std::vector<std::string_view>;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_EQ(jsonArrayElements(" [ ] "), List{});
+    EXPECT_EQ(jsonArrayElements("[1, \"a]\\\"\" , {\"k\": [true, null]} ,-0.5e+3,[]]"),
+              (List{"1", "\"a]\\\"\"", "{\"k\": [true, null]}", "-0.5e+3", "[]"}));
+    EXPECT_EQ(jsonArrayElements("[" + deep + ",\"\xff\"]"), (List{deep, "\"\xff\""}));
+    for (const std::string& bad : std::vector<std::string>{"", "{}", "1", "[1,]", "[,1]", "[1 2]", "[1]]", "[[1]", "[1] x", "[{\"a\"}]",
+                                  "[{\"a\":1,}]", "[{1:2}]", "[01]", "[1.]", "[\"a\nb\"]", "[\"\\x\"]", "[\"\\u12\"]",
+                                  "[tru]", "[\"a\"", std::string("[\"\0\"]", 5), deep.substr(1)})
+        EXPECT_EQ(jsonArrayElements(bad), std::nullopt) << bad.substr(0, 40);
 }
 
 TEST(JsonRead, ABadDocumentIsReportedWhereTheLibraryFindsIt) {

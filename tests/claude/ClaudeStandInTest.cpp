@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace varnok::testing {
 namespace {
@@ -127,6 +128,56 @@ TEST_F(ClaudeStandInTest, AStopDoesNotWaitForAGrandchildHoldingTheOutput) {
     waitForEnd(3);
     EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(3));
     EXPECT_EQ(helper->reply.get(), "止めました。");
+}
+
+// Gone or a zombie no one has reaped yet; a real process's end, waited for up to a wall-clock limit.
+bool goneWithin(pid_t pid, double wallSeconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    do {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const auto close = line.rfind(')');
+        if (close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
+}
+
+// A tool that answers the stop with status 0 after writing a draft with problems, and leaves behind
+// a process of its group that ignores SIGTERM.
+class StoppedRunTest : public ClaudeStandInTest {
+public:
+    pid_t stopRun() {
+        const fs::path draft = macroDrafts() / "途中.json";
+        scenario({"stubborn " + (folder / "pid").string(), "write " + draft.string() + " { broken", "out " + writeLine(draft),
+                  "out " + readLine("/d/止める.md"), "term zero"});
+        helper->start(ClaudeTask::build("x"));
+        waitForStatus("「止める.md」を読んでいます");
+        helper->stop();
+        waitForEnd();
+        pid_t pid = 0;
+        std::ifstream(folder / "pid") >> pid;
+        return pid;
+    }
+};
+
+TEST_F(StoppedRunTest, AStopAnsweredWithStatusZeroEndsAsStoppedAndItsGroupDiesAfterTheGrace) {
+    const pid_t pid = stopRun();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(helper->phase.get(), ClaudeHelper::Phase::failed);
+    EXPECT_EQ(helper->reply.get(), "止めました。");
+    EXPECT_EQ(helper->current()->kind, ClaudeTask::Kind::build);   // no retry of a stopped run
+    EXPECT_FALSE(goneWithin(pid, 0));
+    clock.advance(ClaudeHelper::killAfter);
+    EXPECT_TRUE(goneWithin(pid, 10));
+}
+
+TEST_F(StoppedRunTest, TheQuitKillsTheGroupOfAStoppedRun) {
+    const pid_t pid = stopRun();
+    ASSERT_GT(pid, 0);
+    helper.reset();
+    EXPECT_TRUE(goneWithin(pid, 10));
 }
 
 TEST_F(ClaudeStandInTest, NoCandidateLaunchesNothing) {

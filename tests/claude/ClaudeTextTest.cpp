@@ -7,6 +7,8 @@
 #include "claude/ReplyMarkdown.h"
 #include "platform/Environment.h"
 
+#include "base/JsonOutline.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -60,6 +62,15 @@ TEST(ClaudeEventTest, LinesGiveTheirEvents) {
         {"not UTF-8", "{\"type\":\"result\",\"result\":\"\xff\"}", {}},
     };
     for (const EventCase& c : cases) EXPECT_EQ(ClaudeEvent::parse(c.line), c.events) << c.name;
+}
+
+TEST(ClaudeEventTest, ADeepToolResultIsADenialAndNoCrash) {
+    const std::size_t depth = 100000;
+    const std::string line = R"({"type":"user","message":{"content":[{"type":"tool_result","is_error":true,"content":)" +
+                             std::string(depth, '[') + std::string(depth, ']') + "}]}}";
+    const auto events = ClaudeEvent::parse(line);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], E::denied(std::string(maxJsonDepth - 3, '[') + std::string(maxJsonDepth - 3, ']')));
 }
 
 Macro sample() {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace varnok::testing {
@@ -90,6 +92,16 @@ TEST_F(DraftFolderTest, TheGuideIsRewrittenLeftAloneOrNotWrittenOverAStub) {
     std::ofstream(Store::placeholder(guide)) << "stub";
     SettingDrafts::installGuide(drafts);
     EXPECT_FALSE(fs::exists(guide));
+}
+
+TEST_F(DraftFolderTest, ANewGuideAndItsFolderAreTheUsersAlone) {
+    const fs::path fresh = drafts / "new" / "setting-drafts";
+    SettingDrafts::installGuide(fresh);
+    struct stat info {};
+    ASSERT_EQ(::stat((fresh / SettingDrafts::guideName).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 TEST_F(DraftFolderTest, OnlyASettingObjectGoesToTheSettingCheck) {

@@ -156,6 +156,7 @@ TEST_F(RunLogTest, RewritesKeepTheModeAndNewFilesAreClosed) {
     const fs::path guide = root / "drafts" / MacroDrafts::guideName;
     MacroDrafts::installGuide(guide.parent_path());
     EXPECT_EQ(modeOf(guide), 0600u);
+    EXPECT_EQ(modeOf(guide.parent_path()), 0700u);
 }
 
 TEST(MacroURLTest, Parses) {
@@ -262,8 +263,7 @@ TEST_F(DraftsTest, ADraftNestedTooDeepIsRefusedWithItsPlace) {
     put("deep.json", R"({"name":"深い","steps":[)" + steps + "]}");
     std::ostringstream out;
     EXPECT_EQ(MacroCheck::commandLine("deep.json", out, machine, drafts), 1);
-    EXPECT_EQ(out.str().rfind("NG 読めません: 読めない値があります（steps.0.then.0.then.0", 0), 0u) << out.str().substr(0, 200);
-    EXPECT_NE(out.str().find("手順の入れ子が 64 段を超えています"), std::string::npos);
+    EXPECT_EQ(out.str(), "NG 読めません: 読めない値があります: JSON の入れ子が 512 段を超えています\n");
 }
 
 TEST_F(DraftsTest, ProblemsNameEachStepByItsPlace) {

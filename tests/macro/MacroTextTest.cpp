@@ -2,21 +2,15 @@
 
 #include "macro/MacroKinds.h"
 #include "macro/MacroVars.h"
+#include "support/ShellRun.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 #include <random>
 #include <vector>
-
-extern char** environ;
 
 namespace varnok::testing {
 namespace {
@@ -81,43 +75,6 @@ TEST(MacroExpand, TextEdits) {
     EXPECT_EQ(MacroVars::edit("straße", "upper", "", ""), "STRASSE");
 }
 
-struct Ran {
-    int status = -1;
-    std::string out;
-};
-
-// The command run as the shell step runs it: in the folder, with the step's values in the environment.
-Ran runShell(const char* shell, const MacroVars::ShellCommand& command, const fs::path& folder) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    const std::string cd = "cd '" + folder.string() + "' || exit 99\n" + command.text;
-    char* argv[] = {const_cast<char*>(shell), const_cast<char*>("-c"), const_cast<char*>(cd.c_str()), nullptr};
-    std::vector<std::string> pairs;
-    for (char** e = environ; e && *e; ++e) pairs.emplace_back(*e);
-    for (const auto& [name, value] : command.environment) pairs.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& p : pairs) envp.push_back(p.data());
-    envp.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, shell, &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    Ran r;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) r.out.append(buf, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    if (rc != 0) return r;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
 std::vector<const char*> shells() {
     std::vector<const char*> out;
     for (const char* shell : {"/bin/sh", "/bin/zsh"})
@@ -163,7 +120,7 @@ TEST(MacroExpand, ValuesReachTheShellAsDataWhereverThePlaceholderStands) {
             for (const std::string& value : hostile) {
                 SCOPED_TRACE(std::string(shell) + " / " + w.name + " / " + value);
                 const auto command = MacroVars::shellCommand(w.command, {{"v", value}}, around());
-                const Ran r = runShell(shell, command, folder.path());
+                const ShellRan r = runInShell(shell, command, folder.path());
                 EXPECT_EQ(r.status, 0) << command.text;
                 const std::string expected = std::string(w.name) == "comment" ? "ok" : w.before + value + w.after;
                 EXPECT_EQ(r.out, expected) << command.text;
@@ -321,7 +278,7 @@ TEST(MacroExpand, GeneratedNestedScriptsPrintEveryValueExactly) {
                 ++refused;
                 continue;
             }
-            const Ran r = runShell(shell, command, folder.path());
+            const ShellRan r = runInShell(shell, command, folder.path());
             ++ran;
             EXPECT_EQ(r.status, 0) << command.text;
             EXPECT_EQ(trimmed(r.out), trimmed("<" + v + ">")) << command.text;
@@ -361,7 +318,7 @@ TEST(MacroExpand, GeneratedNestedScriptsPrintEveryValueExactly) {
                 continue;
             }
             EXPECT_TRUE(number);
-            const Ran r = runShell(shell, command, folder.path());
+            const ShellRan r = runInShell(shell, command, folder.path());
             EXPECT_EQ(trimmed(r.out), "<" + digits + ">") << command.text;
             EXPECT_FALSE(fs::exists(folder / "MARK")) << command.text;
         }

@@ -278,18 +278,23 @@ TEST_F(TrashFileTest, WrittenAsTheStoreWritesTheTree) {
             o["paletteItems"] = slots;
             list.push_back(o);
         }
-        for (const std::string& raw : content.unread) list.push_back(Json::parse(raw));
         return list;
     };
+    // The entries that did not read go back as they came, after the others.
+    const auto withUnread = [&](const Json& list) {
+        std::string text = Store::encode(list);
+        text.erase(text.size() - 3);
+        return text + ",\n  " + content.unread.back() + "\n]\n";
+    };
     const Json list = tree(content);
-    EXPECT_EQ(MacroTrash::encode(content), Store::encode(list));
-    EXPECT_EQ(MacroTrash::encode(TrashContent{{}, content.unread}), Store::encode(Json::array({list.back()})));
+    EXPECT_EQ(MacroTrash::encode(content), withUnread(list));
+    EXPECT_EQ(MacroTrash::encode(TrashContent{{}, content.unread}), "[\n  " + content.unread.back() + "\n]\n");
 
     // The text kept from the last write is not taken for an entry changed since.
-    EXPECT_EQ(MacroTrash::encode(content), Store::encode(list));
+    EXPECT_EQ(MacroTrash::encode(content), withUnread(list));
     content.entries[0].macro.steps[1].text = "変えた";
     content.entries[1].deletedAt += 1;
-    EXPECT_EQ(MacroTrash::encode(content), Store::encode(tree(content)));
+    EXPECT_EQ(MacroTrash::encode(content), withUnread(tree(content)));
     EXPECT_EQ(MacroTrash::encode(TrashContent{{content.entries[1], content.entries[0]}, {}}),
               Store::encode(tree(TrashContent{{content.entries[1], content.entries[0]}, {}})));
 
@@ -327,8 +332,40 @@ TEST_F(TrashFileTest, OneBadEntryDoesNotEmptyTheTrash) {
     EXPECT_GT(readFile(file()).find("+01:00"), readFile(file()).find("\"素\""));
 }
 
+// An entry nested far deeper than any reader goes, or with text that is not UTF-8, is kept as the
+// bytes it came as: read, saved and read again, the file is what it was, and the log says so.
+TEST_F(TrashFileTest, AnEntryNoReaderTakesIsKeptAsItsBytes) {
+    const TrashedMacro good = full();
+    MacroTrash::save(store, TrashContent{{good}, {}}, file());
+    const std::string written = readFile(file());
+    const std::vector<TrashedMacro> entries = MacroTrash::load(store, file(), nullptr).value.entries;
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    const std::string steps = [] {
+        std::string out;
+        for (int i = 0; i < 60000; ++i) out += R"({"kind":"ifThen","then":[)";
+        for (int i = 0; i < 60000; ++i) out += "]}";
+        return out;
+    }();
+    const std::string deepMacro = R"({"deletedAt": "2026-01-05T08:00:00Z", "machine": "x", "macro": {"name": "深い", "steps": [)" +
+                                  steps + "]}}";
+    const std::string notUtf8 = "{\"machine\": \"\xff\xfe\"}";
+    const std::string text = written.substr(0, written.rfind('}') + 1) + ",\n  " + deep + ",\n  " + deepMacro + ",\n  " +
+                             notUtf8 + "\n]\n";
+    put(text);
+    const std::size_t lines = services.log.lines().size();
+    const auto read = MacroTrash::load(store, file(), &services.log);
+    ASSERT_TRUE(read.isLoaded());
+    EXPECT_EQ(read.value.entries, entries);
+    EXPECT_EQ(read.value.unread, (std::vector<std::string>{deep, deepMacro, notUtf8}));
+    ASSERT_EQ(services.log.lines().size(), lines + 1);
+    EXPECT_EQ(services.log.lines().back(), "Varnok: ゴミ箱の 3 件を読めなかったので、書かれたまま残しました");
+    MacroTrash::save(store, read.value, file());
+    EXPECT_TRUE(readFile(file()) == text);
+}
+
 TEST_F(TrashFileTest, AFileThatIsNotAnArrayIsSetAside) {
-    for (const std::string& bad : {std::string("{\"macro\": 1}"), std::string("[ broken"), std::string("[\"\xff\"]")}) {
+    for (const std::string& bad : {std::string("{\"macro\": 1}"), std::string("[ broken"), std::string("[1,]"),
+                                   std::string("[\"a\0\"]", 6), std::string(600, '[') + std::string(599, ']')}) {
         SCOPED_TRACE(bad);
         fs::remove_all(file().parent_path());
         put(bad);

@@ -8,6 +8,8 @@
 #include "macro/MacrosFile.h"
 #include "support/SimulatedDesktop.h"
 
+#include "base/JsonOutline.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -131,7 +133,8 @@ std::string nestedSteps(int levels) {
 }
 
 // A tree deeper than the limit fails the whole file, at the place where it went too deep, however
-// deep it goes; the steps' own text form (the clipboard's) reads through the same reader.
+// deep it goes (past the JSON depth any file may have, without building it); the steps' own text
+// form (the clipboard's) reads through the same reader.
 TEST_F(MacrosFileTest, StepsNestedPastTheLimitFailTheFile) {
     for (const int levels : {maxStepDepth, maxStepDepth + 1, 100000}) {
         SCOPED_TRACE(levels);
@@ -145,9 +148,13 @@ TEST_F(MacrosFileTest, StepsNestedPastTheLimitFailTheFile) {
             continue;
         }
         ASSERT_TRUE(read.isFailed());
-        EXPECT_EQ(read.message.rfind("マクロのファイルを読めませんでした（[0].steps[0].then[0].then[0]", 0), 0u)
-            << read.message.substr(0, 200);
-        EXPECT_NE(read.message.find("手順の入れ子が 64 段を超えています"), std::string::npos);
+        if (2 * levels + 3 > maxJsonDepth) {
+            EXPECT_EQ(read.message, "マクロのファイルを読めませんでした（JSON の入れ子が 512 段を超えています）");
+        } else {
+            EXPECT_EQ(read.message.rfind("マクロのファイルを読めませんでした（[0].steps[0].then[0].then[0]", 0), 0u)
+                << read.message.substr(0, 200);
+            EXPECT_NE(read.message.find("手順の入れ子が 64 段を超えています"), std::string::npos);
+        }
         EXPECT_THROW(decodeJson<std::vector<MacroStep>>(steps), JsonError);
     }
 }

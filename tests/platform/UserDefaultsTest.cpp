@@ -396,8 +396,9 @@ TEST(DesktopUserDefaults, damagedFileIsSetAsideAndLogged) {
     TempFolder tmp;
     VirtualSystemLog log;
     std::filesystem::create_directories(tmp / "d");
-    // The last two hold numbers no double can: reading them once aborted every start.
-    const std::vector<std::string> texts{"{not json", "[1, 2]", R"({"n": 1e400})", R"({"n": -4e999, "x": false})"};
+    // Numbers no double can hold, and a value nested 200,000 deep: reading them once aborted every start.
+    const std::vector<std::string> texts{"{not json", "[1, 2]", R"({"n": 1e400})", R"({"n": -4e999, "x": false})",
+                                         R"({"v": )" + std::string(200000, '[') + std::string(200000, ']') + "}"};
     int n = 0;
     for (const std::string& text : texts) {
         std::ofstream(tmp / "d" / "app.json") << text;

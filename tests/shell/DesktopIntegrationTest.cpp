@@ -80,6 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SchemeDefaultTest,
     ::testing::Values(
         MimeCase{"empty", "", "[Default Applications]\nx-scheme-handler/varnok-app=varnok.desktop\n"},
+        // Lines GLib would refuse the whole list over stay, as comments.
+        MimeCase{"bytesNoGroupTakes", "\xff\xff\r",
+                 "#\xff\xff\r\n\r\n[Default Applications]\r\nx-scheme-handler/varnok-app=varnok.desktop\r\n"},
+        MimeCase{"garbageAmongDefaults", "[Default Applications]\ntext/html=f.desktop\n\xff\xff\r\n",
+                 "[Default Applications]\ntext/html=f.desktop\n#\xff\xff\r\nx-scheme-handler/varnok-app=varnok.desktop\n"},
+        MimeCase{"keyAboveEveryGroup", "text/html=f.desktop\n=x\n[Default Applications]\n",
+                 "#text/html=f.desktop\n#=x\n[Default Applications]\nx-scheme-handler/varnok-app=varnok.desktop\n"},
         MimeCase{"otherGroup", "[Added Associations]\ntext/plain=gedit.desktop\n",
                  "[Added Associations]\ntext/plain=gedit.desktop\n\n[Default Applications]\n"
                  "x-scheme-handler/varnok-app=varnok.desktop\n"},

@@ -162,7 +162,8 @@ TEST(MimeappsProperty, EveryListComesOutWithOneDefaultAndTheRestAsItWas) {
             if (!replaced[i]) kept.push_back(in[i]);
         std::size_t k = 0, added = 0;
         for (const std::string& l : out) {
-            if (k < kept.size() && l == kept[k]) {
+            // A line the readers would refuse the list over comes out as a comment.
+            if (k < kept.size() && (l == kept[k] || l == "#" + kept[k])) {
                 ++k;
                 continue;
             }
@@ -196,6 +197,26 @@ TEST(MimeappsProperty, EveryListComesOutWithOneDefaultAndTheRestAsItWas) {
     }
     // The random lists include enough that GLib reads for its check to mean something.
     EXPECT_GT(glibRead, 500);
+}
+
+TEST(MimeappsProperty, GLibReadsTheOtherDefaultsAndOursWhateverStoodBefore) {
+    for (const std::string& before :
+         {std::string("\xff\xff\r"), std::string("[Default Applications]\ntext/html=f.desktop\n\xff\xff\r\n"),
+          std::string("text/html=f.desktop\n[Default Applications]\ntext/html=f.desktop\n[Default Applications"),
+          std::string("[Default Applications]\n=x\ntext/html=f.desktop\n,\n[Default Applications]x\n")}) {
+        bool readable = false;
+        const std::string after = DesktopIntegration::withSchemeDefault(before);
+        EXPECT_EQ(glibDefault(after, readable), std::optional<std::string>(std::string(DesktopIntegration::entryName)))
+            << shown(before);
+        EXPECT_TRUE(readable) << shown(before);
+    }
+    GKeyFile* file = g_key_file_new();
+    const std::string after = DesktopIntegration::withSchemeDefault("[Default Applications]\ntext/html=f.desktop\n\xff\n");
+    ASSERT_TRUE(g_key_file_load_from_data(file, after.data(), after.size(), G_KEY_FILE_NONE, nullptr));
+    gchar* html = g_key_file_get_value(file, "Default Applications", "text/html", nullptr);
+    EXPECT_STREQ(html, "f.desktop");
+    g_free(html);
+    g_key_file_free(file);
 }
 
 } // namespace

@@ -66,6 +66,24 @@ TEST(HelpLinkPolicy, AHomeFileNamesItsFolder) {
     EXPECT_FALSE(page.isInside("https://example.com/docsx/index.html"));
 }
 
+TEST(HelpLinkPolicy, APathIsComparedAsItResolves) {
+    const HelpLinkPolicy page("https://example.com/help/index.html?app=1");
+    for (const char* outside : {"https://example.com/help/%2e%2e/other", "https://example.com/help/%2E%2e/other",
+                                "https://example.com/help/.%2e/other", "https://example.com/help/%2e./other",
+                                "https://example.com/help//../other", "https://example.com/help/x/..//../other",
+                                "https://example.com/help/..\\other", "https://example.com/help/%2e%2e",
+                                "https://example.com/help/a/%2e%2e/%2e%2e/%2e%2e/other"})
+        EXPECT_FALSE(page.isInside(outside)) << outside;
+    for (const char* inside : {"https://example.com/help/a/%2e%2e/b.html", "https://example.com/help/%2e/b.html",
+                               "https://example.com/help//b.html", "https://example.com/help/a/b/../c.html",
+                               "https://example.com:8443/help/b.html", "https://example.com/help/%2e%2e%2fother"})
+        EXPECT_TRUE(page.isInside(inside)) << inside;
+    EXPECT_EQ(page.decide("https://example.com/help/%2e%2e/other", NavigationKind::redirect).verdict,
+              NavigationDecision::Verdict::cancel);
+    EXPECT_EQ(page.decide("https://example.com/help//../other", NavigationKind::link).verdict,
+              NavigationDecision::Verdict::openInBrowser);
+}
+
 TEST(HelpLinkPolicy, AFileHomeReadsOnlyItsOwnFolder) {
     const HelpLinkPolicy file("file:///opt/varnok/share/help.html");
     EXPECT_TRUE(file.mayRead("file:///opt/varnok/share/help.html"));

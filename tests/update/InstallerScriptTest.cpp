@@ -21,12 +21,12 @@ extern char** environ;
 namespace varnok::UpdateInstaller {
 namespace {
 
-pid_t spawnProcess(const std::vector<std::string>& argv) {
+pid_t spawnProcess(const std::vector<std::string>& argv, char** environment = environ) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = 0;
-    EXPECT_EQ(::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ), 0);
+    EXPECT_EQ(::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environment), 0);
     return pid;
 }
 
@@ -124,6 +124,27 @@ TEST_F(InstallerScriptRun, ATakenTrashNameChangesNothing) {
     EXPECT_EQ(textOf(std::filesystem::path(r.dest) / "Info.json"), "old");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(r.trashedFolder) / "Info.json"));
     EXPECT_FALSE(std::filesystem::exists(r.dest + ".new"));
+}
+
+TEST_F(InstallerScriptRun, GivesUpWithNothingChangedWhenTheProgramNeverEnds) {
+    auto r = layout("Varnok", "Varnok (old)");
+    r.relaunch = false;
+    // Its waits cost nothing here: a sleep that returns at once stands in for "sleep 0.2".
+    std::filesystem::create_directories(root / "bin");
+    std::filesystem::create_symlink("/bin/true", root / "bin/sleep");
+    std::string path = "PATH=" + (root / "bin").string() + ":/usr/bin:/bin";
+    char* environment[] = {path.data(), nullptr};
+    const pid_t program = spawnProcess({"/bin/sleep", "60"});
+    r.pid = program;
+    std::vector<std::string> argv{"/bin/sh", "-c", installerScript(), "sh"};
+    for (auto& a : arguments(r)) argv.push_back(a);
+    EXPECT_EQ(waitFor(spawnProcess(argv, environment)), 1);
+    ::kill(program, SIGTERM);
+    waitFor(program);
+    EXPECT_EQ(textOf(std::filesystem::path(r.dest) / "Info.json"), "old");
+    EXPECT_FALSE(std::filesystem::exists(r.dest + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(r.trashedFolder));
+    EXPECT_TRUE(std::filesystem::exists(r.workFolder));
 }
 
 TEST_F(InstallerScriptRun, RenameScriptRenamesOrStartsTheOldName) {

@@ -122,8 +122,10 @@ TEST_F(UpdateDownload, FailuresRemoveTheWorkFolder) {
     } cases[] = {
         {"archive 404 with a body", [](UpdateDownload& t, Expected&) { t.http.routes[t.zipURL] = testing::httpRoute<Route>(404, "not here"); },
          "ダウンロードできませんでした。", "サーバーの応答: 404"},
-        {"no signature file", [](UpdateDownload& t, Expected&) { t.http.routes.erase(t.zipURL + ".sig"); },
+        {"signature unreachable", [](UpdateDownload& t, Expected&) { t.http.routes.erase(t.zipURL + ".sig"); },
          "ダウンロードできませんでした。", nullptr},
+        {"signature file 404", [](UpdateDownload& t, Expected&) { t.http.routes[t.zipURL + ".sig"] = testing::httpRoute<Route>(404, "no"); },
+         "署名を確認できませんでした。", "ダウンロードしたものが、開発元の署名と一致しません。ダウンロードページから、もう一度インストールしてください。"},
         {"signature past its cap",
          [](UpdateDownload& t, Expected&) { t.http.routes[t.zipURL + ".sig"] = testing::httpRoute<Route>(200, std::string(5000, 'A')); },
          "ダウンロードできませんでした。", nullptr},

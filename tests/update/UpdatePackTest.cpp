@@ -110,6 +110,20 @@ TEST_F(UpdatePackTest, APackedFolderVerifiesAndUnpacksWithItsModes) {
     EXPECT_FALSE(UpdatePrompt::signatureValid(*digest, foreign.signature, key.publicKey()));
 }
 
+// A release is packed with the version of the program it packs, and nothing else.
+TEST_F(UpdatePackTest, TheVersionIsTheProgramsOwn) {
+    EXPECT_EQ(UpdatePack::versionMismatch("0.38.1", "0.38.1"), std::nullopt);
+    EXPECT_NE(UpdatePack::versionMismatch("1.3", "0.38.1"), std::nullopt);
+    const fs::path folder = root / "packed";
+    const std::string command = std::string(VARNOK_PACK_TOOL) + " --program '" + (root / "varnok").string() +
+                                "' --resources '" + root.path().string() + "' --version 9.9 '" + folder.string() + "' '" +
+                                (root / "a.zip").string() + "' '" + (root / "key.pem").string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_FALSE(fs::exists(root / "a.zip"));
+}
+
 TEST_F(UpdatePackTest, RefusesWhatWouldNotInstall) {
     const fs::path folder = laidOut("1.3");
     const std::string info = packedText(folder / "Info.json");

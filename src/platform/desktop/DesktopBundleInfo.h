@@ -13,7 +13,7 @@ public:
     std::optional<std::string> identifier() const override { return std::string(kOwnBundleID); }
     std::optional<std::string> displayName() const override { return std::nullopt; }
     std::optional<std::string> bundleName() const override { return std::string("Varnok"); }
-    std::string shortVersion() const override { return "0.38.1"; }
+    std::string shortVersion() const override { return std::string(kOwnVersion); }
     std::string buildVersion() const override { return "1"; }
     std::filesystem::path resourcesFolder() const override { return resources_; }
     std::optional<std::filesystem::path> installFolder() const override { return installFolder_; }

@@ -236,7 +236,7 @@ std::string withSchemeDefault(std::string_view mimeapps) {
     }
     // A file written with CRLF line ends gets ours the same way.
     const std::string end = !lines.empty() && lines.front().ends_with('\r') ? "\r" : "";
-    bool inGroup = false, placed = false;
+    bool inGroup = false, placed = false, grouped = false;
     std::vector<std::string> out;
     for (const std::string_view l : lines) {
         if (const auto name = groupOf(l)) {
@@ -246,10 +246,17 @@ std::string withSchemeDefault(std::string_view mimeapps) {
             }
             // A second group of the same name continues the first, as the desktop readers merge them.
             inGroup = *name == "Default Applications";
+            grouped = true;
         } else if (inGroup && keyOf(l) == schemeType) {
             // Ours stands where the first default stood; every other default of the scheme goes.
             if (!placed) out.push_back(line + end);
             placed = true;
+            continue;
+        } else if (const std::string_view seen = readerView(l);
+                   !seen.empty() && seen.front() != '#' && (keyOf(l).empty() || !grouped)) {
+            // GLib refuses the whole list over one line that is no group, key or comment, or a key
+            // above every group: kept as a comment, so that the other defaults and ours are read.
+            out.push_back("#" + std::string(l));
             continue;
         }
         out.emplace_back(l);

@@ -10,6 +10,9 @@
 //   sleep MS
 //   term ignore     SIGTERM is ignored from now on
 //   term await      waits for SIGTERM, which then ends it as it would
+//   term zero       waits for SIGTERM, which then ends it with status 0
+//   stubborn PATH   a process of its own group that ignores SIGTERM, holds no output and sleeps;
+//                   its pid written to PATH
 //   grandchild MS   a process of its own group keeps both outputs open for MS
 //   crash           ends by SIGABRT
 //   exit N
@@ -94,7 +97,10 @@ int main(int argc, char** argv) {
         } else if (command == "sleep") ::usleep(static_cast<useconds_t>(std::stoul(rest) * 1000));
         else if (command == "term") {
             if (rest == "ignore") std::signal(SIGTERM, SIG_IGN);
-            else
+            else if (rest == "zero") {
+                std::signal(SIGTERM, [](int) { std::_Exit(0); });
+                for (;;) ::pause();
+            } else
                 for (;;) ::pause();
         } else if (command == "wait") {
             for (;;) ::pause();
@@ -104,6 +110,17 @@ int main(int argc, char** argv) {
                 ::usleep(static_cast<useconds_t>(std::stoul(rest) * 1000));
                 std::_Exit(0);
             }
+        } else if (command == "stubborn") {
+            // Ignored before the fork, so that no stop finds the child still without it.
+            const auto was = std::signal(SIGTERM, SIG_IGN);
+            const pid_t child = ::fork();
+            if (child != 0) std::signal(SIGTERM, was);
+            if (child == 0) {
+                for (int fd = 0; fd < 3; ++fd) ::close(fd);
+                ::sleep(60);
+                std::_Exit(0);
+            }
+            std::ofstream(rest) << child << '\n';
         } else if (command == "crash") std::abort();
         else if (command == "exit") return std::stoi(rest);
     }
