@@ -27,6 +27,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroCheck.h"
 #include "macro/MacroSamples.h"
+#include "macro/MacrosText.h"
 #include "macro/MacroTrash.h"
 #include "palette/KeyPalette.h"
 #include "present/PresentAction.h"
@@ -498,7 +499,7 @@ private:
     // encoded again, on the cache's queue, which the lock keeps to one encoding at a time.
     struct MacrosCache {
         std::mutex lock;
-        EncodedList<Macro> list;
+        EncodedList<Macro> list{macroCompactText};
     };
     std::shared_ptr<MacrosCache> macrosCache_ = std::make_shared<MacrosCache>();
     // The list as published, kept beside it so that an undo step shares it rather than copies it.
