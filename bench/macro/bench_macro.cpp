@@ -2,6 +2,7 @@
 // field through the model's whole change handling, an append to a 5,000-line run log, and the
 // interpreter's own cost over 1,000 repeat passes on the virtual clock.
 
+#include "support/Counted.h"
 #include "support/ModelDesk.h"
 #include "app/AppModel.h"
 #include "app/Core.h"
@@ -13,6 +14,7 @@
 #include "macro/MacrosFile.h"
 #include "macro/MacrosText.h"
 #include "base/Json.h"
+#include "platform/desktop/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "store/Store.h"
 
@@ -99,18 +101,37 @@ void BM_MacroWriteMainThreadShare(benchmark::State& state) {
 }
 BENCHMARK(BM_MacroWriteMainThreadShare)->Unit(benchmark::kMillisecond);
 
-// One keystroke in a step field: undo, the cache, the hand-over; the write waits its 0.6 s.
+// The program's own user-defaults store, one write per turn as the program has it.
+struct DesktopDefaultsDesk : bench::ModelDesk {
+    platform::DesktopUserDefaults defaults{root / "defaults", "app.varnok.Varnok", "app.varnok.Varnok", simulated.services.log};
+    DesktopDefaultsDesk() : ModelDesk("varnok-bench-macro") {
+        defaults.coalesceOn(clock);
+        simulated.platform.defaults = &defaults;
+        start();
+    }
+};
+
+// One keystroke in a step field of the middle macro: undo, the cache, the hand-over; the write
+// waits its 0.6 s, and the end of the turn (the defaults' share) is part of the keystroke. What a
+// real scheduler runs on its background queues is left out of the instruction count. At three
+// sizes, for the growth.
 void BM_EditOneStepField(benchmark::State& state) {
-    Desk d;
-    saveMacros(d.core->engines().store, sample(1000), d.core->engines().store.folder() / "macros.json");
+    DesktopDefaultsDesk d;
+    const int count = static_cast<int>(state.range(0));
+    saveMacros(d.core->engines().store, sample(count), d.core->engines().store.folder() / "macros.json");
     AppModel& m = d.core->model();
     m.load();
+    d.clock.runPending();
+    const Uuid id = m.macros.get()[count / 2].id;
     int n = 0;
     for (auto _ : state) {
-        m.macros.modify([&](std::vector<Macro>& list) { list[500].steps[3].text = "x" + std::to_string(++n); });
+        bench::countedPart([&] {
+            m.updateMacro(id, [&](Macro& macro) { macro.steps[3].text = "x" + std::to_string(++n); });
+            d.clock.runPending();
+        });
     }
 }
-BENCHMARK(BM_EditOneStepField)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditOneStepField)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_AppendToALongLog(benchmark::State& state) {
     Desk d;

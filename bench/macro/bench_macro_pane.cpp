@@ -1,8 +1,10 @@
-// The macro page at size, off-screen: the page over 1,000 macros in 30 groups built and laid out,
-// one search keystroke's refresh, one step edit (the model's assignment with the page's list and
-// editor following it, and the same assignment without a page for comparison), and the editor's
+// The macro page at size, off-screen: the page over 1,000 and 10,000 macros in 30 groups built and
+// laid out, one search keystroke's refresh, one step edit (the model's assignment with the page's
+// list and editor following it, the same assignment without a page for comparison, and the same
+// over a model that keeps undo, its cache and its file), and the editor's
 // refresh over an unchanged run log of 5,000 lines. Run with --benchmark_repetitions for medians.
 
+#include "support/Counted.h"
 #include "support/ModelDesk.h"
 #include "support/SampleMacros.h"
 #include "app/AppModel.h"
@@ -13,6 +15,8 @@
 #include "macro/views/MacroEditor.h"
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
+#include "macro/MacrosFile.h"
+#include "platform/desktop/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualPlatform.h"
 
 #include <QApplication>
@@ -29,16 +33,29 @@ using namespace varnok;
 namespace fs = std::filesystem;
 
 struct Desk : bench::ModelDesk {
+    platform::DesktopUserDefaults defaults{root / "defaults", "app.varnok.Varnok", "app.varnok.Varnok", simulated.services.log};
     AppModel* model = nullptr;
     MacroPaneStandIns standIns;
 
-    explicit Desk(int macros = 1000) : ModelDesk("varnok-bench-macro-pane") {
+    // loaded: the model reads a macros file and keeps its undo, its cache and its writes, over the
+    // program's own defaults store; else the sample mode, in which nothing is written.
+    explicit Desk(int macros = 1000, bool loaded = false) : ModelDesk("varnok-bench-macro-pane") {
         simulated.services.defaults.set("syncMode", std::string("local"));
-        model = &start().remakeModel();
-        MacroSamples::Library sample;
-        sample.macros = bench::macroLibrary(macros, 30);
-        // The sample mode: nothing is written while the benchmark edits.
-        model->loadSample({}, sample);
+        if (!loaded) {
+            model = &start().remakeModel();
+            MacroSamples::Library sample;
+            sample.macros = bench::macroLibrary(macros, 30);
+            model->loadSample({}, sample);
+            return;
+        }
+        defaults.set("syncMode", std::string("local"));
+        defaults.coalesceOn(clock);
+        simulated.platform.defaults = &defaults;
+        Store& store = start().engines().store;
+        saveMacros(store, bench::macroLibrary(macros, 30), store.folder() / macrosFileName);
+        model = &core->remakeModel();
+        model->load();
+        clock.runPending();
     }
     std::unique_ptr<MacroPane> pane() {
         auto p = std::make_unique<MacroPane>(PaneServices{*model, core->engines().prefs, simulated.platform}, standIns.links());
@@ -50,9 +67,10 @@ struct Desk : bench::ModelDesk {
 };
 
 void PaneOverAThousandMacros(benchmark::State& state) {
-    Desk desk;
+    Desk desk(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        auto pane = desk.pane();
+        std::unique_ptr<MacroPane> pane;
+        bench::countedPart([&] { pane = desk.pane(); });
         benchmark::DoNotOptimize(pane.get());
         state.PauseTiming();
         pane.reset();
@@ -60,7 +78,7 @@ void PaneOverAThousandMacros(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(PaneOverAThousandMacros)->Unit(benchmark::kMillisecond);
+BENCHMARK(PaneOverAThousandMacros)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void SearchKeystroke(benchmark::State& state) {
     Desk desk;
@@ -75,19 +93,25 @@ void SearchKeystroke(benchmark::State& state) {
 }
 BENCHMARK(SearchKeystroke)->Unit(benchmark::kMillisecond);
 
-void StepEdit(benchmark::State& state, bool withPane) {
-    Desk desk;
+void StepEdit(benchmark::State& state, bool withPane, bool loaded) {
+    Desk desk(static_cast<int>(state.range(0)), loaded);
     std::unique_ptr<MacroPane> pane;
     if (withPane) pane = desk.pane();
     const Uuid id = desk.model->macros.get().front().id;
     int n = 0;
     for (auto _ : state) {
-        desk.model->updateMacro(id, [&](Macro& m) { m.steps[1].text = "手順の文字 " + std::to_string(++n); });
-        if (withPane) QApplication::processEvents();
+        bench::countedPart([&] {
+            desk.model->updateMacro(id, [&](Macro& m) { m.steps[1].text = "手順の文字 " + std::to_string(++n); });
+            if (withPane) QApplication::processEvents();
+            desk.clock.runPending();
+        });
     }
 }
-BENCHMARK_CAPTURE(StepEdit, PageFollowing, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(StepEdit, ModelAlone, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StepEdit, PageFollowing, true, false)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(StepEdit, ModelAlone, false, false)->Arg(1000)->Unit(benchmark::kMillisecond);
+// The same keystroke over a model that keeps undo, its cache and its file: everything a
+// keystroke costs the main thread, at two sizes for the growth.
+BENCHMARK_CAPTURE(StepEdit, PageOverTheWholeModel, true, true)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void StoppedRowOverAnUnchangedLog(benchmark::State& state) {
     Desk desk(10);

@@ -137,6 +137,7 @@ AppModel::AppModel(Services services)
       scheduler_(*services.platform->scheduler),
       store_(*services.store),
       files_(ModelFileContext{*services.store, notice, dryRun_}) {
+    macrosHeld_ = macros.shared();
     registerFiles();
     makeRunLog();
     installClaudeLink();
@@ -148,6 +149,7 @@ AppModel::AppModel(Services services)
 }
 
 AppModel::~AppModel() {
+    flushMacrosCache();
     guard_.end();
     pollTimer_.cancel();
     macrosSaveWork_.cancel();

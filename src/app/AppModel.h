@@ -27,6 +27,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroCheck.h"
 #include "macro/MacroSamples.h"
+#include "macro/MacrosText.h"
 #include "macro/MacroTrash.h"
 #include "palette/KeyPalette.h"
 #include "present/PresentAction.h"
@@ -45,6 +46,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -414,7 +416,12 @@ private:
     void windowSettingsChanged();
     void presentSettingsChanged();
     void macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now);
-    void registerMacroUndo(const std::vector<Macro>& previous);
+    void registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous);
+    // The "macros" cache follows the list on the cache's queue, once a turn; what is still owed goes
+    // in at once when the model goes or the program quits.
+    void cacheMacrosInBackground();
+    void flushMacrosCache();
+    void storeMacrosCache(std::uint64_t at, std::optional<Json> stored);
     bool keepsMacroHistory() const;
     // What a write of the list to file does for the history once written; none where none is kept.
     std::function<void(const std::vector<Macro>&)> historyAfterWrite(const std::filesystem::path& file);
@@ -491,8 +498,17 @@ private:
     Timer macrosSaveWork_;
     std::unique_ptr<BackgroundWrite<std::vector<Macro>>> macrosWriter_;
     // The "macros" cache is written on every keystroke in the editor: only the changed macro is
-    // encoded again.
-    EncodedList<Macro> macrosCache_;
+    // encoded again, on the cache's queue, which the lock keeps to one encoding at a time.
+    struct MacrosCache {
+        std::mutex lock;
+        EncodedList<Macro> list{macroCompactText};
+    };
+    std::shared_ptr<MacrosCache> macrosCache_ = std::make_shared<MacrosCache>();
+    // The list as published, kept beside it so that an undo step shares it rather than copies it.
+    std::shared_ptr<const std::vector<Macro>> macrosHeld_;
+    std::uint64_t macrosChanges_ = 0;       // changes of the list this run
+    std::uint64_t macrosCachedAt_ = 0;      // the change the stored cache holds
+    bool macrosCachePosted_ = false;
     std::unique_ptr<MacroRunLog> runLog_;
 
     std::optional<std::string> pendingAppGroup_;

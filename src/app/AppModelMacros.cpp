@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kSelfTestKey = "VARNOK_SELFTEST";
 constexpr const char* kMacrosQueue = "macros-write";
+constexpr const char* kMacrosCacheQueue = "macros-cache";
 } // namespace
 
 std::vector<Macro> AppModel::cachedMacros(const platform::Platform& platform) {
@@ -66,7 +67,11 @@ void AppModel::registerMacrosFile() {
         // A write that an edit has overtaken since is not the list held.
         .inStep =
             [this](const fs::path& file, std::optional<TimePoint> modified) {
-                if (keepsCacheNotes() && macrosCacheCurrent_ && !macrosDirty_) macrosNote_.write(file, modified);
+                if (!keepsCacheNotes() || macrosDirty_) return;
+                // The note vouches for the stored cache: what it still owes goes in first (by now
+                // the cache's queue has mostly done it).
+                flushMacrosCache();
+                if (macrosCacheCurrent_) macrosNote_.write(file, modified);
             },
     });
     macrosWriter_ = std::make_unique<BackgroundWrite<std::vector<Macro>>>(
@@ -76,14 +81,18 @@ void AppModel::registerMacrosFile() {
 
 void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now) {
     const bool fromFile = macrosFile_ && macrosFile_->applying();
-    if (!fromFile && !dryRun_) registerMacroUndo(old);
+    std::shared_ptr<const std::vector<Macro>> previous = std::exchange(macrosHeld_, macros.shared());
+    if (!previous || previous.get() != &old) previous = std::make_shared<const std::vector<Macro>>(old);
+    if (!fromFile && !dryRun_) registerMacroUndo(std::move(previous));
     if (!dryRun_) {
         macrosNote_.drop();
-        try {
-            platform_.defaults->setData(macrosCacheKey, macrosCache_.encode(now));
-            macrosCacheCurrent_ = true;
-        } catch (const std::exception&) {
-            macrosCacheCurrent_ = false;   // not cached this time; the file still is
+        ++macrosChanges_;
+        if (!macrosCachePosted_) {
+            macrosCachePosted_ = true;
+            scheduler_.post(guard_.wrap([this] {
+                macrosCachePosted_ = false;
+                cacheMacrosInBackground();
+            }));
         }
     }
     if (s_.links.macroEngine) s_.links.macroEngine->setMacros(now);
@@ -93,13 +102,63 @@ void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Ma
     macrosSaveWork_ = scheduler_.after(macrosSaveDelay, guard_.wrap([this] { writeMacrosInBackground(); }));
 }
 
-void AppModel::registerMacroUndo(const std::vector<Macro>& previous) {
+namespace {
+
+// The stored form of the cache, none when the list did not encode.
+std::optional<Json> encodedCache(EncodedList<Macro>& cache, const std::vector<Macro>& list) {
+    try {
+        return platform::UserDefaults::encodeData(cache.encode(list));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void AppModel::cacheMacrosInBackground() {
+    if (macrosCachedAt_ == macrosChanges_) return;
+    auto result = std::make_shared<std::optional<Json>>();
+    scheduler_.background(
+        kMacrosCacheQueue,
+        [cache = macrosCache_, list = macrosHeld_, result] {
+            const std::lock_guard<std::mutex> hold(cache->lock);
+            *result = encodedCache(cache->list, *list);
+        },
+        guard_.wrap([this, at = macrosChanges_, result] {
+            // One that a newer encoding or a flush has overtaken stays out.
+            if (at > macrosCachedAt_) storeMacrosCache(at, std::move(*result));
+        }));
+}
+
+void AppModel::flushMacrosCache() {
+    if (dryRun_ || macrosCachedAt_ == macrosChanges_) return;
+    std::optional<Json> stored;
+    {
+        const std::lock_guard<std::mutex> hold(macrosCache_->lock);
+        stored = encodedCache(macrosCache_->list, *macrosHeld_);
+    }
+    storeMacrosCache(macrosChanges_, std::move(stored));
+}
+
+void AppModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
+    macrosCachedAt_ = at;
+    macrosCacheCurrent_ = false;   // until stored: a failure leaves it to the file
+    if (!stored) return;
+    try {
+        platform_.defaults->setStoredData(macrosCacheKey, std::move(*stored));
+        macrosCacheCurrent_ = true;
+    } catch (const std::exception&) {
+    }
+}
+
+void AppModel::registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous) {
     if (suppressMacroUndo_) return;
-    if (previous == macros.get()) return;
+    if (*previous == macros.get()) return;
     const TimePoint now = scheduler_.now();
     const bool undoing = undo_.isUndoing() || undo_.isRedoing();
     if (undoing || now - macroUndoAt_ > macroUndoJoin) {
-        undo_.registerUndo(guard_.wrap([this, previous] { macros.set(previous); }));
+        // The list replaced is kept as it was, shared: nothing changes a published list.
+        undo_.registerUndo(guard_.wrap([this, previous = std::move(previous)] { macros.set(*previous); }));
         undo_.setActionName(L("マクロの編集"));
     }
     // After an undo or redo the next edit is a step of its own, so that it clears the redo stack.
@@ -157,6 +216,7 @@ void AppModel::writeMacrosInBackground() {
 }
 
 void AppModel::flushWrites() {
+    flushMacrosCache();
     if (macrosFile_ && (macrosDirty_ || macrosWriter_->busy())) persistMacros();
 }
 

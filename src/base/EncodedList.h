@@ -9,6 +9,7 @@
 #include <concepts>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -26,6 +27,13 @@ concept EncodableById = std::equality_comparable<T> && requires(const T& t) {
 template <EncodableById T>
 class EncodedList {
 public:
+    // A writer of an element's bytes straight from its value, the library's in its place where it
+    // gives none.
+    using Direct = std::function<std::optional<std::string>(const T&)>;
+
+    EncodedList() = default;
+    explicit EncodedList(Direct direct) : direct_(std::move(direct)) {}
+
     // The same text as writeJson(list).dump().
     const std::string& encode(const std::vector<T>& list) {
         std::vector<Piece> next;
@@ -51,7 +59,9 @@ public:
                 taken[at] = true;
                 next.push_back(std::move(pieces_[at]));
             } else {
-                next.push_back(Piece{value, JsonTraits<T>::write(value).dump()});
+                std::optional<std::string> text;
+                if (direct_) text = direct_(value);
+                next.push_back(Piece{value, text ? std::move(*text) : JsonTraits<T>::write(value).dump()});
                 ++encodedLast_;
             }
         }
@@ -78,6 +88,7 @@ private:
         T value;
         std::string text;
     };
+    Direct direct_;
     std::vector<Piece> pieces_;
     std::string text_;
     std::size_t encodedLast_ = 0;

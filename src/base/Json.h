@@ -11,6 +11,7 @@
 #include "base/JsonFwd.h"
 #include "base/Numbers.h"
 #include "base/Uuid.h"
+#include "base/SharedVector.h"
 
 #include <nlohmann/json.hpp>
 
@@ -270,6 +271,12 @@ struct JsonTraits<std::vector<T>> {
         for (const auto& x : list) out.push_back(JsonTraits<T>::write(x));
         return out;
     }
+};
+
+template <class T>
+struct JsonTraits<SharedVector<T>> {
+    static SharedVector<T> read(const JsonValue& v) { return JsonTraits<std::vector<T>>::read(v); }
+    static Json write(const SharedVector<T>& list) { return JsonTraits<std::vector<T>>::write(list.get()); }
 };
 
 // An object read as a map from its keys to values of one type (names by bundle id and the like).

@@ -15,6 +15,13 @@ namespace varnok {
 // --- writing ------------------------------------------------------------------------------------
 
 void JsonTextWriter::key(int depth, std::string_view name, bool first) {
+    if (compact) {
+        if (!first) out += ',';
+        out += '"';
+        out += name;
+        out += "\":";
+        return;
+    }
     if (!first) out += ",\n";
     indent(depth);
     out += '"';
@@ -98,9 +105,9 @@ void JsonTextWriter::strings(const std::vector<std::string>& list, int depth) {
         out += "[]";
         return;
     }
-    out += "[\n";
+    out += compact ? "[" : "[\n";
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i) out += ",\n";
+        if (i) out += compact ? "," : ",\n";
         indent(depth + 1);
         string(list[i]);
     }
@@ -112,9 +119,9 @@ void JsonTextWriter::integers(const std::vector<int>& list, int depth) {
         out += "[]";
         return;
     }
-    out += "[\n";
+    out += compact ? "[" : "[\n";
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i) out += ",\n";
+        if (i) out += compact ? "," : ",\n";
         indent(depth + 1);
         integer(list[i]);
     }

@@ -54,12 +54,19 @@ class JsonTextWriter {
 public:
     std::string out;
     bool valid = true;
+    // The library's compact bytes instead (its dump(): no white space, "/" as it stands), those of
+    // the defaults caches.
+    bool compact = false;
 
-    void indent(int depth) { out.append(static_cast<std::size_t>(depth) * 2, ' '); }
+    void indent(int depth) {
+        if (!compact) out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    }
     // Opens the member: ",\n" before all but the first, the indentation, the quoted name and ": ".
     void key(int depth, std::string_view name, bool first);
+    // Opens an object.
+    void open() { out += compact ? "{" : "{\n"; }
     void string(std::string_view s) {
-        if (!appendJsonString(out, s)) valid = false;
+        if (!(compact ? appendLibraryJsonString(out, s) : appendJsonString(out, s))) valid = false;
     }
     void uuid(const Uuid& id);
     void boolean(bool b) { out += b ? "true" : "false"; }
@@ -75,19 +82,19 @@ public:
             out += "[]";
             return;
         }
-        out += "[\n";
+        out += compact ? "[" : "[\n";
         for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i) out += ",\n";
+            if (i) out += compact ? "," : ",\n";
             indent(depth + 1);
             each(list[i], depth + 1);
         }
-        out += '\n';
-        indent(depth);
-        out += ']';
+        close(depth, ']');
     }
     void close(int depth, char bracket) {
-        out += '\n';
-        indent(depth);
+        if (!compact) {
+            out += '\n';
+            indent(depth);
+        }
         out += bracket;
     }
 };

@@ -27,6 +27,8 @@ public:
     Published& operator=(const Published&) = delete;
 
     const T& get() const { return *value_; }
+    // The value itself, never changed: kept by whoever needs it later (an undo step) at no copy.
+    std::shared_ptr<const T> shared() const { return value_; }
     const T& operator*() const { return *value_; }
     const T* operator->() const { return value_.get(); }
 

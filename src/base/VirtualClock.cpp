@@ -13,9 +13,13 @@ Timer VirtualClock::every(double seconds, Fn fn) {
     return jobs_.add(now_ + period, period, std::move(fn));
 }
 
+// A function of its own, so that a benchmark's instruction count can leave out what a real
+// scheduler would run on another thread (callgrind's --toggle-collect on its name).
+[[gnu::noinline]] void VirtualClock::runBackgroundJob(const Fn& job) { job(); }
+
 void VirtualClock::background(const std::string&, Fn job, Fn done) {
     post([job = std::move(job), done = std::move(done)] {
-        if (job) job();
+        if (job) runBackgroundJob(job);
         if (done) done();
     });
 }

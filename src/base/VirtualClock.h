@@ -43,6 +43,8 @@ public:
 private:
     void runUntil(TimePoint end);
 
+    static void runBackgroundJob(const Fn& job);
+
     TimePoint now_;
     TimerQueue jobs_;
 };

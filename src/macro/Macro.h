@@ -7,6 +7,7 @@
 
 #include "base/EnumCases.h"
 #include "base/JsonFwd.h"
+#include "base/SharedVector.h"
 #include "base/Text.h"
 #include "base/Uuid.h"
 #include "macro/MacroTrigger.h"
@@ -130,7 +131,9 @@ std::vector<MacroStep> renew(const std::vector<MacroStep>& list);
 struct Macro {
     Uuid id = Uuid::random();
     std::string name;
-    std::vector<MacroStep> steps;
+    // Shared between copies of the list until a copy changes them: the editor copies the whole list
+    // on every keystroke.
+    SharedVector<MacroStep> steps;
     std::optional<std::string> kmMacroUID;
     std::vector<MacroTrigger> triggers;
     std::string group;

@@ -17,7 +17,7 @@ public:
     JsonTextWriter w;
 
     void keyCombo(const KeyCombo& k, int depth) {
-        w.out += "{\n";
+        w.open();
         w.key(depth + 1, "keyCode", true);
         w.integer(k.keyCode);
         w.key(depth + 1, "modifiers", false);
@@ -31,7 +31,7 @@ public:
 
     void step(const MacroStep& s, int depth) {
         const int in = depth + 1;
-        w.out += "{\n";
+        w.open();
         w.key(in, "appPath", true);
         w.string(s.appPath);
         if (s.bundleID) {
@@ -105,7 +105,7 @@ public:
 
     void trigger(const MacroTrigger& t, int depth) {
         const int in = depth + 1;
-        w.out += "{\n";
+        w.open();
         w.key(in, "abbr", true);
         w.string(t.abbr);
         w.key(in, "appName", false);
@@ -139,7 +139,7 @@ public:
 
     void macro(const Macro& m, int depth) {
         const int in = depth + 1;
-        w.out += "{\n";
+        w.open();
         bool first = true;
         if (!m.group.empty()) {
             w.key(in, "group", first);
@@ -184,6 +184,15 @@ std::optional<std::string> macrosText(const std::vector<Macro>& macros) {
     out += "\n]\n";
     if (!writer.w.valid) return std::nullopt;
     return std::move(out);
+}
+
+std::optional<std::string> macroCompactText(const Macro& macro) {
+    MacrosWriter writer;
+    writer.w.compact = true;
+    writer.w.out.reserve(512 + macro.steps.size() * 400);
+    writer.macro(macro, 0);
+    if (!writer.w.valid) return std::nullopt;
+    return std::move(writer.w.out);
 }
 
 std::optional<std::string> macroElementText(const Macro& macro) {

@@ -19,6 +19,10 @@ std::optional<std::string> macrosText(const std::vector<Macro>& macros);
 // break after it; none when a text is not UTF-8.
 std::optional<std::string> macroElementText(const Macro& macro);
 
+// One macro as the library's compact dump of its JSON writes it (the defaults cache's element);
+// none when a text is not UTF-8.
+std::optional<std::string> macroCompactText(const Macro& macro);
+
 // The list, read as decodeMacros reads it; none for any text the JSON library should see: every
 // error, and the rare forms (a key twice, a fraction for an integer, very deep steps) whose reading
 // is the library's to decide.

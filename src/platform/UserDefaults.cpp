@@ -183,6 +183,12 @@ void UserDefaults::setDictionary(const std::string& key, const Json& value) { st
 
 void UserDefaults::setData(const std::string& key, std::string_view bytes) { store(key, encodeData(bytes)); }
 
+void UserDefaults::setStoredData(const std::string& key, Json stored) {
+    if (!isTagged(stored, kDataTag) || !stored.begin().value().is_string())
+        throw std::invalid_argument("not a data value's stored form");
+    store(key, std::move(stored));
+}
+
 void UserDefaults::remove(const std::string& key) { erase(key); }
 
 Json UserDefaults::encodeData(std::string_view bytes) {

@@ -45,6 +45,9 @@ public:
     // Throws std::invalid_argument when value is not an object.
     void setDictionary(const std::string& key, const Json& value);
     void setData(const std::string& key, std::string_view bytes);
+    // Data already in its stored form (encodeData's, which may run on any thread: the caches run to
+    // megabytes). Throws std::invalid_argument for anything else.
+    void setStoredData(const std::string& key, Json stored);
     void remove(const std::string& key);
 
     // Another domain, as a suite of the platform's defaults; none for the program's own domain, which

@@ -168,6 +168,55 @@ TEST_F(MacroModelTest, DuplicateRenewsEveryIdAndAppendsTheCopy) {
     EXPECT_EQ(m.macros.get().front().id, copy.id);
 }
 
+// Every edit a step of its own, of several kinds and on different macros, while the macros left
+// alone share their steps with the lists kept for undo: undoing gives back each earlier state in
+// turn and redoing each later one. States are compared by their text, so that a change leaking
+// into a shared list cannot pass unseen.
+TEST_F(MacroModelTest, UndoAndRedoOverAHundredEditsGiveBackEveryState) {
+    std::vector<Macro> start;
+    for (int i = 0; i < 5; ++i)
+        start.push_back(Macro::make("m" + std::to_string(i), {MacroStep::make(MacroStep::Kind::text)}));
+    saveMacros(*store, start, localFile());
+    AppModel& m = loaded();
+    auto text = [&] { return writeJson(m.macros.get()).dump(); };
+    std::vector<std::string> states{text()};
+    for (int i = 0; i < 100; ++i) {
+        clock.advance(1.5);
+        const Uuid id = m.macros.get()[static_cast<std::size_t>(i) % 5].id;
+        switch (i % 4) {
+        case 0:
+            m.updateMacro(id, [&](Macro& x) {
+                if (x.steps.empty()) x.steps.push_back(MacroStep::make(MacroStep::Kind::text));
+                x.steps[0].text += std::to_string(i);
+            });
+            break;
+        case 1: m.updateMacro(id, [](Macro& x) { x.steps.push_back(MacroStep::make(MacroStep::Kind::key)); }); break;
+        case 2:
+            m.updateMacro(id, [](Macro& x) {
+                if (x.steps.empty()) x.steps.push_back(MacroStep::make(MacroStep::Kind::wait));
+                else x.steps.erase(x.steps.begin());
+            });
+            break;
+        case 3: m.moveMacros({0}, 5); break;
+        }
+        states.push_back(text());
+        ASSERT_NE(states.back(), states[states.size() - 2]) << i;
+    }
+    clock.runPending();
+    for (std::size_t i = states.size() - 1; i-- > 0;) {
+        m.undoManager().undo();
+        ASSERT_EQ(text(), states[i]) << i;
+    }
+    EXPECT_FALSE(m.undoManager().canUndo());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        m.undoManager().redo();
+        ASSERT_EQ(text(), states[i]) << i;
+    }
+    EXPECT_FALSE(m.undoManager().canRedo());
+    clock.runPending();
+    EXPECT_EQ(writeJson(make().macros.get()).dump(), states.back());   // and the cache holds the last
+}
+
 // The cache keeps each macro's text and encodes only what changed: after edits, a move and a
 // copy, a model made afresh starts from exactly the list the last one had.
 TEST_F(MacroModelTest, TheCacheFollowsEveryChange) {

@@ -129,6 +129,23 @@ TEST(MacrosText, WritesTheLibrarysBytes) {
     }
 }
 
+// The defaults cache's element: the library's compact dump, byte for byte, for every member and
+// escape; text that is not UTF-8 left to the library.
+TEST(MacrosText, WritesTheLibrarysCompactBytesForTheCache) {
+    auto odd = richList();
+    odd[0].steps[1].seconds = std::numeric_limits<double>::infinity();
+    for (const auto& list : {richList(), odd, std::vector<Macro>{Macro::make("")}}) {
+        for (const Macro& m : list) {
+            const auto text = macroCompactText(m);
+            ASSERT_TRUE(text);
+            EXPECT_EQ(*text, JsonTraits<Macro>::write(m).dump());
+        }
+    }
+    auto spoilt = richList();
+    spoilt[0].steps[0].otherwise[0].then[0].memo = "a\xc3";
+    EXPECT_FALSE(macroCompactText(spoilt[0]));
+}
+
 TEST(MacrosText, ReadsBackWhatItWrites) {
     const auto list = richList();
     const auto read = readMacrosText(*macrosText(list));

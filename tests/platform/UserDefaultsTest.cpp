@@ -431,5 +431,123 @@ TEST(DesktopUserDefaults, unreadableFileIsNeverWrittenOver) {
     EXPECT_FALSE(log.lines().empty());
 }
 
+// The caches, megabytes each, live in files of their own: a change of a small value writes the
+// domain file alone, a change of one cache only that cache's file, and every value reads back.
+TEST(DesktopUserDefaults, largeValuesLiveInFilesOfTheirOwnAndAreWrittenOnlyWhenTheyChange) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    const auto file = tmp / "d" / "app.json";
+    const auto rules = tmp / "d" / "app.values" / "remapRules.json";
+    const auto frame = tmp / "d" / "app.values" / "NSWindow%20Frame%20main.json";
+    const std::string big(100000, 'r');
+    auto stamp = [](const std::filesystem::path& p) {
+        std::filesystem::last_write_time(p, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        return std::filesystem::last_write_time(p);
+    };
+    {
+        DesktopUserDefaults d(tmp / "d", "app", "app", log);
+        d.setData("remapRules", big);
+        d.setData("NSWindow Frame main", big + "f");   // a key that is no file name as it stands
+        d.set("n", 1);
+        EXPECT_EQ(readFile(file), R"({"n":1})");
+        EXPECT_TRUE(readFile(rules).starts_with(R"({"$data":"cnJy)"));
+        EXPECT_TRUE(std::filesystem::exists(frame));
+        const auto rulesAt = stamp(rules);
+        d.set("n", 2);
+        EXPECT_EQ(std::filesystem::last_write_time(rules), rulesAt);
+        const auto fileAt = stamp(file);
+        d.setData("remapRules", big + "x");
+        EXPECT_EQ(std::filesystem::last_write_time(file), fileAt);
+        EXPECT_NE(std::filesystem::last_write_time(rules), rulesAt);
+        // Grown small again, it goes back to the domain file; removed, its file goes.
+        d.setData("NSWindow Frame main", "small");
+        d.remove("remapRules");
+        EXPECT_FALSE(std::filesystem::exists(rules));
+        EXPECT_FALSE(std::filesystem::exists(frame));
+        d.setData("remapRules", big);
+    }
+    DesktopUserDefaults again(tmp / "d", "app", "app", log);
+    EXPECT_EQ(again.data("remapRules"), big);
+    EXPECT_EQ(again.data("NSWindow Frame main"), "small");
+    EXPECT_EQ(again.integer("n"), 2);
+    EXPECT_EQ(again.keys(), (std::vector<std::string>{"NSWindow Frame main", "n", "remapRules"}));
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// A domain file from before there were value files holds the caches itself: it reads whole, and
+// its first start moves them to their own files, losing nothing.
+TEST(DesktopUserDefaults, aFileThatHoldsTheCachesItselfIsMovedOverAtTheFirstStart) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    const auto file = tmp / "d" / "app.json";
+    const std::string big(200000, 'm');
+    Json old = Json::object();
+    old["macros"] = UserDefaults::encodeData(big);
+    old["palettes"] = UserDefaults::encodeData(big + "p");
+    old["feature"] = "macro";
+    old["small"] = UserDefaults::encodeData("s");
+    writeFileAtomically(file, dumpJson(old));
+    auto check = [&](const UserDefaults& d) {
+        EXPECT_EQ(d.data("macros"), big);
+        EXPECT_EQ(d.data("palettes"), big + "p");
+        EXPECT_EQ(d.string("feature"), "macro");
+        EXPECT_EQ(d.data("small"), "s");
+    };
+    {
+        DesktopUserDefaults d(tmp / "d", "app", "app", log);
+        check(d);
+    }
+    EXPECT_EQ(readFile(file), R"({"feature":"macro","small":{"$data":"cw=="}})");
+    EXPECT_TRUE(std::filesystem::exists(tmp / "d" / "app.values" / "macros.json"));
+    DesktopUserDefaults again(tmp / "d", "app", "app", log);
+    check(again);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// A value file that does not read as one is set aside and the value starts missing; one that
+// cannot be read at all is never written over; a file of another name is left alone.
+TEST(DesktopUserDefaults, aDamagedValueFileIsSetAsideAndAnUnreadableOneNeverWrittenOver) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    const auto values = tmp / "d" / "app.values";
+    std::filesystem::create_directories(values / "rules.json");   // no file: cannot be read
+    writeFileAtomically(values / "macros.json", R"({"$data":"not base64!"})");
+    writeFileAtomically(values / "notes.txt", "mine");
+    const std::string big(100000, 'b');
+    {
+        DesktopUserDefaults d(tmp / "d", "app", "app", log);
+        EXPECT_FALSE(d.has("macros"));
+        EXPECT_FALSE(d.has("rules"));
+        d.setData("rules", big);
+        d.setData("macros", big);
+        EXPECT_EQ(d.data("rules"), big);   // in memory only
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(values / "rules.json"));
+    EXPECT_EQ(readFile(values / "macros.json.damaged"), R"({"$data":"not base64!"})");
+    EXPECT_EQ(readFile(values / "notes.txt"), "mine");
+    DesktopUserDefaults again(tmp / "d", "app", "app", log);
+    EXPECT_EQ(again.data("macros"), big);
+    EXPECT_EQ(log.lines().size(), 3u);   // the unreadable one at each opening, the damaged one once
+}
+
+// A value file's write on the background queue never lands over a newer one written at a quit.
+TEST(DesktopUserDefaults, aQueuedWriteOfAValueFileNeverLandsOverANewerOne) {
+    SteppedDefaults f;
+    auto& [tmp, log, scheduler, file] = f;
+    const auto cache = tmp / "d" / "own.values" / "cache.json";
+    DesktopUserDefaults d(tmp / "d", "own", "own", log);
+    d.coalesceOn(scheduler);
+    d.setData("cache", std::string(100000, 'a'));
+    scheduler.runPosts();
+    d.setData("cache", std::string(100000, 'b'));
+    d.set("n", 1);
+    DesktopUserDefaults::flushAll();
+    ASSERT_EQ(scheduler.jobs.size(), 1u);
+    scheduler.runJob(0);
+    EXPECT_EQ(DesktopUserDefaults(tmp / "d", "other", "other", log).suite("own")->data("cache"), std::string(100000, 'b'));
+    EXPECT_EQ(readFile(file), R"({"n":1})");
+    EXPECT_TRUE(std::filesystem::exists(cache));
+}
+
 } // namespace
 } // namespace varnok::platform

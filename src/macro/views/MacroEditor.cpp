@@ -120,7 +120,7 @@ MacroEditor::MacroEditor(AppModel& model, Uuid macroID, const MacroPaneLinks& li
     main->setSpacing(16);
     Binding<std::vector<MacroStep>> steps{[this] {
                                               auto m = macro();
-                                              return m ? m->steps : std::vector<MacroStep>{};
+                                              return m ? m->steps.get() : std::vector<MacroStep>{};
                                           },
                                           [this](const std::vector<MacroStep>& list) {
                                               writeMacro([&](Macro& m) { m.steps = list; });

@@ -251,9 +251,18 @@ int MacroListRow::measure(int width) const {
     default: {
         const int textWidth = std::max(40, width - 2 * rowPadX - rowTrailingWidth(face_) - rowLeadWidth(face_));
         const QFontMetrics m(rowTitleFont(face_.bold));
-        const int text = face_.title.empty() ? m.height()
-                                             : m.boundingRect(QRect(0, 0, textWidth, 100000), rowTitleFlags,
-                                                              QString::fromStdString(face_.title)).height();
+        int text = m.height();
+        if (!face_.title.empty()) {
+            const QString title = QString::fromStdString(face_.title);
+            if (titleWidth_ < 0) {
+                const QRect natural = m.boundingRect(QRect(0, 0, 1 << 20, 100000), rowTitleFlags, title);
+                titleWidth_ = natural.width();
+                titleHeight_ = natural.height();
+            }
+            // Wider than the title it breaks no line: the height is the one measured.
+            text = titleWidth_ <= textWidth ? titleHeight_
+                                            : m.boundingRect(QRect(0, 0, textWidth, 100000), rowTitleFlags, title).height();
+        }
         height_ = std::max(text, 18) + 2 * rowPadY;
     }
     }
@@ -327,6 +336,7 @@ void MacroListView::setFace(Row* row, const Row::Face& face) {
     const bool remeasure = face.title != was.title || face.bold != was.bold || face.key != was.key ||
                            face.count != was.count || face.icon.empty() != was.icon.empty() ||
                            face.leadIcon.empty() != was.leadIcon.empty();
+    if (face.title != was.title || face.bold != was.bold) row->titleWidth_ = -1;
     row->face_ = face;
     ++row->facesSet_;
     if (row->hidden_) {
@@ -394,6 +404,9 @@ int MacroListView::lay(int width) const {
 }
 
 void MacroListView::relayout() {
+    // Hidden, the rows wait for the width they are shown at: a list built before it shows measures
+    // each title once, not once more at the width it had before.
+    if (!isVisible()) return;
     lay(width());
     // A layout asked for by the scroll area's height for a width counts too: it placed nothing.
     if (laidSerial_ == placedSerial_) return;
@@ -426,7 +439,22 @@ std::optional<std::size_t> MacroListView::buttonAt(const Row& row, QPoint at) co
     return std::nullopt;
 }
 
-QSize MacroListView::sizeHint() const { return {200, heightForWidth(width() > 0 ? width() : 200)}; }
+// A scroll area shows no more of its widget's hint than a few dozen lines: for a long list the
+// height its rows have at the least stands in for the height, so that asking measures no title
+// (before the list shows, at a width it is never shown at).
+QSize MacroListView::sizeHint() const {
+    const int width = this->width() > 0 ? this->width() : 200;
+    if (layoutDirty_ || width != laidWidth_) {
+        constexpr int tallEnough = 1 << 14;
+        int least = 2 * margin - spacing;
+        for (const Row* r : shown()) {
+            least += spacing + r->gapBefore_;
+            if (r->kind_ == Row::Kind::macro || r->kind_ == Row::Kind::draft) least += 18 + 2 * rowPadY;
+            if (least >= tallEnough) return {200, least};
+        }
+    }
+    return {200, heightForWidth(width)};
+}
 QSize MacroListView::minimumSizeHint() const { return {80, 2 * margin}; }
 int MacroListView::heightForWidth(int width) const { return lay(width); }
 
@@ -437,7 +465,7 @@ void MacroListView::resizeEvent(QResizeEvent* event) {
 
 void MacroListView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        for (auto& r : rows_) r->measuredWidth_ = -1;
+        for (auto& r : rows_) r->measuredWidth_ = r->titleWidth_ = -1;
         layoutDirty_ = true;
         relayout();
     }
@@ -520,6 +548,7 @@ void MacroListView::paintEvent(QPaintEvent* event) {
 }
 
 bool MacroListView::event(QEvent* event) {
+    if (event->type() == QEvent::Show) relayout();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (Row* r = rowAt(help->pos()))

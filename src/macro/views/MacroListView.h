@@ -79,6 +79,10 @@ private:
     int top_ = 0;
     mutable int height_ = 0;
     mutable int measuredWidth_ = -1;
+    // The title on one line, measured once per title and weight: at any width it fits in, the
+    // height is this one's, with no text laid out again. Width -1: not measured yet.
+    mutable int titleWidth_ = -1;
+    mutable int titleHeight_ = 0;
     int accessibleId_ = 0;
 };
 

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
+#include <vector>
 
 namespace varnok::platform {
 
@@ -17,12 +19,103 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file on disk, shared with the writes on the background queue: one write at a time, and none
-// older than the one written lands over it.
+// The files on disk, shared with the writes on the background queue: one write at a time, and none
+// older than the one written lands over it, file by file.
 struct DiskFile {
     std::mutex mutex;
-    std::uint64_t written = 0;   // the newest generation on disk
+    std::uint64_t written = 0;                        // the newest generation of the domain file on disk
+    std::map<std::string, std::uint64_t> valuesWritten;   // and of each value kept in a file of its own
 };
+
+// A data value this large lives in a file of its own beside the domain file, so that a change of a
+// small value does not rewrite the caches, and a change of one cache not the others.
+constexpr std::size_t kOwnFileSize = 64 * 1024;
+constexpr std::string_view kDataOpen = R"({"$data":")";
+constexpr std::string_view kDataClose = R"("})";
+
+bool ownsFile(const Json& value) {
+    if (!value.is_object() || value.size() != 1) return false;
+    const auto it = value.begin();
+    return it.key() == "$data" && it.value().is_string() && it.value().get_ref<const std::string&>().size() >= kOwnFileSize;
+}
+
+// The file name of a key: letters, digits, '-' and '_' as they are, every other byte as %XX.
+std::string valueFileName(std::string_view key) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : key) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out + ".json";
+}
+
+// The key a file name stands for; none for a name valueFileName() does not make.
+std::optional<std::string> keyOfValueFile(const std::string& name) {
+    if (!name.ends_with(".json")) return std::nullopt;
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - 5);
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string key;
+    for (std::size_t i = 0; i < stem.size(); ++i) {
+        if (stem[i] != '%') {
+            key += stem[i];
+        } else if (i + 2 < stem.size() && hex(stem[i + 1]) >= 0 && hex(stem[i + 2]) >= 0) {
+            key += static_cast<char>(hex(stem[i + 1]) * 16 + hex(stem[i + 2]));
+            i += 2;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (key.empty() || valueFileName(key) != name) return std::nullopt;
+    return key;
+}
+
+// A value file holds exactly {"$data":"<base64>"}: read without the JSON library, which a file of
+// tens of megabytes would only slow down. None when the text is anything else.
+std::optional<Json> readValueText(std::string_view text) {
+    if (text.size() < kDataOpen.size() + kDataClose.size() || !text.starts_with(kDataOpen) || !text.ends_with(kDataClose))
+        return std::nullopt;
+    const std::string_view body = text.substr(kDataOpen.size(), text.size() - kDataOpen.size() - kDataClose.size());
+    for (char c : body)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' || c == '='))
+            return std::nullopt;
+    Json value = Json::object();
+    value["$data"] = std::string(body);
+    return value;
+}
+
+std::optional<std::string> writeValueFile(const fs::path& folder, const fs::path& file, const Json* value) {
+    try {
+        if (!value) {
+            std::error_code ec;
+            fs::remove(file, ec);
+            if (ec) return file.string() + ": " + ec.message();
+            return std::nullopt;
+        }
+        std::error_code ec;
+        if (!fs::exists(folder, ec)) {
+            fs::create_directories(folder, ec);
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+        }
+        const std::string& body = value->begin().value().get_ref<const std::string&>();
+        std::string text;
+        text.reserve(kDataOpen.size() + body.size() + kDataClose.size());
+        text.append(kDataOpen).append(body).append(kDataClose);
+        writeFileAtomically(file, text, 0600, 0700);
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+    return std::nullopt;
+}
 
 // Creates the folder and replaces the file; the failure's message, none when written.
 std::optional<std::string> writeValues(const fs::path& folder, const fs::path& file, const Json& doc) {
@@ -52,6 +145,9 @@ public:
     ~DefaultsFile() { write(); }
 
     void open();
+    // The values in files of their own, and those of a file written before there were any moved
+    // out to theirs (at the next write; the domain file keeps them until then).
+    void openValueFiles();
     void changed();
     // Now, on this thread: what changed, and what is still on its way to the file.
     void write();
@@ -69,14 +165,39 @@ public:
     bool writePosted = false;
     std::optional<fs::path> damagedCopy;
     std::map<std::string, Json, std::less<>> values;
+    // The large values, each in a file of its own; shared with the writes on their way.
+    std::map<std::string, std::shared_ptr<const Json>, std::less<>> own;
+    fs::path ownFolder;
+    bool mainDirty = false;                 // the domain file must be written
+    std::set<std::string> ownDirty;         // these keys' files must be written (or removed)
+    std::set<std::string, std::less<>> unreadOwn;   // files that exist but did not read: never written over
     std::shared_ptr<DiskFile> disk = std::make_shared<DiskFile>();
     std::uint64_t issued = 0;   // generations handed to a write
     std::uint64_t landed = 0;   // the newest generation known to have finished
 
+    const Json* find(std::string_view key) const;
+    void store(const std::string& key, Json value);
+    void erase(std::string_view key);
+
 private:
+    // What one write puts on disk: the domain file when it changed, and the value files that did.
+    struct Part {
+        bool domainFile = false;
+        std::string key;                     // else the value's key
+        std::uint64_t generation = 0;
+        std::shared_ptr<const Json> value;   // the domain file's document, or the value; none: its file goes
+    };
+    // The parts still to write, with the generation they are written as.
+    std::vector<Part> takeParts();
+    static std::optional<std::string> writeParts(DiskFile& disk, const fs::path& folder, const fs::path& file,
+                                                 const fs::path& ownFolder, const std::vector<Part>& parts);
     bool beginWrite();
     Json document() const;
     void report(const std::optional<std::string>& error);
+    // The newest part of each file handed to a write, until known on disk: what a write now must
+    // still put there.
+    std::optional<Part> domainOnItsWay_;
+    std::map<std::string, Part> valuesOnTheirWay_;
 };
 
 namespace {
@@ -162,45 +283,165 @@ void DefaultsFile::report(const std::optional<std::string>& error) {
     if (error) log->write("Varnok: 設定を保存できませんでした: " + *error);
 }
 
+void DefaultsFile::openValueFiles() {
+    ownFolder = folder / (file.stem().string() + ".values");
+    std::error_code ec;
+    if (fs::is_directory(ownFolder, ec)) {
+        for (const auto& entry : fs::directory_iterator(ownFolder, ec)) {
+            const auto key = keyOfValueFile(entry.path().filename().string());
+            if (!key) continue;   // not one of ours: left alone
+            std::optional<Json> value;
+            try {
+                if (!entry.is_regular_file(ec)) throw FileError(entry.path().string() + ": not a file");
+                value = readValueText(readFile(entry.path()));
+            } catch (const FileError& e) {
+                unreadOwn.insert(*key);
+                log->write(std::string("Varnok: 設定ファイルを読めないため、その値は保存しません: ") + e.what());
+                continue;
+            }
+            if (!value) {
+                fs::path aside = entry.path();
+                aside += ".damaged";
+                for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+                    aside = entry.path();
+                    aside += ".damaged-" + std::to_string(n);
+                }
+                std::error_code moved;
+                fs::rename(entry.path(), aside, moved);
+                if (moved) unreadOwn.insert(*key);
+                log->write("Varnok: 壊れた設定ファイルを " + aside.string() + " に退避しました");
+                continue;
+            }
+            // The domain file's value is the newer (a write that stopped halfway): this file goes.
+            if (values.contains(*key)) {
+                ownDirty.insert(*key);
+                continue;
+            }
+            own.emplace(*key, std::make_shared<const Json>(std::move(*value)));
+        }
+    }
+    for (auto it = values.begin(); it != values.end();) {
+        if (!ownsFile(it->second) || unreadOwn.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        ownDirty.insert(it->first);
+        own[it->first] = std::make_shared<const Json>(std::move(it->second));
+        it = values.erase(it);
+        mainDirty = true;
+    }
+    if (mainDirty || !ownDirty.empty()) changed();
+}
+
+const Json* DefaultsFile::find(std::string_view key) const {
+    if (auto it = values.find(key); it != values.end()) return &it->second;
+    if (auto it = own.find(key); it != own.end()) return it->second.get();
+    return nullptr;
+}
+
+void DefaultsFile::store(const std::string& key, Json value) {
+    // The same value again (a window placed where it was) writes nothing.
+    if (ownsFile(value)) {
+        auto it = own.find(key);
+        if (it != own.end() && *it->second == value) return;
+        own[key] = std::make_shared<const Json>(std::move(value));
+        ownDirty.insert(key);
+        if (values.erase(key)) mainDirty = true;
+    } else {
+        auto [at, added] = values.try_emplace(key, nullptr);
+        if (!added && at->second == value) return;
+        at->second = std::move(value);
+        mainDirty = true;
+        if (own.erase(key)) ownDirty.insert(key);
+    }
+    changed();
+}
+
+void DefaultsFile::erase(std::string_view key) {
+    bool gone = false;
+    if (auto it = values.find(key); it != values.end()) {
+        values.erase(it);
+        mainDirty = gone = true;
+    }
+    if (auto it = own.find(key); it != own.end()) {
+        ownDirty.insert(it->first);
+        own.erase(it);
+        gone = true;
+    }
+    if (gone) changed();
+}
+
+std::vector<DefaultsFile::Part> DefaultsFile::takeParts() {
+    const std::uint64_t generation = ++issued;
+    std::vector<Part> parts;
+    if (mainDirty) parts.push_back(Part{true, {}, generation, std::make_shared<const Json>(document())});
+    for (const std::string& key : ownDirty) {
+        if (unreadOwn.contains(key)) continue;
+        auto it = own.find(key);
+        parts.push_back(Part{false, key, generation, it == own.end() ? nullptr : it->second});
+    }
+    mainDirty = false;
+    ownDirty.clear();
+    for (const Part& p : parts) {
+        if (p.domainFile) domainOnItsWay_ = p;
+        else valuesOnTheirWay_[p.key] = p;
+    }
+    return parts;
+}
+
+// The value files first, so that a domain file that no longer holds a value never lands before
+// the value's own file.
+std::optional<std::string> DefaultsFile::writeParts(DiskFile& disk, const fs::path& folder, const fs::path& file,
+                                                    const fs::path& ownFolder, const std::vector<Part>& parts) {
+    std::optional<std::string> error;
+    const std::lock_guard<std::mutex> lock(disk.mutex);
+    for (const Part& p : parts) {
+        if (p.domainFile) continue;
+        std::uint64_t& written = disk.valuesWritten[p.key];
+        if (written >= p.generation) continue;
+        written = p.generation;
+        if (auto e = writeValueFile(ownFolder, ownFolder / valueFileName(p.key), p.value.get())) error = e;
+    }
+    for (const Part& p : parts) {
+        if (!p.domainFile || disk.written >= p.generation) continue;
+        disk.written = p.generation;
+        if (auto e = writeValues(folder, file, *p.value)) error = e;
+    }
+    return error;
+}
+
 void DefaultsFile::write() {
     if (!dirty && landed >= issued) return;
-    if (!dirty) {
-        // A write on its way may have landed without its answer yet: then nothing is left to write.
-        const std::lock_guard<std::mutex> lock(disk->mutex);
-        if (disk->written >= issued) return;
-    }
     if (!beginWrite()) return;
-    const std::uint64_t generation = ++issued;
-    const Json doc = document();
-    std::optional<std::string> error;
-    {
-        // After the write that runs; a queued older one then finds itself overtaken.
-        const std::lock_guard<std::mutex> lock(disk->mutex);
-        disk->written = generation;
-        error = writeValues(folder, file, doc);
-    }
-    landed = generation;
+    takeParts();
+    // What is still on its way too: the write now lands after it or in its place.
+    std::vector<Part> parts;
+    if (domainOnItsWay_) parts.push_back(*domainOnItsWay_);
+    for (const auto& [key, part] : valuesOnTheirWay_) parts.push_back(part);
+    const std::optional<std::string> error = writeParts(*disk, folder, file, ownFolder, parts);
+    domainOnItsWay_.reset();
+    valuesOnTheirWay_.clear();
+    landed = issued;
     report(error);
 }
 
 void DefaultsFile::writeLater() {
     if (!dirty) return;
     if (!beginWrite()) return;
-    const std::uint64_t generation = ++issued;
-    auto doc = std::make_shared<const Json>(document());
+    auto parts = std::make_shared<const std::vector<Part>>(takeParts());
+    const std::uint64_t generation = issued;
     auto error = std::make_shared<std::optional<std::string>>();
     scheduler->background(
         kWriteQueue,
-        [disk = disk, folder = folder, file = file, doc, generation, error] {
-            const std::lock_guard<std::mutex> lock(disk->mutex);
-            if (disk->written >= generation) return;
-            *error = writeValues(folder, file, *doc);
-            disk->written = generation;
+        [disk = disk, folder = folder, file = file, ownFolder = ownFolder, parts, error] {
+            *error = writeParts(*disk, folder, file, ownFolder, *parts);
         },
         [weak = weak_from_this(), generation, error] {
             auto self = weak.lock();
             if (!self) return;
             self->landed = std::max(self->landed, generation);
+            if (self->domainOnItsWay_ && self->domainOnItsWay_->generation <= generation) self->domainOnItsWay_.reset();
+            std::erase_if(self->valuesOnTheirWay_, [&](const auto& kv) { return kv.second.generation <= generation; });
             self->report(*error);
         });
 }
@@ -214,6 +455,7 @@ DesktopUserDefaults::DesktopUserDefaults(fs::path folder, std::string domain, st
     if (!domain_) {
         domain_ = std::make_shared<DefaultsFile>(folder_, file, log);
         domain_->open();
+        domain_->openValueFiles();
         files[key] = domain_;
     }
 }
@@ -257,27 +499,17 @@ const fs::path& DesktopUserDefaults::file() const { return domain_->file; }
 
 bool DesktopUserDefaults::writable() const { return domain_->writable; }
 
-const Json* DesktopUserDefaults::find(std::string_view key) const {
-    auto it = domain_->values.find(key);
-    return it == domain_->values.end() ? nullptr : &it->second;
-}
+const Json* DesktopUserDefaults::find(std::string_view key) const { return domain_->find(key); }
 
-void DesktopUserDefaults::store(const std::string& key, Json value) {
-    // The same value again (a window placed where it was) writes nothing: the file holds megabytes.
-    auto [at, added] = domain_->values.try_emplace(key, nullptr);
-    if (!added && at->second == value) return;
-    at->second = std::move(value);
-    domain_->changed();
-}
+void DesktopUserDefaults::store(const std::string& key, Json value) { domain_->store(key, std::move(value)); }
 
-void DesktopUserDefaults::erase(const std::string& key) {
-    if (domain_->values.erase(key) == 0) return;
-    domain_->changed();
-}
+void DesktopUserDefaults::erase(const std::string& key) { domain_->erase(key); }
 
 std::vector<std::string> DesktopUserDefaults::storedKeys() const {
     std::vector<std::string> out;
     for (const auto& [k, _] : domain_->values) out.push_back(k);
+    for (const auto& [k, _] : domain_->own) out.push_back(k);
+    std::sort(out.begin(), out.end());
     return out;
 }
 

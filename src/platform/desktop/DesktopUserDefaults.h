@@ -1,8 +1,10 @@
 #pragma once
 // User defaults on Linux: one JSON file per domain in <config>/varnok/defaults/<domain>.json, read
-// when first opened and replaced atomically, compact, after changes. A damaged file is set aside
-// with ".damaged" (never silently overwritten); a file that exists but cannot be read is never
-// written over.
+// when first opened and replaced atomically, compact, after changes. A data value of 64 KiB or more
+// (the caches of the lists) lives in a file of its own, <domain>.values/<key>.json, written only
+// when that value changes; a domain file that still holds such values has them moved out at its
+// first write. A damaged file is set aside with ".damaged" (never silently overwritten); a file
+// that exists but cannot be read is never written over.
 //
 // Every handle on one file in the process shares one set of values, so that two handles never
 // undo each other's changes. Once given a scheduler, the changes of one main-loop turn go to the
