@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <cstdlib>
+
 namespace varnok::x11test {
 namespace {
 
@@ -77,8 +79,20 @@ protected:
         XServer::get().key(X11Session::placeOf(code), false);
         rig_->settle();
     }
+    // Qt calls the panel active before the server has moved the input focus to it; a key typed
+    // in between goes to the application behind.
     bool panelHasTheKeys() {
-        return until([this] { return center_->panel() && center_->panel()->isActiveWindow(); });
+        return until([this] {
+            const auto* panel = center_->panel();
+            return panel && panel->isActiveWindow() && serverFocus() == xcb_window_t(panel->winId());
+        });
+    }
+    static xcb_window_t serverFocus() {
+        xcb_connection_t* c = XServer::get().user;
+        auto* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : XCB_NONE;
+        std::free(reply);
+        return focus;
     }
     std::optional<std::string> selectedTitle() {
         const auto* state = center_->state();
