@@ -15,6 +15,7 @@
 #include "support/OffscreenApplication.h"
 #include "x11/X11Clipboard.h"
 #include "x11/X11Fixture.h"
+#include "x11/X11Selection.h"
 
 namespace varnok::x11test {
 namespace {
@@ -201,6 +202,31 @@ TEST_F(X11App, ARulesJapaneseTextIsPastedAndTheClipboardComesBack) {
     auto clip = probe_->lineStarting("clip", [this] { rig_->settle(); }, rig_->fd());
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->substr(5), hexOf("前"));
+}
+
+// Another application's clipboard, a picture given in pieces and a text its owner is slow to give,
+// is the user's again after a paste, byte for byte.
+TEST_F(X11App, AUsersLargeAndSlowClipboardComesBackWholeAfterAPaste) {
+    std::string picture(10u << 20, '\0');
+    std::uint32_t seed = 7;
+    for (char& b : picture) b = char((seed = seed * 1664525u + 1013904223u) >> 24);
+    const std::string slowText = "遅い持ち主の文字";
+    SelectionOwner owner(XServer::get().display,
+                         {{"UTF8_STRING", slowText, std::chrono::milliseconds(1200)}, {"image/png", picture, {}}});
+    RemapTarget type = RemapTarget::make(RemapTargetKind::text);
+    type.text = "日本語";
+    useRules({rule(K::f9, type)});
+    play("p:f9");
+    auto pasted = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->substr(6), hexOf("日本語"));
+    xcb_connection_t* reader = xcb_connect(XServer::get().display.c_str(), nullptr);
+    const auto back = readSelection(reader, "image/png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), picture.size());
+    EXPECT_TRUE(*back == picture);
+    EXPECT_EQ(readSelection(reader, "UTF8_STRING"), slowText);
+    xcb_disconnect(reader);
 }
 
 // Quitting with a swallowed key held, every kind of key registered: another client can then take
