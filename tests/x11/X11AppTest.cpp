@@ -4,6 +4,7 @@
 #include "app/AppModel.h"
 #include "clipboard/views/ClipboardCenter.h"
 #include "clipboard/views/ClipboardFeature.h"
+#include "clipboard/views/ClipboardListView.h"
 #include "clipboard/views/ClipboardPanel.h"
 #include "keyboard/Handoffs.h"
 #include "macro/Macro.h"
@@ -11,6 +12,7 @@
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteFeature.h"
 #include "palette/views/PalettePanel.h"
+#include "platform/desktop/TransientPasteboard.h"
 #include "present/views/PresentFeature.h"
 #include "support/OffscreenApplication.h"
 #include "x11/X11Clipboard.h"
@@ -25,6 +27,7 @@ protected:
     void SetUp() override {
         testing::ensureApplication();
         clipboard_ = std::make_unique<XClipboard>(XServer::get().display);
+        pastes_ = std::make_unique<platform::TransientPasteboard>(*clipboard_);
         X11Keys::SetUp();
         if (HasFatalFailure()) return;
         model().load();
@@ -32,6 +35,7 @@ protected:
     }
     void TearDown() override {
         X11Keys::TearDown();
+        pastes_.reset();
         clipboard_.reset();
     }
     std::vector<FeatureMaker> features() override {
@@ -39,7 +43,9 @@ protected:
                                        ClipboardFeature::maker()};
         return list;
     }
-    platform::Pasteboard* pasteboard() override { return clipboard_.get(); }
+    // As on the desktop: the program pastes through the user's clipboard, marked transient.
+    platform::Pasteboard* pasteboard() override { return pastes_.get(); }
+    void beforeCore(Rig& rig) override { rig.platform.clipboard = clipboard_.get(); }
     AppModel& model() { return rig_->core->model(); }
     const handoff::Handoffs& handoffs() { return rig_->core->handoffs(); }
     static RemapRule rule(std::int64_t key, RemapTarget target) {
@@ -51,6 +57,7 @@ protected:
     }
 
     std::unique_ptr<XClipboard> clipboard_;
+    std::unique_ptr<platform::TransientPasteboard> pastes_;
 };
 
 struct LockCase {
@@ -202,6 +209,80 @@ TEST_F(X11App, ARulesJapaneseTextIsPastedAndTheClipboardComesBack) {
     auto clip = probe_->lineStarting("clip", [this] { rig_->settle(); }, rig_->fd());
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->substr(5), hexOf("前"));
+}
+
+// The history keeps what the user copies, and none of the program's pastes: a palette's text, a
+// macro's text step, nor the picker's paste of an entry it has.
+TEST_F(X11App, TheProgramsPastesAddNoHistoryEntryWhileTheUsersCopiesDo) {
+    ClipboardWatch* history = rig_->core->modelLinks().clipboard;
+    ASSERT_NE(history, nullptr);
+    history->update();
+    // The steps run in virtual time until the text is on the clipboard and its paste posted; the
+    // application reads it before the clock moves on, then the run ends.
+    const auto waitPaste = [this](const std::string& text) {
+        for (int turn = 0; turn < 500 && clipboard_->string() != std::optional<std::string>(text); ++turn) {
+            rig_->clock.advance(0.01);
+            rig_->settle();
+        }
+        auto pasted = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
+        rig_->clock.advance(3);
+        rig_->settle();
+        return pasted ? pasted->substr(6) : "(no paste)";
+    };
+    const auto copied = [&](const std::string& text) {
+        clipboard_->clearContents();
+        clipboard_->setString(text);
+        rig_->clock.advance(1);
+        rig_->settle();
+    };
+    copied("ユーザーの写し");
+    ASSERT_EQ(history->count(), 1);
+
+    KeyPalette palette = KeyPalette::make("P", {PaletteItem::make(PaletteItem::Kind::text, "挨拶", "こんにちは")});
+    model().palettes.set({palette});
+    RemapTarget open = RemapTarget::make(RemapTargetKind::palette);
+    open.palette = palette.id;
+    Macro macro = Macro::make("M");
+    MacroStep text = MacroStep::make(MacroStep::Kind::text);
+    text.text = "マクロの文字";
+    macro.steps = {text};
+    model().macros.set({macro});
+    RemapTarget run = RemapTarget::make(RemapTargetKind::macro);
+    run.macro = macro.id;
+    useRules({rule(K::f6, open), rule(K::f7, RemapTarget::make(RemapTargetKind::clipboard)), rule(K::f8, run)});
+
+    auto* palettes = dynamic_cast<PaletteCenter*>(handoffs().palettes);
+    ASSERT_NE(palettes, nullptr);
+    play("p:f6");
+    ASSERT_NE(palettes->panel(), nullptr);
+    platform::Event enter;
+    enter.type = platform::EventType::keyDown;
+    enter.keyCode = K::returnKey;
+    palettes->key(enter);
+    EXPECT_EQ(waitPaste("こんにちは"), hexOf("こんにちは"));
+    EXPECT_EQ(history->count(), 1);
+
+    play("p:f8");
+    EXPECT_EQ(waitPaste("マクロの文字"), hexOf("マクロの文字"));
+    EXPECT_EQ(history->count(), 1);
+    EXPECT_EQ(clipboard_->string(), "ユーザーの写し");
+
+    // The picker puts its entry back for the user: it stands first again, as one entry.
+    copied("二つ目");
+    ASSERT_EQ(history->count(), 2);
+    auto* picker = dynamic_cast<ClipboardCenter*>(handoffs().clipboard);
+    ASSERT_NE(picker, nullptr);
+    play("p:f7");
+    ASSERT_NE(picker->view(), nullptr);
+    platform::Event down = enter;
+    down.keyCode = K::downArrow;
+    picker->view()->handleKey(down);
+    picker->view()->handleKey(enter);
+    EXPECT_EQ(waitPaste("ユーザーの写し"), hexOf("ユーザーの写し"));
+    EXPECT_EQ(history->count(), 2);
+
+    copied("三つ目");
+    EXPECT_EQ(history->count(), 3);
 }
 
 // Another application's clipboard, a picture given in pieces and a text its owner is slow to give,

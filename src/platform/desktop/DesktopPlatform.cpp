@@ -197,8 +197,9 @@ void DesktopPlatform::useX11(const std::string& display) {
         // A copy's application is the clipboard owner's.
         clipboard_.owner = [this]() -> std::optional<std::int32_t> { return x11Windows_->clipboardOwnerPid(); };
     }
-    // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.
-    platform_.pasteboard = &clipboard_;
+    // The program's pastes go where its posted Ctrl+V reaches: the real clipboard, marked as
+    // transient so that no history keeps them.
+    platform_.pasteboard = &pastes_;
     platform_.postedKeysReachApps = true;
     platform_.keysActOnDesktop = true;
     desktop_.log.write("varnok: the keys act on the X11 desktop (display " + display + ")");

@@ -21,6 +21,7 @@
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopPasteboard.h"
+#include "platform/desktop/TransientPasteboard.h"
 #include "platform/desktop/DesktopWorkspace.h"
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/DesktopScreens.h"
@@ -102,6 +103,8 @@ private:
     DesktopSound sound_;
     DesktopImages images_;
     DesktopPasteboard clipboard_;
+    // The program's pastes through the clipboard, marked transient.
+    TransientPasteboard pastes_{clipboard_};
     DesktopScreens screens_;
     DesktopEventPost post_{simulated_};
     DesktopWorkspace workspace_{simulated_.workspace};
