@@ -8,7 +8,9 @@
 #include "clipboard/views/ClipboardPanel.h"
 #include "keyboard/Handoffs.h"
 #include "macro/Macro.h"
+#include "macro/MacroTriggerCenter.h"
 #include "macro/views/MacroFeature.h"
+#include "macro/views/TriggerFeature.h"
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteFeature.h"
 #include "palette/views/PalettePanel.h"
@@ -39,7 +41,7 @@ protected:
         clipboard_.reset();
     }
     std::vector<FeatureMaker> features() override {
-        std::vector<FeatureMaker> list{macroFeature(), PaletteFeature::maker(), PresentFeature::feature(),
+        std::vector<FeatureMaker> list{macroFeature(), triggerFeature(), PaletteFeature::maker(), PresentFeature::feature(),
                                        ClipboardFeature::maker()};
         return list;
     }
@@ -209,6 +211,43 @@ TEST_F(X11App, ARulesJapaneseTextIsPastedAndTheClipboardComesBack) {
     auto clip = probe_->lineStarting("clip", [this] { rig_->settle(); }, rig_->fd());
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->substr(5), hexOf("前"));
+}
+
+// An abbreviation the user types into another application is erased there and its macro runs;
+// one broken by a backspace is still recognised once it is complete.
+TEST_F(X11App, AnAbbreviationTypedInAnotherApplicationRunsItsMacro) {
+    Macro macro = Macro::make("M");
+    MacroTrigger abbr = MacroTrigger::make(MacroTrigger::Kind::abbr, "");
+    abbr.abbr = ";hi";
+    macro.triggers = {abbr};
+    MacroStep key = MacroStep::make(MacroStep::Kind::key);
+    key.key = KeyCombo{std::uint32_t(K::z), 0};
+    macro.steps = {key};
+    // The watcher listens once the program may read the keyboard.
+    rig_->virt.desktop.permissions.set(platform::Permission::accessibility, true);
+    model().macros.set({macro});
+    rig_->clock.advance(MacroTriggerCenter::rebuildDelay + 0.1);
+    rig_->settle();
+    const auto runFor = [this](double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            rig_->clock.advance(0.05);
+            rig_->settle();
+        }
+    };
+    const auto type = [this](std::initializer_list<std::int64_t> keys) {
+        for (std::int64_t k : keys) {
+            user(k, true);
+            user(k, false);
+        }
+    };
+    type({K::semicolon, K::h, K::u, K::deleteKey, K::i});
+    runFor(2);
+    EXPECT_EQ(received(*probe_),
+              "dn:; up:; dn:h up:h dn:u up:u dn:delete up:delete dn:i up:i dn:delete up:delete dn:delete up:delete dn:delete up:delete dn:z up:z");
+    // Broken by an arrow key, it is no abbreviation.
+    type({K::semicolon, K::leftArrow, K::h, K::i});
+    runFor(2);
+    EXPECT_EQ(received(*probe_), "dn:; up:; dn:left up:left dn:h up:h dn:i up:i");
 }
 
 // The history keeps what the user copies, and none of the program's pastes: a palette's text, a

@@ -2,6 +2,7 @@
 
 #include "platform/KeyCodes.h"
 #include "platform/desktop/X11Clipboard.h"
+#include "platform/desktop/X11Keymap.h"
 #include "platform/desktop/X11Launch.h"
 #include "platform/desktop/XcbCalls.h"
 #include "platform/qt/QtKeyEvents.h"
@@ -303,6 +304,8 @@ struct X11Session::Impl {
     } clip;
     std::deque<std::string> texts;
     std::unique_ptr<X11ClipWorker> clipWorker;
+    // What the user's keys type, for the taps that only listen.
+    std::unique_ptr<X11Keymap> typing;
     xcb_atom_t clipNews = 0;
 
     ~Impl() {
@@ -582,6 +585,8 @@ struct X11Session::Impl {
             if (!t->enabled || !(t->mask & eventMaskBit(e.type))) continue;
             if (t->listenOnly) {
                 Event copy = e;
+                if (copy.type == EventType::keyDown && copy.unicodeText.empty() && typing)
+                    if (const std::uint8_t code = X11Session::placeOf(copy.keyCode)) copy.unicodeText = typing->text(code);
                 t->callback(copy);
             } else if (!t->callback(e)) {
                 pass = false;
@@ -989,6 +994,7 @@ struct X11Session::Impl {
     bool pumping = false;
 
     void handle(xcb_generic_event_t* ev) {
+        if (typing && typing->handle(ev)) return;
         const std::uint8_t type = ev->response_type & 0x7f;
         if (type == XCB_GE_GENERIC) {
             auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(ev);
@@ -1136,6 +1142,7 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
         d->xkb = r->supported;
         std::free(r);
     }
+    d->typing = X11Keymap::open(d->c);
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(d->c, d->root, XCB_CW_EVENT_MASK, &rootEvents);
     d->display = display.empty() && std::getenv("DISPLAY") ? std::getenv("DISPLAY") : display;
