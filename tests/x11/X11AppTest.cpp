@@ -37,6 +37,7 @@ protected:
     }
     void TearDown() override {
         X11Keys::TearDown();
+        layout_.reset();
         pastes_.reset();
         clipboard_.reset();
     }
@@ -47,7 +48,11 @@ protected:
     }
     // As on the desktop: the program pastes through the user's clipboard, marked transient.
     platform::Pasteboard* pasteboard() override { return pastes_.get(); }
-    void beforeCore(Rig& rig) override { rig.platform.clipboard = clipboard_.get(); }
+    void beforeCore(Rig& rig) override {
+        rig.platform.clipboard = clipboard_.get();
+        layout_ = std::make_unique<platform::X11KeyboardLayout>(*rig.session, *rig.platform.keyboardLayout);
+        rig.platform.keyboardLayout = layout_.get();
+    }
     AppModel& model() { return rig_->core->model(); }
     const handoff::Handoffs& handoffs() { return rig_->core->handoffs(); }
     static RemapRule rule(std::int64_t key, RemapTarget target) {
@@ -60,6 +65,7 @@ protected:
 
     std::unique_ptr<XClipboard> clipboard_;
     std::unique_ptr<platform::TransientPasteboard> pastes_;
+    std::unique_ptr<platform::X11KeyboardLayout> layout_;
 };
 
 struct LockCase {
@@ -219,7 +225,9 @@ TEST_F(X11App, AnAbbreviationTypedInAnotherApplicationRunsItsMacro) {
     Macro macro = Macro::make("M");
     MacroTrigger abbr = MacroTrigger::make(MacroTrigger::Kind::abbr, "");
     abbr.abbr = ";hi";
-    macro.triggers = {abbr};
+    MacroTrigger cyrillic = abbr;
+    cyrillic.abbr = "жрш";
+    macro.triggers = {abbr, cyrillic};
     MacroStep key = MacroStep::make(MacroStep::Kind::key);
     key.key = KeyCombo{std::uint32_t(K::z), 0};
     macro.steps = {key};
@@ -248,6 +256,22 @@ TEST_F(X11App, AnAbbreviationTypedInAnotherApplicationRunsItsMacro) {
     type({K::semicolon, K::leftArrow, K::h, K::i});
     runFor(2);
     EXPECT_EQ(received(*probe_), "dn:; up:; dn:left up:left dn:h up:h dn:i up:i");
+    // Under a Cyrillic layout the input source is no ASCII one: an abbreviation counts only as the
+    // whole of what was typed since a clearing key, here after Return.
+    const std::string setLayout = "setxkbmap -display " + XServer::get().display + " -layout ";
+    ASSERT_EQ(std::system((setLayout + "ru").c_str()), 0);
+    rig_->settle();
+    type({K::x, K::semicolon, K::h, K::i});
+    runFor(2);
+    type({K::returnKey, K::semicolon, K::h, K::i});
+    runFor(2);
+    const std::string typedCyrillic = received(*probe_);
+    ASSERT_EQ(std::system((setLayout + "us").c_str()), 0);
+    rig_->settle();
+    EXPECT_EQ(typedCyrillic, "dn:x up:x dn:; up:; dn:h up:h dn:i up:i dn:return up:return dn:; up:; dn:h up:h dn:i up:i dn:esc up:esc dn:z up:z");
+    type({K::semicolon, K::h, K::i});
+    runFor(2);
+    EXPECT_EQ(received(*probe_), "dn:; up:; dn:h up:h dn:i up:i dn:delete up:delete dn:delete up:delete dn:delete up:delete dn:z up:z");
 }
 
 // The history keeps what the user copies, and none of the program's pastes: a palette's text, a

@@ -163,6 +163,10 @@ void DesktopPlatform::useX11(const std::string& display) {
     platform_.eventPost = x11Post_.get();
     platform_.workspace = x11Workspace_.get();
     platform_.systemTools = x11Tools_.get();
+    if (platform_.keyboardLayout) {
+        x11Layout_ = std::make_unique<X11KeyboardLayout>(*x11_, *platform_.keyboardLayout);
+        platform_.keyboardLayout = x11Layout_.get();
+    }
     // Other applications' windows and the monitors, from the window manager and RandR.
     if ((x11Pointer_ = X11Pointer::open(display, &why))) {
         x11PointerTaps_ = std::make_unique<X11PointerTaps>(*x11Taps_, *x11Pointer_);

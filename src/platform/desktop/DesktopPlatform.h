@@ -116,6 +116,7 @@ private:
     std::unique_ptr<X11EventPost> x11Post_;
     std::unique_ptr<X11Workspace> x11Workspace_;
     std::unique_ptr<X11KeyMappingTool> x11Tools_;
+    std::unique_ptr<X11KeyboardLayout> x11Layout_;
     std::unique_ptr<QSocketNotifier> x11Events_;
     std::unique_ptr<X11Windows> x11Windows_;
     std::unique_ptr<X11Screens> x11Screens_;

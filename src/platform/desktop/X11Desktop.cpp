@@ -1202,6 +1202,8 @@ void X11Session::sync() {
     pump();
 }
 
+bool X11Session::asciiInput() const { return !d_->typing || d_->typing->asciiCapable(); }
+
 std::uint8_t X11Session::placeOf(std::int64_t keyCode) {
     static const std::array<std::uint8_t, 512> table = [] {
         std::array<std::uint8_t, 512> t{};
