@@ -50,6 +50,7 @@ protected:
     platform::Pasteboard* pasteboard() override { return pastes_.get(); }
     void beforeCore(Rig& rig) override {
         rig.platform.clipboard = clipboard_.get();
+        rig.platform.keysActOnDesktop = true;
         layout_ = std::make_unique<platform::X11KeyboardLayout>(*rig.session, *rig.platform.keyboardLayout);
         rig.platform.keyboardLayout = layout_.get();
     }
@@ -346,6 +347,22 @@ TEST_F(X11App, TheProgramsPastesAddNoHistoryEntryWhileTheUsersCopiesDo) {
 
     copied("三つ目");
     EXPECT_EQ(history->count(), 3);
+
+    // A macro's clipboard step sets the user's clipboard, as a copy.
+    Macro setter = Macro::make("C");
+    MacroStep set = MacroStep::make(MacroStep::Kind::clipboard);
+    set.mode = "set";
+    set.text = "マクロが置いた文字";
+    setter.steps = {set};
+    model().macros.set({macro, setter});
+    RemapTarget runSetter = RemapTarget::make(RemapTargetKind::macro);
+    runSetter.macro = setter.id;
+    useRules({rule(K::f9, runSetter)});
+    play("p:f9");
+    rig_->clock.advance(2);
+    rig_->settle();
+    EXPECT_EQ(clipboard_->string(), "マクロが置いた文字");
+    EXPECT_EQ(history->count(), 4);
 }
 
 // Another application's clipboard, a picture given in pieces and a text its owner is slow to give,
