@@ -53,7 +53,7 @@ ClipboardHistory::Services ClipboardHistory::services(const platform::Platform& 
                                                       std::function<fs::path()> localFolder) {
     platform::Pasteboard& clipboard = p.clipboard ? *p.clipboard : *p.pasteboard;
     return Services{*p.scheduler, clipboard,  *p.workspace, *p.images, *p.defaults, *p.log, *p.env, switches,
-                    std::move(localFolder), &clipboard == p.pasteboard};
+                    std::move(localFolder), &clipboard == p.pasteboard || p.keysActOnDesktop};
 }
 
 ClipboardHistory::ClipboardHistory(Services services) : s_(std::move(services)) {

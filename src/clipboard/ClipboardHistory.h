@@ -58,7 +58,7 @@ public:
         // This Mac's local configuration folder, asked afresh each time.
         std::function<std::filesystem::path()> localFolder;
         // The front application is the one the copy was made in (not so for a desktop's real
-        // clipboard, whose copies come from applications the program cannot see).
+        // clipboard while the program sees only the simulated applications).
         bool knowsFront = true;
     };
     // The clipboard, workspace, images, defaults, log and environment of the platform.

@@ -35,7 +35,9 @@ MacroServices MacroServices::over(const platform::Platform& p) {
     s.scheduler = p.scheduler;
     s.permissions = p.permissions;
     s.sound = p.sound;
-    s.pasteboard = p.pasteboard;
+    // The clipboard step sets what the user pastes next, which a history keeps: where the keys act
+    // on the desktop that is the user's clipboard, not the board of the program's own pastes.
+    s.pasteboard = p.keysActOnDesktop && p.clipboard ? p.clipboard : p.pasteboard;
     s.workspace = p.workspace;
     s.ownWindows = p.ownWindows;
     s.files = p.files;

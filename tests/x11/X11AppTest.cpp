@@ -4,17 +4,22 @@
 #include "app/AppModel.h"
 #include "clipboard/views/ClipboardCenter.h"
 #include "clipboard/views/ClipboardFeature.h"
+#include "clipboard/views/ClipboardListView.h"
 #include "clipboard/views/ClipboardPanel.h"
 #include "keyboard/Handoffs.h"
 #include "macro/Macro.h"
+#include "macro/MacroTriggerCenter.h"
 #include "macro/views/MacroFeature.h"
+#include "macro/views/TriggerFeature.h"
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteFeature.h"
 #include "palette/views/PalettePanel.h"
+#include "platform/desktop/TransientPasteboard.h"
 #include "present/views/PresentFeature.h"
 #include "support/OffscreenApplication.h"
 #include "x11/X11Clipboard.h"
 #include "x11/X11Fixture.h"
+#include "x11/X11Selection.h"
 
 namespace varnok::x11test {
 namespace {
@@ -24,6 +29,7 @@ protected:
     void SetUp() override {
         testing::ensureApplication();
         clipboard_ = std::make_unique<XClipboard>(XServer::get().display);
+        pastes_ = std::make_unique<platform::TransientPasteboard>(*clipboard_);
         X11Keys::SetUp();
         if (HasFatalFailure()) return;
         model().load();
@@ -31,14 +37,23 @@ protected:
     }
     void TearDown() override {
         X11Keys::TearDown();
+        layout_.reset();
+        pastes_.reset();
         clipboard_.reset();
     }
     std::vector<FeatureMaker> features() override {
-        std::vector<FeatureMaker> list{macroFeature(), PaletteFeature::maker(), PresentFeature::feature(),
+        std::vector<FeatureMaker> list{macroFeature(), triggerFeature(), PaletteFeature::maker(), PresentFeature::feature(),
                                        ClipboardFeature::maker()};
         return list;
     }
-    platform::Pasteboard* pasteboard() override { return clipboard_.get(); }
+    // As on the desktop: the program pastes through the user's clipboard, marked transient.
+    platform::Pasteboard* pasteboard() override { return pastes_.get(); }
+    void beforeCore(Rig& rig) override {
+        rig.platform.clipboard = clipboard_.get();
+        rig.platform.keysActOnDesktop = true;
+        layout_ = std::make_unique<platform::X11KeyboardLayout>(*rig.session, *rig.platform.keyboardLayout);
+        rig.platform.keyboardLayout = layout_.get();
+    }
     AppModel& model() { return rig_->core->model(); }
     const handoff::Handoffs& handoffs() { return rig_->core->handoffs(); }
     static RemapRule rule(std::int64_t key, RemapTarget target) {
@@ -50,6 +65,8 @@ protected:
     }
 
     std::unique_ptr<XClipboard> clipboard_;
+    std::unique_ptr<platform::TransientPasteboard> pastes_;
+    std::unique_ptr<platform::X11KeyboardLayout> layout_;
 };
 
 struct LockCase {
@@ -201,6 +218,176 @@ TEST_F(X11App, ARulesJapaneseTextIsPastedAndTheClipboardComesBack) {
     auto clip = probe_->lineStarting("clip", [this] { rig_->settle(); }, rig_->fd());
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->substr(5), hexOf("前"));
+}
+
+// An abbreviation the user types into another application is erased there and its macro runs;
+// one broken by a backspace is still recognised once it is complete.
+TEST_F(X11App, AnAbbreviationTypedInAnotherApplicationRunsItsMacro) {
+    Macro macro = Macro::make("M");
+    MacroTrigger abbr = MacroTrigger::make(MacroTrigger::Kind::abbr, "");
+    abbr.abbr = ";hi";
+    MacroTrigger cyrillic = abbr;
+    cyrillic.abbr = "жрш";
+    macro.triggers = {abbr, cyrillic};
+    MacroStep key = MacroStep::make(MacroStep::Kind::key);
+    key.key = KeyCombo{std::uint32_t(K::z), 0};
+    macro.steps = {key};
+    // The watcher listens once the program may read the keyboard.
+    rig_->virt.desktop.permissions.set(platform::Permission::accessibility, true);
+    model().macros.set({macro});
+    rig_->clock.advance(MacroTriggerCenter::rebuildDelay + 0.1);
+    rig_->settle();
+    const auto runFor = [this](double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            rig_->clock.advance(0.05);
+            rig_->settle();
+        }
+    };
+    const auto type = [this](std::initializer_list<std::int64_t> keys) {
+        for (std::int64_t k : keys) {
+            user(k, true);
+            user(k, false);
+        }
+    };
+    type({K::semicolon, K::h, K::u, K::deleteKey, K::i});
+    runFor(2);
+    EXPECT_EQ(received(*probe_),
+              "dn:; up:; dn:h up:h dn:u up:u dn:delete up:delete dn:i up:i dn:delete up:delete dn:delete up:delete dn:delete up:delete dn:z up:z");
+    // Broken by an arrow key, it is no abbreviation.
+    type({K::semicolon, K::leftArrow, K::h, K::i});
+    runFor(2);
+    EXPECT_EQ(received(*probe_), "dn:; up:; dn:left up:left dn:h up:h dn:i up:i");
+    // Under a Cyrillic layout the input source is no ASCII one: an abbreviation counts only as the
+    // whole of what was typed since a clearing key, here after Return.
+    const std::string setLayout = "setxkbmap -display " + XServer::get().display + " -layout ";
+    ASSERT_EQ(std::system((setLayout + "ru").c_str()), 0);
+    rig_->settle();
+    type({K::x, K::semicolon, K::h, K::i});
+    runFor(2);
+    type({K::returnKey, K::semicolon, K::h, K::i});
+    runFor(2);
+    const std::string typedCyrillic = received(*probe_);
+    ASSERT_EQ(std::system((setLayout + "us").c_str()), 0);
+    rig_->settle();
+    EXPECT_EQ(typedCyrillic, "dn:x up:x dn:; up:; dn:h up:h dn:i up:i dn:return up:return dn:; up:; dn:h up:h dn:i up:i dn:esc up:esc dn:z up:z");
+    type({K::semicolon, K::h, K::i});
+    runFor(2);
+    EXPECT_EQ(received(*probe_), "dn:; up:; dn:h up:h dn:i up:i dn:delete up:delete dn:delete up:delete dn:delete up:delete dn:z up:z");
+}
+
+// The history keeps what the user copies, and none of the program's pastes: a palette's text, a
+// macro's text step, nor the picker's paste of an entry it has.
+TEST_F(X11App, TheProgramsPastesAddNoHistoryEntryWhileTheUsersCopiesDo) {
+    ClipboardWatch* history = rig_->core->modelLinks().clipboard;
+    ASSERT_NE(history, nullptr);
+    history->update();
+    // The steps run in virtual time until the text is on the clipboard and its paste posted; the
+    // application reads it before the clock moves on, then the run ends.
+    const auto waitPaste = [this](const std::string& text) {
+        for (int turn = 0; turn < 500 && clipboard_->string() != std::optional<std::string>(text); ++turn) {
+            rig_->clock.advance(0.01);
+            rig_->settle();
+        }
+        auto pasted = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
+        rig_->clock.advance(3);
+        rig_->settle();
+        return pasted ? pasted->substr(6) : "(no paste)";
+    };
+    const auto copied = [&](const std::string& text) {
+        clipboard_->clearContents();
+        clipboard_->setString(text);
+        rig_->clock.advance(1);
+        rig_->settle();
+    };
+    copied("ユーザーの写し");
+    ASSERT_EQ(history->count(), 1);
+
+    KeyPalette palette = KeyPalette::make("P", {PaletteItem::make(PaletteItem::Kind::text, "挨拶", "こんにちは")});
+    model().palettes.set({palette});
+    RemapTarget open = RemapTarget::make(RemapTargetKind::palette);
+    open.palette = palette.id;
+    Macro macro = Macro::make("M");
+    MacroStep text = MacroStep::make(MacroStep::Kind::text);
+    text.text = "マクロの文字";
+    macro.steps = {text};
+    model().macros.set({macro});
+    RemapTarget run = RemapTarget::make(RemapTargetKind::macro);
+    run.macro = macro.id;
+    useRules({rule(K::f6, open), rule(K::f7, RemapTarget::make(RemapTargetKind::clipboard)), rule(K::f8, run)});
+
+    auto* palettes = dynamic_cast<PaletteCenter*>(handoffs().palettes);
+    ASSERT_NE(palettes, nullptr);
+    play("p:f6");
+    ASSERT_NE(palettes->panel(), nullptr);
+    platform::Event enter;
+    enter.type = platform::EventType::keyDown;
+    enter.keyCode = K::returnKey;
+    palettes->key(enter);
+    EXPECT_EQ(waitPaste("こんにちは"), hexOf("こんにちは"));
+    EXPECT_EQ(history->count(), 1);
+
+    play("p:f8");
+    EXPECT_EQ(waitPaste("マクロの文字"), hexOf("マクロの文字"));
+    EXPECT_EQ(history->count(), 1);
+    EXPECT_EQ(clipboard_->string(), "ユーザーの写し");
+
+    // The picker puts its entry back for the user: it stands first again, as one entry.
+    copied("二つ目");
+    ASSERT_EQ(history->count(), 2);
+    auto* picker = dynamic_cast<ClipboardCenter*>(handoffs().clipboard);
+    ASSERT_NE(picker, nullptr);
+    play("p:f7");
+    ASSERT_NE(picker->view(), nullptr);
+    platform::Event down = enter;
+    down.keyCode = K::downArrow;
+    picker->view()->handleKey(down);
+    picker->view()->handleKey(enter);
+    EXPECT_EQ(waitPaste("ユーザーの写し"), hexOf("ユーザーの写し"));
+    EXPECT_EQ(history->count(), 2);
+
+    copied("三つ目");
+    EXPECT_EQ(history->count(), 3);
+
+    // A macro's clipboard step sets the user's clipboard, as a copy.
+    Macro setter = Macro::make("C");
+    MacroStep set = MacroStep::make(MacroStep::Kind::clipboard);
+    set.mode = "set";
+    set.text = "マクロが置いた文字";
+    setter.steps = {set};
+    model().macros.set({macro, setter});
+    RemapTarget runSetter = RemapTarget::make(RemapTargetKind::macro);
+    runSetter.macro = setter.id;
+    useRules({rule(K::f9, runSetter)});
+    play("p:f9");
+    rig_->clock.advance(2);
+    rig_->settle();
+    EXPECT_EQ(clipboard_->string(), "マクロが置いた文字");
+    EXPECT_EQ(history->count(), 4);
+}
+
+// Another application's clipboard, a picture given in pieces and a text its owner is slow to give,
+// is the user's again after a paste, byte for byte.
+TEST_F(X11App, AUsersLargeAndSlowClipboardComesBackWholeAfterAPaste) {
+    std::string picture(10u << 20, '\0');
+    std::uint32_t seed = 7;
+    for (char& b : picture) b = char((seed = seed * 1664525u + 1013904223u) >> 24);
+    const std::string slowText = "遅い持ち主の文字";
+    SelectionOwner owner(XServer::get().display,
+                         {{"UTF8_STRING", slowText, std::chrono::milliseconds(1200)}, {"image/png", picture, {}}});
+    RemapTarget type = RemapTarget::make(RemapTargetKind::text);
+    type.text = "日本語";
+    useRules({rule(K::f9, type)});
+    play("p:f9");
+    auto pasted = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(pasted->substr(6), hexOf("日本語"));
+    xcb_connection_t* reader = xcb_connect(XServer::get().display.c_str(), nullptr);
+    const auto back = readSelection(reader, "image/png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size(), picture.size());
+    EXPECT_TRUE(*back == picture);
+    EXPECT_EQ(readSelection(reader, "UTF8_STRING"), slowText);
+    xcb_disconnect(reader);
 }
 
 // Quitting with a swallowed key held, every kind of key registered: another client can then take

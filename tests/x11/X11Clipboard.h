@@ -46,6 +46,7 @@ public:
     }
 
     std::int64_t changeCount() const override { return board_.changeCount(); }
+    std::optional<Subscription> observeChanges(std::function<void()> fn) override { return changes_.add(std::move(fn)); }
     std::vector<platform::PasteboardItem> items() const override { return board_.items(); }
     std::int64_t clearContents() override {
         const auto n = board_.clearContents();
@@ -72,11 +73,14 @@ private:
         return a;
     }
     void publish() {
-        std::lock_guard g(lock_);
-        text_ = board_.string();
-        xcb_set_selection_owner(c_, text_ ? window_ : XCB_NONE, clipboard_, XCB_CURRENT_TIME);
-        // Owned before the program's next request on another connection (its paste) is made.
-        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        {
+            std::lock_guard g(lock_);
+            text_ = board_.string();
+            xcb_set_selection_owner(c_, text_ ? window_ : XCB_NONE, clipboard_, XCB_CURRENT_TIME);
+            // Owned before the program's next request on another connection (its paste) is made.
+            std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+        }
+        changes_.notify();
     }
     void serve() {
         while (!quit_) {
@@ -109,6 +113,7 @@ private:
     }
 
     platform::VirtualPasteboard board_;
+    ObserverList<> changes_;
     xcb_connection_t* c_ = nullptr;
     xcb_window_t window_ = 0;
     xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0;

@@ -163,6 +163,10 @@ void DesktopPlatform::useX11(const std::string& display) {
     platform_.eventPost = x11Post_.get();
     platform_.workspace = x11Workspace_.get();
     platform_.systemTools = x11Tools_.get();
+    if (platform_.keyboardLayout) {
+        x11Layout_ = std::make_unique<X11KeyboardLayout>(*x11_, *platform_.keyboardLayout);
+        platform_.keyboardLayout = x11Layout_.get();
+    }
     // Other applications' windows and the monitors, from the window manager and RandR.
     if ((x11Pointer_ = X11Pointer::open(display, &why))) {
         x11PointerTaps_ = std::make_unique<X11PointerTaps>(*x11Taps_, *x11Pointer_);
@@ -197,8 +201,9 @@ void DesktopPlatform::useX11(const std::string& display) {
         // A copy's application is the clipboard owner's.
         clipboard_.owner = [this]() -> std::optional<std::int32_t> { return x11Windows_->clipboardOwnerPid(); };
     }
-    // The program's pastes go where its posted Ctrl+V reaches: the real clipboard.
-    platform_.pasteboard = &clipboard_;
+    // The program's pastes go where its posted Ctrl+V reaches: the real clipboard, marked as
+    // transient so that no history keeps them.
+    platform_.pasteboard = &pastes_;
     platform_.postedKeysReachApps = true;
     platform_.keysActOnDesktop = true;
     desktop_.log.write("varnok: the keys act on the X11 desktop (display " + display + ")");

@@ -21,6 +21,7 @@
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"
 #include "platform/desktop/DesktopPasteboard.h"
+#include "platform/desktop/TransientPasteboard.h"
 #include "platform/desktop/DesktopWorkspace.h"
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/DesktopScreens.h"
@@ -102,6 +103,8 @@ private:
     DesktopSound sound_;
     DesktopImages images_;
     DesktopPasteboard clipboard_;
+    // The program's pastes through the clipboard, marked transient.
+    TransientPasteboard pastes_{clipboard_};
     DesktopScreens screens_;
     DesktopEventPost post_{simulated_};
     DesktopWorkspace workspace_{simulated_.workspace};
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<X11EventPost> x11Post_;
     std::unique_ptr<X11Workspace> x11Workspace_;
     std::unique_ptr<X11KeyMappingTool> x11Tools_;
+    std::unique_ptr<X11KeyboardLayout> x11Layout_;
     std::unique_ptr<QSocketNotifier> x11Events_;
     std::unique_ptr<X11Windows> x11Windows_;
     std::unique_ptr<X11Screens> x11Screens_;

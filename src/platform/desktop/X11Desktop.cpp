@@ -1,6 +1,8 @@
 #include "platform/desktop/X11Desktop.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/desktop/X11Clipboard.h"
+#include "platform/desktop/X11Keymap.h"
 #include "platform/desktop/X11Launch.h"
 #include "platform/desktop/XcbCalls.h"
 #include "platform/qt/QtKeyEvents.h"
@@ -169,346 +171,6 @@ private:
     std::size_t head_ = 0, size_ = 0;
 };
 
-// The user's clipboard as its owner gave it, one entry a target.
-struct SavedClip {
-    xcb_atom_t target = 0, type = 0;
-    std::uint8_t format = 8;
-    std::string data;
-};
-
-// The clipboard while a text is pasted through it, on a connection and a thread of its own: an
-// owner in this process (the toolkit's clipboard) asks and waits on the main thread, so the main
-// thread can never be the one that answers. For each text the worker reads the user's clipboard
-// (every target its owner offers), takes the clipboard with the text, tells the session (ready),
-// and once an application has fetched the text serves the user's contents again (done). Texts
-// and the restored contents carry the transient mark, so that no history keeps them.
-class ClipWorker {
-public:
-    enum News : std::uint32_t { ready = 1, done = 2 };
-
-    // session: the session's connection (main thread only) and its window for the news.
-    static std::unique_ptr<ClipWorker> start(const std::string& display, xcb_connection_t* main, xcb_window_t session) {
-        auto w = std::unique_ptr<ClipWorker>(new ClipWorker);
-        w->main_ = main;
-        w->c_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
-        if (!w->c_ || xcb_connection_has_error(w->c_)) return nullptr;
-        w->session_ = session;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(w->c_)).data->root;
-        w->window_ = xcb_generate_id(w->c_);
-        xcb_create_window(w->c_, 0, w->window_, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
-        w->clipboard_ = w->atom("CLIPBOARD");
-        w->targets_ = w->atom("TARGETS");
-        w->utf8_ = w->atom("UTF8_STRING");
-        w->text_ = w->atom("TEXT");
-        w->plain_ = w->atom("text/plain;charset=utf-8");
-        w->incr_ = w->atom("INCR");
-        w->timestamp_ = w->atom("TIMESTAMP");
-        w->transient_ = w->atom("org.nspasteboard.TransientType");
-        w->property_ = w->atom("_VARNOK_CLIP");
-        w->news_ = w->atom("_VARNOK_CLIP_NEWS");
-        w->wake_ = w->atom("_VARNOK_CLIP_WAKE");
-        xcb_flush(w->c_);
-        w->thread_ = std::thread([raw = w.get()] { raw->run(); });
-        return w;
-    }
-
-    ~ClipWorker() {
-        {
-            std::lock_guard g(lock_);
-            quit_ = true;
-        }
-        wake();
-        thread_.join();
-        xcb_disconnect(c_);
-    }
-
-    // Main thread: the next text to paste.
-    void offer(std::string text) {
-        {
-            std::lock_guard g(lock_);
-            offered_.push_back(std::move(text));
-        }
-        wake();
-    }
-
-private:
-    ClipWorker() = default;
-    enum class Phase { idle, targets, fetching, pasting };
-    using Clock = std::chrono::steady_clock;
-
-    xcb_atom_t atom(const char* name) { return xcb::atom(c_, name); }
-
-    // Main thread: a message to the worker's window on the session's connection.
-    void wake() {
-        xcb_client_message_event_t m{};
-        m.response_type = XCB_CLIENT_MESSAGE;
-        m.format = 32;
-        m.window = window_;
-        m.type = wake_;
-        xcb_send_event(main_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
-        xcb_flush(main_);
-    }
-
-    void run();
-    void handle(xcb_generic_event_t* ev);
-    void begin();
-    void fetchNext();
-    void take();
-    void restore();
-    void tell(News news);
-    void serve(const xcb_selection_request_event_t& r);
-    std::string takeProperty(xcb_atom_t* type, std::uint8_t* format);
-
-    xcb_connection_t* c_ = nullptr;
-    xcb_window_t window_ = 0, session_ = 0;
-    xcb_atom_t clipboard_ = 0, targets_ = 0, utf8_ = 0, text_ = 0, plain_ = 0, incr_ = 0, timestamp_ = 0,
-               transient_ = 0, property_ = 0, news_ = 0, wake_ = 0;
-    std::thread thread_;
-    std::mutex lock_;
-    std::deque<std::string> offered_;
-    bool quit_ = false;
-    xcb_connection_t* main_ = nullptr;
-    // The worker's own.
-    Phase phase_ = Phase::idle;
-    bool holding_ = false;
-    std::vector<SavedClip> saved_;
-    std::string pasting_;
-    std::vector<xcb_atom_t> wanted_;
-    std::size_t next_ = 0;
-    xcb_timestamp_t time_ = XCB_CURRENT_TIME;
-    Clock::time_point deadline_{};
-};
-
-void ClipWorker::run() {
-    const int fd = xcb_get_file_descriptor(c_);
-    for (;;) {
-        while (xcb_generic_event_t* ev = xcb_poll_for_event(c_)) {
-            handle(ev);
-            std::free(ev);
-        }
-        {
-            std::lock_guard g(lock_);
-            if (quit_) break;
-        }
-        if (xcb_connection_has_error(c_)) break;
-        int wait = -1;
-        if (phase_ != Phase::idle) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
-            wait = int(std::max<long long>(0, left));
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, wait) == 0) {
-            // An owner that does not answer holds up nothing for long; an application that never
-            // fetches the text leaves the user's clipboard to come back.
-            if (phase_ == Phase::targets || phase_ == Phase::fetching) take();
-            else if (phase_ == Phase::pasting) restore();
-        }
-    }
-    if (holding_) xcb_set_selection_owner(c_, XCB_NONE, clipboard_, time_);
-    xcb_flush(c_);
-}
-
-void ClipWorker::handle(xcb_generic_event_t* ev) {
-    switch (ev->response_type & 0x7f) {
-    case XCB_CLIENT_MESSAGE:
-        if (phase_ == Phase::idle) begin();
-        break;
-    case XCB_SELECTION_NOTIFY: {
-        auto& n = *reinterpret_cast<xcb_selection_notify_event_t*>(ev);
-        if (n.requestor != window_ || n.selection != clipboard_) break;
-        if (phase_ == Phase::targets) {
-            wanted_.clear();
-            if (n.property != XCB_NONE) {
-                xcb_atom_t type = 0;
-                std::uint8_t format = 0;
-                const std::string list = takeProperty(&type, &format);
-                std::vector<xcb_atom_t> offered;
-                for (std::size_t at = 0; format == 32 && at + 4 <= list.size() && offered.size() < 64; at += 4) {
-                    xcb_atom_t a = 0;
-                    std::memcpy(&a, list.data() + at, 4);
-                    offered.push_back(a);
-                }
-                // Contents only: MIME types and the X text types. The others (TARGETS, MULTIPLE,
-                // SAVE_TARGETS, DELETE …) describe or act on the selection, and some owners never
-                // answer them.
-                std::vector<xcb_get_atom_name_cookie_t> names;
-                for (xcb_atom_t a : offered) names.push_back(xcb_get_atom_name(c_, a));
-                for (std::size_t i = 0; i < offered.size(); ++i) {
-                    auto* r = xcb_get_atom_name_reply(c_, names[i], nullptr);
-                    const std::string name = r ? std::string(xcb_get_atom_name_name(r), std::size_t(xcb_get_atom_name_name_length(r))) : "";
-                    std::free(r);
-                    const bool contents = name.find('/') != std::string::npos || name == "UTF8_STRING" || name == "STRING" ||
-                                          name == "TEXT" || name == "COMPOUND_TEXT";
-                    if (contents && offered[i] != transient_ && wanted_.size() < 32) wanted_.push_back(offered[i]);
-                }
-            } else {
-                wanted_.push_back(utf8_);
-            }
-            phase_ = Phase::fetching;
-            next_ = 0;
-        } else if (phase_ == Phase::fetching) {
-            if (n.property != XCB_NONE) {
-                SavedClip saved;
-                saved.target = wanted_[next_];
-                saved.data = takeProperty(&saved.type, &saved.format);
-                // Contents sent in pieces (INCR) are left out.
-                if (saved.type != incr_ && saved.type != XCB_NONE) saved_.push_back(std::move(saved));
-            }
-            ++next_;
-        } else {
-            break;
-        }
-        fetchNext();
-        break;
-    }
-    case XCB_SELECTION_REQUEST: serve(*reinterpret_cast<xcb_selection_request_event_t*>(ev)); break;
-    case XCB_SELECTION_CLEAR: {
-        auto& e = *reinterpret_cast<xcb_selection_clear_event_t*>(ev);
-        if (e.owner != window_ || e.selection != clipboard_) break;
-        // Someone copied: the clipboard is theirs, and what was saved is history.
-        holding_ = false;
-        saved_.clear();
-        if (phase_ == Phase::pasting) restore();
-        break;
-    }
-    case XCB_PROPERTY_NOTIFY: time_ = reinterpret_cast<xcb_property_notify_event_t*>(ev)->time; break;
-    default: break;
-    }
-}
-
-// The next offered text: the user's clipboard is read, unless the worker holds it already (then
-// what it serves is the user's).
-void ClipWorker::begin() {
-    {
-        std::lock_guard g(lock_);
-        if (offered_.empty()) return;
-        pasting_ = std::move(offered_.front());
-        offered_.pop_front();
-    }
-    phase_ = Phase::targets;
-    deadline_ = Clock::now() + std::chrono::seconds(1);
-    // A server time for the requests: a property change on the worker's own window.
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(c_, window_, XCB_CW_EVENT_MASK, &events);
-    xcb_change_property(c_, XCB_PROP_MODE_APPEND, window_, property_, XCB_ATOM_STRING, 8, 0, nullptr);
-    xcb_flush(c_);
-    for (;;) {
-        xcb_generic_event_t* ev = xcb_wait_for_event(c_);
-        if (!ev) return;
-        const bool stamp = (ev->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
-        handle(ev);
-        std::free(ev);
-        if (stamp) break;
-    }
-    if (holding_) return take();
-    saved_.clear();
-    xcb_window_t owner = 0;
-    if (auto* r = xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, clipboard_), nullptr)) {
-        owner = r->owner;
-        std::free(r);
-    }
-    if (!owner) return take();
-    xcb_convert_selection(c_, window_, clipboard_, targets_, property_, time_);
-    xcb_flush(c_);
-}
-
-void ClipWorker::fetchNext() {
-    if (next_ < wanted_.size()) {
-        xcb_convert_selection(c_, window_, clipboard_, wanted_[next_], property_, time_);
-        xcb_flush(c_);
-        return;
-    }
-    take();
-}
-
-void ClipWorker::take() {
-    xcb_set_selection_owner(c_, window_, clipboard_, time_);
-    holding_ = true;
-    phase_ = Phase::pasting;
-    deadline_ = Clock::now() + std::chrono::seconds(2);
-    tell(ready);
-}
-
-void ClipWorker::restore() {
-    phase_ = Phase::idle;
-    pasting_.clear();
-    if (holding_ && saved_.empty()) {
-        xcb_set_selection_owner(c_, XCB_NONE, clipboard_, time_);
-        holding_ = false;
-    }
-    tell(done);
-    // A text offered meanwhile.
-    begin();
-}
-
-void ClipWorker::tell(News news) {
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = session_;
-    m.type = news_;
-    m.data.data32[0] = news;
-    xcb_send_event(c_, 0, session_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
-    xcb_flush(c_);
-}
-
-std::string ClipWorker::takeProperty(xcb_atom_t* type, std::uint8_t* format) {
-    auto* r = xcb_get_property_reply(c_, xcb_get_property(c_, 1, window_, property_, XCB_GET_PROPERTY_TYPE_ANY, 0, 0x1000000), nullptr);
-    std::string data;
-    if (r) {
-        *type = r->type;
-        *format = r->format;
-        // The length is already in bytes, whatever the format.
-        data.assign(static_cast<const char*>(xcb_get_property_value(r)), std::size_t(xcb_get_property_value_length(r)));
-        std::free(r);
-    }
-    return data;
-}
-
-void ClipWorker::serve(const xcb_selection_request_event_t& r) {
-    xcb_selection_notify_event_t n{};
-    n.response_type = XCB_SELECTION_NOTIFY;
-    n.time = r.time;
-    n.requestor = r.requestor;
-    n.selection = r.selection;
-    n.target = r.target;
-    n.property = XCB_NONE;
-    const xcb_atom_t property = r.property == XCB_NONE ? r.target : r.property;
-    const bool pasting = phase_ == Phase::pasting;
-    const std::size_t room = std::size_t(xcb_get_maximum_request_length(c_)) * 4 - 64;
-    auto give = [&](xcb_atom_t type, std::uint8_t format, const std::string& data) {
-        if (data.size() > room) return;
-        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, r.requestor, property, type, format,
-                            std::uint32_t(data.size() / std::max(1, format / 8)), data.data());
-        n.property = property;
-    };
-    bool servedText = false;
-    if (r.selection == clipboard_ && r.owner == window_ && holding_) {
-        if (r.target == targets_) {
-            std::vector<xcb_atom_t> list{targets_, timestamp_, transient_};
-            if (pasting) list.insert(list.end(), {utf8_, text_, plain_});
-            else
-                for (const auto& saved : saved_) list.push_back(saved.target);
-            give(XCB_ATOM_ATOM, 32, std::string(reinterpret_cast<const char*>(list.data()), list.size() * 4));
-        } else if (r.target == timestamp_) {
-            const std::uint32_t t = time_;
-            give(XCB_ATOM_INTEGER, 32, std::string(reinterpret_cast<const char*>(&t), 4));
-        } else if (r.target == transient_) {
-            give(XCB_ATOM_STRING, 8, {});
-        } else if (pasting && (r.target == utf8_ || r.target == text_ || r.target == plain_)) {
-            give(r.target == text_ ? utf8_ : r.target, 8, pasting_);
-            servedText = n.property != XCB_NONE;
-        } else if (!pasting) {
-            for (const auto& saved : saved_)
-                if (saved.target == r.target) give(saved.type, saved.format, saved.data);
-        }
-    }
-    xcb_send_event(c_, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&n));
-    xcb_flush(c_);
-    if (servedText) restore();
-}
-
 } // namespace
 
 // ---- the connection -----------------------------------------------------------------------------
@@ -634,14 +296,16 @@ struct X11Session::Impl {
     std::function<void()> onQueued;
     std::string display;
 
-    // Text the keymap cannot type goes through the clipboard (ClipWorker); what is posted after
+    // Text the keymap cannot type goes through the clipboard (X11ClipWorker); what is posted after
     // a text waits until the text is on the clipboard, and a second text until the first was pasted.
     struct Clip {
         enum class Phase { idle, reading, pasting } phase = Phase::idle;
         xcb_window_t window = 0;   // where the worker's news arrive
     } clip;
     std::deque<std::string> texts;
-    std::unique_ptr<ClipWorker> clipWorker;
+    std::unique_ptr<X11ClipWorker> clipWorker;
+    // What the user's keys type, for the taps that only listen.
+    std::unique_ptr<X11Keymap> typing;
     xcb_atom_t clipNews = 0;
 
     ~Impl() {
@@ -921,6 +585,8 @@ struct X11Session::Impl {
             if (!t->enabled || !(t->mask & eventMaskBit(e.type))) continue;
             if (t->listenOnly) {
                 Event copy = e;
+                if (copy.type == EventType::keyDown && copy.unicodeText.empty() && typing)
+                    if (const std::uint8_t code = X11Session::placeOf(copy.keyCode)) copy.unicodeText = typing->text(code);
                 t->callback(copy);
             } else if (!t->callback(e)) {
                 pass = false;
@@ -1328,6 +994,7 @@ struct X11Session::Impl {
     bool pumping = false;
 
     void handle(xcb_generic_event_t* ev) {
+        if (typing && typing->handle(ev)) return;
         const std::uint8_t type = ev->response_type & 0x7f;
         if (type == XCB_GE_GENERIC) {
             auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(ev);
@@ -1362,7 +1029,7 @@ struct X11Session::Impl {
         case XCB_CLIENT_MESSAGE: {
             auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
             if (m->window != clip.window || m->type != clipNews) break;
-            if (m->data.data32[0] == ClipWorker::ready) clipReady();
+            if (m->data.data32[0] == X11ClipWorker::ready) clipReady();
             else clipDone();
             break;
         }
@@ -1475,6 +1142,7 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
         d->xkb = r->supported;
         std::free(r);
     }
+    d->typing = X11Keymap::open(d->c);
     const std::uint32_t rootEvents = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(d->c, d->root, XCB_CW_EVENT_MASK, &rootEvents);
     d->display = display.empty() && std::getenv("DISPLAY") ? std::getenv("DISPLAY") : display;
@@ -1487,7 +1155,7 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
     xcb_create_window(d->c, 0, d->clip.window, d->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_flush(d->c);
-    d->clipWorker = ClipWorker::start(display, d->c, d->clip.window);
+    d->clipWorker = X11ClipWorker::start(display, d->c, d->clip.window);
     d->findSpares();
     auto session = std::unique_ptr<X11Session>(new X11Session(std::move(d)));
     session->restoreCapsIfLeft();
@@ -1533,6 +1201,8 @@ void X11Session::sync() {
     xcb::roundTrip(d_->c);
     pump();
 }
+
+bool X11Session::asciiInput() const { return !d_->typing || d_->typing->asciiCapable(); }
 
 std::uint8_t X11Session::placeOf(std::int64_t keyCode) {
     static const std::array<std::uint8_t, 512> table = [] {

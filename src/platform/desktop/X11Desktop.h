@@ -20,6 +20,7 @@
 
 #include "platform/Events.h"
 #include "platform/HotKeys.h"
+#include "platform/KeyboardLayout.h"
 #include "platform/SystemTools.h"
 #include "platform/Workspace.h"
 
@@ -70,6 +71,9 @@ public:
 
     // The keyboard type the tap's events carry (ANSI 40, JIS 42).
     void setKeyboardType(std::int64_t type);
+
+    // Whether the server's present layout group types ASCII letters; true when it cannot be told.
+    bool asciiInput() const;
 
     // The X key code of a virtual key code by the key's place; 0 when it has none.
     static std::uint8_t placeOf(std::int64_t keyCode);
@@ -207,6 +211,20 @@ private:
         std::filesystem::path location;
     };
     mutable std::optional<std::vector<Entry>> entries_;
+};
+
+// The layout of the simulated desktop, with the input source's kind the server's: a layout group
+// that types no ASCII letters (Cyrillic, Greek …) is a non-ASCII input source.
+class X11KeyboardLayout final : public KeyboardLayout {
+public:
+    X11KeyboardLayout(X11Session& session, KeyboardLayout& rest) : session_(session), rest_(rest) {}
+    std::optional<std::string> translate(std::uint16_t keyCode) override { return rest_.translate(keyCode); }
+    int keyboardType() override { return rest_.keyboardType(); }
+    bool asciiCapable() override { return session_.asciiInput(); }
+
+private:
+    X11Session& session_;
+    KeyboardLayout& rest_;
 };
 
 // The system tools of the simulated desktop, with the key mapping tool made real: a mapping of
