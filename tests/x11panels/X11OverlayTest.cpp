@@ -4,10 +4,13 @@
 // through its fill.
 
 #include "keyboard/Handoffs.h"
+#include "present/views/DrawPanel.h"
 #include "present/views/PresentFeature.h"
+#include "present/views/TimerView.h"
 #include "window/views/SnapPanels.h"
 #include "x11panels/X11Panels.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <xcb/xcb.h>
@@ -180,6 +183,88 @@ TEST_P(X11Overlay, TheSnapPreviewShowsTheApplicationThroughItsFill) {
     }
     EXPECT_TRUE(through) << at(x, int(origin_.y) + 25) << " edge " << edge;
     preview.show(std::nullopt);
+}
+
+// The workspaces of the window manager: the one shown, asked for as a pager does and read back.
+bool showWorkspace(std::uint32_t n) {
+    auto& x = XServer::get();
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = x.root;
+    m.type = x.atom("_NET_CURRENT_DESKTOP");
+    m.data.data32[0] = n;
+    m.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x.user, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    for (int i = 0; i < 2000; ++i) {
+        const auto now = x.property32(x.root, "_NET_CURRENT_DESKTOP");
+        if (!now.empty() && now[0] == n) return true;
+    }
+    return false;
+}
+
+bool viewable(xcb_window_t w) {
+    auto* user = XServer::get().user;
+    auto* a = xcb_get_window_attributes_reply(user, xcb_get_window_attributes(user, w), nullptr);
+    const bool on = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return on;
+}
+
+TEST_P(X11Overlay, TheOverlaysTheWindowManagerStacksShowOnEveryWorkspace) {
+    auto& x = XServer::get();
+    const auto count = x.property32(x.root, "_NET_NUMBER_OF_DESKTOPS");
+    ASSERT_FALSE(count.empty());
+    ASSERT_GE(count[0], 2u);
+    const auto active = x.property32(x.root, "_NET_ACTIVE_WINDOW");
+    ASSERT_FALSE(active.empty());
+    const xcb_window_t probe = active[0];
+    const auto present = [](PresentAction a) {
+        RemapTarget t = RemapTarget::make(RemapTargetKind::present);
+        t.present = a;
+        return t;
+    };
+    rig_->core->model().rules.set({RemapRule::make(true, std::uint32_t(K::f5), 0, RemapTrigger::press, present(PresentAction::draw)),
+                                   RemapRule::make(true, std::uint32_t(K::f6), 0, RemapTrigger::press, present(PresentAction::whiteboard)),
+                                   RemapRule::make(true, std::uint32_t(K::f7), 0, RemapTrigger::press, present(PresentAction::timer))});
+    rig_->settle();
+    // The overlay's window while it is up: marked for every workspace as the manager keeps it, and
+    // still shown once the manager has hidden the probe for the next workspace.
+    const auto onEveryWorkspace = [&](const char* what, const std::function<bool(QWidget&)>& is) {
+        QWidget* window = nullptr;
+        for (int i = 0; i < 2000 && !window; ++i) {
+            QCoreApplication::processEvents();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && is(*w) && viewable(xcb_window_t(w->winId()))) window = w;
+        }
+        ASSERT_NE(window, nullptr) << what;
+        const auto id = xcb_window_t(window->winId());
+        EXPECT_EQ(x.property32(id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0xFFFFFFFFu}) << what;
+        ASSERT_TRUE(showWorkspace(1)) << what;
+        bool hidden = false;
+        for (int i = 0; i < 2000 && !(hidden = !viewable(probe)); ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(hidden) << what << ": the probe stays on its own workspace";
+        EXPECT_TRUE(viewable(id)) << what;
+        ASSERT_TRUE(showWorkspace(0)) << what;
+    };
+    play("p:f5");
+    onEveryWorkspace("drawing", [](QWidget& w) { return dynamic_cast<DrawPanel*>(&w) != nullptr; });
+    play("p:f5");
+    play("p:f6");
+    onEveryWorkspace("whiteboard", [](QWidget& w) { return dynamic_cast<DrawPanel*>(&w) != nullptr; });
+    play("p:f6");
+    {
+        QtSnapPanel preview(QtSnapPanel::Style::preview, [] { return 600.0; }, [] { return true; });
+        preview.show(platform::Rect{0, 0, 400, 600});
+        onEveryWorkspace("snap preview", [](QWidget& w) { return w.windowTitle() == "SnapPreview"; });
+        preview.show(std::nullopt);
+    }
+    play("p:f7");
+    onEveryWorkspace("break timer", [](QWidget& w) { return dynamic_cast<TimerPanel*>(&w) != nullptr; });
+    play("p:f7");
+    // The stopped timer's panel goes while the own-window list it is in still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, X11Overlay,
