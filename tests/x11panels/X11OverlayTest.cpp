@@ -1,10 +1,12 @@
 // The overlays on a real X server, over a probe window of another application, without a
 // compositing manager and with one (xcompmgr): the picture of the screen has the drawing's stroke
-// where it was drawn and the probe's own colour beside it, and the snap preview shows the probe
-// through its fill.
+// where it was drawn and the probe's own colour beside it, the snap preview shows the probe
+// through its fill, the cursor highlight's ring is there with the probe inside it, and the overlays
+// the window manager stacks stay on screen on another workspace.
 
 #include "keyboard/Handoffs.h"
 #include "present/views/DrawPanel.h"
+#include "present/views/PresentCursor.h"
 #include "present/views/PresentFeature.h"
 #include "present/views/TimerView.h"
 #include "window/views/SnapPanels.h"
@@ -100,6 +102,20 @@ protected:
         }
         std::free(img);
         return p;
+    }
+    std::vector<Pixel> rowAt(int x, int y, int width) {
+        auto* user = XServer::get().user;
+        auto* img = xcb_get_image_reply(user,
+                                        xcb_get_image(user, XCB_IMAGE_FORMAT_Z_PIXMAP, XServer::get().root, std::int16_t(x),
+                                                      std::int16_t(y), std::uint16_t(width), 1, ~0u),
+                                        nullptr);
+        std::vector<Pixel> out(static_cast<std::size_t>(width));
+        if (img && xcb_get_image_data_length(img) >= width * 4) {
+            const std::uint8_t* d = xcb_get_image_data(img);
+            for (int i = 0; i < width; ++i) out[std::size_t(i)] = {d[4 * i + 2], d[4 * i + 1], d[4 * i]};
+        }
+        std::free(img);
+        return out;
     }
     // Qt's events, and the server's picture read again (a round trip), until the pixel is so.
     Pixel settledAt(int x, int y, const std::function<bool(const Pixel&)>& wanted) {
@@ -265,6 +281,48 @@ TEST_P(X11Overlay, TheOverlaysTheWindowManagerStacksShowOnEveryWorkspace) {
     play("p:f7");
     // The stopped timer's panel goes while the own-window list it is in still stands.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_P(X11Overlay, TheCursorHighlightsRingIsOnScreenOverTheApplication) {
+    ASSERT_GE(origin_.x, 0);
+    const platform::Point spot{origin_.x + 200, origin_.y + 150};
+    const int cx = int(spot.x), cy = int(spot.y), reach = 40;
+    ASSERT_EQ(settledAt(cx, cy, [](const Pixel& p) { return p == pixelOf(kProbeColour); }), pixelOf(kProbeColour));
+    PresentSettings settings;
+    settings.cursor.enabled = true;
+    settings.cursor.style = CursorStyle::ring;
+    ASSERT_LT(settings.cursor.size / 2, reach - 4);
+    CursorServices services;
+    services.scheduler = &rig_->clock;
+    services.settings = &settings;
+    services.screens = rig_->platform.screens;
+    services.pointer = [spot] { return spot; };
+    services.windows = &rig_->virt.desktop.ownWindows;
+    PresentCursor cursor(services);
+    cursor.start();
+    // Its fade in, on the virtual clock.
+    rig_->clock.advance(1);
+    // The row through the pointer: the ring left and right of it, the probe inside the ring and
+    // beyond it.
+    const auto ringed = [&](const std::vector<Pixel>& row) {
+        const auto other = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                if (!(row[std::size_t(x)] == pixelOf(kProbeColour))) return true;
+            return false;
+        };
+        return other(0, reach - 4) && other(reach + 5, 2 * reach + 1);
+    };
+    std::vector<Pixel> row;
+    for (int i = 0; i < 5000; ++i) {
+        QCoreApplication::processEvents();
+        rig_->settle();
+        if (ringed(row = rowAt(cx - reach, cy, 2 * reach + 1))) break;
+    }
+    EXPECT_TRUE(ringed(row)) << "at the pointer " << row[std::size_t(reach)];
+    EXPECT_EQ(row[std::size_t(reach)], pixelOf(kProbeColour)) << "the probe shows inside the ring";
+    EXPECT_EQ(row.front(), pixelOf(kProbeColour));
+    EXPECT_EQ(row.back(), pixelOf(kProbeColour));
+    cursor.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, X11Overlay,
