@@ -127,18 +127,6 @@ protected:
         }
         return p;
     }
-    // Whether another client holds the pointer (a grab of the test's own fails then).
-    bool pointerHeld() {
-        auto* user = XServer::get().user;
-        auto* r = xcb_grab_pointer_reply(user, xcb_grab_pointer(user, 0, XServer::get().root, 0, XCB_GRAB_MODE_ASYNC,
-                                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                                         nullptr);
-        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        if (r && r->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_pointer(user, XCB_CURRENT_TIME);
-        std::free(r);
-        roundTrip(user);
-        return held;
-    }
     platform::Point probeOrigin() {
         auto* user = XServer::get().user;
         const auto active = XServer::get().property32(XServer::get().root, "_NET_ACTIVE_WINDOW");

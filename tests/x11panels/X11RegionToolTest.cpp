@@ -66,17 +66,6 @@ protected:
         for (int i = 0; i < 2000 && !result_; ++i) QCoreApplication::processEvents();
         return result_.has_value();
     }
-    bool pointerHeld() {
-        auto* user = XServer::get().user;
-        auto* r = xcb_grab_pointer_reply(user, xcb_grab_pointer(user, 0, XServer::get().root, 0, XCB_GRAB_MODE_ASYNC,
-                                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                                         nullptr);
-        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        if (r && r->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_pointer(user, XCB_CURRENT_TIME);
-        std::free(r);
-        testing::roundTrip(user);
-        return held;
-    }
     // The probe's inside on the root window.
     QPoint probeOrigin() {
         auto* user = XServer::get().user;
