@@ -1,5 +1,6 @@
 #include "look/Overlays.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -8,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 #endif
 
 namespace varnok::Overlays {
@@ -20,6 +22,45 @@ xcb_connection_t* qtConnection() {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
+
+xcb_atom_t atomNamed(xcb_connection_t* c, const char* name) {
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : XCB_NONE;
+    std::free(r);
+    return a;
+}
+
+// _NET_WM_DESKTOP of all workspaces: the property for the manager's map, and the request for a
+// window it already manages.
+void markEveryWorkspace(QWidget& window) {
+    xcb_connection_t* c = qtConnection();
+    if (!c) return;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t desktop = atomNamed(c, "_NET_WM_DESKTOP");
+    if (desktop == XCB_NONE) return;
+    const std::uint32_t all = 0xFFFFFFFFu;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &all);
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = id;
+    m.type = desktop;
+    m.data.data32[0] = all;
+    m.data.data32[1] = 1;   // from the application itself
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    xcb_flush(c);
+}
+
+class EveryWorkspace final : public QObject {
+public:
+    explicit EveryWorkspace(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show && watched == parent()) markEveryWorkspace(static_cast<QWidget&>(*watched));
+        return false;
+    }
+};
 } // namespace
 #endif
 
@@ -66,6 +107,14 @@ void releasePointer() {
         xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
         xcb_flush(c);
     }
+#endif
+}
+
+void onEveryWorkspace(QWidget& window) {
+#if VARNOK_X11_OVERLAYS
+    if (qtConnection()) new EveryWorkspace(window);
+#else
+    (void)window;
 #endif
 }
 

@@ -19,6 +19,9 @@ Qt::WindowFlags aboveEverything();
 // but over the program's other windows, which keep their own. False when it could not be had (not
 // on screen yet, another client holds the pointer) or the desktop has no such grab.
 bool grabPointer(QWidget& window);
+// On X11: the window (a top-level widget the window manager stacks) shows on every workspace,
+// marked again each time it is shown, since the manager drops the mark when it is withdrawn.
+void onEveryWorkspace(QWidget& window);
 void releasePointer();
 
 } // namespace varnok::Overlays

@@ -1,13 +1,18 @@
 // The overlays on a real X server, over a probe window of another application, without a
 // compositing manager and with one (xcompmgr): the picture of the screen has the drawing's stroke
-// where it was drawn and the probe's own colour beside it, and the snap preview shows the probe
-// through its fill.
+// where it was drawn and the probe's own colour beside it, the snap preview shows the probe
+// through its fill, the cursor highlight's ring is there with the probe inside it, and the overlays
+// the window manager stacks stay on screen on another workspace.
 
 #include "keyboard/Handoffs.h"
+#include "present/views/DrawPanel.h"
+#include "present/views/PresentCursor.h"
 #include "present/views/PresentFeature.h"
+#include "present/views/TimerView.h"
 #include "window/views/SnapPanels.h"
 #include "x11panels/X11Panels.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <xcb/xcb.h>
@@ -98,6 +103,20 @@ protected:
         std::free(img);
         return p;
     }
+    std::vector<Pixel> rowAt(int x, int y, int width) {
+        auto* user = XServer::get().user;
+        auto* img = xcb_get_image_reply(user,
+                                        xcb_get_image(user, XCB_IMAGE_FORMAT_Z_PIXMAP, XServer::get().root, std::int16_t(x),
+                                                      std::int16_t(y), std::uint16_t(width), 1, ~0u),
+                                        nullptr);
+        std::vector<Pixel> out(static_cast<std::size_t>(width));
+        if (img && xcb_get_image_data_length(img) >= width * 4) {
+            const std::uint8_t* d = xcb_get_image_data(img);
+            for (int i = 0; i < width; ++i) out[std::size_t(i)] = {d[4 * i + 2], d[4 * i + 1], d[4 * i]};
+        }
+        std::free(img);
+        return out;
+    }
     // Qt's events, and the server's picture read again (a round trip), until the pixel is so.
     Pixel settledAt(int x, int y, const std::function<bool(const Pixel&)>& wanted) {
         Pixel p;
@@ -107,18 +126,6 @@ protected:
             if (wanted(p = at(x, y))) break;
         }
         return p;
-    }
-    // Whether another client holds the pointer (a grab of the test's own fails then).
-    bool pointerHeld() {
-        auto* user = XServer::get().user;
-        auto* r = xcb_grab_pointer_reply(user, xcb_grab_pointer(user, 0, XServer::get().root, 0, XCB_GRAB_MODE_ASYNC,
-                                                                XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-                                         nullptr);
-        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
-        if (r && r->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_pointer(user, XCB_CURRENT_TIME);
-        std::free(r);
-        roundTrip(user);
-        return held;
     }
     platform::Point probeOrigin() {
         auto* user = XServer::get().user;
@@ -180,6 +187,130 @@ TEST_P(X11Overlay, TheSnapPreviewShowsTheApplicationThroughItsFill) {
     }
     EXPECT_TRUE(through) << at(x, int(origin_.y) + 25) << " edge " << edge;
     preview.show(std::nullopt);
+}
+
+// The workspaces of the window manager: the one shown, asked for as a pager does and read back.
+bool showWorkspace(std::uint32_t n) {
+    auto& x = XServer::get();
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = x.root;
+    m.type = x.atom("_NET_CURRENT_DESKTOP");
+    m.data.data32[0] = n;
+    m.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x.user, 0, x.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&m));
+    for (int i = 0; i < 2000; ++i) {
+        const auto now = x.property32(x.root, "_NET_CURRENT_DESKTOP");
+        if (!now.empty() && now[0] == n) return true;
+    }
+    return false;
+}
+
+bool viewable(xcb_window_t w) {
+    auto* user = XServer::get().user;
+    auto* a = xcb_get_window_attributes_reply(user, xcb_get_window_attributes(user, w), nullptr);
+    const bool on = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(a);
+    return on;
+}
+
+TEST_P(X11Overlay, TheOverlaysTheWindowManagerStacksShowOnEveryWorkspace) {
+    auto& x = XServer::get();
+    const auto count = x.property32(x.root, "_NET_NUMBER_OF_DESKTOPS");
+    ASSERT_FALSE(count.empty());
+    ASSERT_GE(count[0], 2u);
+    const auto active = x.property32(x.root, "_NET_ACTIVE_WINDOW");
+    ASSERT_FALSE(active.empty());
+    const xcb_window_t probe = active[0];
+    const auto present = [](PresentAction a) {
+        RemapTarget t = RemapTarget::make(RemapTargetKind::present);
+        t.present = a;
+        return t;
+    };
+    rig_->core->model().rules.set({RemapRule::make(true, std::uint32_t(K::f5), 0, RemapTrigger::press, present(PresentAction::draw)),
+                                   RemapRule::make(true, std::uint32_t(K::f6), 0, RemapTrigger::press, present(PresentAction::whiteboard)),
+                                   RemapRule::make(true, std::uint32_t(K::f7), 0, RemapTrigger::press, present(PresentAction::timer))});
+    rig_->settle();
+    // The overlay's window while it is up: marked for every workspace as the manager keeps it, and
+    // still shown once the manager has hidden the probe for the next workspace.
+    const auto onEveryWorkspace = [&](const char* what, const std::function<bool(QWidget&)>& is) {
+        QWidget* window = nullptr;
+        for (int i = 0; i < 2000 && !window; ++i) {
+            QCoreApplication::processEvents();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && is(*w) && viewable(xcb_window_t(w->winId()))) window = w;
+        }
+        ASSERT_NE(window, nullptr) << what;
+        const auto id = xcb_window_t(window->winId());
+        EXPECT_EQ(x.property32(id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0xFFFFFFFFu}) << what;
+        ASSERT_TRUE(showWorkspace(1)) << what;
+        bool hidden = false;
+        for (int i = 0; i < 2000 && !(hidden = !viewable(probe)); ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(hidden) << what << ": the probe stays on its own workspace";
+        EXPECT_TRUE(viewable(id)) << what;
+        ASSERT_TRUE(showWorkspace(0)) << what;
+    };
+    play("p:f5");
+    onEveryWorkspace("drawing", [](QWidget& w) { return dynamic_cast<DrawPanel*>(&w) != nullptr; });
+    play("p:f5");
+    play("p:f6");
+    onEveryWorkspace("whiteboard", [](QWidget& w) { return dynamic_cast<DrawPanel*>(&w) != nullptr; });
+    play("p:f6");
+    {
+        QtSnapPanel preview(QtSnapPanel::Style::preview, [] { return 600.0; }, [] { return true; });
+        preview.show(platform::Rect{0, 0, 400, 600});
+        onEveryWorkspace("snap preview", [](QWidget& w) { return w.windowTitle() == "SnapPreview"; });
+        preview.show(std::nullopt);
+    }
+    play("p:f7");
+    onEveryWorkspace("break timer", [](QWidget& w) { return dynamic_cast<TimerPanel*>(&w) != nullptr; });
+    play("p:f7");
+    // The stopped timer's panel goes while the own-window list it is in still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_P(X11Overlay, TheCursorHighlightsRingIsOnScreenOverTheApplication) {
+    ASSERT_GE(origin_.x, 0);
+    const platform::Point spot{origin_.x + 200, origin_.y + 150};
+    const int cx = int(spot.x), cy = int(spot.y), reach = 40;
+    ASSERT_EQ(settledAt(cx, cy, [](const Pixel& p) { return p == pixelOf(kProbeColour); }), pixelOf(kProbeColour));
+    PresentSettings settings;
+    settings.cursor.enabled = true;
+    settings.cursor.style = CursorStyle::ring;
+    ASSERT_LT(settings.cursor.size / 2, reach - 4);
+    CursorServices services;
+    services.scheduler = &rig_->clock;
+    services.settings = &settings;
+    services.screens = rig_->platform.screens;
+    services.pointer = [spot] { return spot; };
+    services.windows = &rig_->virt.desktop.ownWindows;
+    PresentCursor cursor(services);
+    cursor.start();
+    // Its fade in, on the virtual clock.
+    rig_->clock.advance(1);
+    // The row through the pointer: the ring left and right of it, the probe inside the ring and
+    // beyond it.
+    const auto ringed = [&](const std::vector<Pixel>& row) {
+        const auto other = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                if (!(row[std::size_t(x)] == pixelOf(kProbeColour))) return true;
+            return false;
+        };
+        return other(0, reach - 4) && other(reach + 5, 2 * reach + 1);
+    };
+    std::vector<Pixel> row;
+    for (int i = 0; i < 5000; ++i) {
+        QCoreApplication::processEvents();
+        rig_->settle();
+        if (ringed(row = rowAt(cx - reach, cy, 2 * reach + 1))) break;
+    }
+    EXPECT_TRUE(ringed(row)) << "at the pointer " << row[std::size_t(reach)];
+    EXPECT_EQ(row[std::size_t(reach)], pixelOf(kProbeColour)) << "the probe shows inside the ring";
+    EXPECT_EQ(row.front(), pixelOf(kProbeColour));
+    EXPECT_EQ(row.back(), pixelOf(kProbeColour));
+    cursor.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, X11Overlay,

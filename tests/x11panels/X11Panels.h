@@ -8,12 +8,27 @@
 
 #include <cstdlib>
 
+#include <xcb/xcb.h>
+
 namespace varnok::x11test {
 
 inline void useTheServersQt() {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("DISPLAY", XServer::get().display.c_str(), 1);
     testing::ensureApplication();
+}
+
+// Whether another client holds the pointer (a grab of the user's fails then).
+inline bool pointerHeld() {
+    auto* user = XServer::get().user;
+    auto* r = xcb_grab_pointer_reply(user, xcb_grab_pointer(user, 0, XServer::get().root, 0, XCB_GRAB_MODE_ASYNC,
+                                                            XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+                                     nullptr);
+    const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+    if (r && r->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_pointer(user, XCB_CURRENT_TIME);
+    std::free(r);
+    testing::roundTrip(user);
+    return held;
 }
 
 } // namespace varnok::x11test

@@ -197,7 +197,12 @@ void DesktopPlatform::useX11(const std::string& display) {
         // Image steps search the real screen.
         x11Capture_ = X11ScreenCapture::open(display, [this] { return x11Screens_->displays(); },
                                              [this] { return x11Windows_->rootOrigin(); });
-        if (x11Capture_) platform_.screenCapture = x11Capture_.get();
+        if (x11Capture_) {
+            platform_.screenCapture = x11Capture_.get();
+            // Templates are cut from the real screen too.
+            x11Region_ = std::make_unique<X11RegionTool>(*x11Capture_, [this] { return x11Windows_->rootOrigin(); }, *x11Tools_);
+            platform_.systemTools = x11Region_.get();
+        }
         // A copy's application is the clipboard owner's.
         clipboard_.owner = [this]() -> std::optional<std::int32_t> { return x11Windows_->clipboardOwnerPid(); };
     }

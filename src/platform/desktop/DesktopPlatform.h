@@ -35,6 +35,7 @@
 #include "platform/desktop/WakeWatch.h"
 #include "platform/desktop/X11Desktop.h"
 #include "platform/desktop/X11Pointer.h"
+#include "platform/desktop/X11RegionTool.h"
 #include "platform/desktop/X11Screen.h"
 #include "platform/desktop/X11Windows.h"
 #include "platform/virtual/VirtualDesktop.h"
@@ -127,6 +128,8 @@ private:
     std::unique_ptr<X11PointerPost> x11PointerPost_;
     std::unique_ptr<QSocketNotifier> x11PointerEvents_;
     std::unique_ptr<X11ScreenCapture> x11Capture_;
+    // "画面から切り取る…" over the real screen.
+    std::unique_ptr<X11RegionTool> x11Region_;
     std::unique_ptr<QSocketNotifier> x11WindowEvents_;
     std::unique_ptr<OwnKeyFilter> keyFilter_;
     Platform platform_;

@@ -116,6 +116,7 @@ DrawPanel::DrawPanel(platform::Rect frame, bool opaque, platform::OwnWindows* wi
         setAttribute(Qt::WA_NoSystemBackground);
     }
     applyFlags();
+    Overlays::onEveryWorkspace(*this);
     // Placed on its screen without drawing yet.
     setGeometry(static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<int>(frame.width),
                 static_cast<int>(frame.height));

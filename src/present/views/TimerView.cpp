@@ -4,6 +4,7 @@
 #include "look/ActionButton.h"
 #include "look/DiscardLater.h"
 #include "look/MaterialSymbols.h"
+#include "look/Overlays.h"
 #include "look/Theme.h"
 #include "look/UIType.h"
 #include "present/TimerText.h"
@@ -269,6 +270,7 @@ TimerPanel::TimerPanel(PresentTimer::Model& model, platform::OwnWindows* windows
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
                    Qt::NoDropShadowWindowHint);
     setFocusPolicy(Qt::NoFocus);
+    Overlays::onEveryWorkspace(*this);
     // The dark look whatever the program shows.
     setPalette(Theme::palette(Look::dark));
     auto* layout = new QVBoxLayout(this);

@@ -37,6 +37,7 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
         setWindowTitle(style == Style::preview ? "SnapPreview" : "ResizeOutline");
+        Overlays::onEveryWorkspace(*this);
         fade_.setTargetObject(this);
         fade_.setPropertyName("windowOpacity");
         fade_.setDuration(fadeMilliseconds);
