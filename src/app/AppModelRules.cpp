@@ -12,6 +12,7 @@
 #include "platform/SystemTools.h"
 #include "platform/UserDefaults.h"
 #include "remap/RulesFile.h"
+#include "remap/RulesText.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -26,6 +27,12 @@ namespace varnok {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The library's bytes; it is asked itself only for text that is not UTF-8, which it refuses.
+std::string rulesCacheText(const std::vector<RemapRule>& rules) {
+    if (auto text = rulesCompactText(rules)) return std::move(*text);
+    return writeJson(rules).dump();
+}
 
 // The order of names in the Finder: localised, numbers by value.
 bool finderLess(const std::string& a, const std::string& b) {
@@ -69,7 +76,7 @@ void AppModel::rulesChanged(const std::vector<RemapRule>& now) {
     if (!dryRun_) {
         rulesNote_.drop();
         try {
-            platform_.defaults->setData(rulesCacheKey, writeJson(now).dump());
+            platform_.defaults->setData(rulesCacheKey, rulesCacheText(now));
             rulesCacheWritten_ = true;
         } catch (const std::exception&) {
             rulesCacheWritten_ = false;   // not cached this time; the rest still holds
@@ -84,7 +91,7 @@ void AppModel::noteRulesInStep(const fs::path& file, std::optional<TimePoint> mo
     if (!rulesCacheWritten_) {
         // The rules did not change this run: the cache may be older than they are.
         try {
-            platform_.defaults->setData(rulesCacheKey, writeJson(rules.get()).dump());
+            platform_.defaults->setData(rulesCacheKey, rulesCacheText(rules.get()));
             rulesCacheWritten_ = true;
         } catch (const std::exception&) {
             return;   // no note: the next start reads the file

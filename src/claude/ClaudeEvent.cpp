@@ -2,6 +2,7 @@
 
 #include "base/Json.h"
 #include "base/JsonOutline.h"
+#include "base/JsonReader.h"
 
 namespace varnok {
 
@@ -66,9 +67,119 @@ ClaudeEvent resultOf(const Json& line) {
     return ClaudeEvent::result(text ? text->get<std::string>() : std::string(), failed, cost);
 }
 
+// The line read straight from its text. Only what the document's reading gives the same way is
+// taken: a member twice, a known member of another type, a non-string denial or anything else
+// unusual is left to the library.
+struct Item {
+    std::optional<std::string> type, name, text, filePath, content;
+    bool contentNull = false;
+    std::optional<bool> isError;
+};
+
+struct Line {
+    std::optional<std::string> type, result, subtype;
+    std::optional<bool> isError;
+    std::optional<double> cost;
+    std::optional<std::vector<Item>> content;
+};
+
+class LineReader : public JsonReader {
+public:
+    using JsonReader::JsonReader;
+
+    // Null counts as missing, as the document's checks of a member's type take it.
+    bool maybeText(std::optional<std::string>& out) { return c_.null() || text(out.emplace()); }
+    bool maybeBoolean(std::optional<bool>& out) { return c_.null() || boolean(out.emplace()); }
+
+    bool input(Item& item) {
+        static constexpr std::array<std::string_view, 1> names{"file_path"};
+        return c_.null() || members<JsonNull::read>(names, 4, [&](int) { return maybeText(item.filePath); });
+    }
+
+    bool item(Item& item) {
+        enum { iContent, iInput, iIsError, iName, iText, iType };
+        static constexpr std::array<std::string_view, 6> names{"content", "input", "is_error", "name", "text", "type"};
+        return members<JsonNull::read>(names, 3, [&](int member) {
+            switch (member) {
+            case iContent:
+                if (c_.null()) return item.contentNull = true;
+                return text(item.content.emplace());
+            case iInput: return input(item);
+            case iIsError: return maybeBoolean(item.isError);
+            case iName: return maybeText(item.name);
+            case iText: return maybeText(item.text);
+            case iType: return maybeText(item.type);
+            default: return false;
+            }
+        });
+    }
+
+    bool message(Line& line) {
+        static constexpr std::array<std::string_view, 1> names{"content"};
+        if (c_.null()) return true;
+        return members<JsonNull::read>(names, 2, [&](int) {
+            if (c_.null()) return true;
+            return list(line.content.emplace(), [this](Item& i) { return item(i); });
+        });
+    }
+
+    bool line(Line& line) {
+        enum { lIsError, lMessage, lResult, lSubtype, lCost, lType };
+        static constexpr std::array<std::string_view, 6> names{"is_error", "message", "result", "subtype", "total_cost_usd", "type"};
+        return members<JsonNull::read>(names, 1, [&](int member) {
+            switch (member) {
+            case lIsError: return maybeBoolean(line.isError);
+            case lMessage: return message(line);
+            case lResult: return maybeText(line.result);
+            case lSubtype: return maybeText(line.subtype);
+            case lCost: return c_.null() || real(line.cost.emplace());
+            case lType: return maybeText(line.type);
+            default: return false;
+            }
+        });
+    }
+};
+
+std::vector<ClaudeEvent> eventsOf(Line& line) {
+    std::vector<ClaudeEvent> out;
+    if (!line.type) return out;
+    const std::string& t = *line.type;
+    if (t == "assistant" && line.content) {
+        for (Item& item : *line.content) {
+            if (!item.type) continue;
+            if (*item.type == "tool_use") {
+                std::string path = item.filePath ? std::move(*item.filePath) : std::string();
+                const std::string n = item.name.value_or(std::string());
+                if (n == "Read") out.push_back(ClaudeEvent::read(std::move(path)));
+                else if (n == "Write" || n == "Edit") out.push_back(ClaudeEvent::write(std::move(path)));
+                else out.push_back(ClaudeEvent::other());
+            } else if (*item.type == "text") {
+                if (item.text) out.push_back(ClaudeEvent::said(std::move(*item.text)));
+            }
+        }
+    } else if (t == "user" && line.content) {
+        for (Item& item : *line.content) {
+            if (!item.type || *item.type != "tool_result" || !item.isError.value_or(false)) continue;
+            if (item.content) out.push_back(ClaudeEvent::denied(std::move(*item.content)));
+            else out.push_back(ClaudeEvent::denied(item.contentNull ? "null" : ""));
+        }
+    } else if (t == "result") {
+        const bool failed = line.isError ? *line.isError : line.subtype ? *line.subtype != "success" : true;
+        out.push_back(ClaudeEvent::result(line.result ? std::move(*line.result) : std::string(), failed, line.cost));
+    }
+    return out;
+}
+
 } // namespace
 
 std::vector<ClaudeEvent> ClaudeEvent::parse(std::string_view line) {
+    // Most lines of a long run are read here: the document only for the lines the quick reader
+    // leaves to it.
+    if (auto direct = readJsonText<&LineReader::line>(line)) return eventsOf(*direct);
+    return parseDocument(line);
+}
+
+std::vector<ClaudeEvent> ClaudeEvent::parseDocument(std::string_view line) {
     // No exceptions: most lines of a long run are read here, and a broken one is only skipped.
     // A line nested deeper than any the tool writes keeps its upper levels and loses the rest, so
     // that nothing later recurses through it (its denial's text is written out below).

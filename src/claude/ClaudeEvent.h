@@ -28,6 +28,9 @@ struct ClaudeEvent {
 
     // The line's events in order, possibly none; never fails.
     static std::vector<ClaudeEvent> parse(std::string_view line);
+    // The same through the JSON library's document, which reads every line parse's quick reader
+    // leaves to it: the reference that reader is checked against.
+    static std::vector<ClaudeEvent> parseDocument(std::string_view line);
 
     bool operator==(const ClaudeEvent&) const = default;
 };

@@ -16,15 +16,6 @@ class MacrosWriter {
 public:
     JsonTextWriter w;
 
-    void keyCombo(const KeyCombo& k, int depth) {
-        w.open();
-        w.key(depth + 1, "keyCode", true);
-        w.integer(k.keyCode);
-        w.key(depth + 1, "modifiers", false);
-        w.integer(k.modifiers);
-        w.close(depth, '}');
-    }
-
     void steps(const std::vector<MacroStep>& list, int depth) {
         w.array(list, depth, [this](const MacroStep& s, int d) { step(s, d); });
     }
@@ -60,7 +51,7 @@ public:
         w.boolean(s.keepGoing);
         if (s.key) {
             w.key(in, "key", false);
-            keyCombo(*s.key, in);
+            writeKeyCombo(w, *s.key, in);
         }
         w.key(in, "kind", false);
         w.string(caseName(s.kind));

@@ -1,6 +1,8 @@
 #include "remap/RulesText.h"
 
+#include "base/EnumCases.h"
 #include "base/JsonReader.h"
+#include "base/JsonText.h"
 
 #include <algorithm>
 #include <array>
@@ -127,7 +129,135 @@ public:
     }
 };
 
+// Members in the byte order of their names, as the library's objects keep them; only the compact
+// form is written here.
+class RulesWriter {
+public:
+    JsonTextWriter w;
+
+    RulesWriter() { w.compact = true; }
+
+    void step(const AfterStep& s) {
+        w.open();
+        w.key(0, "id", true);
+        w.uuid(s.id);
+        if (s.key) {
+            w.key(0, "key", false);
+            writeKeyCombo(w, *s.key, 0);
+        }
+        w.key(0, "kind", false);
+        w.string(caseName(s.kind));
+        w.key(0, "seconds", false);
+        w.number(s.seconds);
+        w.key(0, "text", false);
+        w.string(s.text);
+        w.close(0, '}');
+    }
+
+    void target(const RemapTarget& t) {
+        w.open();
+        w.key(0, "amount", true);
+        w.integer(t.amount);
+        w.key(0, "button", false);
+        w.string(caseName(t.button));
+        w.key(0, "direction", false);
+        w.string(caseName(t.direction));
+        w.key(0, "key", false);
+        writeKeyCombo(w, t.key, 0);
+        w.key(0, "keys", false);
+        w.array(t.keys, 0, [this](const KeyCombo& k, int d) { writeKeyCombo(w, k, d); });
+        w.key(0, "kind", false);
+        w.string(caseName(t.kind));
+        if (t.macro) {
+            w.key(0, "macro", false);
+            w.uuid(*t.macro);
+        }
+        w.key(0, "menu", false);
+        w.strings(t.menu, 0);
+        w.key(0, "mods", false);
+        w.integer(t.mods);
+        if (t.palette) {
+            w.key(0, "palette", false);
+            w.uuid(*t.palette);
+        }
+        w.key(0, "present", false);
+        w.string(caseName(t.present));
+        w.key(0, "steps", false);
+        w.array(t.steps, 0, [this](const AfterStep& s, int) { step(s); });
+        w.key(0, "system", false);
+        w.string(caseName(t.system));
+        w.key(0, "text", false);
+        w.string(t.text);
+        w.key(0, "window", false);
+        w.string(caseName(t.window));
+        w.close(0, '}');
+    }
+
+    void rule(const RemapRule& r) {
+        w.open();
+        w.key(0, "anySide", true);
+        w.boolean(r.anySide);
+        w.key(0, "appNames", false);
+        w.open();
+        bool first = true;
+        for (const auto& [bundle, name] : r.appNames) {
+            // A name may need escaping as much as a value.
+            if (!first) w.out += ',';
+            first = false;
+            w.string(bundle);
+            w.out += ':';
+            w.string(name);
+        }
+        w.close(0, '}');
+        w.key(0, "appScope", false);
+        w.string(caseName(r.appScope));
+        w.key(0, "apps", false);
+        w.strings(r.apps, 0);
+        w.key(0, "enabled", false);
+        w.boolean(r.enabled);
+        w.key(0, "fromCode", false);
+        w.integer(r.fromCode);
+        w.key(0, "holdTarget", false);
+        target(r.holdTarget);
+        w.key(0, "id", false);
+        w.uuid(r.id);
+        if (r.keyboardType) {
+            w.key(0, "keyboardType", false);
+            w.integer(*r.keyboardType);
+        }
+        if (r.kmMacroUID) {
+            w.key(0, "kmMacroUID", false);
+            w.string(*r.kmMacroUID);
+        }
+        w.key(0, "longPress", false);
+        w.number(r.longPress);
+        w.key(0, "requiredMods", false);
+        appendJsonInteger(w.out, r.requiredMods);   // unsigned: past the signed range too
+        w.key(0, "secondCode", false);
+        w.integer(r.secondCode);
+        w.key(0, "target", false);
+        target(r.target);
+        w.key(0, "trigger", false);
+        w.string(caseName(r.trigger));
+        w.close(0, '}');
+    }
+};
+
 } // namespace
+
+std::optional<std::string> rulesCompactText(const std::vector<RemapRule>& rules) {
+    RulesWriter writer;
+    std::string& out = writer.w.out;
+    out.reserve(2 + rules.size() * 1100);
+    out += '[';
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        if (i) out += ',';
+        writer.rule(rules[i]);
+    }
+    out += ']';
+    if (!writer.w.valid) return std::nullopt;
+    return std::move(out);
+}
 
 std::optional<std::vector<RemapRule>> readRulesText(std::string_view text) {
     return readJsonList<&RulesReader::rule>(text, Uuid{});

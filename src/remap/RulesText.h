@@ -5,6 +5,7 @@
 #include "remap/RemapRule.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,5 +20,9 @@ std::optional<std::vector<RemapRule>> readRulesText(std::string_view text);
 // The rules document's reading: the direct one when it takes the text, else decodeRulesDocument,
 // which reads the rest and words every error.
 std::vector<RemapRule> decodeRulesText(std::string_view text);
+
+// The bytes of the library's compact dump of the list (the defaults cache), written straight from
+// the values; none when a text is not UTF-8, which only the library reports.
+std::optional<std::string> rulesCompactText(const std::vector<RemapRule>& rules);
 
 } // namespace varnok

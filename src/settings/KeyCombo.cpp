@@ -4,6 +4,7 @@
 
 #include "base/Json.h"
 #include "base/JsonReader.h"
+#include "base/JsonText.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "platform/KeyboardLayout.h"
@@ -61,6 +62,15 @@ bool readKeyCombo(JsonReader& reader, KeyCombo& out, int skipDepth) {
     const bool ok = reader.members<JsonNull::read>(
         names, skipDepth, [&](int member) { return reader.integer(member == 0 ? out.keyCode : out.modifiers); }, seen);
     return ok && seen == 3;
+}
+
+void writeKeyCombo(JsonTextWriter& w, const KeyCombo& k, int depth) {
+    w.open();
+    w.key(depth + 1, "keyCode", true);
+    w.integer(k.keyCode);
+    w.key(depth + 1, "modifiers", false);
+    w.integer(k.modifiers);
+    w.close(depth, '}');
 }
 
 Json JsonTraits<KeyCombo>::write(const KeyCombo& k) {

@@ -16,6 +16,7 @@ namespace varnok {
 
 namespace platform { class KeyboardLayout; }
 class JsonReader;
+class JsonTextWriter;
 
 struct KeyCombo {
     std::uint32_t keyCode = 0xFFFFFFFF;
@@ -77,6 +78,8 @@ void resetCacheForTesting();
 // required, null counting as missing; false for what the JSON library should read instead. skipDepth:
 // the arrays and objects around an unknown member's value.
 bool readKeyCombo(JsonReader& reader, KeyCombo& out, int skipDepth);
+// The same written straight to text (base/JsonText.h), its members depth + 1 in.
+void writeKeyCombo(JsonTextWriter& w, const KeyCombo& k, int depth);
 
 template <>
 struct JsonTraits<KeyCombo> {

@@ -61,7 +61,48 @@ TEST(ClaudeEventTest, LinesGiveTheirEvents) {
         {"keys are exact", R"({"type":"Result","result":"x"})", {}},
         {"not UTF-8", "{\"type\":\"result\",\"result\":\"\xff\"}", {}},
     };
-    for (const EventCase& c : cases) EXPECT_EQ(ClaudeEvent::parse(c.line), c.events) << c.name;
+    for (const EventCase& c : cases) {
+        EXPECT_EQ(ClaudeEvent::parse(c.line), c.events) << c.name;
+        EXPECT_EQ(ClaudeEvent::parseDocument(c.line), c.events) << c.name;
+    }
+}
+
+// The quick reading of a line against the document's, over the forms it takes itself and those it
+// leaves to the library.
+TEST(ClaudeEventTest, TheQuickReadingIsTheDocumentsReading) {
+    const EventCase cases[] = {
+        {"nulls count as missing",
+         R"({"type":"user","message":{"content":[{"type":"tool_result","is_error":true,"content":null},{"type":null},
+            {"type":"tool_result","is_error":null,"content":"x"}]}})",
+         {E::denied("null")}},
+        {"null input, name and text",
+         R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":null,"input":null},{"type":"text","text":null}]}})",
+         {E::other()}},
+        {"a null message and content", R"({"type":"assistant","message":null} )", {}},
+        {"result with nulls", R"({"type":"result","is_error":null,"subtype":"success","result":null,"total_cost_usd":null})",
+         {E::result("", false, std::nullopt)}},
+        {"a flag of another type falls to the subtype", R"({"type":"result","is_error":1,"subtype":"success"})",
+         {E::result("", false, std::nullopt)}},
+        {"members out of order, unknown ones of every shape, escapes",
+         " {\"message\":{\"id\":[1,{\"a\":null}],\"content\":[{\"input\":{\"x\":2.5e3,\"file_path\":\"\\/d\\u00e9\\n\"},"
+         "\"name\":\"Read\",\"t\\u0079pe\":\"tool_use\",\"extra\":true}]},\"type\":\"assistant\"}\r",
+         {E::read("/dé\n")}},
+        {"a member twice: the last one", R"({"type":"system","type":"result","result":"a","result":"b"})",
+         {E::result("b", true, std::nullopt)}},
+        {"a tool's member twice", R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Read","name":"Edit"}]}})",
+         {E::write("")}},
+        {"an input of another type", R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Read","input":"/d"}]}})",
+         {E::read("")}},
+        {"a message of another type", R"({"type":"assistant","message":[{"content":[]}]})", {}},
+        {"a large integer cost", R"({"type":"result","total_cost_usd":18446744073709551616})",
+         {E::result("", true, 18446744073709551616.0)}},
+        {"text after the object", R"({"type":"result"} x)", {}},
+        {"an empty line", "", {}},
+    };
+    for (const EventCase& c : cases) {
+        EXPECT_EQ(ClaudeEvent::parse(c.line), c.events) << c.name;
+        EXPECT_EQ(ClaudeEvent::parseDocument(c.line), c.events) << c.name;
+    }
 }
 
 TEST(ClaudeEventTest, ADeepToolResultIsADenialAndNoCrash) {

@@ -1,6 +1,7 @@
 // The rule list's direct reader against the JSON library's reading, which stays the reference: the
 // same values in, and every text the direct reader does not take left to the library, errors and all.
 
+#include "base/EnumCases.h"
 #include "base/Json.h"
 #include "remap/RemapRule.h"
 #include "remap/RulesText.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -82,6 +84,36 @@ TEST(RulesText, ReadsWhatTheWritersWrite) {
     const auto none = readRulesText("[]");
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->empty());
+}
+
+// The defaults cache: the library's compact dump, byte for byte, over every member, target kind and
+// escape; text that is not UTF-8 left to the library.
+TEST(RulesText, WritesTheLibrarysCompactBytesForTheCache) {
+    std::vector<RemapRule> kinds;
+    for (const K kind : allCases<K>()) {
+        RemapRule r = RemapRule::make(true, 1, 0, RemapTrigger::press, RemapTarget::make(kind));
+        r.holdTarget = RemapTarget::make(kind);
+        kinds.push_back(r);
+    }
+    auto odd = richList();
+    odd[0].longPress = std::numeric_limits<double>::infinity();
+    odd[0].target.steps[2].seconds = -0.0;
+    odd[1].appNames = {{"\"\x7f/", "\xe2\x80\xa8"}};
+    for (const auto& list : {richList(), kinds, odd, std::vector<RemapRule>{}}) {
+        const auto text = rulesCompactText(list);
+        ASSERT_TRUE(text);
+        EXPECT_EQ(*text, writeJson(list).dump());
+    }
+    for (const auto& spoil : std::initializer_list<void (*)(std::vector<RemapRule>&)>{
+             [](auto& l) { l[0].target.steps[1].text = "a\xc3"; },
+             [](auto& l) { l[0].appNames = {{"\xc0\x80", "B"}}; },   // an overlong name
+             [](auto& l) { l[2].kmMacroUID = "\xed\xa0\x80"; },      // a surrogate
+         }) {
+        auto list = richList();
+        spoil(list);
+        EXPECT_FALSE(rulesCompactText(list));
+        EXPECT_ANY_THROW(writeJson(list).dump());
+    }
 }
 
 // Ids drawn for values without one differ from reading to reading, stored ones never: where the

@@ -1,5 +1,5 @@
 // The rules document in both its forms (targets as objects, and the older flat form). The direct
-// reader agrees with the JSON library's reading.
+// reader agrees with the JSON library's reading, the direct compact writer with its dump.
 
 #include "RoundTrip.h"
 #include "remap/RemapRule.h"
@@ -36,6 +36,16 @@ void checkDirectRules(std::string_view input) {
     FUZZ_CHECK(same == reference);
 }
 
+void checkCompactText(const std::vector<RemapRule>& rules) {
+    const auto direct = rulesCompactText(rules);
+    std::optional<std::string> library;
+    try {
+        library = writeJson(rules).dump();
+    } catch (const std::exception&) {
+    }
+    FUZZ_CHECK(direct == library);
+}
+
 } // namespace
 } // namespace varnok
 
@@ -44,6 +54,8 @@ VARNOK_FUZZ_TARGET(rules_document) {
     varnok::checkDirectRules(input);
     const auto rules = fuzz::readAndRoundTrip<std::vector<RemapRule>>(
         input, [](std::string_view text) { return decodeRulesText(text); });
-    if (rules)
+    if (rules) {
+        varnok::checkCompactText(*rules);
         for (const RemapRule& r : *rules) (void)r.sentence();
+    }
 }
