@@ -3,6 +3,7 @@
 // writes is the X server's clipboard, served by a thread with a connection of its own (the test's
 // Qt runs offscreen, where its clipboard is the process's alone). Reading gives what was written.
 
+#include "platform/desktop/XcbCalls.h"
 #include "platform/virtual/VirtualPasteboard.h"
 
 #include <xcb/xcb.h>
@@ -89,12 +90,7 @@ private:
             if ((ev->response_type & 0x7f) == XCB_SELECTION_REQUEST) {
                 std::lock_guard g(lock_);
                 auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(ev);
-                xcb_selection_notify_event_t n{};
-                n.response_type = XCB_SELECTION_NOTIFY;
-                n.time = r.time;
-                n.requestor = r.requestor;
-                n.selection = r.selection;
-                n.target = r.target;
+                xcb_selection_notify_event_t n = platform::xcb::selectionNotify(r);
                 const xcb_atom_t property = r.property ? r.property : r.target;
                 if (r.target == targets_) {
                     const xcb_atom_t list[] = {targets_, utf8_};

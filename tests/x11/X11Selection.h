@@ -4,6 +4,7 @@
 // answer one target. And a reader that fetches a target as an application pastes it, in pieces
 // when the owner sends them so.
 
+#include "platform/desktop/XcbCalls.h"
 #include "support/TestXServer.h"
 
 #include <xcb/xcb.h>
@@ -105,12 +106,7 @@ private:
         }
     }
     void answer(const xcb_selection_request_event_t& r) {
-        xcb_selection_notify_event_t n{};
-        n.response_type = XCB_SELECTION_NOTIFY;
-        n.time = r.time;
-        n.requestor = r.requestor;
-        n.selection = r.selection;
-        n.target = r.target;
+        xcb_selection_notify_event_t n = platform::xcb::selectionNotify(r);
         const xcb_atom_t property = r.property ? r.property : r.target;
         if (r.target == targetsAtom_) {
             std::vector<xcb_atom_t> list{targetsAtom_};

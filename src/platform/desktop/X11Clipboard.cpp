@@ -342,13 +342,7 @@ void X11ClipWorker::sendPiece(Outgoing& o) {
 }
 
 void X11ClipWorker::serve(const xcb_selection_request_event_t& r) {
-    xcb_selection_notify_event_t n{};
-    n.response_type = XCB_SELECTION_NOTIFY;
-    n.time = r.time;
-    n.requestor = r.requestor;
-    n.selection = r.selection;
-    n.target = r.target;
-    n.property = XCB_NONE;
+    xcb_selection_notify_event_t n = xcb::selectionNotify(r);
     const xcb_atom_t property = r.property == XCB_NONE ? r.target : r.property;
     const bool pasting = phase_ == Phase::pasting;
     const std::size_t room = std::min(piece, std::size_t(xcb_get_maximum_request_length(c_)) * 4 - 64);

@@ -37,4 +37,16 @@ inline xcb_connection_t* connect(const std::string& display, xcb_screen_t** scre
     return c;
 }
 
+// The answer to a selection request, refused (no property) until the caller names one.
+inline xcb_selection_notify_event_t selectionNotify(const xcb_selection_request_event_t& r) {
+    xcb_selection_notify_event_t n{};
+    n.response_type = XCB_SELECTION_NOTIFY;
+    n.time = r.time;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.property = XCB_NONE;
+    return n;
+}
+
 } // namespace varnok::platform::xcb
