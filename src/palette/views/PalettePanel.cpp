@@ -96,6 +96,8 @@ void PalettePanel::orderOut() {
     dragFrom_.reset();
     push();
     wasActive_ = false;
+    // Before the window goes, so that the keys posted next (a paste) reach the application.
+    releaseKeyboard();
     hide();
 }
 
@@ -155,8 +157,13 @@ void PalettePanel::moveEvent(QMoveEvent* event) {
 void PalettePanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange) return;
+    // The keyboard is held while active: the server's focus may still be on its way, or taken back
+    // for a moment, and a key in between would reach the application behind.
+    if (isActiveWindow()) {
+        wasActive_ = true;
+        grabKeyboard();
+    }
     // A desktop gave the focus elsewhere (a click into another window).
-    if (isActiveWindow()) wasActive_ = true;
     else if (wasActive_ && isVisible()) lostKey();
 }
 
