@@ -96,9 +96,11 @@ void PalettePanel::orderOut() {
     dragFrom_.reset();
     push();
     wasActive_ = false;
-    // Before the window goes, so that the keys posted next (a paste) reach the application.
     releaseKeyboard();
     hide();
+    // At the server before anything else runs: a key typed or posted next (a paste) is the
+    // application's once it has the focus again.
+    QGuiApplication::sync();
 }
 
 bool PalettePanel::isKey() const { return windows_ && id_ && windows_->keyWindow() == id_; }
@@ -161,7 +163,7 @@ void PalettePanel::changeEvent(QEvent* event) {
     // for a moment, and a key in between would reach the application behind.
     if (isActiveWindow()) {
         wasActive_ = true;
-        grabKeyboard();
+        if (isVisible()) grabKeyboard();
     }
     // A desktop gave the focus elsewhere (a click into another window).
     else if (wasActive_ && isVisible()) lostKey();
