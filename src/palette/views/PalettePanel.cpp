@@ -96,7 +96,11 @@ void PalettePanel::orderOut() {
     dragFrom_.reset();
     push();
     wasActive_ = false;
+    releaseKeyboard();
     hide();
+    // At the server before anything else runs: a key typed or posted next (a paste) is the
+    // application's once it has the focus again.
+    QGuiApplication::sync();
 }
 
 bool PalettePanel::isKey() const { return windows_ && id_ && windows_->keyWindow() == id_; }
@@ -155,8 +159,13 @@ void PalettePanel::moveEvent(QMoveEvent* event) {
 void PalettePanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange) return;
+    // The keyboard is held while active: the server's focus may still be on its way, or taken back
+    // for a moment, and a key in between would reach the application behind.
+    if (isActiveWindow()) {
+        wasActive_ = true;
+        if (isVisible()) grabKeyboard();
+    }
     // A desktop gave the focus elsewhere (a click into another window).
-    if (isActiveWindow()) wasActive_ = true;
     else if (wasActive_ && isVisible()) lostKey();
 }
 

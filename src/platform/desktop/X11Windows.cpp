@@ -663,8 +663,9 @@ void X11OwnWindows::giveBack(Id id) {
     if (!tookFocus_ || tookFocus_->first != id) return;
     const AXElement back = tookFocus_->second;
     tookFocus_.reset();
-    // Only while the focus is still the program's (or nobody's): a click elsewhere chose for the user.
-    if (const auto active = windows_.activeWindow(); active && windows_.pid(*active) != ownPid_) return;
+    // Unless a click chose a third window for the user; the desktop may not yet name the panel active.
+    if (const auto active = windows_.activeWindow(); active && *active != back && windows_.pid(*active) != ownPid_)
+        return;
     windows_.perform(back, AXName::raise);
 }
 
