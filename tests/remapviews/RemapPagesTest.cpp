@@ -245,11 +245,14 @@ TEST_F(RemapPagesTest, TheSourceIsNeverCutAndTheConditionSitsOnTheTargetsBaselin
             return label->mapTo(&list, QPoint()).y() + label->contentsRect().top() + QFontMetrics(label->font()).ascent();
         };
         // Where the condition has no room beside the wrapped target, it goes under it.
-        if (row.condition->mapTo(&list, QPoint()).x() > row.to->mapTo(&list, QPoint()).x())
+        if (row.condition->mapTo(&list, QPoint()).x() > row.to->mapTo(&list, QPoint()).x()) {
             EXPECT_NEAR(baseline(row.condition), baseline(row.to), 1);
-        else
+        } else {
             EXPECT_GE(row.condition->mapTo(&list, QPoint()).y(), row.to->mapTo(&list, QPoint(0, row.to->height())).y());
-        if (width == 1000) EXPECT_GT(row.condition->x(), row.to->x()) << "beside the target where there is room";
+        }
+        if (width == 1000) {
+            EXPECT_GT(row.condition->x(), row.to->x()) << "beside the target where there is room";
+        }
     }
 }
 
