@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -62,8 +63,14 @@ protected:
         for (int i = 0; i < 2000 && !pointerHeld(); ++i) QCoreApplication::processEvents();
         ASSERT_TRUE(pointerHeld());
     }
+    // The result comes with the events of the tool's window: wait for them, not for a count of turns.
     bool awaitResult() {
-        for (int i = 0; i < 2000 && !result_; ++i) QCoreApplication::processEvents();
+        bool late = false;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [&] { late = true; });
+        deadline.start(kDeadlineMs);
+        while (!result_ && !late) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return result_.has_value();
     }
     // The probe's inside on the root window.

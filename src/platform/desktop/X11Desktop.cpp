@@ -1508,11 +1508,12 @@ void X11Workspace::clientsChanged() {
         return a.pid && b.pid ? a.pid == b.pid : a.bundleID == b.bundleID;
     };
     std::vector<std::pair<std::uint32_t, RunningApp>> launched;
-    for (const auto& [w, app] : now) {
+    for (const auto& client : now) {
+        const RunningApp& app = client.second;
         if (app.pid == ownPid_) continue;
         auto had = [&](const auto& e) { return sameApp(e.second, app); };
         if (std::none_of(windows_.begin(), windows_.end(), had) && std::none_of(launched.begin(), launched.end(), had))
-            launched.emplace_back(w, app);
+            launched.push_back(client);
     }
     windows_ = std::move(now);
     for (const auto& [w, app] : launched) {
