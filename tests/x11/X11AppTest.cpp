@@ -63,6 +63,16 @@ protected:
         model().rules.set(std::move(rules));
         rig_->settle();
     }
+    // F9 pastes 日本語 through the clipboard, and the probe receives it.
+    void pasteJapaneseByRule() {
+        RemapTarget type = RemapTarget::make(RemapTargetKind::text);
+        type.text = "日本語";
+        useRules({rule(K::f9, type)});
+        play("p:f9");
+        auto pasted = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->substr(6), hexOf("日本語"));
+    }
 
     std::unique_ptr<XClipboard> clipboard_;
     std::unique_ptr<platform::TransientPasteboard> pastes_;
@@ -207,13 +217,8 @@ TEST_F(X11App, AMacrosKeyAndTextStepsReachTheApplication) {
 TEST_F(X11App, ARulesJapaneseTextIsPastedAndTheClipboardComesBack) {
     probe_->ask(("copy " + hexOf("前") + "\n").c_str());
     ASSERT_TRUE(probe_->lineStarting("copied"));
-    RemapTarget type = RemapTarget::make(RemapTargetKind::text);
-    type.text = "日本語";
-    useRules({rule(K::f9, type)});
-    play("p:f9");
-    auto pasted = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
-    ASSERT_TRUE(pasted);
-    EXPECT_EQ(pasted->substr(6), hexOf("日本語"));
+    pasteJapaneseByRule();
+    if (HasFatalFailure()) return;
     probe_->ask("clip\n");
     auto clip = probe_->lineStarting("clip", [this] { rig_->settle(); }, rig_->fd());
     ASSERT_TRUE(clip);
@@ -374,13 +379,8 @@ TEST_F(X11App, AUsersLargeAndSlowClipboardComesBackWholeAfterAPaste) {
     const std::string slowText = "遅い持ち主の文字";
     SelectionOwner owner(XServer::get().display,
                          {{"UTF8_STRING", slowText, std::chrono::milliseconds(1200)}, {"image/png", picture, {}}});
-    RemapTarget type = RemapTarget::make(RemapTargetKind::text);
-    type.text = "日本語";
-    useRules({rule(K::f9, type)});
-    play("p:f9");
-    auto pasted = probe_->lineStarting("paste", [this] { rig_->settle(); }, rig_->fd());
-    ASSERT_TRUE(pasted);
-    EXPECT_EQ(pasted->substr(6), hexOf("日本語"));
+    pasteJapaneseByRule();
+    if (HasFatalFailure()) return;
     xcb_connection_t* reader = xcb_connect(XServer::get().display.c_str(), nullptr);
     const auto back = readSelection(reader, "image/png");
     ASSERT_TRUE(back);
