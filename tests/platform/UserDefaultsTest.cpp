@@ -474,6 +474,25 @@ TEST(DesktopUserDefaults, largeValuesLiveInFilesOfTheirOwnAndAreWrittenOnlyWhenT
     EXPECT_TRUE(log.lines().empty());
 }
 
+// A value that grows small again moves back into the domain file: while that file cannot be
+// written, the value's own file stays, so the value is on disk in one of the two.
+TEST(DesktopUserDefaults, aValueMovedBackKeepsItsOwnFileUntilTheDomainFileHoldsIt) {
+    TempFolder tmp;
+    VirtualSystemLog log;
+    const auto file = tmp / "d" / "app.json";
+    const std::string big(100000, 'r');
+    {
+        DesktopUserDefaults d(tmp / "d", "app", "app", log);
+        d.setData("rules", big);
+        // The domain file's place taken by a folder that is not empty: no rename lands there.
+        std::filesystem::create_directories(file / "in-the-way");
+        d.setData("rules", "small");
+        EXPECT_FALSE(log.lines().empty());
+    }
+    std::filesystem::remove_all(file);
+    EXPECT_EQ(DesktopUserDefaults(tmp / "d", "app", "app", log).data("rules"), big);
+}
+
 // A domain file from before there were value files holds the caches itself: it reads whole, and
 // its first start moves them to their own files, losing nothing.
 TEST(DesktopUserDefaults, aFileThatHoldsTheCachesItselfIsMovedOverAtTheFirstStart) {

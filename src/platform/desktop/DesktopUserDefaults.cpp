@@ -312,7 +312,7 @@ void DefaultsFile::openValueFiles() {
                 log->write("Varnok: 壊れた設定ファイルを " + aside.string() + " に退避しました");
                 continue;
             }
-            // The domain file's value is the newer (a write that stopped halfway): this file goes.
+            // Both hold it only after a write cut short between the two: the domain file's wins.
             if (values.contains(*key)) {
                 ownDirty.insert(*key);
                 continue;
@@ -389,24 +389,33 @@ std::vector<DefaultsFile::Part> DefaultsFile::takeParts() {
     return parts;
 }
 
-// The value files first, so that a domain file that no longer holds a value never lands before
-// the value's own file.
+// New and changed value files first, then the domain file, then the files of values gone or moved
+// back into it: a write cut short anywhere leaves every value in one file or the other.
 std::optional<std::string> DefaultsFile::writeParts(DiskFile& disk, const fs::path& folder, const fs::path& file,
                                                     const fs::path& ownFolder, const std::vector<Part>& parts) {
     std::optional<std::string> error;
     const std::lock_guard<std::mutex> lock(disk.mutex);
-    for (const Part& p : parts) {
-        if (p.domainFile) continue;
+    auto writeValuePart = [&](const Part& p) {
         std::uint64_t& written = disk.valuesWritten[p.key];
-        if (written >= p.generation) continue;
+        if (written >= p.generation) return;
         written = p.generation;
         if (auto e = writeValueFile(ownFolder, ownFolder / valueFileName(p.key), p.value.get())) error = e;
-    }
+    };
+    for (const Part& p : parts)
+        if (!p.domainFile && p.value) writeValuePart(p);
+    bool domainWritten = true;
     for (const Part& p : parts) {
         if (!p.domainFile || disk.written >= p.generation) continue;
         disk.written = p.generation;
-        if (auto e = writeValues(folder, file, *p.value)) error = e;
+        if (auto e = writeValues(folder, file, *p.value)) {
+            error = e;
+            domainWritten = false;
+        }
     }
+    // A domain file that did not land may still lack the value: its own file stays.
+    if (domainWritten)
+        for (const Part& p : parts)
+            if (!p.domainFile && !p.value) writeValuePart(p);
     return error;
 }
 
