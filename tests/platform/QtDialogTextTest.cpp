@@ -9,19 +9,21 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QHeaderView>
-#include <QLibraryInfo>
-#include <QPushButton>
-#include <QTreeView>
 #include <QApplication>
-#include <QDir>
-#include <QLabel>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -85,17 +87,21 @@ TEST_F(QtDialogTextTest, TheFileListsSizesAndDatesAreJapanese) {
     panel.folder = folder;
     const auto dialog = DesktopDialogs::makeOpenDialog(panel, nullptr);
     dialog->setViewMode(QFileDialog::Detail);
+    // The folder is read on Qt's own thread; each folder read is told by the file model.
+    auto* files = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(files, nullptr);
+    QSignalSpy loaded(files, &QFileSystemModel::directoryLoaded);
     dialog->show();
     auto* tree = dialog->findChild<QTreeView*>("treeView");
     ASSERT_NE(tree, nullptr);
-    QModelIndex file;
-    for (int i = 0; i < 200 && !file.isValid(); ++i) {
-        QApplication::processEvents();
+    auto listed = [&] {
         const QModelIndex root = tree->rootIndex();
         for (int r = 0; r < tree->model()->rowCount(root); ++r)
-            if (tree->model()->index(r, 0, root).data().toString() == "a.txt") file = tree->model()->index(r, 0, root);
-        if (!file.isValid()) QTest::qWait(5);
-    }
+            if (tree->model()->index(r, 0, root).data().toString() == "a.txt") return tree->model()->index(r, 0, root);
+        return QModelIndex();
+    };
+    QModelIndex file = listed();
+    while (!file.isValid() && loaded.wait(10000)) file = listed();
     ASSERT_TRUE(file.isValid());
     auto shown = [&](int column) { return file.sibling(file.row(), column).data().toString(); };
     const QLocale ja("ja_JP");
@@ -104,9 +110,8 @@ TEST_F(QtDialogTextTest, TheFileListsSizesAndDatesAreJapanese) {
     const QDateTime modified = QFileInfo(QString::fromStdString((folder / "a.txt").string())).lastModified();
     EXPECT_EQ(shown(3), ja.toString(modified, QLocale::ShortFormat)) << shown(3).toStdString();
     // Once the folder is read its texts fit their columns.
-    for (int i = 0; i < 50 && tree->header()->sectionSize(2) <= tree->fontMetrics().horizontalAdvance(shown(2)); ++i) {
-        QApplication::processEvents();
-        QTest::qWait(5);
+    auto fits = [&] { return tree->header()->sectionSize(2) > tree->fontMetrics().horizontalAdvance(shown(2)); };
+    while (!fits() && loaded.wait(10000)) {
     }
     for (int column : {1, 2, 3})
         EXPECT_GT(tree->header()->sectionSize(column), tree->fontMetrics().horizontalAdvance(shown(column))) << column;
