@@ -22,9 +22,9 @@
 #include "macro/MacroCond.h"
 #include "macro/MacroKinds.h"
 #include "macro/StepChoices.h"
-#include "macro/views/StepCard.h"
 #include "macro/views/StepEditorServices.h"
-#include "macro/views/StepListView.h"
+#include "macro/views/StepFieldsHost.h"
+#include "macro/views/StepListContext.h"
 #include "macro/views/StepLook.h"
 #include "macro/views/StepPreview.h"
 #include "palette/PaletteRunner.h"
@@ -93,7 +93,7 @@ std::string expandedPath(const std::string& path, const std::filesystem::path& h
 // its one field through the card.
 struct StepFieldsBuild {
     StepFields& f;
-    StepCard& card;
+    StepFieldsHost& card;
     const StepEditorServices& s;
     QVBoxLayout* column;
 
@@ -331,7 +331,7 @@ struct StepFieldsBuild {
         head->addWidget(here);
         head->addStretch(1);
         col->addLayout(head);
-        auto* list = new StepListView(card.context(), StepSlot{card.id(), b}, box);
+        auto* list = card.makeBranch(b, box);
         col->addWidget(list);
         f.branches_.push_back(list);
         if (noted)
@@ -639,12 +639,13 @@ void StepFieldsBuild::click() {
     });
     cut->setAction([this, scope, cancel] {
         if (!s.captureRegion) return;
-        QPointer<StepCard> alive(&card);
-        scope->start([](QPointer<StepCard> still, Task<std::optional<std::string>> cutting) -> Task<void> {
+        // The fields live inside the card: while they do, so does the card.
+        QPointer<QWidget> alive(&f);
+        scope->start([](QPointer<QWidget> still, StepFieldsHost* host, Task<std::optional<std::string>> cutting) -> Task<void> {
             const auto path = co_await std::move(cutting);
             if (!still || !path) co_return;
-            still->edit([&](MacroStep& st) { st.path = *path; });
-        }(alive, s.captureRegion(*cancel)));
+            host->edit([&](MacroStep& st) { st.path = *path; });
+        }(alive, &card, s.captureRegion(*cancel)));
     });
     top->addWidget(cut);
     top->addWidget(new ActionButton(L("画像を選択…"), ActionKind::raised,
@@ -757,13 +758,14 @@ void StepFieldsBuild::windowOp() {
         if (size->isHidden() != on) return;
         size->setVisible(on);
         if (!on) return;
-        QPointer<StepCard> alive(&card);
-        QMetaObject::invokeMethod(size, [alive] {
+        QPointer<QWidget> alive(&f);
+        StepFieldsHost* host = &card;
+        QMetaObject::invokeMethod(size, [alive, host] {
             if (!alive) return;
-            const MacroStep now = alive->step();
+            const MacroStep now = host->step();
             const auto d = StepChoices::sizeDefaults(now.dx, now.dy);
-            if (d.width) alive->edit([&](MacroStep& x) { x.dx = *d.width; });
-            if (d.height) alive->edit([&](MacroStep& x) { x.dy = *d.height; });
+            if (d.width) host->edit([&](MacroStep& x) { x.dx = *d.width; });
+            if (d.height) host->edit([&](MacroStep& x) { x.dy = *d.height; });
         }, Qt::QueuedConnection);
     });
 }
@@ -1010,8 +1012,8 @@ void StepFieldsBuild::build(const MacroStep& step) {
     }
 }
 
-StepFields::StepFields(StepCard& card, const MacroStep& step, QWidget* parent)
-    : QWidget(parent), card_(card), kind_(step.kind) {
+StepFields::StepFields(StepFieldsHost& card, const MacroStep& step, QWidget* parent)
+    : QWidget(parent), kind_(step.kind) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
@@ -1023,7 +1025,6 @@ StepFields::~StepFields() = default;
 
 void StepFields::refresh(const MacroStep& step, const std::vector<MacroStep>& root) {
     for (auto& r : refreshers_) r(step, root);
-    for (StepListView* b : branches_) b->refresh(root);
 }
 
 } // namespace varnok
