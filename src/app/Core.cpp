@@ -79,7 +79,7 @@ Core::Core(const platform::Platform& platform, Options options) : platform_(plat
     engines_ = std::make_unique<Engines>(platform_);
     if (options.installShared) engines_->installShared();
 
-    // A centre's toast is everyone's: the engine's targets and the model show the same notice.
+    // A center's toast is everyone's: the engine's targets and the model show the same notice.
     for (const FeatureMaker& f : options.features) {
         if (!f.make) continue;
         FeaturePlug plug = f.make(*this);
@@ -92,7 +92,7 @@ Core::Core(const platform::Platform& platform, Options options) : platform_(plat
 }
 
 Core::~Core() {
-    // The model's callbacks reach the centres and the engines; the centres reach the engines.
+    // The model's callbacks reach the centers and the engines; the centers reach the engines.
     model_.reset();
     while (!owners_.empty()) owners_.pop_back();
     engines_.reset();

@@ -1,6 +1,6 @@
 #pragma once
 // The program without its windows: over one Platform it builds, in order, the engines, the feature
-// centres and the central model, and installs what every centre implements in one place (the key
+// centers and the central model, and installs what every center implements in one place (the key
 // tap's hand-offs, the model's links, the shell's links and the snapshot modes). Production, the
 // tests, the benchmarks and the scenario runner build on it; the application delegate is handed the
 // finished model.
@@ -38,7 +38,7 @@ public:
     const platform::Platform& platform() const { return platform_; }
     Engines& engines() { return *engines_; }
 
-    // The model, built at the first call over the engines and every centre's links, so that a test
+    // The model, built at the first call over the engines and every center's links, so that a test
     // can prepare files and user defaults after the engines exist and before the model reads them.
     AppModel& model();
     bool hasModel() const { return bool(model_); }
@@ -46,7 +46,7 @@ public:
     AppModel& remakeModel();
     void dropModel() { model_.reset(); }
 
-    // What the centres installed, laid over each other.
+    // What the centers installed, laid over each other.
     const handoff::Handoffs& handoffs() const { return plugged_.handoffs; }
     const ModelLinks& modelLinks() const { return plugged_.model; }
     const ShellLinks& shellLinks() const { return plugged_.shell; }

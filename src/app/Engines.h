@@ -1,6 +1,6 @@
 #pragma once
 // The objects that live for the whole process beneath the model: the settings store, the
-// notification centre, the feature switches, the preferences and the keyboard engine, built over one
+// notification center, the feature switches, the preferences and the keyboard engine, built over one
 // Platform and wired to each other. The core builds them; the production start-up installs them as
 // the shared instances.
 

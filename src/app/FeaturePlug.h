@@ -1,5 +1,5 @@
 #pragma once
-// How a feature plugs into the program: its centre gives one structure of what it implements (the
+// How a feature plugs into the program: its center gives one structure of what it implements (the
 // key engine's hand-offs, the model's links, the shell's links and the snapshot modes that draw its
 // screens) and the core installs every feature's structure in one place. A member left empty is not
 // the feature's: the core keeps what an earlier feature gave.
@@ -89,7 +89,7 @@ struct FeaturePane {
 };
 
 struct FeaturePlug {
-    // The centre itself and whatever else the links point into; kept as long as the core.
+    // The center itself and whatever else the links point into; kept as long as the core.
     std::shared_ptr<void> owner;
     handoff::Handoffs handoffs;
     ModelLinks model;
@@ -105,7 +105,7 @@ struct FeatureMaker {
     // Before the engines exist: may put services of its own into the platform (the snapshot mode's
     // in-memory defaults). What it gives back lives as long as the core.
     std::function<std::shared_ptr<void>(platform::Platform& platform)> preparePlatform;
-    // Once the engines exist: the centre and what it plugs in. The core holds the platform, the
+    // Once the engines exist: the center and what it plugs in. The core holds the platform, the
     // engines and what the features before this one installed; the model does not exist yet.
     std::function<FeaturePlug(Core& core)> make;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// What the application delegate calls in the windows, modes and centres that are built beside it:
+// What the application delegate calls in the windows, modes and centers that are built beside it:
 // each a small interface, plugged in by the start-up wiring. A missing link does nothing (and
 // answers false or empty), so the shell runs before every neighbour exists.
 

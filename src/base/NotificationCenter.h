@@ -32,7 +32,7 @@ public:
 private:
     using List = ObserverList<const UserInfo&>;
     Scheduler& scheduler_;
-    // Shared with pending deliveries so that one outliving the centre finds nothing to call.
+    // Shared with pending deliveries so that one outliving the center finds nothing to call.
     std::shared_ptr<std::map<std::string, List>> lists_ = std::make_shared<std::map<std::string, List>>();
 };
 

@@ -4,7 +4,7 @@
 // key of the model's hyper-key rule and Caps Lock, each with the keyboard type it came from. The
 // capture holds a recording claim while it listens, so another control taking the keys stops it.
 
-#include "look/KeyRecorderField.h"
+#include "key-controls/KeyRecorderField.h"
 
 #include <functional>
 #include <vector>

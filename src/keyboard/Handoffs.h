@@ -1,5 +1,5 @@
 #pragma once
-// What the key engine hands to features that live above it. Each feature's centre implements its
+// What the key engine hands to features that live above it. Each feature's center implements its
 // small interface and the model plugs them in; the engine calls them on the main queue, after the
 // tap callback has returned (the menu press excepted: it moves its work to its own queue).
 

@@ -1,6 +1,6 @@
 #pragma once
 // The machinery of features the model feeds but does not own: each is a small interface that the
-// feature's centre implements and the start-up wiring plugs in. Every link is optional; a missing
+// feature's center implements and the start-up wiring plugs in. Every link is optional; a missing
 // one does nothing (and a missing window drag reports that its tap is not in the asked state only
 // when the settings need it).
 
@@ -112,7 +112,7 @@ public:
     virtual bool recording() const = 0;
 };
 
-// The palette centre: it takes every new list and passes on the failures of picks.
+// The palette center: it takes every new list and passes on the failures of picks.
 class PaletteLink {
 public:
     virtual ~PaletteLink() = default;

@@ -22,7 +22,7 @@ class ThemeLabel;
 namespace sheet {
 
 // A dialog made a sheet of its parent's window: window-modal to it, titled as it is, with a title
-// bar that offers close only (no minimise, no maximise); Qt and the window manager centre it over
+// bar that offers close only (no minimise, no maximise); Qt and the window manager center it over
 // that window. Every sheet of the program goes through this.
 void makeSheet(QDialog& sheet);
 

@@ -1,5 +1,5 @@
 #pragma once
-// One named icon of the icon font in a square of its size, centred. Without the font it draws a
+// One named icon of the icon font in a square of its size, centered. Without the font it draws a
 // bullet in the system font, so a missing font never breaks a layout.
 
 #include <QColor>
@@ -36,7 +36,7 @@ public:
 
     QSize sizeHint() const override;
 
-    // Draws one icon centred in a rectangle, as the widget does; for views that paint icons
+    // Draws one icon centered in a rectangle, as the widget does; for views that paint icons
     // themselves (rows, the status item's image).
     static void paint(QPainter& painter, const QRectF& rect, const std::string& name, double size, bool fill,
                       double weight, const QColor& color);

@@ -3,11 +3,11 @@
 #include "base/L10n.h"
 #include "look/FlowLayout.h"
 #include "look/MIcon.h"
+#include "look/ModifierCombos.h"
 #include "look/Theme.h"
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
-#include "remap/RemapKeyboardMath.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -112,7 +112,7 @@ std::vector<std::pair<std::uint32_t, int>> ModifierComboPicker::used(const Count
 
 std::string ModifierComboPicker::titleText(std::uint32_t selection) {
     if (selection == 0) return L("修飾キーなしの割り当て");
-    return L("%@ を押したときの割り当て", RemapKeyboardMath::label(selection));
+    return L("%@ を押したときの割り当て", ModifierCombos::label(selection));
 }
 
 ModifierComboPicker::ModifierComboPicker(Counts counts, Binding<std::uint32_t> selection, QWidget* parent)
@@ -191,7 +191,7 @@ void ModifierComboPicker::rebuildUsed() {
     buttons_.clear();
     const std::uint32_t sel = selection_.get();
     for (const auto& [mask, count] : used(counts_)) {
-        auto* b = new ComboButton(RemapKeyboardMath::label(mask), count, mask == sel,
+        auto* b = new ComboButton(ModifierCombos::label(mask), count, mask == sel,
                                   [this, m = mask] {
                                       selection_.set(m);
                                       refresh();

@@ -1,5 +1,8 @@
 #include "look/ModifierCombos.h"
 
+#include "base/L10n.h"
+#include "settings/KeyCombo.h"
+
 #include <algorithm>
 
 namespace varnok::ModifierCombos {
@@ -10,6 +13,11 @@ std::vector<std::uint32_t> options(const std::map<std::uint32_t, int>& counts) {
     for (const auto& [mask, count] : counts)
         if (std::find(all.begin(), all.end(), mask) == all.end()) out.push_back(mask);
     return out;
+}
+
+std::string label(std::uint32_t mask) {
+    const std::string symbols = KeyCombo{0, mask}.modifierText();
+    return symbols.empty() ? L("なし") : symbols;
 }
 
 } // namespace varnok::ModifierCombos

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace varnok::ModifierCombos {
@@ -15,5 +16,7 @@ inline constexpr std::array<std::uint32_t, 16> all{
 
 // all, then every mask of the map that is not among them (with fn, say) in ascending order.
 std::vector<std::uint32_t> options(const std::map<std::uint32_t, int>& counts);
+// A mask as the pickers name it: its symbols in the order fn ⌃ ⌥ ⇧ ⌘, "なし" for no modifier.
+std::string label(std::uint32_t mask);
 
 } // namespace varnok::ModifierCombos

@@ -76,7 +76,7 @@ std::vector<std::string> FolderWatch::added(const std::set<std::string>& before,
 
 void FolderWatch::changed(platform::FolderChange change) {
     if (change == platform::FolderChange::gone) {
-        // The folder itself went: dead until the centre replaces the watch.
+        // The folder itself went: dead until the center replaces the watch.
         source_.reset();
         return;
     }
@@ -115,7 +115,7 @@ void FolderWatch::rescan() {
     std::erase_if(sizes_, [&](const auto& kv) { return !listed.count(kv.first); });
     std::erase_if(seen_, [&](const auto& kv) { return !listed.count(kv.first); });
     if (!sizes_.empty()) request();
-    // Last: the centre may drop this watch while it hears of the arrivals.
+    // Last: the center may drop this watch while it hears of the arrivals.
     if (!arrivals.empty() && onNew_) onNew_(arrivals);
 }
 

@@ -63,7 +63,7 @@ public:
     virtual Task<void> run(const MacroStep& step, MacroRun& run) = 0;
 };
 
-// The list as the centre holds it, which the triggers share: a thousand macros run to megabytes.
+// The list as the center holds it, which the triggers share: a thousand macros run to megabytes.
 using SharedMacros = std::shared_ptr<const std::vector<Macro>>;
 
 class MacroTriggerLink {

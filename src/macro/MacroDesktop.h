@@ -84,7 +84,7 @@ public:
         platform::Point origin;   // the display's top-left corner, in points
     };
     Shot captureMain() const;
-    // The centre of the template found on the main display, in global points; throws MacroStepError.
+    // The center of the template found on the main display, in global points; throws MacroStepError.
     Task<platform::Point> find(std::string path, double seconds, CancelToken cancel);
     // Lets the user cut a template from the screen; its path ("~/…" inside the home folder), none when
     // nothing was saved.

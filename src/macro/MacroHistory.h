@@ -6,7 +6,7 @@
 //
 // seed and record run one at a time where the model writes its list (its background queue, or the
 // flush at quit), given the data folder; versions and collapse keep no state and may run on any
-// thread. The macro feature's centre owns the one history and answers the
+// thread. The macro feature's center owns the one history and answers the
 // model's history link with it.
 
 #include "base/Scheduler.h"

@@ -7,6 +7,7 @@
 #include "palette/PaletteRunner.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ std::string summary(const MacroStep& step);
 // A path as the step uses it: expanded without quoting, trimmed, "~" made the home folder.
 std::string resolve(std::string_view text, const MacroVariables& vars, const MacroVars::Surroundings& around,
                     const std::string& home);
+// Whether anything stands at the path, a dangling link too (the run's file steps).
+bool present(const std::filesystem::path& path);
 } // namespace MacroFiles
 
 namespace MacroBrowser {

@@ -2,7 +2,7 @@
 // The recorder: while it runs, key-downs anywhere (through a listen-only session tap at the tail)
 // and applications coming to the front are noted, and when it stops they become typed text, key,
 // wait and open-application steps. The program hides itself meanwhile and shows only a small bar
-// with the stop button. One recorder a process, owned by the macro feature's centre.
+// with the stop button. One recorder a process, owned by the macro feature's center.
 //
 // Main thread only; no Qt here: the bar is behind RecorderBar.
 

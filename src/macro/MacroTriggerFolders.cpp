@@ -1,4 +1,4 @@
-// The folder side of the trigger centre: where each arrival goes, and the chain limit that stops a
+// The folder side of the trigger center: where each arrival goes, and the chain limit that stops a
 // macro from running on its own output for ever.
 
 #include "macro/MacroTriggerCenter.h"

@@ -25,7 +25,7 @@ DrawStroke make(DrawTool tool, std::uint32_t color, double width, std::vector<Dr
 
 } // namespace
 
-// The pictures' coordinates are top-left ones around the centre; the document's y grows upwards.
+// The pictures' coordinates are top-left ones around the center; the document's y grows upwards.
 std::vector<DrawStroke> overlay(const PresentSettings::Draw& draw, double width, double height, TimePoint created) {
     const double cx = width / 2, cy = height / 2;
     auto at = [&](double dx, double dy) { return DrawPoint{cx + dx, height - (cy + dy)}; };

@@ -1,7 +1,7 @@
 #pragma once
 // The sample drawings of the documentation pictures, as data: the overlay's wave, rectangle,
 // arrow, ellipse and highlighter stroke, and the board's five falling lines in colours 1 to 5,
-// around the centre of a screen of a given size (document coordinates, y upwards).
+// around the center of a screen of a given size (document coordinates, y upwards).
 
 #include "present/DrawStroke.h"
 #include "present/PresentSettings.h"

@@ -196,7 +196,7 @@ struct RemapTarget {
     bool operator==(const RemapTarget&) const = default;
 };
 
-// The palette and macro centres own the names of their items; they install these look-ups. An id
+// The palette and macro centers own the names of their items; they install these look-ups. An id
 // without a name, or no look-up at all, reads "（なし）".
 struct TargetNames {
     using Lookup = std::function<std::optional<std::string>(const Uuid&)>;

@@ -221,7 +221,7 @@ Task<void> Runner::run() {
         finish("イベントタップを作れませんでした");
         co_return;
     }
-    if (links.centrePointer) links.centrePointer();
+    if (links.centerPointer) links.centerPointer();
     co_await wait(0.5);
     co_await startMemory();
     co_await usageMemory();

@@ -39,7 +39,7 @@ struct RunnerLinks {
     // The key tap with the fixture rules; false when the tap cannot be made.
     std::function<bool()> configureTap;
     std::function<void()> stopTap;
-    std::function<void()> centrePointer;
+    std::function<void()> centerPointer;
     // Every feature pane built over the model once; empty when there is no model.
     std::function<void()> buildAll;
     // One run of the usage check's setVar step through the step interpreter, awaited; no run gate,

@@ -5,7 +5,7 @@
 // gone changes nothing.
 
 #include "update/Feed.h"
-#include "update/UpdateCentre.h"
+#include "update/UpdateCenter.h"
 #include "update/UpdateDownload.h"
 #include "update/UpdatePrompt.h"
 #include "update/UpdateReleaseNotes.h"

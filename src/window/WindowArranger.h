@@ -2,7 +2,7 @@
 // Places the focused window of an application, named by its bundle identifier, after something was
 // opened in it: read the title before opening, wait until the window changed (or carries the title
 // it should), then place it. Spots that a window action covers go to window management; the browser
-// placement, the top-left corner with offsets and the centre are placed here, all within the first
+// placement, the top-left corner with offsets and the center are placed here, all within the first
 // screen's visible area. Nothing is reported: a missing application or window, an unreadable size
 // and a refused write end an operation quietly. Main thread.
 

@@ -1,4 +1,4 @@
-// The model's palettes: the cache, the hand-over to the centre, the immediate write, the pane's
+// The model's palettes: the cache, the hand-over to the center, the immediate write, the pane's
 // operations and the readings that follow another Mac.
 
 #include "AppModelFixture.h"

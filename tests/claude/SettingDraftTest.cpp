@@ -26,7 +26,7 @@ RemapRule tapHold(RemapTarget tap, RemapTarget hold) {
 }
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The live tables as the palette and macro centres install them, for one test.
+// The live tables as the palette and macro centers install them, for one test.
 class LiveNames {
 public:
     explicit LiveNames(TargetNames names) { TargetNames::install(std::move(names)); }

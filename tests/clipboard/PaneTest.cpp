@@ -5,7 +5,7 @@
 #include "base/L10n.h"
 #include "clipboard/views/ClipboardFeature.h"
 #include "clipboard/views/ClipboardPane.h"
-#include "look/KeyRecorderField.h"
+#include "key-controls/KeyRecorderField.h"
 #include "look/OptionFace.h"
 #include "look/SegmentedChoice.h"
 #include "platform/KeyCodes.h"

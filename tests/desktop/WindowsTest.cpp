@@ -1,6 +1,6 @@
 // The program's windows on a real desktop with a window manager: the settings window offers close
 // only and comes back when minimised anyway; a sheet is a modal dialog of its window, titled as it
-// is, centred over it, offering neither minimise nor maximise, and never minimised alone; every
+// is, centered over it, offering neither minimise nor maximise, and never minimised alone; every
 // window carries the program's name and icon.
 
 #include "XDesktop.h"
@@ -61,7 +61,7 @@ protected:
         EXPECT_TRUE(offers(w, "_NET_WM_ACTION_CLOSE"));
     }
 
-    // A sheet of the window: a modal dialog transient for it, with its title, centred over it.
+    // A sheet of the window: a modal dialog transient for it, with its title, centered over it.
     void expectSheetOf(const QWidget& sheet, const QWidget& window, const std::string& title) {
         const auto transient = x().property32(id(sheet), "WM_TRANSIENT_FOR");
         ASSERT_FALSE(transient.empty());
@@ -71,7 +71,7 @@ protected:
         EXPECT_EQ(x().propertyText(id(sheet), "_NET_WM_NAME"), title);
         const auto outer = x().rectOnScreen(id(window)), inner = x().rectOnScreen(id(sheet));
         ASSERT_TRUE(outer && inner);
-        // Centred, give or take the frames' borders and the sheet's own title bar.
+        // Centered, give or take the frames' borders and the sheet's own title bar.
         EXPECT_LE(std::abs(outer->center().x() - inner->center().x()), 12) << outer->center().x() << " " << inner->center().x();
         EXPECT_LE(std::abs(outer->center().y() - inner->center().y()), 40) << outer->center().y() << " " << inner->center().y();
         expectCloseOnly(sheet);

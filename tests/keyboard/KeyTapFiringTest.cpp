@@ -99,7 +99,7 @@ const FireCase kFire[] = {
     {"lock screen", systemTarget(SystemAction::lockScreen), "d:a u:a", "dn:q+ctrl+cmd* up:q+ctrl+cmd*"},
     {"area screenshot", systemTarget(SystemAction::screenshotArea), "d:a u:a", "dn:4+shift+cmd* up:4+shift+cmd*"},
     {"screenshot tool", systemTarget(SystemAction::screenshotTool), "d:a u:a", "dn:5+shift+cmd* up:5+shift+cmd*"},
-    {"notification centre is fn N", systemTarget(SystemAction::notificationCenter), "d:a u:a", "dn:n+fn* up:n+fn*"},
+    {"notification center is fn N", systemTarget(SystemAction::notificationCenter), "d:a u:a", "dn:n+fn* up:n+fn*"},
     {"quick note is fn Q", systemTarget(SystemAction::quickNote), "d:a u:a", "dn:q+fn* up:q+fn*"},
     {"the pause is toggled", systemTarget(SystemAction::togglePause), "d:a u:a", "ho:togglePause"},
 };

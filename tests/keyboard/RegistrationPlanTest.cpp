@@ -61,7 +61,7 @@ TEST(RegistrationPlanTest, LauncherKeysGoToTheHotKeysAndTheTap) {
     c.front = "com.apple.Safari";
     RegistrationPlan plan = planRegistration({}, entries, c);
     ASSERT_TRUE(plan.hotKeys);
-    EXPECT_EQ(*plan.hotKeys, (std::unordered_set<KeyCombo>{plain, withFn}));   // the centre skips fn itself
+    EXPECT_EQ(*plan.hotKeys, (std::unordered_set<KeyCombo>{plain, withFn}));   // the center skips fn itself
     EXPECT_EQ(plan.tapFn, std::unordered_set<KeyCombo>{withFn});
     EXPECT_EQ(plan.tapAll, (std::unordered_set<KeyCombo>{plain, withFn}));
     EXPECT_TRUE(plan.reportsFailures);

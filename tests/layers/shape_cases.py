@@ -49,7 +49,31 @@ for file, target, problem in CASES:
             failures.append(f"{file} -> {target}: refused\n{run.stdout}")
         if problem is not None and (run.returncode == 0 or problem not in run.stdout):
             failures.append(f"{file} -> {target}: expected '{problem}'\n{run.stdout}")
+# A library's DEPS follow its folder's row as its includes do: (the folder's CMakeLists.txt, the
+# problem's words or None).
+LIBRARY_CASES = [
+    ("varnok_folder_library(varnok_palette_views DEPS varnok_remap_views varnok_app Qt6::Widgets)", None),
+    ("varnok_folder_library(varnok_palette_views DEPS varnok_clipboard)", "which its row does not allow"),
+    ("set(deps varnok_app)\nlist(APPEND deps varnok_clipboard)\nvarnok_folder_library(varnok_palette_views DEPS ${deps})",
+     "links varnok_clipboard"),
+]
+LIBRARIES = {"remap/views": "varnok_remap_views", "app": "varnok_app", "clipboard": "varnok_clipboard"}
+for lists, problem in LIBRARY_CASES:
+    with tempfile.TemporaryDirectory() as tmp:
+        root = pathlib.Path(tmp)
+        (root / "docs").mkdir()
+        (root / "docs" / "architecture.md").write_text(TABLE, encoding="utf-8")
+        for folder, library in list(LIBRARIES.items()) + [("palette/views", None)]:
+            (root / "src" / folder).mkdir(parents=True, exist_ok=True)
+            text = lists if library is None else f"varnok_folder_library({library} DEPS)\n"
+            (root / "src" / folder / "CMakeLists.txt").write_text(text, encoding="utf-8")
+        run = subprocess.run([sys.executable, str(check), str(root)], capture_output=True, text=True)
+        if problem is None and run.returncode != 0:
+            failures.append(f"{lists}: refused\n{run.stdout}")
+        if problem is not None and (run.returncode == 0 or problem not in run.stdout):
+            failures.append(f"{lists}: expected '{problem}'\n{run.stdout}")
 for f in failures:
     print(f)
-print(f"{len(CASES) - len(failures)} of {len(CASES)} cases as expected")
+total = len(CASES) + len(LIBRARY_CASES)
+print(f"{total - len(failures)} of {total} cases as expected")
 sys.exit(1 if failures else 0)

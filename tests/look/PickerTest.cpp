@@ -130,9 +130,9 @@ TEST_F(Picker, ComboButtonsAre32High) {
     EXPECT_EQ(picker.comboButtons()[0]->sizeHint().height(), 32);
 }
 
-enum class Place { left, right, top, bottom, centre };
+enum class Place { left, right, top, bottom, center };
 const std::vector<std::pair<Place, std::string>> kFive = {
-    {Place::left, "左"}, {Place::right, "右"}, {Place::top, "上"}, {Place::bottom, "下"}, {Place::centre, "中央"}};
+    {Place::left, "左"}, {Place::right, "右"}, {Place::top, "上"}, {Place::bottom, "下"}, {Place::center, "中央"}};
 
 TEST_F(Picker, FiveTilesInThreeColumnsKeepTheColumnWidths) {
     Place p = Place::top;
@@ -148,7 +148,7 @@ TEST_F(Picker, FiveTilesInThreeColumnsKeepTheColumnWidths) {
     EXPECT_EQ(tiles.tiles()[4]->width(), tiles.tiles()[2]->width());
     EXPECT_TRUE(tiles.tiles()[2]->selected());
     click(*tiles.tiles()[4]);
-    EXPECT_EQ(p, Place::centre);
+    EXPECT_EQ(p, Place::center);
     EXPECT_TRUE(tiles.tiles()[4]->selected());
     EXPECT_FALSE(tiles.tiles()[2]->selected());
 }
@@ -163,7 +163,7 @@ TEST_F(Picker, FullRowsNeedNoFillersAndNoOptionsNoTiles) {
 }
 
 TEST_F(Picker, TilesShowNotesAndIconsOnlyWhereGiven) {
-    Place p = Place::centre;
+    Place p = Place::center;
     int writes = 0;
     Binding<Place> b{[&] { return p; }, [&](const Place& v) { p = v; ++writes; }};
     ChoiceTiles<Place> tiles({kFive[0], kFive[1]}, b, 2, {{Place::left, "左半分に寄せる"}}, {{Place::right, "east"}});

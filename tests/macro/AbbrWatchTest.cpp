@@ -95,10 +95,10 @@ TEST_F(AbbrTest, InAnInputModeOnlyAWholeAbbreviationCountsAndOneEscapeErasesIt) 
 }
 
 TEST_F(AbbrTest, WhilePausedNothingIsErasedOrRun) {
-    centre->pause.paused = true;
+    center->pause.paused = true;
     type("x ; a");
     clock.advance(1);
-    centre->pause.paused = false;
+    center->pause.paused = false;
     type("b");   // the buffer was emptied: ";ab" is no hit either
     clock.advance(1);
     EXPECT_EQ(erased(), "");
@@ -106,16 +106,16 @@ TEST_F(AbbrTest, WhilePausedNothingIsErasedOrRun) {
 }
 
 TEST_F(AbbrTest, TheTapFollowsTheList) {
-    EXPECT_TRUE(centre->abbr().tapping());
+    EXPECT_TRUE(center->abbr().tapping());
     arm({macro("時刻", {trigger(On::time)})});
-    EXPECT_FALSE(centre->abbr().tapping());
+    EXPECT_FALSE(center->abbr().tapping());
     // Without the permission nothing is made; the repair makes it once it is given.
     desktop.permissions.set(platform::Permission::accessibility, false);
     arm({shorter});
-    EXPECT_FALSE(centre->abbr().tapping());
+    EXPECT_FALSE(center->abbr().tapping());
     desktop.permissions.set(platform::Permission::accessibility, true);
     clock.advance(MacroTriggerCenter::healSeconds);
-    EXPECT_TRUE(centre->abbr().tapping());
+    EXPECT_TRUE(center->abbr().tapping());
 }
 
 TEST(AbbrFeed, BufferRules) {

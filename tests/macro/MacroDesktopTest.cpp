@@ -382,7 +382,7 @@ platform::Picture checker(int w, int h, std::uint8_t a, std::uint8_t b) {
     return p;
 }
 
-TEST_F(DesktopTest, APictureFoundOnTheScreenIsClickedAtItsCentre) {
+TEST_F(DesktopTest, APictureFoundOnTheScreenIsClickedAtItsCenter) {
     const auto templ = checker(40, 24, 30, 220);
     desktop.capture.patches.push_back({{300, 400}, templ});
     const std::string path = write("ボタン.png", templ);

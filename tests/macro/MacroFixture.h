@@ -1,6 +1,6 @@
 #pragma once
 // What a macro run needs of the machine beside the simulated desktop: the store, the feature
-// switches, this Mac's run log, real processes and the dialogs, and the centre's services drawn
+// switches, this Mac's run log, real processes and the dialogs, and the center's services drawn
 // from them. A test fixture derives from it after SimulatedDesktop.
 
 #include "keyboard/FeatureSwitch.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The trigger centre over the simulated desktop and a gate that holds every run it accepts until the
+// The trigger center over the simulated desktop and a gate that holds every run it accepts until the
 // test ends it, so that "running" is whatever the test says.
 
 #include "macro/MacroRunLog.h"
@@ -101,14 +101,14 @@ public:
         s.timeZone = "UTC";
         return s;
     }
-    // A new centre, as a new launch of the program makes.
+    // A new center, as a new launch of the program makes.
     void make() {
-        centre.reset();
-        centre = std::make_unique<MacroTriggerCenter>(servicesFor());
+        center.reset();
+        center = std::make_unique<MacroTriggerCenter>(servicesFor());
     }
     void set(std::vector<Macro> macros) {
         gate.list = macros;
-        centre->update(macros);
+        center->update(macros);
     }
     // Sets the list and lets the rebuild happen.
     void arm(std::vector<Macro> macros) {
@@ -132,7 +132,7 @@ public:
     MacroRunLog runLog;
     double boot = 0;
     std::vector<TimePoint> restored;
-    std::unique_ptr<MacroTriggerCenter> centre;
+    std::unique_ptr<MacroTriggerCenter> center;
 };
 
 } // namespace varnok::testing

@@ -142,7 +142,7 @@ TEST(FolderRules, PlanHeld) {
     EXPECT_EQ(MacroTriggerCenter::planHeld({"/x/1.pdf"}, 2, 3, only2), (Plan{{}, 2, {}}));
 }
 
-// --- the centre's folder side ------------------------------------------------------------------------
+// --- the center's folder side ------------------------------------------------------------------------
 
 TEST_F(FolderWatchTest, AnArrivalRunsWithTheFileAsVariables) {
     Macro a = macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; }),
@@ -231,11 +231,11 @@ TEST_F(FolderWatchTest, AMacroFeedingItsOwnFolderStopsOnTheFourthTurn) {
 
 TEST_F(FolderWatchTest, WhilePausedArrivalsAreDropped) {
     arm({macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })})});
-    centre->pause.paused = true;
+    center->pause.paused = true;
     write(in / "1.pdf", "x");
     event();
     clock.advance(3.1);
-    centre->pause.paused = false;
+    center->pause.paused = false;
     clock.advance(30);
     EXPECT_TRUE(gate.runs.empty());
 }

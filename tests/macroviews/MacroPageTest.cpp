@@ -1069,7 +1069,7 @@ TEST_F(ColumnResizerDrag, AMouseDragSetsAndStoresTheWidth) {
     EXPECT_EQ(pane->listWidth(), 330);
 }
 
-// The grip lies centred over the line wherever the layout puts it, and a press on the line
+// The grip lies centered over the line wherever the layout puts it, and a press on the line
 // reaches it; the editor beside it keeps its clicks.
 TEST_F(ColumnResizerDrag, TheGripCoversTheLineAndAPressOnItDrags) {
     model.macros.set({named("A", "", 1)});

@@ -1,4 +1,4 @@
-// The trigger feature in the core: the model's list reaches the centre through the gate, the status
+// The trigger feature in the core: the model's list reaches the center through the gate, the status
 // menu's macro items and the pause come from it, and the open panel chooses applications.
 
 #include "base/Files.h"

@@ -4,7 +4,7 @@
 
 #include "base/L10n.h"
 #include "look/ActionButton.h"
-#include "claude/views/AddSettingButton.h"
+#include "request-controls/AddSettingButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/NameSheet.h"
 #include "look/ThemeLabel.h"

@@ -351,7 +351,7 @@ TEST_F(DrawSessionTest, ToolbarFollowsTheSession) {
     DrawToolbarPanel* bar = overlay().toolbar();
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isShown());
-    // Top of the screen's visible frame, centred.
+    // Top of the screen's visible frame, centered.
     EXPECT_EQ(bar->frame().y, 25 + 8);
     EXPECT_NEAR(bar->frame().x + bar->frame().width / 2, 720, 1);
     // Its first click acts: the eraser button.

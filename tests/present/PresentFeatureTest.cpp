@@ -13,7 +13,7 @@ protected:
     Core& core = *m.core;
 };
 
-TEST_F(PresentFeatureTest, TheCentreTakesTheKeysTheSettingsAndTheWindowDragsQuestion) {
+TEST_F(PresentFeatureTest, TheCenterTakesTheKeysTheSettingsAndTheWindowDragsQuestion) {
     handoff::PresentActions* keys = core.handoffs().present;
     ASSERT_NE(keys, nullptr);
     ASSERT_NE(dynamic_cast<void*>(core.modelLinks().present), dynamic_cast<void*>(&m.present));

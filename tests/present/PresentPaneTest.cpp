@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include "look/KeyRecorderField.h"
+#include "key-controls/KeyRecorderField.h"
 #include "platform/KeyCodes.h"
 #include "present/views/ToolKeyEditor.h"
 

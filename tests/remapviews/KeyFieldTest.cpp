@@ -1,5 +1,5 @@
 #include "key-controls/RuleKeyField.h"
-#include "look/KeyRecorderField.h"
+#include "key-controls/KeyRecorderField.h"
 #include "platform/KeyCodes.h"
 
 #include "RemapViewsFixture.h"

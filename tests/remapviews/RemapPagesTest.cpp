@@ -1,7 +1,7 @@
 #include "base/Files.h"
 #include "key-controls/SourceKeyRecorder.h"
 #include "look/ActionButton.h"
-#include "claude/views/AddSettingButton.h"
+#include "request-controls/AddSettingButton.h"
 #include "look/ThemeLabel.h"
 #include "platform/KeyCodes.h"
 #include "platform/UserDefaults.h"

@@ -53,7 +53,7 @@ const Case kSystem[] = {
     {"showDesktop", "f1: press system showDesktop", "p:f1", "dock:com.apple.showdesktop.awake"},
     {"displaySleep", "f1: press system displaySleep", "p:f1", "tool:/usr/bin/pmset,displaysleepnow"},
     {"lockScreen", "f1: press system lockScreen", "p:f1", "dn:q+ctrl+cmd* up:q+ctrl+cmd*"},
-    {"notificationCentre", "f1: press system notificationCenter", "p:f1", "dn:n+fn* up:n+fn*"},
+    {"notificationCenter", "f1: press system notificationCenter", "p:f1", "dn:n+fn* up:n+fn*"},
     {"togglePause", "f1: press system togglePause", "p:f1", "note:VarnokTogglePause"},
     {"palette", "f1: press palette 9F5E3C4B-2D1A-4B6E-8F00-123456789ABC", "p:f1",
      "ho:palette:9F5E3C4B-2D1A-4B6E-8F00-123456789ABC"},

@@ -45,7 +45,7 @@ TEST(MacroScenarioTest, TheDesktopScenarioRunsToOk) {
     EXPECT_NE(text.find("frame メモ 100,125,600,400\n"), std::string::npos) << text;
     // (100, 125) keeps its place on the next screen: 100 / 840 and 100 / 475 of the room.
     EXPECT_NE(text.find("frame メモ 1521,84,600,400\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("click 912,608\n"), std::string::npos) << "the patch's centre: " << text;
+    EXPECT_NE(text.find("click 912,608\n"), std::string::npos) << "the patch's center: " << text;
 
     std::ifstream picture(s.picture, std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(picture)), {});

@@ -3,7 +3,7 @@
 #include "AreaFixture.h"
 
 #include "macro/MacroCenter.h"
-#include "selftest/suites/MacroCentre.h"
+#include "selftest/suites/MacroCenter.h"
 #include "selftest/suites/StepRunSuite.h"
 #include "selftest/suites/VarSuite.h"
 
@@ -23,7 +23,7 @@ TEST_F(MacroAreas, StepRunZones) {
         EXPECT_EQ(SelfTest::expectedRunTime(), expected);
     }
 
-    MacroCenter& centre = *SelfTest::macroCentre(*runner);
+    MacroCenter& centre = *SelfTest::macroCenter(*runner);
     bool kept = false;
     centre.runner().onStep = [&kept](const std::optional<Uuid>&) { kept = true; };
     finish(SelfTest::stepRunTests(*runner));
@@ -45,7 +45,7 @@ TEST_F(MacroAreas, StepRunWithoutAnEngineFails) {
 }
 
 TEST_F(MacroAreas, VarSuiteThreeLinesAndTheEngineAsBefore) {
-    MacroCenter& centre = *SelfTest::macroCentre(*runner);
+    MacroCenter& centre = *SelfTest::macroCenter(*runner);
     const Macro mine = Macro::make("mine", {MacroStep::make(MacroStep::Kind::wait)});
     centre.setMacros({mine});
     int heard = 0;
@@ -64,7 +64,7 @@ TEST_F(MacroAreas, VarSuiteThreeLinesAndTheEngineAsBefore) {
 
 // The semicolon inside the value never ends the printf: a second command would have written its file.
 TEST_F(MacroAreas, TheShellNeverRunsTheTextAfterTheSemicolon) {
-    MacroCenter& centre = *SelfTest::macroCentre(*runner);
+    MacroCenter& centre = *SelfTest::macroCenter(*runner);
     const std::filesystem::path planted = sim.root / "ran";
     MacroStep store = MacroStep::make(MacroStep::Kind::setVar);
     store.varName = "値";

@@ -123,8 +123,8 @@ TEST(SelfTestUsageRun, RunsTheStepAndLeavesTheRunLogAlone) {
     ensureApplication();
     ModelOverDesktop m{"varnok-selftest", {macroFeature()}};
     m.make();
-    MacroCenter* centre = m.core->featureLinks().macroGate ? m.core->featureLinks().macroGate() : nullptr;
-    ASSERT_NE(centre, nullptr);
+    MacroCenter* center = m.core->featureLinks().macroGate ? m.core->featureLinks().macroGate() : nullptr;
+    ASSERT_NE(center, nullptr);
     const std::filesystem::path logs = m.store->runLogFolder();
     MacroRun run;
     run.vars["試し"] = "前の";
@@ -142,7 +142,7 @@ TEST(SelfTestUsageRun, RunsTheStepAndLeavesTheRunLogAlone) {
 
     MacroStep step = MacroStep::make(MacroStep::Kind::setVar);
     step.varName = "試し";
-    centre->run(Macro::make("門を通る", {step}), "試し");
+    center->run(Macro::make("門を通る", {step}), "試し");
     m.clock.advance(1);
     EXPECT_TRUE(std::filesystem::exists(logs)) << "the gate's run is logged";
 }

@@ -3,7 +3,7 @@
 
 #include "update/FeedReader.h"
 #include "update/FolderSources.h"
-#include "update/UpdateCentre.h"
+#include "update/UpdateCenter.h"
 #include "update/UpdateModel.h"
 
 #include "support/TempFolder.h"

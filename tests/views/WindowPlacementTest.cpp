@@ -79,7 +79,7 @@ TEST_F(WindowPlacementTest, FrameTexts) {
     EXPECT_EQ(WindowPlacement::frameText({10.9, -20.9, 1000.5, 700}), "10,-20,1000,700");
 }
 
-TEST_F(WindowPlacementTest, FirstOpeningIsShrunkToTheScreenAndCentred) {
+TEST_F(WindowPlacementTest, FirstOpeningIsShrunkToTheScreenAndCentered) {
     window.resize(1600, 1000);
     make().restore();
     EXPECT_EQ(placement->frame(), (Rect{20, 45, 1400, 835}));
@@ -99,7 +99,7 @@ TEST_F(WindowPlacementTest, FrameBelowTheMinimumGrowsUpwardsFromItsBottomEdge) {
     EXPECT_EQ(placement->frame(), (Rect{100, 180, 927, 520}));
 }
 
-TEST_F(WindowPlacementTest, UnusableSavedFramesFallBackToTheLegacyFrameOrTheCentre) {
+TEST_F(WindowPlacementTest, UnusableSavedFramesFallBackToTheLegacyFrameOrTheCenter) {
     struct Case {
         const char* name;
         std::string savedFrame;

@@ -59,7 +59,7 @@ TEST_F(WindowOpsTest, TheNextScreenKeepsTheRelativePlace) {
     } cases[] = {
         {{0, 25, 400, 300}, Rect{1440, 0, 400, 300}},
         {{1840, 300, 400, 300}, Rect{1040, 600, 400, 300}},       // from the second back to the first
-        {{520, 312.5, 400, 300}, Rect{1640, 150, 400, 300}},      // centred stays centred
+        {{520, 312.5, 400, 300}, Rect{1640, 150, 400, 300}},      // centered stays centered
         {{100, 25, 1000, 875}, Rect{1440, 0, 800, 600}},          // cut to the smaller screen
         {{-3000, -3000, 100, 100}, Rect{1440, 0, 100, 100}},     // on no screen: from the first
     };

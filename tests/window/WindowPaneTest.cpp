@@ -1,4 +1,4 @@
-#include "look/KeyRecorderField.h"
+#include "key-controls/KeyRecorderField.h"
 #include "look/PaneTabs.h"
 #include "look/SegmentedChoice.h"
 #include "look/ThemeCheckBox.h"

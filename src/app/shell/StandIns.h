@@ -1,5 +1,5 @@
 #pragma once
-// Until the windows, modes and macro centres are built, these stand in for them: each call is
+// Until the windows, modes and macro centers are built, these stand in for them: each call is
 // recorded as one line in order ("mainMenu.build", "windows.showMainWindow", "urls.handle <url>"),
 // and the answers are settable. Tests read the journal to check the start-up order.
 

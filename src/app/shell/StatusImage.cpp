@@ -29,7 +29,7 @@ std::optional<QImage> symbolImage(const std::string& name, double size, const QC
     painter.setFont(*font);
     painter.setPen(color);
     const QString text = MaterialSymbols::glyphText(name);
-    // Centre the ink, not the line box: the glyph's tight bounds around the baseline origin.
+    // Center the ink, not the line box: the glyph's tight bounds around the baseline origin.
     const QRectF ink = QFontMetricsF(*font).tightBoundingRect(text);
     const QPointF origin((side - ink.width()) / 2 - ink.left(), (side - ink.height()) / 2 - ink.top());
     painter.drawText(origin, text);

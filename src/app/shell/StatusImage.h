@@ -1,5 +1,5 @@
 #pragma once
-// The status item's picture: one glyph of the icon font, its ink centred in a square two points
+// The status item's picture: one glyph of the icon font, its ink centered in a square two points
 // larger than the glyph's size.
 
 #include "platform/StatusBar.h"

@@ -3,9 +3,9 @@
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/L10n.h"
-#include "claude/views/AddSettingPopover.h"
-#include "claude/views/ClaudeReply.h"
-#include "claude/views/SettingDraftSheet.h"
+#include "request-controls/AddSettingPopover.h"
+#include "request-controls/ClaudeReply.h"
+#include "request-controls/SettingDraftSheet.h"
 #include "look/SnapshotPicture.h"
 #include "look/Theme.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Opens, places and closes the picker, copies with ⌘C and pastes a pick into the front
 // application: the key engine's clipboard hand-off. The panel opens on the screen under the
-// pointer (else the main one), centred across its visible frame and raised a tenth of its height
+// pointer (else the main one), centered across its visible frame and raised a tenth of its height
 // above the middle. A pick closes the panel, puts the entry on the clipboard 0.08 s later and types
 // a marked ⌘V; where posted keys reach no application (a desktop) the entry is put as the panel
 // closes and stays there for the user to paste. Main thread only.

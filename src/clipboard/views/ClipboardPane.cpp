@@ -12,7 +12,7 @@
 #include "look/ActionButton.h"
 #include "look/AppIcons.h"
 #include "look/Binding.h"
-#include "look/KeyRecorderField.h"
+#include "key-controls/KeyRecorderField.h"
 #include "look/LazyRows.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"

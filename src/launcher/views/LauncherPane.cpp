@@ -7,8 +7,8 @@
 #include "launcher/views/KeyboardMap.h"
 #include "key-controls/KeysInactiveNote.h"
 #include "look/ActionButton.h"
-#include "claude/views/AddSettingButton.h"
-#include "claude/views/SettingDraftHost.h"
+#include "request-controls/AddSettingButton.h"
+#include "request-controls/SettingDraftHost.h"
 #include "look/DiscardLater.h"
 #include "look/MIcon.h"
 #include "look/SegmentedChoice.h"
@@ -60,11 +60,11 @@ EmptyState::EmptyState(const PaneServices& s, QWidget* parent) : QWidget(parent)
                             [&model = s.model] { LauncherPane::newEntry(model); }, stack);
     column->addWidget(add_, 0, Qt::AlignHCenter);
     stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* centred = new QHBoxLayout;
-    centred->addStretch(0);
-    centred->addWidget(stack, 1);
-    centred->addStretch(0);
-    outer->addLayout(centred);
+    auto* centered = new QHBoxLayout;
+    centered->addStretch(0);
+    centered->addWidget(stack, 1);
+    centered->addStretch(0);
+    outer->addLayout(centered);
     outer->addStretch(1);
 }
 

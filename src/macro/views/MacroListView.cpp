@@ -24,7 +24,7 @@ namespace varnok {
 namespace {
 constexpr int rowPadX = 12, rowPadY = 8, rowGap = 8;
 constexpr int headerButtonWidth = 24, headerButtonHeight = 22, headerButtonGap = 2;
-// As a label draws its one line: left, centred, tabs expanded.
+// As a label draws its one line: left, centered, tabs expanded.
 constexpr int listCaptionFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs;
 constexpr int rowTitleFlags = Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
@@ -37,7 +37,7 @@ QFont rowTitleFont(bool bold) {
 QFont rowCountFont() { return UIType::monoDigits(UIType::note()); }
 
 int listCaptionHeight(const std::string& text) {
-    // Measured as a label measures itself: without the centring, which rounds.
+    // Measured as a label measures itself: without the centering, which rounds.
     return QFontMetrics(UIType::note())
         .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::TextExpandTabs, QString::fromStdString(text))
         .height();

@@ -3,7 +3,7 @@
 #include "app/AppModel.h"
 #include "base/L10n.h"
 #include "base/Scheduler.h"
-#include "claude/views/ClaudeReply.h"
+#include "request-controls/ClaudeReply.h"
 #include "look/ActionButton.h"
 #include "look/NameSheet.h"
 #include "look/Theme.h"

@@ -10,6 +10,7 @@
 #include "macro/StepChoices.h"
 #include "macro/StepDrop.h"
 #include "macro/views/StepEditorServices.h"
+#include "macro/views/StepDropWidget.h"
 #include "macro/views/StepFields.h"
 #include "macro/views/StepListView.h"
 #include "macro/views/StepLook.h"
@@ -17,10 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDragEnterEvent>
-#include <QDragLeaveEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -161,9 +158,9 @@ private:
 };
 
 // The header row: the drag source of "move:" and the drop target in front of the card.
-class StepCardHeader : public QWidget {
+class StepCardHeader : public StepDropWidget {
 public:
-    StepCardHeader(StepCard& card, const MacroStep& step) : QWidget(&card), card_(card) {
+    StepCardHeader(StepCard& card, const MacroStep& step) : StepDropWidget(&card), card_(card) {
         const bool editable = !card.context().readOnly;
         setAcceptDrops(editable);
         setToolTip(QString::fromStdString(L("ドラッグで並べ替えられます")));
@@ -258,25 +255,11 @@ protected:
         pressAt_.reset();
         QWidget::mouseReleaseEvent(e);
     }
-    void dragEnterEvent(QDragEnterEvent* e) override {
-        if (!takesDrops() || !StepListView::acceptsText(*e->mimeData())) return e->ignore();
-        e->acceptProposedAction();
-        setTargeted(true);
-    }
-    void dragMoveEvent(QDragMoveEvent* e) override {
-        if (!takesDrops() || !StepListView::acceptsText(*e->mimeData())) return e->ignore();
-        e->acceptProposedAction();
-    }
-    void dragLeaveEvent(QDragLeaveEvent*) override { setTargeted(false); }
-    bool takesDrops() const;
-    void dropEvent(QDropEvent* e) override {
-        setTargeted(false);
-        if (card_.list().drop(*e->mimeData(), card_.id())) e->acceptProposedAction();
-        else e->ignore();
-    }
+    bool takesDrops() const override;
+    bool dropped(const QMimeData& data) override { return card_.list().drop(data, card_.id()); }
 
 private:
-    void setTargeted(bool on) {
+    void setTargeted(bool on) override {
         targeted_ = on;
         if (onTargeted) onTargeted(on);
     }
@@ -383,7 +366,7 @@ void StepCard::buildFields() {
     delete placeholder_;
     placeholder_ = nullptr;
     fields_->setVisible(!shown_.off);
-    if (!shown_.off && context().root.get) fields_->refresh(shown_, context().root.get());
+    if (!shown_.off && context().root.get) refreshFields(shown_, context().root.get());
     followHeaderInTabOrder(header_, fields_);
     if (fields_->branches().empty()) measuredHeight()[shown_.kind] = fields_->sizeHint().height();
 }
@@ -396,6 +379,15 @@ void StepCard::buildBody(const MacroStep& step) {
     }
     fields_ = new StepFields(*this, step, body_->parentWidget());
     body_->addWidget(fields_);
+}
+
+StepListView* StepCard::makeBranch(int branch, QWidget* parent) {
+    return new StepListView(context(), StepSlot{id_, branch}, parent);
+}
+
+void StepCard::refreshFields(const MacroStep& step, const std::vector<MacroStep>& root) {
+    fields_->refresh(step, root);
+    for (StepListView* b : fields_->branches()) b->refresh(root);
 }
 
 void StepCard::refresh(const MacroStep& step, int number, const std::vector<MacroStep>& root) {
@@ -447,7 +439,7 @@ void StepCard::showState(const MacroStep& step, const std::vector<MacroStep>& ro
     if (placeholder_ && placeholder_->isHidden() != step.off) placeholder_->setVisible(!step.off);
     if (!fields_) return;
     if (fields_->isHidden() != step.off) fields_->setVisible(!step.off);
-    if (!step.off) fields_->refresh(step, root);
+    if (!step.off) refreshFields(step, root);
 }
 
 MacroStep StepCard::step() const {

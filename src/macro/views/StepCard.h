@@ -5,6 +5,7 @@
 // writes it back there; set from a step equal to the one it shows, it changes nothing.
 
 #include "macro/Macro.h"
+#include "macro/views/StepFieldsHost.h"
 #include "macro/views/StepListContext.h"
 
 #include <QWidget>
@@ -28,7 +29,7 @@ class StepListView;
 class StepMemo;
 class ThemeLabel;
 
-class StepCard : public QWidget {
+class StepCard : public QWidget, public StepFieldsHost {
 public:
     StepCard(StepListView& list, const MacroStep& step, int number, QWidget* parent = nullptr);
     ~StepCard() override;
@@ -36,20 +37,21 @@ public:
     const Uuid& id() const { return id_; }
     int number() const { return number_; }
     const StepSlot& slot() const;
-    const StepListContext& context() const;
+    const StepListContext& context() const override;
     StepListView& list() const { return list_; }
     // The step as last shown.
-    const MacroStep& shown() const { return shown_; }
+    const MacroStep& shown() const override { return shown_; }
 
     // Sets the card from its step; only what differs is touched.
     void refresh(const MacroStep& step, int number, const std::vector<MacroStep>& root);
 
     // The step binding: the step with the card's id anywhere in the root list, or a new wait step
     // standing in when it is gone; a write replaces it there (the stand-in writes nothing).
-    MacroStep step() const;
+    MacroStep step() const override;
     void write(const MacroStep& step);
     // Changes the step in one write; an unchanged step writes nothing.
-    void edit(const std::function<void(MacroStep&)>& change);
+    void edit(const std::function<void(MacroStep&)>& change) override;
+    StepListView* makeBranch(int branch, QWidget* parent) override;
 
     // The menu's items, also the card's context menu.
     std::unique_ptr<QMenu> moreItems();
@@ -84,6 +86,7 @@ private:
     void makeResultRow();
     void makeMemoRow();
     void showState(const MacroStep& step, const std::vector<MacroStep>& root);
+    void refreshFields(const MacroStep& step, const std::vector<MacroStep>& root);
 
     StepListView& list_;
     Uuid id_;

@@ -1,6 +1,6 @@
 #pragma once
 // The inside of a step card: the editor of one step's own fields, one body per kind. Every control
-// writes its one field through the card at once and is set again from the step on each refresh;
+// writes its one field through its host (the card) at once and is set again from the step on each refresh;
 // a value equal to the control's own sets nothing, so its own echo and a focused field's cursor
 // stay as they are.
 
@@ -19,22 +19,22 @@ class QPlainTextEdit;
 
 namespace varnok {
 
-class StepCard;
+class StepFieldsHost;
 class StepListView;
 struct StepFieldsBuild;
 
 class StepFields : public QWidget {
 public:
-    StepFields(StepCard& card, const MacroStep& step, QWidget* parent = nullptr);
+    StepFields(StepFieldsHost& host, const MacroStep& step, QWidget* parent = nullptr);
     ~StepFields() override;
 
     MacroStep::Kind kind() const { return kind_; }
+    // The fields' own controls; the host refreshes the nested lists.
     void refresh(const MacroStep& step, const std::vector<MacroStep>& root);
     // The nested lists of a container step, in branch order.
     const std::vector<StepListView*>& branches() const { return branches_; }
 
 private:
-    StepCard& card_;
     MacroStep::Kind kind_;
     std::vector<StepListView*> branches_;
     std::vector<std::function<void(const MacroStep&, const std::vector<MacroStep>&)>> refreshers_;

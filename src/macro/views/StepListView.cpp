@@ -6,13 +6,10 @@
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "macro/StepDrop.h"
+#include "macro/views/StepDropWidget.h"
 #include "macro/views/StepCard.h"
 #include "macro/views/StepFields.h"
 
-#include <QDragEnterEvent>
-#include <QDragLeaveEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,9 +25,9 @@
 namespace varnok {
 
 // The dashed zone after the last card: a drop there appends to the list.
-class StepEndZone : public QWidget {
+class StepEndZone : public StepDropWidget {
 public:
-    explicit StepEndZone(StepListView& list) : QWidget(&list), list_(list) {
+    explicit StepEndZone(StepListView& list) : StepDropWidget(&list), list_(list) {
         setAcceptDrops(!list.context().readOnly);
         auto* l = new QVBoxLayout(this);
         l->setContentsMargins(8, 4, 8, 4);
@@ -60,25 +57,11 @@ protected:
         p.setPen(pen);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), Theme::radius, Theme::radius);
     }
-    void dragEnterEvent(QDragEnterEvent* e) override {
-        if (!takesDrops() || !StepListView::acceptsText(*e->mimeData())) return e->ignore();
-        e->acceptProposedAction();
-        setTargeted(true);
-    }
-    void dragMoveEvent(QDragMoveEvent* e) override {
-        if (!takesDrops() || !StepListView::acceptsText(*e->mimeData())) return e->ignore();
-        e->acceptProposedAction();
-    }
-    void dragLeaveEvent(QDragLeaveEvent*) override { setTargeted(false); }
-    bool takesDrops() const;
-    void dropEvent(QDropEvent* e) override {
-        setTargeted(false);
-        if (list_.drop(*e->mimeData(), std::nullopt)) e->acceptProposedAction();
-        else e->ignore();
-    }
+    bool takesDrops() const override;
+    bool dropped(const QMimeData& data) override { return list_.drop(data, std::nullopt); }
 
 private:
-    void setTargeted(bool on) {
+    void setTargeted(bool on) override {
         targeted_ = on;
         showState();
     }
@@ -271,7 +254,7 @@ QWidget* StepListView::endZone() const { return end_; }
 
 bool StepListView::endTargeted() const { return end_->targeted(); }
 
-bool StepListView::acceptsText(const QMimeData& data) { return data.hasText(); }
+bool StepListView::acceptsText(const QMimeData& data) { return StepDropWidget::acceptsText(data); }
 
 bool StepListView::drop(const QMimeData& data, const std::optional<Uuid>& before) {
     if (context_.readOnly || !data.hasText() || !context_.root.get) return false;

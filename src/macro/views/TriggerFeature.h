@@ -1,5 +1,5 @@
 #pragma once
-// The macro triggers as the core installs them: the trigger centre joins the run gate (which hands
+// The macro triggers as the core installs them: the trigger center joins the run gate (which hands
 // it every macro list), answers the status menu's macro items and takes the model's pause.
 
 #include "app/FeaturePlug.h"

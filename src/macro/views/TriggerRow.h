@@ -1,6 +1,6 @@
 #pragma once
 // One trigger's card: its kind's icon and label (with a warning while incomplete) and the remove
-// button, the controls of its kind with the rule the centre follows, and the Mac it works on. Every
+// button, the controls of its kind with the rule the center follows, and the Mac it works on. Every
 // change is written at once through the binding, as the whole trigger, so fields no control edits
 // (off, the other kinds' values) stay as they were.
 

@@ -1,5 +1,5 @@
 #pragma once
-// The key palettes as the core installs them: the centre as the key engine's palette hand-off and
+// The key palettes as the core installs them: the center as the key engine's palette hand-off and
 // the model's palette link, the runner over the step runner and the workspace, and the snapshot
 // mode "palettedetail", and the palette page.
 

@@ -36,7 +36,7 @@ int textWidth(const QFont& font, const std::string& text) {
     return QFontMetrics(font).horizontalAdvance(QString::fromStdString(text));
 }
 
-// A row of widgets at their ideal size, vertically centred.
+// A row of widgets at their ideal size, vertically centered.
 QWidget* strip(QWidget* parent, int spacing, std::initializer_list<QWidget*> parts) {
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);

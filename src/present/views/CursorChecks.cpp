@@ -96,26 +96,26 @@ Task<SelfTest::Results> PresentCursor::liveTests(PresentSettings* live, platform
         post->post(e, platform::PostLocation::hid);
     };
     auto visible = [](const CursorOverlayPanel* panel) { return panel && panel->isShown() && panel->alpha() > 0.5; };
-    auto centreOf = [](const platform::Rect& f) { return platform::Point{f.x + f.width / 2, f.y + f.height / 2}; };
-    auto centredOn = [&](const CursorOverlayPanel* panel, platform::Point p) {
+    auto centerOf = [](const platform::Rect& f) { return platform::Point{f.x + f.width / 2, f.y + f.height / 2}; };
+    auto centeredOn = [&](const CursorOverlayPanel* panel, platform::Point p) {
         if (!panel) return false;
-        const platform::Point m = centreOf(panel->frame());
+        const platform::Point m = centerOf(panel->frame());
         return std::abs(m.x - p.x) <= 1.5 && std::abs(m.y - p.y) <= 1.5;
     };
-    auto centreText = [&](const CursorOverlayPanel* panel) {
-        return panel ? point(centreOf(panel->frame())) : std::string("なし");
+    auto centerText = [&](const CursorOverlayPanel* panel) {
+        return panel ? point(centerOf(panel->frame())) : std::string("なし");
     };
 
     moveTo(p1);
     co_await SelfTest::wait(s, 0.35);
     out.push_back({"カーソルの強調（実地）: 始めると輪が出て、カーソルの位置にいる",
-                   visible(panel_.get()) && running_ && centredOn(panel_.get(), p1),
-                   "出ている " + SelfTest::boolText(visible(panel_.get())) + "・中心 " + centreText(panel_.get()) + "・期待 " +
+                   visible(panel_.get()) && running_ && centeredOn(panel_.get(), p1),
+                   "出ている " + SelfTest::boolText(visible(panel_.get())) + "・中心 " + centerText(panel_.get()) + "・期待 " +
                        point(p1)});
     moveTo(p2);
     co_await SelfTest::wait(s, 0.35);
-    out.push_back({"カーソルの強調（実地）: カーソルを動かすと、輪がついてくる", centredOn(panel_.get(), p2),
-                   "中心 " + centreText(panel_.get()) + "・期待 " + point(p2)});
+    out.push_back({"カーソルの強調（実地）: カーソルを動かすと、輪がついてくる", centeredOn(panel_.get(), p2),
+                   "中心 " + centerText(panel_.get()) + "・期待 " + point(p2)});
     setHiddenByDrawing(true);
     co_await SelfTest::wait(s, 0.1);
     const bool during = visible(panel_.get());
@@ -137,7 +137,7 @@ Task<SelfTest::Results> PresentCursor::liveTests(PresentSettings* live, platform
         const platform::Point inside{p1.x - spot.screen.x, p1.y - spot.screen.y};
         const platform::Point dark{inside.x + d / 2 + 20, inside.y};
         auto inHole = [&](platform::Point q) {
-            const platform::Point m = centreOf(spot.hole);
+            const platform::Point m = centerOf(spot.hole);
             const double rx = spot.hole.width / 2, ry = spot.hole.height / 2;
             const double dx = (q.x - m.x) / rx, dy = (q.y - m.y) / ry;
             return dx * dx + dy * dy <= 1;

@@ -1,5 +1,5 @@
 #pragma once
-// One glyph of the drawing toolbar, centred in a square of its size: the icon font's character
+// One glyph of the drawing toolbar, centered in a square of its size: the icon font's character
 // where the font is there, else the shared icon view's drawing of the name.
 
 #include <QWidget>
@@ -15,7 +15,7 @@ public:
 
     // The 16 glyphs the toolbar uses.
     static const std::map<std::string, char32_t>& codepoints();
-    // Paints the icon in a square of size centred in rect.
+    // Paints the icon in a square of size centered in rect.
     static void paint(QPainter& painter, const QRectF& rect, const std::string& name, double size,
                       const QColor& color);
 

@@ -31,12 +31,12 @@ namespace varnok::PresentFeature {
 namespace {
 
 // The presentation tools as the key engine and the model see them.
-class PresentCentre final : public handoff::PresentActions, public PresentControl, public SpecialModes {
+class PresentCenter final : public handoff::PresentActions, public PresentControl, public SpecialModes {
 public:
     // others: the modes this one leaves to whoever had them.
-    PresentCentre(Core& core, SpecialModes* others)
+    PresentCenter(Core& core, SpecialModes* others)
         : boards_(core.engines().store, core.platform().log), actions_(services(core, boards_)), others_(others) {}
-    ~PresentCentre() override { runs_.cancelAll(); }
+    ~PresentCenter() override { runs_.cancelAll(); }
 
     // SpecialModes: the presentation shots are this feature's.
     void runSelfTest() override {
@@ -230,7 +230,7 @@ FeatureMaker feature() {
     FeatureMaker maker;
     maker.name = "present";
     maker.make = [](Core& core) {
-        auto centre = std::make_shared<PresentCentre>(core, core.shellLinks().modes);
+        auto centre = std::make_shared<PresentCenter>(core, core.shellLinks().modes);
         FeaturePlug plug;
         plug.handoffs.present = centre.get();
         plug.model.present = centre.get();

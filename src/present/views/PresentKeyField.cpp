@@ -1,6 +1,6 @@
 #include "present/views/PresentKeyField.h"
 
-#include "look/KeyRecorderField.h"
+#include "key-controls/KeyRecorderField.h"
 
 #include <QHBoxLayout>
 

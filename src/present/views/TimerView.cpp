@@ -205,7 +205,7 @@ void TimerView::refresh() {
         }
         buttons_.clear();
         auto* rowLayout = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(row_->layout())->itemAt(0)->layout());
-        // Only the stretches are left; one on each side keeps the row centred.
+        // Only the stretches are left; one on each side keeps the row centered.
         while (rowLayout->count()) delete rowLayout->takeAt(0);
         rowLayout->addStretch(1);
         auto add = [&](char32_t glyph, const std::string& title, QColor color, std::function<void()> action,

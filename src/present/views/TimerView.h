@@ -18,7 +18,7 @@ class QVBoxLayout;
 
 namespace varnok {
 
-// One glyph of the icon font, centred in a square; nothing at all without the font.
+// One glyph of the icon font, centered in a square; nothing at all without the font.
 namespace GlyphIcon {
 void paint(QPainter& painter, const QRectF& rect, const QString& glyph, double size, const QColor& color);
 }

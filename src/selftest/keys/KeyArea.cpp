@@ -193,7 +193,7 @@ Task<void> KeyArea::runCase(const KeyCase& c) {
                 co_return;
             }
         }
-        if (c.pointer == KeyCase::Pointer::centred && input_.post().canMovePointer()) pointerInside();
+        if (c.pointer == KeyCase::Pointer::centered && input_.post().canMovePointer()) pointerInside();
         co_await play(c);
     });
 }

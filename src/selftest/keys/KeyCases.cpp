@@ -29,7 +29,7 @@ const std::vector<KeyCase>& keyCases() {
          "tx:テスト* dn:return* up:return* tx:ok*"},
         {"none", "何もしない: テンキー9 → 何も出ない", "p:kp9", {}, 0.6, ""},
         {"click", "クリック: テンキー0 → 左クリック", "p:kp0", {"click"}, 0.6, "cd:left* cu:left*", P::insideOrNothing},
-        {"scroll", "スクロール: テンキー＋ → 下へ", "p:kp+", {"scroll-3"}, 0.6, "sc:-3*", P::centred},
+        {"scroll", "スクロール: テンキー＋ → 下へ", "p:kp+", {"scroll-3"}, 0.6, "sc:-3*", P::centered},
         {"move", "マウスの移動: テンキー− → 右へ 20px（位置で確かめる）", "m:100,200 p:kp-", {}, 0.6,
          "mv:100,200 mv:120,200*"},
         {"onlyOtherApp", "アプリ（ほかのアプリだけ）: テンキー× → そのまま", "p:kp*", {"↓*#67"}, 0.6, "dn:kp* up:kp*"},

@@ -15,7 +15,7 @@ struct KeyCase {
         // In the window's middle; nothing is typed when it cannot be there.
         insideOrNothing,
         // In the window's middle, wherever it lands.
-        centred,
+        centered,
     };
     const char* name;
     const char* title;

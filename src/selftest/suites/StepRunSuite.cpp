@@ -6,7 +6,7 @@
 #include "macro/MacroRunWords.h"
 #include "present/SelfTest.h"
 #include "selftest/Runner.h"
-#include "selftest/suites/MacroCentre.h"
+#include "selftest/suites/MacroCenter.h"
 #include "selftest/suites/Detail.h"
 
 #include <exception>
@@ -69,7 +69,7 @@ Task<void> stepRunTests(Runner& runner, MacroCenter& centre) {
 }
 
 Task<void> stepRunTests(Runner& runner) {
-    MacroCenter* centre = macroCentre(runner);
+    MacroCenter* centre = macroCenter(runner);
     if (!centre) {
         runner.record("マクロの手順: 止まらずに次へ（keepGoing）を保存でき、うまくいかない手順のあとも次の手順まで進む。動いている手順を順に知らせる。記録の表示（結果の語・日時）",
                       false, noMacroEngine);

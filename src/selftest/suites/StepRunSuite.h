@@ -21,7 +21,7 @@ inline constexpr const char* stepRunLogTime = "2026-12-07T23:40:12+09:00";
 std::string expectedRunTime();
 
 // The engine's progress callback is replaced for the run and put back on every path.
-Task<void> stepRunTests(Runner& runner, MacroCenter& centre);
+Task<void> stepRunTests(Runner& runner, MacroCenter& center);
 // Over the core's macro engine; without one the check fails.
 Task<void> stepRunTests(Runner& runner);
 

@@ -5,7 +5,7 @@
 #include "macro/MacroVars.h"
 #include "present/SelfTest.h"
 #include "selftest/Runner.h"
-#include "selftest/suites/MacroCentre.h"
+#include "selftest/suites/MacroCenter.h"
 #include "selftest/suites/Detail.h"
 #include "selftest/suites/SuiteHelpers.h"
 
@@ -158,7 +158,7 @@ Task<void> varTests(Runner& runner, MacroCenter& centre, TimePoint now) {
 }
 
 Task<void> varTests(Runner& runner) {
-    MacroCenter* centre = macroCentre(runner);
+    MacroCenter* centre = macroCenter(runner);
     if (!centre) {
         for (const char* title : {"マクロの変数: {名前} を置き換え、知らない名前はそのまま。{クリップボード}。シェルには引用符で包んで渡す。文字を変える（空白を取る・置き換える・1行目）",
                                   "マクロの変数: 変数に入れる → 文字を変える → シェルの出力を変数へ → 別のマクロで使う。自分を呼び返すと止まる。0 以外で終わるシェルで止まる",

@@ -14,8 +14,8 @@ namespace varnok::SelfTest {
 
 class Runner;
 
-// The centre's macro list gets the called macro for the runs and its own list back on every path.
-Task<void> varTests(Runner& runner, MacroCenter& centre, TimePoint now);
+// The center's macro list gets the called macro for the runs and its own list back on every path.
+Task<void> varTests(Runner& runner, MacroCenter& center, TimePoint now);
 // Over the core's macro engine; without one its three checks fail.
 Task<void> varTests(Runner& runner);
 

@@ -83,7 +83,7 @@ std::unique_ptr<QWidget> makePane(const Core& core, AppModel& model, Feature fea
     return widget;
 }
 
-// A plain widget of one fixed dimension in a centring layout: what the measure must see through.
+// A plain widget of one fixed dimension in a centering layout: what the measure must see through.
 std::unique_ptr<QWidget> control(std::optional<int> fixedWidth, std::optional<int> fixedHeight) {
     auto outer = std::make_unique<QWidget>();
     auto* column = new QVBoxLayout(outer.get());

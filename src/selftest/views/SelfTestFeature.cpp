@@ -58,9 +58,9 @@ platform::Rect frameOf(const QWidget& w) {
     return {double(g.x()), double(g.y()), double(g.width()), double(g.height())};
 }
 
-class SelfTestCentre final : public SpecialModes {
+class SelfTestCenter final : public SpecialModes {
 public:
-    SelfTestCentre(Core& core, SpecialModes* others) : core_(core), others_(others) {}
+    SelfTestCenter(Core& core, SpecialModes* others) : core_(core), others_(others) {}
 
     void runSelfTest() override {
         if (runner_) return;
@@ -76,7 +76,7 @@ public:
         };
         KeyTap& tap = core_.engines().keyTap;
         links.configureTap = [&tap] { return tap.configure({}, {}, SelfTest::rules()); };
-        links.centrePointer = [this] {
+        links.centerPointer = [this] {
             if (area_ && input_->post().canMovePointer()) area_->pointerInside();
         };
         links.stopTap = [&tap] { tap.stop(); };
@@ -197,14 +197,14 @@ SnapshotMode windowMode(const char* name, Core& core) {
 } // namespace
 
 Task<void> usageRun(Core& core, MacroRun& run) {
-    MacroCenter* centre = core.featureLinks().macroGate ? core.featureLinks().macroGate() : nullptr;
-    if (!centre) co_return;
+    MacroCenter* center = core.featureLinks().macroGate ? core.featureLinks().macroGate() : nullptr;
+    if (!center) co_return;
     std::vector<MacroStep> steps(1, MacroStep::make(MacroStep::Kind::setVar));
     steps[0].varName = "試し";
     steps[0].text = "{試し}a";
     run.vars.clear();
     try {
-        co_await centre->runner().run(steps, run);
+        co_await center->runner().run(steps, run);
     } catch (const std::exception&) {
     }
     run.vars.clear();
@@ -227,12 +227,12 @@ FeatureMaker maker() {
     FeatureMaker m;
     m.name = "selftest";
     m.make = [](Core& core) {
-        auto centre = std::make_shared<SelfTestCentre>(core, core.shellLinks().modes);
+        auto center = std::make_shared<SelfTestCenter>(core, core.shellLinks().modes);
         FeaturePlug plug;
-        plug.shell.modes = centre.get();
+        plug.shell.modes = center.get();
         for (const char* name : {"selftest", "selftest:running", "selftest:finished"})
             plug.snapshotModes.push_back(windowMode(name, core));
-        plug.owner = centre;
+        plug.owner = center;
         return plug;
     };
     return m;

@@ -36,7 +36,7 @@ QPointer<QDialog>& thePanel() {
     return panel;
 }
 
-ThemeLabel* centred(const std::string& text, const QFont& font, ColorPair color, QWidget* parent) {
+ThemeLabel* centered(const std::string& text, const QFont& font, ColorPair color, QWidget* parent) {
     auto* label = new ThemeLabel(text, font, color, parent);
     label->setAlignment(Qt::AlignHCenter);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -63,11 +63,11 @@ QDialog* makeAboutPanel(const AboutInfo& info, QWidget* parent) {
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addSpacing(8);
     }
-    column->addWidget(centred(info.name, UIType::font(16, QFont::Bold), Theme::ink, panel));
-    column->addWidget(centred(L("バージョン %@", info.version), UIType::font(11), Theme::sub, panel));
+    column->addWidget(centered(info.name, UIType::font(16, QFont::Bold), Theme::ink, panel));
+    column->addWidget(centered(L("バージョン %@", info.version), UIType::font(11), Theme::sub, panel));
     if (!info.copyright.empty()) {
         column->addSpacing(6);
-        column->addWidget(centred(info.copyright, UIType::font(10), Theme::sub, panel));
+        column->addWidget(centered(info.copyright, UIType::font(10), Theme::sub, panel));
     }
     // The layout fixes the panel at its contents' size: the texts' column keeps it this wide at least.
     const int margins = column->contentsMargins().left() + column->contentsMargins().right();

@@ -1,6 +1,6 @@
 #pragma once
 // The about panel of a desktop that has none of its own, as the Mac's standard one reads: the
-// program's icon, its name, its version and its copyright, centred in a panel sized to them. One
+// program's icon, its name, its version and its copyright, centered in a panel sized to them. One
 // panel for the process: asking again brings it to the front.
 
 #include <QIcon>

@@ -2,7 +2,7 @@
 
 #include "update/AfterQuit.h"
 #include "update/Signature.h"
-#include "update/UpdateCentre.h"
+#include "update/UpdateCenter.h"
 #include "update/UpdateModel.h"
 #include "update/UpdateRecords.h"
 #include "update/views/UpdateWindow.h"
@@ -70,9 +70,9 @@ void drawWindow(Scheduler& scheduler, std::shared_ptr<UpdateWindow> window, std:
     scheduler.after(0.8, [window, done = std::move(done)] { done(window->grab().toImage()); });
 }
 
-class UpdateCentreHooks final : public UpdateHooks {
+class UpdateCenterHooks final : public UpdateHooks {
 public:
-    UpdateCentreHooks(Core& core, UpdateHooks* others) : core_(core), others_(others) {
+    UpdateCenterHooks(Core& core, UpdateHooks* others) : core_(core), others_(others) {
         const platform::Platform& p = core.platform();
         processes_ = std::make_unique<platform::PosixProcesses>(*p.scheduler);
         UpdateInstaller::AfterQuitServices s{*p.scheduler, *processes_, *p.bundle, *p.env, *p.log, *p.defaults};
@@ -88,7 +88,7 @@ public:
         afterQuit_ = std::make_unique<UpdateInstaller::AfterQuit>(std::move(s));
     }
 
-    ~UpdateCentreHooks() override { window_.reset(); }
+    ~UpdateCenterHooks() override { window_.reset(); }
 
     // UpdateHooks
     bool beginLaunch() override {
@@ -111,11 +111,11 @@ public:
         if (envIs("UPDATE_PROMPT_TEST_RESET", "1")) clearRecords(*p.defaults);
         if (snapshotting()) return snapshotAtLaunch(appName, version, source);
         if (!p.bundle->installFolder()) return;
-        centreFor(appName, version).checkAtLaunch(effective(source));
+        centerFor(appName, version).checkAtLaunch(effective(source));
     }
     void checkNow(const std::string& appName, const std::string& version, const Source& source) override {
         if (others_) others_->checkNow(appName, version, source);
-        centreFor(appName, version).checkNow(effective(source));
+        centerFor(appName, version).checkNow(effective(source));
     }
     void willTerminate() override {
         if (others_) others_->willTerminate();
@@ -169,11 +169,11 @@ private:
         return s;
     }
 
-    UpdateCentre& centreFor(const std::string& appName, const std::string& version) {
+    UpdateCenter& centerFor(const std::string& appName, const std::string& version) {
         appName_ = appName;
-        if (!centre_ || version != version_) {
+        if (!center_ || version != version_) {
             version_ = version;
-            UpdatePrompt::UpdateCentreHooks hooks;
+            UpdatePrompt::UpdateCenterHooks hooks;
             hooks.showWindow = [this](const Feed& feed, const std::optional<Source>& source, Phase phase) {
                 show(feed, source, phase);
             };
@@ -182,9 +182,9 @@ private:
             hooks.canReplace = [this] { return hasKey() && afterQuit_->canReplaceRunningApp(); };
             hooks.snapshotting = snapshotting();
             hooks.resetRecords = envIs("UPDATE_PROMPT_TEST_RESET", "1");
-            centre_ = std::make_unique<UpdateCentre>(readerServices(), *core_.platform().defaults, std::move(hooks), version);
+            center_ = std::make_unique<UpdateCenter>(readerServices(), *core_.platform().defaults, std::move(hooks), version);
         }
-        return *centre_;
+        return *center_;
     }
 
     std::shared_ptr<UpdateInstaller::Task> download(const Feed& feed, UpdateInstaller::DownloadCallbacks callbacks) {
@@ -327,7 +327,7 @@ private:
     UpdateHooks* others_;
     std::unique_ptr<platform::PosixProcesses> processes_;
     std::unique_ptr<UpdateInstaller::AfterQuit> afterQuit_;
-    std::unique_ptr<UpdateCentre> centre_;
+    std::unique_ptr<UpdateCenter> center_;
     std::unique_ptr<UpdateWindow> window_;
     std::optional<Tint> tint_;
     std::string appName_;
@@ -340,11 +340,11 @@ FeatureMaker maker() {
     FeatureMaker m;
     m.name = "update";
     m.make = [](Core& core) {
-        auto centre = std::make_shared<UpdateCentreHooks>(core, core.shellLinks().updates);
+        auto center = std::make_shared<UpdateCenterHooks>(core, core.shellLinks().updates);
         FeaturePlug plug;
-        plug.shell.updates = centre.get();
-        plug.snapshotModes = centre->snapshotModes();
-        plug.owner = centre;
+        plug.shell.updates = center.get();
+        plug.snapshotModes = center->snapshotModes();
+        plug.owner = center;
         return plug;
     };
     return m;

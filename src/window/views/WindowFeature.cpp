@@ -1,7 +1,5 @@
 #include "window/views/WindowFeature.h"
 
-#include "app/views/main/ContentView.h"
-#include "app/views/main/WindowHub.h"
 #include "window/views/WindowPane.h"
 #include "window/views/WindowSnapshots.h"
 
@@ -20,9 +18,9 @@ namespace varnok::WindowFeature {
 
 namespace {
 
-class WindowCentre final : public handoff::WindowActions, public WindowDragControl {
+class WindowCenter final : public handoff::WindowActions, public WindowDragControl {
 public:
-    explicit WindowCentre(Core& core)
+    explicit WindowCenter(Core& core)
         : platform_(core.platform()), caps_(&core.engines().caps), snaps_(std::make_shared<SnapMemory>(*platform_.axWindows)),
           preview_(QtSnapPanel::Style::preview, heightOf(platform_), motionOf(platform_)),
           outline_(QtSnapPanel::Style::outline, heightOf(platform_), motionOf(platform_)),
@@ -89,18 +87,18 @@ FeatureMaker feature() {
     maker.name = "window";
     maker.make = [](Core& core) {
         FeaturePlug plug;
-        if (!WindowCentre::canRun(core.platform())) return plug;
-        auto centre = std::make_shared<WindowCentre>(core);
-        plug.handoffs.windows = centre.get();
-        plug.model.windowDrag = centre.get();
-        plug.features.windowAction = [c = centre.get()](WindowAction action, std::optional<platform::AXElement> window,
+        if (!WindowCenter::canRun(core.platform())) return plug;
+        auto center = std::make_shared<WindowCenter>(core);
+        plug.handoffs.windows = center.get();
+        plug.model.windowDrag = center.get();
+        plug.features.windowAction = [c = center.get()](WindowAction action, std::optional<platform::AXElement> window,
                                                         bool cycle) { c->actions().perform(action, window, cycle); };
-        plug.features.windowParts = [c = centre.get()]() -> std::optional<WindowParts> { return c->parts(); };
+        plug.features.windowParts = [c = center.get()]() -> std::optional<WindowParts> { return c->parts(); };
         plug.snapshotModes = WindowSnapshots::modes(core);
-        plug.panes.push_back(FeaturePane{Feature::window, [c = centre.get()](AppModel& model) -> QWidget* {
+        plug.panes.push_back(FeaturePane{Feature::window, [c = center.get()](AppModel& model) -> QWidget* {
                                              return new WindowPane(c->paneServices(model));
                                          }});
-        plug.owner = centre;
+        plug.owner = center;
         return plug;
     };
     return maker;

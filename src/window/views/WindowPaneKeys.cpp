@@ -4,7 +4,7 @@
 
 #include "key-controls/RuleKeyField.h"
 #include "key-controls/KeysInactiveNote.h"
-#include "look/KeyRecorderField.h"
+#include "key-controls/KeyRecorderField.h"
 
 #include "base/L10n.h"
 #include "base/Text.h"

@@ -110,7 +110,7 @@ bool WindowPlacement::applySaved(const std::string& key) {
     return true;
 }
 
-void WindowPlacement::centre(const Rect& area) {
+void WindowPlacement::center(const Rect& area) {
     const Rect f = frame();
     setFrame({area.x + (area.width - f.width) / 2, area.y + (area.height - f.height) / 2, f.width, f.height});
 }
@@ -135,13 +135,13 @@ void WindowPlacement::restore() {
     }
     std::optional<Display> screen = screens_.mainDisplay();
     if (!screen && !displays.empty()) screen = displays.front();
-    if (!screen) return;   // nowhere to centre on; the window keeps the place it was given
+    if (!screen) return;   // nowhere to center on; the window keeps the place it was given
     const Rect v = screen->visibleFrame;
     Rect f = frame();
     f.width = std::min(f.width, v.width - 40);
     f.height = std::min(f.height, v.height - 40);
     setFrame(f);
-    centre(v);
+    center(v);
 }
 
 void WindowPlacement::save() {

@@ -52,7 +52,7 @@ private:
     // A stored frame raised to the window's minimum, keeping its bottom edge.
     platform::Rect fitted(const platform::Rect& stored) const;
     void setFrame(const platform::Rect& frame);
-    void centre(const platform::Rect& area);
+    void center(const platform::Rect& area);
 
     QWidget& window_;
     std::string legacyName_;

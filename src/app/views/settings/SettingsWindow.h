@@ -26,7 +26,7 @@ public:
     SettingsView& view() const { return *view_; }
     // The main menu of this window, above the content; the window grows by its height.
     void setMenuBar(QMenuBar* bar);
-    // Shows the window in front, centred the first time, with no control focused.
+    // Shows the window in front, centered the first time, with no control focused.
     void present();
     // Runs after the window was closed (the Dock rule counts this window too).
     void setOnClose(std::function<void()> fn) { onClose_ = std::move(fn); }

@@ -1,4 +1,4 @@
-#include "claude/views/SettingDraftSheet.h"
+#include "request-controls/SettingDraftSheet.h"
 
 #include "app/AppModel.h"
 #include "base/L10n.h"

@@ -1,11 +1,11 @@
-#include "selftest/suites/MacroCentre.h"
+#include "selftest/suites/MacroCenter.h"
 
 #include "app/Core.h"
 #include "selftest/Runner.h"
 
 namespace varnok::SelfTest {
 
-MacroCenter* macroCentre(Runner& runner) {
+MacroCenter* macroCenter(Runner& runner) {
     if (!runner.core) return nullptr;
     const auto& gate = runner.core->featureLinks().macroGate;
     return gate ? gate() : nullptr;

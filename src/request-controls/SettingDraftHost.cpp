@@ -1,8 +1,8 @@
-#include "claude/views/SettingDraftHost.h"
+#include "request-controls/SettingDraftHost.h"
 
 #include "app/AppModel.h"
-#include "claude/views/ClaudeReply.h"
-#include "claude/views/SettingDraftSheet.h"
+#include "request-controls/ClaudeReply.h"
+#include "request-controls/SettingDraftSheet.h"
 #include "look/PopoverFrame.h"
 
 #include <QEvent>

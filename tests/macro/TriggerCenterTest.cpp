@@ -1,4 +1,4 @@
-// The trigger centre on the virtual clock: the delayed rebuild and what it watches, the queue, the
+// The trigger center on the virtual clock: the delayed rebuild and what it watches, the queue, the
 // time, start, wake and application triggers, the status menu and the pause.
 
 #include "TriggerFixture.h"
@@ -16,17 +16,17 @@ using Event = MacroTrigger::AppEvent;
 TEST_F(TriggerTest, SameListOrStepsOnlySchedulesNoRebuild) {
     Macro m = macro("A", {trigger(On::time)});
     arm({m});
-    ASSERT_EQ(centre->rebuilds(), 1);
+    ASSERT_EQ(center->rebuilds(), 1);
     set({m});
-    EXPECT_FALSE(centre->rebuildPending());
+    EXPECT_FALSE(center->rebuildPending());
     m.steps.push_back(MacroStep::make(MacroStep::Kind::wait));
     m.group = "g";
     set({m, macro("no triggers", {})});
-    EXPECT_FALSE(centre->rebuildPending());
+    EXPECT_FALSE(center->rebuildPending());
     clock.advance(5);
-    EXPECT_EQ(centre->rebuilds(), 1);
+    EXPECT_EQ(center->rebuilds(), 1);
     // Every handler already reads the new list.
-    EXPECT_EQ(centre->macros().at(0).steps.size(), 1u);
+    EXPECT_EQ(center->macros().at(0).steps.size(), 1u);
 }
 
 TEST_F(TriggerTest, TwoChangesWithinTheDelayGiveOneRebuildAfterTheSecond) {
@@ -36,11 +36,11 @@ TEST_F(TriggerTest, TwoChangesWithinTheDelayGiveOneRebuildAfterTheSecond) {
     m.triggers[0].time = "10:00";
     set({m});
     clock.advance(0.7);
-    EXPECT_EQ(centre->rebuilds(), 0);
+    EXPECT_EQ(center->rebuilds(), 0);
     clock.advance(0.1);
-    EXPECT_EQ(centre->rebuilds(), 1);
+    EXPECT_EQ(center->rebuilds(), 1);
     clock.advance(10);
-    EXPECT_EQ(centre->rebuilds(), 1);
+    EXPECT_EQ(center->rebuilds(), 1);
 }
 
 TEST_F(TriggerTest, SignatureFollowsWhatIsWatched) {
@@ -69,19 +69,19 @@ TEST_F(TriggerTest, TimersLiveOnlyWhileTimeOrFolderTriggersApplyHere) {
     Macro timed = macro("T", {trigger(On::time)});
     Macro folder = macro("F", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })});
     arm({timed, folder});
-    EXPECT_TRUE(centre->ticking());
-    EXPECT_TRUE(centre->polling());
-    EXPECT_EQ(centre->folders().size(), 1u);
+    EXPECT_TRUE(center->ticking());
+    EXPECT_TRUE(center->polling());
+    EXPECT_EQ(center->folders().size(), 1u);
 
     Macro elsewhere = timed;
     elsewhere.triggers[0].mac = "OTHER-MAC";
     arm({elsewhere, folder});
-    EXPECT_FALSE(centre->ticking());
-    EXPECT_TRUE(centre->polling());
+    EXPECT_FALSE(center->ticking());
+    EXPECT_TRUE(center->polling());
 
     arm({elsewhere});
-    EXPECT_FALSE(centre->polling());
-    EXPECT_TRUE(centre->folders().empty());
+    EXPECT_FALSE(center->polling());
+    EXPECT_TRUE(center->folders().empty());
     EXPECT_TRUE(simulated.fileWatch.watched().empty());
 }
 
@@ -89,7 +89,7 @@ TEST_F(TriggerTest, FoldersNamingOneFolderShareAWatcher) {
     std::filesystem::create_directories(home() / "In");
     arm({macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })}),
          macro("B", {trigger(On::folder, [this](auto& t) { t.path = "  " + (home() / "In").string() + " "; })})});
-    EXPECT_EQ(centre->folders().size(), 1u);
+    EXPECT_EQ(center->folders().size(), 1u);
     EXPECT_EQ(simulated.fileWatch.watched().size(), 1u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(TriggerTest, FolderPathsAreKeyedAfterFullExpansion) {
         for (const std::string& p : c.paths) list.push_back(macro(p, {trigger(On::folder, [&](auto& t) { t.path = p; })}));
         arm(list);
         std::vector<std::string> keys;
-        for (const auto& [path, w] : centre->folders()) keys.push_back(path);
+        for (const auto& [path, w] : center->folders()) keys.push_back(path);
         EXPECT_EQ(keys, c.watched);
     }
     arm({});
@@ -126,18 +126,18 @@ TEST_F(TriggerTest, AFolderThatComesBackIsWatchedAgainWithinHalfAMinute) {
     const auto in = home() / "In";
     std::filesystem::create_directories(in);
     arm({macro("A", {trigger(On::folder, [](auto& t) { t.path = "~/In"; })})});
-    ASSERT_TRUE(centre->folders().at(in.string())->alive());
+    ASSERT_TRUE(center->folders().at(in.string())->alive());
 
     std::filesystem::remove_all(in);
     simulated.fileWatch.send(in, platform::FolderChange::gone);
     clock.runPending();
-    EXPECT_FALSE(centre->folders().at(in.string())->alive());
+    EXPECT_FALSE(center->folders().at(in.string())->alive());
     clock.advance(60);   // two repairs find nothing there
-    EXPECT_FALSE(centre->folders().at(in.string())->alive());
+    EXPECT_FALSE(center->folders().at(in.string())->alive());
 
     std::filesystem::create_directories(in);
     clock.advance(MacroTriggerCenter::healSeconds);
-    EXPECT_TRUE(centre->folders().at(in.string())->alive());
+    EXPECT_TRUE(center->folders().at(in.string())->alive());
 }
 
 TEST_F(TriggerTest, AMacroSwitchedOffHereWatchesNothingHere) {
@@ -146,17 +146,17 @@ TEST_F(TriggerTest, AMacroSwitchedOffHereWatchesNothingHere) {
                                trigger(On::folder, [](auto& t) { t.path = "~/In"; }), trigger(On::time)});
     m.offMacs = {"OTHER-MAC"};
     arm({m});
-    EXPECT_TRUE(centre->ticking());
-    EXPECT_EQ(centre->folders().size(), 1u);
-    EXPECT_EQ(centre->abbr().abbrs().size(), 1u);
-    EXPECT_EQ(centre->menubarMacros().size(), 1u);
+    EXPECT_TRUE(center->ticking());
+    EXPECT_EQ(center->folders().size(), 1u);
+    EXPECT_EQ(center->abbr().abbrs().size(), 1u);
+    EXPECT_EQ(center->menubarMacros().size(), 1u);
 
     m.offMacs = {"test-mac"};
     arm({m});
-    EXPECT_FALSE(centre->ticking());
-    EXPECT_TRUE(centre->folders().empty());
-    EXPECT_TRUE(centre->abbr().abbrs().empty());
-    EXPECT_TRUE(centre->menubarMacros().empty());
+    EXPECT_FALSE(center->ticking());
+    EXPECT_TRUE(center->folders().empty());
+    EXPECT_TRUE(center->abbr().abbrs().empty());
+    EXPECT_TRUE(center->menubarMacros().empty());
 }
 
 // --- the queue --------------------------------------------------------------------------------------
@@ -167,7 +167,7 @@ TEST_F(TriggerTest, QueuedRunsStartOneAtATimeInOrder) {
     simulated.wake.wake();
     clock.advance(MacroTriggerCenter::wakeDelay);
     ASSERT_EQ(gate.lines(), (std::vector<std::string>{"A:スリープから戻ったとき"}));
-    EXPECT_EQ(centre->queued(), 1u);
+    EXPECT_EQ(center->queued(), 1u);
     clock.advance(10);
     EXPECT_EQ(gate.runs.size(), 1u);
     gate.finish(0);
@@ -181,7 +181,7 @@ TEST_F(TriggerTest, AnEntryWaitsBehindAKeyStartedRunAndRetriesEveryHalfSecond) {
     simulated.wake.wake();
     clock.advance(MacroTriggerCenter::wakeDelay);
     EXPECT_EQ(gate.runs.size(), 1u);   // the key's own
-    EXPECT_EQ(centre->queued(), 2u);   // B waits behind A
+    EXPECT_EQ(center->queued(), 2u);   // B waits behind A
     clock.advance(1.2);
     gate.finish(0);
     clock.advance(0.29);
@@ -210,8 +210,8 @@ TEST_F(TriggerTest, ADeletedMacroIsSkippedAndARefusedRunReleasesTheQueue) {
     gate.refuse = true;
     simulated.wake.wake();
     clock.advance(MacroTriggerCenter::wakeDelay);
-    EXPECT_EQ(centre->queued(), 0u);
-    EXPECT_FALSE(centre->busy());
+    EXPECT_EQ(center->queued(), 0u);
+    EXPECT_FALSE(center->busy());
 }
 
 // Refused at once behind a long run: the completions come inside the gate's calls, and the queue
@@ -223,16 +223,16 @@ TEST_F(TriggerTest, AQueueEmptiedIntoARefusingGateStaysFlat) {
     arm({a, b});
     simulated.wake.wake();
     clock.advance(MacroTriggerCenter::wakeDelay);
-    ASSERT_TRUE(centre->busy());
+    ASSERT_TRUE(center->busy());
     constexpr std::size_t waiting = 50000;
     std::vector<FolderWatch::Arrival> arrivals;
     for (std::size_t i = 0; i < waiting; ++i) arrivals.push_back({(home() / "In" / std::to_string(i)).string(), clock.now()});
-    centre->folderChanged((home() / "In").string(), arrivals);
-    ASSERT_EQ(centre->queued(), waiting);
+    center->folderChanged((home() / "In").string(), arrivals);
+    ASSERT_EQ(center->queued(), waiting);
     gate.refuse = true;
     gate.finish(0);
-    EXPECT_EQ(centre->queued(), 0u);
-    EXPECT_FALSE(centre->busy());
+    EXPECT_EQ(center->queued(), 0u);
+    EXPECT_FALSE(center->busy());
 }
 
 // --- time -------------------------------------------------------------------------------------------
@@ -246,22 +246,22 @@ TEST_F(TriggerTest, FourTicksInTheMinuteQueueOneRun) {
     Macro m = macro("A", {trigger(On::time)});
     arm({m});
     const TimePoint nine = VirtualClock::kDefaultStart;   // 09:00:00 UTC
-    for (double s : {5, 20, 35, 50}) centre->tick(nine + s);
+    for (double s : {5, 20, 35, 50}) center->tick(nine + s);
     EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:時刻 09:00"}));
     gate.finish(0);
-    centre->tick(nine + 65);
-    centre->tick(nine + 86400 + 5);   // the next day
+    center->tick(nine + 65);
+    center->tick(nine + 86400 + 5);   // the next day
     EXPECT_EQ(gate.runs.size(), 2u);
 }
 
 TEST_F(TriggerTest, AMinuteDueWhilePausedIsUsedUp) {
     arm({macro("A", {trigger(On::time)})});
     const TimePoint nine = VirtualClock::kDefaultStart;
-    centre->pause.paused = true;
-    centre->tick(nine + 5);
-    centre->pause.paused = false;
-    centre->tick(nine + 20);
-    centre->tick(nine + 50);
+    center->pause.paused = true;
+    center->tick(nine + 5);
+    center->pause.paused = false;
+    center->tick(nine + 20);
+    center->tick(nine + 50);
     EXPECT_TRUE(gate.runs.empty());
 }
 
@@ -306,7 +306,7 @@ TEST_F(TriggerTest, AStartLongAfterTheBootCountsTheBootAsHandled) {
 TEST_F(TriggerTest, APausedStartCheckRecordsNothingSoTheNextLaunchRuns) {
     const Macro m = macro("A", {trigger(On::start)});
     boot = clock.now() - 60;
-    centre->pause.paused = true;
+    center->pause.paused = true;
     set({m});
     clock.advance(10);
     EXPECT_TRUE(gate.runs.empty());
@@ -325,7 +325,7 @@ TEST_F(TriggerTest, WakeQueuesEachMacroOnceFiveSecondsLater) {
     clock.advance(0.2);
     EXPECT_EQ(gate.lines(), (std::vector<std::string>{"A:スリープから戻ったとき"}));
     gate.finish(0);
-    EXPECT_EQ(centre->queued(), 0u);
+    EXPECT_EQ(center->queued(), 0u);
 }
 
 // --- applications -----------------------------------------------------------------------------------
@@ -378,7 +378,7 @@ TEST_F(TriggerTest, TheProgramItselfAndVanishedTriggersQueueNothing) {
     })});
     Macro mail = macro("mail", {trigger(On::app, [](auto& t) { t.bundleID = "com.example.Mail"; })});
     arm({own, mail});
-    centre->appEvent(Event::activate, std::string(platform::kOwnBundleID), "Varnok");
+    center->appEvent(Event::activate, std::string(platform::kOwnBundleID), "Varnok");
     desktop.workspace.launchNow("com.example.Mail", false);
     clock.advance(1);
     mail.triggers[0].off = true;   // switched off during the delay
@@ -394,21 +394,21 @@ TEST_F(TriggerTest, TheStatusMenuListsAndRunsMenuBarMacros) {
     Macro off = macro("止めた", {trigger(On::menubar, [](auto& t) { t.off = true; })});
     Macro other = macro("ほか", {trigger(On::menubar, [](auto& t) { t.mac = "OTHER-MAC"; })});
     int changes = 0;
-    centre->onMenubarChange = [&] { ++changes; };
+    center->onMenubarChange = [&] { ++changes; };
     arm({off, shown, other});
     EXPECT_EQ(changes, 1);
-    ASSERT_EQ(centre->menubarMacros().size(), 1u);
-    EXPECT_EQ(centre->menubarMacros()[0].name, "出す");
+    ASSERT_EQ(center->menubarMacros().size(), 1u);
+    EXPECT_EQ(center->menubarMacros()[0].name, "出す");
 
-    centre->pause.paused = true;   // the gate decides for menu runs
-    centre->runFromMenu(shown.id);
+    center->pause.paused = true;   // the gate decides for menu runs
+    center->runFromMenu(shown.id);
     clock.advance(0.05);
     EXPECT_EQ(restored.size(), 1u);
     EXPECT_TRUE(gate.runs.empty());   // not before the front application is back
     clock.advance(0.1);
     EXPECT_EQ(gate.lines(), (std::vector<std::string>{"出す:メニューバー"}));
 
-    centre->runFromMenu(Uuid::random());
+    center->runFromMenu(Uuid::random());
     EXPECT_EQ(desktop.sound.played, (std::vector<std::string>{"beep"}));
 }
 
@@ -416,11 +416,11 @@ TEST_F(TriggerTest, PausedEventsAreDroppedNotDeferred) {
     desktop.workspace.install("com.example.Mail", "Mail", "/Applications/Mail.app");
     arm({macro("W", {trigger(On::wake)}),
          macro("M", {trigger(On::app, [](auto& t) { t.bundleID = "com.example.Mail"; })})});
-    centre->pause.paused = true;
+    center->pause.paused = true;
     simulated.wake.wake();
     desktop.workspace.launchNow("com.example.Mail", false);
     clock.advance(6);
-    centre->pause.paused = false;
+    center->pause.paused = false;
     clock.advance(60);
     EXPECT_TRUE(gate.runs.empty());
     simulated.wake.wake();

@@ -1,6 +1,6 @@
 // The launch check and the menu check on the virtual clock and the virtual web.
 
-#include "update/UpdateCentre.h"
+#include "update/UpdateCenter.h"
 #include "update/UpdateRecords.h"
 
 #include "base/VirtualClock.h"
@@ -14,7 +14,7 @@
 namespace varnok::UpdatePrompt {
 namespace {
 
-const std::string centreFeedURL = "https://example.com/apps/varnok/version.json";
+const std::string centerFeedURL = "https://example.com/apps/varnok/version.json";
 
 class UpdateChecks : public ::testing::Test {
 protected:
@@ -30,8 +30,8 @@ protected:
     std::vector<Shown> shown;
     std::vector<Feed> prepared;
     bool replaceable = true;
-    UpdateCentre centre{FeedReaderServices{clock, http, log}, defaults,
-                        UpdateCentreHooks{[this](const Feed& f, const std::optional<Source>&, Phase p) {
+    UpdateCenter center{FeedReaderServices{clock, http, log}, defaults,
+                        UpdateCenterHooks{[this](const Feed& f, const std::optional<Source>&, Phase p) {
                                               shown.push_back({f, p});
                                           },
                                           [this](const Feed& f) { prepared.push_back(f); },
@@ -42,13 +42,13 @@ protected:
         platform::VirtualHttp::Route route;
         route.status = status;
         route.body = body;
-        http.routes[centreFeedURL] = route;
+        http.routes[centerFeedURL] = route;
     }
 };
 
 TEST_F(UpdateChecks, LaunchCheckWaitsTenSecondsThenOffers) {
     publish(200, R"({"version":"1.3","zip":"a.zip"})");
-    centre.checkAtLaunch(Source::remote(centreFeedURL));
+    center.checkAtLaunch(Source::remote(centerFeedURL));
     clock.advance(9.9);
     EXPECT_TRUE(http.requests.empty());
     clock.advance(1);
@@ -84,7 +84,7 @@ TEST_F(UpdateChecks, LaunchCheckDecision) {
         setAutoInstall(defaults, c.autoInstallOn);
         replaceable = c.replaceableHere;
         publish(c.status, c.feed);
-        centre.checkAtLaunch(Source::remote(centreFeedURL));
+        center.checkAtLaunch(Source::remote(centerFeedURL));
         clock.advance(30);
         EXPECT_EQ(static_cast<int>(shown.size()), c.offers) << c.name;
         EXPECT_EQ(static_cast<int>(prepared.size()), c.preparations) << c.name;
@@ -110,7 +110,7 @@ TEST_F(UpdateChecks, MenuCheckAlwaysOpensTheWindow) {
     for (const auto& c : cases) {
         shown.clear();
         publish(c.status, c.feed);
-        centre.checkNow(Source::remote(centreFeedURL));
+        center.checkNow(Source::remote(centerFeedURL));
         clock.advance(1);
         ASSERT_EQ(shown.size(), 1u) << c.name;
         EXPECT_EQ(shown[0].phase, c.phase) << c.name;
@@ -145,15 +145,15 @@ protected:
     std::vector<Shown> shown;
     std::vector<Feed> prepared;
 
-    std::unique_ptr<UpdateCentre> centre(bool snapshotting = false, bool resetRecords = false) {
-        UpdateCentreHooks hooks{[this](const Feed& f, const std::optional<Source>& s, Phase p) {
+    std::unique_ptr<UpdateCenter> center(bool snapshotting = false, bool resetRecords = false) {
+        UpdateCenterHooks hooks{[this](const Feed& f, const std::optional<Source>& s, Phase p) {
                                     EXPECT_EQ(p, Phase::offer);
                                     shown.push_back({f, s});
                                 },
                                 [this](const Feed& f) { prepared.push_back(f); }, [] { return true; }};
         hooks.snapshotting = snapshotting;
         hooks.resetRecords = resetRecords;
-        return std::make_unique<UpdateCentre>(FeedReaderServices{clock, http, log}, defaults, std::move(hooks), "1.2");
+        return std::make_unique<UpdateCenter>(FeedReaderServices{clock, http, log}, defaults, std::move(hooks), "1.2");
     }
     void publishAt(const std::string& url, int status, const std::string& body) {
         platform::VirtualHttp::Route route;
@@ -185,7 +185,7 @@ TEST_F(OfferLatest, TheFeedBesideThePageOrTheVersionAsItStands) {
         shown.clear();
         http.requests.clear();
         publishAt(folderFeed, c.status, c.feed);
-        auto checks = centre();
+        auto checks = center();
         const auto page = c.page ? Url::parse(c.page) : std::nullopt;
         EXPECT_TRUE(checks->offer("1.3", page)) << c.name;
         clock.advance(1);
@@ -210,7 +210,7 @@ TEST_F(OfferLatest, TheFeedBesideThePageOrTheVersionAsItStands) {
 
 TEST_F(OfferLatest, QuietAtOnceUnlessNewerAndNotSkipped) {
     skip(defaults, "1.5");
-    auto checks = centre();
+    auto checks = center();
     for (const char* latest : {"1.2", "1.1", "1.5", "1.4"}) {
         EXPECT_FALSE(checks->offer(latest, Url::parse("https://example.com/apps/varnok/"))) << latest;
     }
@@ -224,7 +224,7 @@ TEST_F(OfferLatest, QuietAtOnceUnlessNewerAndNotSkipped) {
 TEST_F(OfferLatest, TheDecisionRunsOnTheFetchedFeed) {
     setAutoInstall(defaults, true);
     publishAt("https://example.com/apps/varnok/version.json", 200, R"({"version":"1.3","zip":"a.zip"})");
-    auto checks = centre();
+    auto checks = center();
     EXPECT_TRUE(checks->offer("1.3", Url::parse("https://example.com/apps/varnok/")));
     clock.advance(1);
     ASSERT_EQ(prepared.size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(OfferLatest, TheDecisionRunsOnTheFetchedFeed) {
 TEST_F(OfferLatest, TheScreenshotShowsAnyVersionAndTheResetClearsOnlyWhenAsked) {
     publishAt("https://example.com/apps/varnok/version.json", 200, R"({"version":"1.0","zip":"a.zip"})");
     setAutoInstall(defaults, true);
-    auto shooting = centre(true);
+    auto shooting = center(true);
     EXPECT_TRUE(shooting->offer("1.0", Url::parse("https://example.com/apps/varnok/")));
     clock.advance(1);
     ASSERT_EQ(shown.size(), 1u);
@@ -244,8 +244,8 @@ TEST_F(OfferLatest, TheScreenshotShowsAnyVersionAndTheResetClearsOnlyWhenAsked) 
 
     shown.clear();
     skip(defaults, "1.3");
-    EXPECT_FALSE(centre(false, false)->offer("1.3", std::nullopt));
-    EXPECT_TRUE(centre(false, true)->offer("1.3", std::nullopt));
+    EXPECT_FALSE(center(false, false)->offer("1.3", std::nullopt));
+    EXPECT_TRUE(center(false, true)->offer("1.3", std::nullopt));
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_FALSE(isSkipped(defaults, "1.3"));
 }

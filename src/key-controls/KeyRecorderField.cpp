@@ -1,4 +1,4 @@
-#include "look/KeyRecorderField.h"
+#include "key-controls/KeyRecorderField.h"
 
 #include "base/L10n.h"
 #include "look/MIcon.h"

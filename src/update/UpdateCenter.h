@@ -21,7 +21,7 @@ namespace varnok::UpdatePrompt {
 
 enum class Phase { offer, downloading, installing, failed, upToDate, checkFailed, notPublished };
 
-struct UpdateCentreHooks {
+struct UpdateCenterHooks {
     std::function<void(const Feed& feed, const std::optional<Source>& source, Phase phase)> showWindow;
     // Gets the update ready to be installed after the quit, without a window.
     std::function<void(const Feed& feed)> prepareForQuit;
@@ -37,15 +37,15 @@ struct UpdateCentreHooks {
 // home (none when not found), none for a portal.
 std::optional<Url> fallbackURL(const std::optional<Source>& source, const std::filesystem::path& home = {});
 
-class UpdateCentre {
+class UpdateCenter {
 public:
     static constexpr double firstDelay = 10;
 
-    UpdateCentre(FeedReaderServices services, platform::UserDefaults& defaults, UpdateCentreHooks hooks,
+    UpdateCenter(FeedReaderServices services, platform::UserDefaults& defaults, UpdateCenterHooks hooks,
                  std::string currentVersion);
-    ~UpdateCentre();
-    UpdateCentre(const UpdateCentre&) = delete;
-    UpdateCentre& operator=(const UpdateCentre&) = delete;
+    ~UpdateCenter();
+    UpdateCenter(const UpdateCenter&) = delete;
+    UpdateCenter& operator=(const UpdateCenter&) = delete;
 
     void checkAtLaunch(const Source& source);
     void checkNow(const Source& source);
@@ -59,7 +59,7 @@ public:
 private:
     FeedReaderServices services_;
     platform::UserDefaults& defaults_;
-    UpdateCentreHooks hooks_;
+    UpdateCenterHooks hooks_;
     std::string currentVersion_;
     Timer launchTimer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

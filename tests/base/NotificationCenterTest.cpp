@@ -41,7 +41,7 @@ TEST(NotificationCenter, OnlyObserversRegisteredAtPostAndStillThere) {
     EXPECT_EQ(gone, 0);
 }
 
-TEST(NotificationCenter, PendingDeliveryAfterTheCentreIsGone) {
+TEST(NotificationCenter, PendingDeliveryAfterTheCenterIsGone) {
     VirtualClock clock;
     int calls = 0;
     Subscription s;

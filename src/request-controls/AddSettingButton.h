@@ -5,7 +5,7 @@
 
 #include "base/Scheduler.h"
 #include "base/WeakGuard.h"
-#include "claude/views/AddSettingPopover.h"
+#include "request-controls/AddSettingPopover.h"
 #include "look/ActionButton.h"
 #include "settings/DraftArea.h"
 

@@ -1,15 +1,15 @@
-// The Claude Code views under Qt's offscreen platform: the add-setting popover and button, the
+// The Claude Code request controls under Qt's offscreen platform: the add-setting popover and button, the
 // status row of a page, the review sheet and the reply card.
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
 #include "claude/SettingCheck.h"
-#include "claude/views/AddSettingButton.h"
-#include "claude/views/AddSettingPopover.h"
-#include "claude/views/ClaudeReply.h"
-#include "claude/views/SettingDraftHost.h"
-#include "claude/views/SettingDraftSheet.h"
-#include "claude/views/SettingDraftStatus.h"
+#include "request-controls/AddSettingButton.h"
+#include "request-controls/AddSettingPopover.h"
+#include "request-controls/ClaudeReply.h"
+#include "request-controls/SettingDraftHost.h"
+#include "request-controls/SettingDraftSheet.h"
+#include "request-controls/SettingDraftStatus.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/PopoverFrame.h"
@@ -57,9 +57,9 @@ void settle() {
     }
 }
 
-class ClaudeViewsTest : public ::testing::Test, public ModelOverDesktop {
+class RequestControlsTest : public ::testing::Test, public ModelOverDesktop {
 public:
-    ClaudeViewsTest() : ModelOverDesktop("claude-views"), model((ensureApplication(), make())) {
+    RequestControlsTest() : ModelOverDesktop("claude-views"), model((ensureApplication(), make())) {
         model.loadSample({});
         ClaudeServices s;
         s.processes = &processes;
@@ -69,7 +69,7 @@ public:
         s.executable = [](const fs::path&) { return true; };
         helper = std::make_unique<ClaudeHelper>(s);
     }
-    ~ClaudeViewsTest() override { core->dropModel(); }
+    ~RequestControlsTest() override { core->dropModel(); }
 
     std::unique_ptr<AddSettingPopover> popover(AddSettingMode shown, bool* dismissed = nullptr) {
         mode = shown;
@@ -99,7 +99,7 @@ public:
     AddSettingMode mode = AddSettingMode::manual;
 };
 
-TEST_F(ClaudeViewsTest, ThePopoverSendsOnlyARealRequest) {
+TEST_F(RequestControlsTest, ThePopoverSendsOnlyARealRequest) {
     bool dismissed = false;
     auto p = popover(AddSettingMode::claude, &dismissed);
     EXPECT_FALSE(p->requestButton()->isEnabled());
@@ -134,7 +134,7 @@ TEST_F(ClaudeViewsTest, ThePopoverSendsOnlyARealRequest) {
     EXPECT_EQ(processes.started.size(), 1u);
 }
 
-TEST_F(ClaudeViewsTest, BothBodiesTakeOnePlace) {
+TEST_F(RequestControlsTest, BothBodiesTakeOnePlace) {
     auto p = popover(AddSettingMode::manual);
     const QSize manual = p->size();
     EXPECT_TRUE(p->manualBody()->isVisible());
@@ -148,7 +148,7 @@ TEST_F(ClaudeViewsTest, BothBodiesTakeOnePlace) {
     EXPECT_EQ(p->width(), AddSettingPopover::popoverWidth);
 }
 
-TEST_F(ClaudeViewsTest, TheButtonKeepsTheModeAndHandsOverByHand) {
+TEST_F(RequestControlsTest, TheButtonKeepsTheModeAndHandsOverByHand) {
     int manual = 0;
     AddSettingButton button(model, clock, DraftArea::remap, ActionKind::primary, [&] { ++manual; });
     button.show();
@@ -177,7 +177,7 @@ TEST_F(ClaudeViewsTest, TheButtonKeepsTheModeAndHandsOverByHand) {
     EXPECT_EQ(manual, 1);
 }
 
-TEST_F(ClaudeViewsTest, TheStatusRowShowsItsAreaOnly) {
+TEST_F(RequestControlsTest, TheStatusRowShowsItsAreaOnly) {
     write(data / "a.json", R"({"rules":[{"key":"f6","do":{"kind":"text","text":"a"}}]})");
     write(data / "b.json", R"({"palettes":[{"name":"p","items":[]}]})");
     write(data / "c.json", "{ broken");
@@ -212,7 +212,7 @@ TEST_F(ClaudeViewsTest, TheStatusRowShowsItsAreaOnly) {
     EXPECT_EQ(model.reviewingDraft.get()->url.filename(), "a.json");
 }
 
-TEST_F(ClaudeViewsTest, TheSheetPutsProblemsFirstAndMarksReplacements) {
+TEST_F(RequestControlsTest, TheSheetPutsProblemsFirstAndMarksReplacements) {
     RemapRule existing = RemapRule::make(true, 97, 0, RemapTrigger::press, RemapTarget::make(RemapTargetKind::text));
     model.rules.set({existing});
     const SettingDraft d = draft(R"({"note":"メモ","rules":[
@@ -245,7 +245,7 @@ TEST_F(ClaudeViewsTest, TheSheetPutsProblemsFirstAndMarksReplacements) {
     EXPECT_TRUE(sheet.discardButton()->isEnabled());
 }
 
-TEST_F(ClaudeViewsTest, TheSheetCountsLauncherRows) {
+TEST_F(RequestControlsTest, TheSheetCountsLauncherRows) {
     LaunchEntry single = LaunchEntry::make("A", "/a", std::nullopt), twice = single, none = single;
     single.key = KeyCombo{1, KeyCombo::hyper};
     twice.key = KeyCombo{2, KeyCombo::hyper};
@@ -263,7 +263,7 @@ TEST_F(ClaudeViewsTest, TheSheetCountsLauncherRows) {
     EXPECT_TRUE(sheet.adoptButton()->isEnabled());
 }
 
-TEST_F(ClaudeViewsTest, TheReplyHidesWhileRunningAndClosesEverywhere) {
+TEST_F(RequestControlsTest, TheReplyHidesWhileRunningAndClosesEverywhere) {
     QWidget paneA, paneB;
     SettingDraftHost a(model, nullptr, DraftArea::remap, &paneA), b(model, nullptr, DraftArea::remap, &paneB);
     SettingDraftHost other(model, nullptr, DraftArea::launcher, &paneB);
@@ -296,7 +296,7 @@ TEST_F(ClaudeViewsTest, TheReplyHidesWhileRunningAndClosesEverywhere) {
     EXPECT_FALSE(macroPage.isVisible());
 }
 
-TEST_F(ClaudeViewsTest, TheShownPagePresentsTheReviewAndUpdatesItInPlace) {
+TEST_F(RequestControlsTest, TheShownPagePresentsTheReviewAndUpdatesItInPlace) {
     QWidget pane;
     SettingDraftHost host(model, nullptr, DraftArea::remap, &pane);
     pane.show();
@@ -325,7 +325,7 @@ TEST_F(ClaudeViewsTest, TheShownPagePresentsTheReviewAndUpdatesItInPlace) {
 
 // The add popover of a page at the screen's right edge: framed with its arrow on the button, inside
 // the screen and the window, and the page's reply card moved clear of it while it is open.
-TEST_F(ClaudeViewsTest, ThePopoverStaysOnScreenAndClearOfTheReply) {
+TEST_F(RequestControlsTest, ThePopoverStaysOnScreenAndClearOfTheReply) {
     for (Look look : {Look::light, Look::dark}) {
         Theme::force(look);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -1,4 +1,4 @@
-#include "claude/views/ProgressSpinner.h"
+#include "request-controls/ProgressSpinner.h"
 
 #include "look/Theme.h"
 

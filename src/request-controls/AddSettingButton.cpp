@@ -1,7 +1,7 @@
-#include "claude/views/AddSettingButton.h"
+#include "request-controls/AddSettingButton.h"
 
 #include "app/AppModel.h"
-#include "claude/views/SettingDraftStatus.h"
+#include "request-controls/SettingDraftStatus.h"
 
 #include <QHBoxLayout>
 

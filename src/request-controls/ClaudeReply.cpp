@@ -1,4 +1,4 @@
-#include "claude/views/ClaudeReply.h"
+#include "request-controls/ClaudeReply.h"
 
 #include "look/PopoverFrame.h"
 

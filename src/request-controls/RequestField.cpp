@@ -1,4 +1,4 @@
-#include "claude/views/RequestField.h"
+#include "request-controls/RequestField.h"
 
 #include "base/L10n.h"
 #include "look/Theme.h"

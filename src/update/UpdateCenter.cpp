@@ -1,4 +1,4 @@
-#include "update/UpdateCentre.h"
+#include "update/UpdateCenter.h"
 
 #include "update/FolderSources.h"
 #include "update/UpdateRecords.h"
@@ -35,16 +35,16 @@ std::optional<Url> fallbackURL(const std::optional<Source>& source, const std::f
     return url;
 }
 
-UpdateCentre::UpdateCentre(FeedReaderServices services, platform::UserDefaults& defaults, UpdateCentreHooks hooks,
+UpdateCenter::UpdateCenter(FeedReaderServices services, platform::UserDefaults& defaults, UpdateCenterHooks hooks,
                            std::string currentVersion)
     : services_(services), defaults_(defaults), hooks_(std::move(hooks)), currentVersion_(std::move(currentVersion)) {}
 
-UpdateCentre::~UpdateCentre() {
+UpdateCenter::~UpdateCenter() {
     *alive_ = false;
     launchTimer_.cancel();
 }
 
-bool UpdateCentre::offer(const Feed& feed, const std::optional<Source>& source) {
+bool UpdateCenter::offer(const Feed& feed, const std::optional<Source>& source) {
     if (!isNewer(feed.version, currentVersion_)) return false;
     if (isSkipped(defaults_, feed.version)) return false;
     if (autoInstall(defaults_) && feed.zip && hooks_.canReplace && hooks_.canReplace()) {
@@ -55,7 +55,7 @@ bool UpdateCentre::offer(const Feed& feed, const std::optional<Source>& source) 
     return true;
 }
 
-bool UpdateCentre::offer(const std::string& latest, const std::optional<Url>& page) {
+bool UpdateCenter::offer(const std::string& latest, const std::optional<Url>& page) {
     if (hooks_.resetRecords) clearRecords(defaults_);
     if (!hooks_.snapshotting && (!isNewer(latest, currentVersion_) || isSkipped(defaults_, latest))) return false;
     Feed basic;
@@ -82,7 +82,7 @@ bool UpdateCentre::offer(const std::string& latest, const std::optional<Url>& pa
     return true;
 }
 
-void UpdateCentre::checkAtLaunch(const Source& source) {
+void UpdateCenter::checkAtLaunch(const Source& source) {
     launchTimer_.cancel();
     std::weak_ptr<bool> alive = alive_;
     launchTimer_ = services_.scheduler.after(firstDelay, [this, alive, source] {
@@ -93,7 +93,7 @@ void UpdateCentre::checkAtLaunch(const Source& source) {
     });
 }
 
-void UpdateCentre::checkNow(const Source& source) {
+void UpdateCenter::checkNow(const Source& source) {
     std::weak_ptr<bool> alive = alive_;
     fetchChecked(services_, source, [this, alive, source](std::optional<Feed> feed, bool notPublished) {
         if (alive.expired() || !hooks_.showWindow) return;

@@ -12,6 +12,6 @@ class Runner;
 inline constexpr const char* noMacroEngine = "マクロを動かす仕組みがありません";
 
 // Null without a core or without the macro feature.
-MacroCenter* macroCentre(Runner& runner);
+MacroCenter* macroCenter(Runner& runner);
 
 } // namespace varnok::SelfTest

@@ -1,8 +1,8 @@
-#include "claude/views/SettingDraftStatus.h"
+#include "request-controls/SettingDraftStatus.h"
 
 #include "app/AppModel.h"
 #include "base/L10n.h"
-#include "claude/views/ProgressSpinner.h"
+#include "request-controls/ProgressSpinner.h"
 #include "look/ActionButton.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
