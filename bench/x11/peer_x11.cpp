@@ -2,6 +2,7 @@
 //
 //   taskset -c 10-13 build/bench/x11/peer_x11 --varnok build/src/app/varnok [--xcape xcape]
 //       [--rounds 8] [--samples 100] [--calls 500] [--trace DIR] [--env VAR=VALUE]…
+//       [--pointer-on-probe 0]
 //
 // A probe window of this process holds the focus; the user's keys are XTEST posts on a connection
 // of their own. A sample is the time from the flush of the user's post to the probe's read of the
@@ -150,12 +151,14 @@ public:
         xcb_disconnect(user_);
         xcb_disconnect(probe_);
     }
+    bool pointerOnProbe = true;
     bool ok() const { return !xcb_connection_has_error(user_) && !xcb_connection_has_error(probe_); }
     const Codes& codes() const { return codes_; }
 
-    // The focus and the pointer on the probe, as when a user types into an application.
+    // The focus on the probe, and the pointer too, as when a user types into an application
+    // (unless told to leave it where it is, on the screen's middle: over the program's window).
     void focus() {
-        xcb_warp_pointer(probe_, XCB_NONE, window_, 0, 0, 0, 0, 100, 100);
+        if (pointerOnProbe) xcb_warp_pointer(probe_, XCB_NONE, window_, 0, 0, 0, 0, 100, 100);
         xcb_set_input_focus(probe_, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
         std::free(xcb_get_input_focus_reply(probe_, xcb_get_input_focus(probe_), nullptr));
     }
@@ -480,7 +483,7 @@ int main(int argc, char** argv) {
     const int samples = intArg(argc, argv, "--samples", 100);
     const int callKeys = intArg(argc, argv, "--calls", 500);
     if (s.varnok.empty()) {
-        std::fprintf(stderr, "usage: peer_x11 --varnok PATH [--xcape PATH] [--rounds R] [--samples N] [--calls N] [--trace DIR] [--env VAR=VALUE]…\n");
+        std::fprintf(stderr, "usage: peer_x11 --varnok PATH [--xcape PATH] [--rounds R] [--samples N] [--calls N] [--trace DIR] [--env VAR=VALUE]… [--pointer-on-probe 0]\n");
         return 2;
     }
     if (const std::string only = textArg(argc, argv, "--write-home", ""); !only.empty()) {
@@ -510,6 +513,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Desk desk(s.display);
+        desk.pointerOnProbe = intArg(argc, argv, "--pointer-on-probe", 1) != 0;
         if (!desk.ok() || !desk.codes().a || !desk.codes().caps) {
             std::fprintf(stderr, "no usable Xvfb\n");
             stop(xvfb);
