@@ -152,6 +152,27 @@ TEST_F(X11Keys, HoldingTheKeyboardWakesNoWindowUnderThePointer) {
     xcb_disconnect(watcher);
 }
 
+// A reply fetched outside a pump (here the list of keyboards) reads the key a passive grab froze
+// the keyboard on into libxcb's queue, and the descriptor no longer tells of it: the main loop's
+// pumpQueued before it sleeps is what lets the keyboard go.
+TEST_F(X11Keys, AKeyReadAlongWithAReplyIsHandledWithoutANewRead) {
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
+    XServer::get().key(X11Session::placeOf(K::a), true);
+    ASSERT_TRUE(rig_->taps->attachedKeyboards());
+    pollfd p{rig_->fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 0), 0) << "the key should be in libxcb's queue, not on the connection";
+    rig_->session->pumpQueued();
+    // No pump from here until b is in: the probe hears it only if the key was handled.
+    const auto line = probe_->lineStarting("dn");
+    ASSERT_TRUE(line) << "the keyboard stayed frozen";
+    const auto key = parse(*line);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->code, K::b);
+    XServer::get().key(X11Session::placeOf(K::a), false);
+    rig_->settle();
+    EXPECT_EQ(received(*probe_), "up:b");
+}
+
 // ---- random scripts ----------------------------------------------------------------------------
 
 // Random scripts in the scenario runner's terms over tap-hold, double tap, chord, layer and hyper

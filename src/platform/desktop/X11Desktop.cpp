@@ -1189,12 +1189,13 @@ X11Session::~X11Session() {
 
 int X11Session::fd() const { return xcb_get_file_descriptor(d_->c); }
 
-void X11Session::pump() {
-    Impl& d = *d_;
+namespace {
+
+// Handles first and every event queued behind it, then sends what is waiting.
+void drain(X11Session::Impl& d, xcb_generic_event_t* first) {
     ++d.depth;
     d.pumping = true;
-    // One read of the connection a pump: whatever comes later makes it readable again.
-    for (xcb_generic_event_t* ev = xcb_poll_for_event(d.c); ev; ev = xcb_poll_for_queued_event(d.c)) {
+    for (xcb_generic_event_t* ev = first; ev; ev = xcb_poll_for_queued_event(d.c)) {
         --d.depth;
         d.handle(ev);
         ++d.depth;
@@ -1204,6 +1205,17 @@ void X11Session::pump() {
     d.pumping = false;
     d.hoverMoved();
     d.flush();
+}
+
+} // namespace
+
+void X11Session::pump() {
+    // One read of the connection a pump: whatever comes later makes it readable again.
+    drain(*d_, xcb_poll_for_event(d_->c));
+}
+
+void X11Session::pumpQueued() {
+    if (xcb_generic_event_t* ev = xcb_poll_for_queued_event(d_->c)) drain(*d_, ev);
 }
 
 void X11Session::sync() {
