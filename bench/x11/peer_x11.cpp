@@ -2,7 +2,11 @@
 //
 //   taskset -c 10-13 build/bench/x11/peer_x11 --varnok build/src/app/varnok [--xcape xcape]
 //       [--rounds 8] [--samples 100] [--calls 500] [--trace DIR] [--env VAR=VALUE]…
-//       [--pointer-on-probe 0]
+//       [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH]
+//
+// --other PATH takes a second build of the program into the rounds (another version, to compare).
+// --bracketed-posts 1 sends the user's posts as the program sends its own (between a GrabServer
+// and an UngrabServer), to tell what the server's side of that costs.
 //
 // A probe window of this process holds the focus; the user's keys are XTEST posts on a connection
 // of their own. A sample is the time from the flush of the user's post to the probe's read of the
@@ -152,6 +156,7 @@ public:
         xcb_disconnect(probe_);
     }
     bool pointerOnProbe = true;
+    bool bracketed = false;   // each post between a GrabServer and its UngrabServer, as the program's are
     bool ok() const { return !xcb_connection_has_error(user_) && !xcb_connection_has_error(probe_); }
     const Codes& codes() const { return codes_; }
 
@@ -165,7 +170,9 @@ public:
 
     // The flush's moment.
     Clock::time_point post(std::uint8_t code, bool down) {
+        if (bracketed) xcb_grab_server(user_);
         xcb_test_fake_input(user_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (bracketed) xcb_ungrab_server(user_);
         const Clock::time_point t = Clock::now();
         xcb_flush(user_);
         return t;
@@ -180,14 +187,27 @@ public:
                 const auto* k = reinterpret_cast<xcb_key_press_event_t*>(ev);
                 const bool match = (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && k->detail == code &&
                                    (type == XCB_KEY_PRESS) == down;
+                if (std::getenv("PEER_DEBUG") && (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)) std::fprintf(stderr, "%s%d ", type == XCB_KEY_PRESS ? "+" : "-", k->detail);
+                if (std::getenv("PEER_DEBUG") && (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT)) std::fprintf(stderr, "F%d ", type);
                 std::free(ev);
                 if (match) return Clock::now();
             }
             const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-            if (left <= 0) return std::nullopt;
+            if (left <= 0) { if (std::getenv("PEER_DEBUG")) std::fprintf(stderr, " MISS(%d) at %.3f\n", code, std::chrono::duration<double>(Clock::now().time_since_epoch()).count()); return std::nullopt; }
             pollfd p{xcb_get_file_descriptor(probe_), POLLIN, 0};
             ::poll(&p, 1, left);
         }
+    }
+
+    // Whether another client holds the keyboard (a grab of the probe's own is refused then).
+    bool keyboardHeld() {
+        auto* r = xcb_grab_keyboard_reply(probe_, xcb_grab_keyboard(probe_, 0, window_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                                                     XCB_GRAB_MODE_ASYNC), nullptr);
+        const bool held = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        std::free(r);
+        xcb_ungrab_keyboard(probe_, XCB_CURRENT_TIME);
+        xcb_flush(probe_);
+        return held;
     }
 
     // Whatever the probe still gets within ms.
@@ -222,8 +242,12 @@ private:
     Codes codes_;
 };
 
-enum class Who { floor, xcape, varnok };
-const char* nameOf(Who w) { return w == Who::floor ? "floor" : w == Who::xcape ? "xcape" : "Varnok"; }
+// other: a second build of the program (--other PATH), another version to compare with.
+enum class Who { floor, xcape, varnok, other };
+const char* nameOf(Who w) {
+    return w == Who::floor ? "floor" : w == Who::xcape ? "xcape" : w == Who::varnok ? "Varnok" : "other";
+}
+bool isProgram(Who w) { return w == Who::varnok || w == Who::other; }
 
 double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
@@ -263,7 +287,7 @@ std::optional<double> swapSample(Desk& desk, Who who) {
 }
 
 struct Setup {
-    std::string display, varnok, xcape = "xcape";
+    std::string display, varnok, other, xcape = "xcape";
     std::vector<int> cores;
     fs::path home;
     std::string traceDir;   // where each remapper's calls over a few keys are written in full
@@ -298,7 +322,7 @@ pid_t startRemapper(const Setup& s, Who who) {
     env2.insert(env2.end(), {"DISPLAY=" + s.display, "HOME=" + s.home.string(), "XDG_RUNTIME_DIR=" + (s.home / "run").string(),
                   "XDG_CONFIG_HOME=" + (s.home / "xdg").string(), "XDG_DATA_HOME=" + (s.home / "data").string(),
                   "VARNOK_CONFIG_DIR=" + (s.home / "config").string(), "QT_QPA_PLATFORM=xcb"});
-    return spawn({s.varnok}, env2, cores);
+    return spawn({who == Who::other ? s.other : s.varnok}, env2, cores, -1, !std::getenv("PEER_LOUD"));
 }
 
 // Until the remapper answers: a → b and the tap for Varnok, the tap for xcape.
@@ -308,7 +332,7 @@ bool ready(Desk& desk, Who who) {
     for (int i = 0; i < 300; ++i) {
         desk.focus();
         bool swaps = true;
-        if (who == Who::varnok) {
+        if (isProgram(who)) {
             desk.post(k.a, true);
             desk.post(k.a, false);
             swaps = desk.await(k.b, false, 50).has_value();
@@ -476,6 +500,7 @@ int main(int argc, char** argv) {
     Setup s;
     s.varnok = textArg(argc, argv, "--varnok", "");
     s.xcape = textArg(argc, argv, "--xcape", "xcape");
+    s.other = textArg(argc, argv, "--other", "");
     s.traceDir = textArg(argc, argv, "--trace", "");
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--env") == 0) s.varnokEnv.push_back(argv[i + 1]);
@@ -483,7 +508,7 @@ int main(int argc, char** argv) {
     const int samples = intArg(argc, argv, "--samples", 100);
     const int callKeys = intArg(argc, argv, "--calls", 500);
     if (s.varnok.empty()) {
-        std::fprintf(stderr, "usage: peer_x11 --varnok PATH [--xcape PATH] [--rounds R] [--samples N] [--calls N] [--trace DIR] [--env VAR=VALUE]… [--pointer-on-probe 0]\n");
+        std::fprintf(stderr, "usage: peer_x11 --varnok PATH [--xcape PATH] [--rounds R] [--samples N] [--calls N] [--trace DIR] [--env VAR=VALUE]… [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH]\n");
         return 2;
     }
     if (const std::string only = textArg(argc, argv, "--write-home", ""); !only.empty()) {
@@ -514,6 +539,7 @@ int main(int argc, char** argv) {
     {
         Desk desk(s.display);
         desk.pointerOnProbe = intArg(argc, argv, "--pointer-on-probe", 1) != 0;
+        desk.bracketed = intArg(argc, argv, "--bracketed-posts", 0) != 0;
         if (!desk.ok() || !desk.codes().a || !desk.codes().caps) {
             std::fprintf(stderr, "no usable Xvfb\n");
             stop(xvfb);
@@ -522,11 +548,14 @@ int main(int argc, char** argv) {
         std::map<Who, std::vector<double>> taps, swaps;
         std::map<Who, std::vector<double>> roundTap, roundSwap;   // each round's median
         std::map<Who, int> missed;
+        std::vector<Who> order{Who::floor, Who::xcape, Who::varnok};
+        if (!s.other.empty()) order.push_back(Who::other);
         for (int r = 0; r < rounds; ++r) {
-            for (Who who : {Who::floor, Who::xcape, Who::varnok}) {
+            for (Who who : order) {
                 const pid_t pid = startRemapper(s, who);
                 if (!::ready(desk, who)) {
-                    std::printf("round %d: %s did not answer\n", r + 1, nameOf(who));
+                    std::printf("round %d: %s did not answer%s\n", r + 1, nameOf(who),
+                                desk.keyboardHeld() ? " (another client holds the keyboard)" : "");
                     stop(pid);
                     status = 1;
                     continue;
@@ -544,6 +573,8 @@ int main(int argc, char** argv) {
                 std::printf("round %d %-6s tap %7.1f µs", r + 1, nameOf(who), median(t));
                 if (!w.empty()) std::printf("  a->b %7.1f µs", median(w));
                 else std::printf("                  ");
+                const int lost = (who == Who::xcape ? samples : 2 * samples) - int(t.size() + w.size());
+                if (lost) std::printf("  %d missed (tap %d)", lost, samples - int(t.size()));
                 std::printf("  (load %s)\n", load.c_str());
                 std::fflush(stdout);
                 taps[who].insert(taps[who].end(), t.begin(), t.end());
@@ -553,9 +584,9 @@ int main(int argc, char** argv) {
             }
         }
         const double floorTap = median(taps[Who::floor]), floorSwap = median(swaps[Who::floor]);
-        std::printf("\nmedians over all samples (misses: floor %d, xcape %d, Varnok %d)\n", missed[Who::floor],
-                    missed[Who::xcape], missed[Who::varnok]);
-        for (Who who : {Who::floor, Who::xcape, Who::varnok}) {
+        std::printf("\nmedians over all samples (misses: floor %d, xcape %d, Varnok %d, other %d)\n", missed[Who::floor],
+                    missed[Who::xcape], missed[Who::varnok], missed[Who::other]);
+        for (Who who : order) {
             std::printf("  %-6s tap %7.1f µs (added %6.1f)", nameOf(who), median(taps[who]), median(taps[who]) - floorTap);
             if (!swaps[who].empty())
                 std::printf("  a->b %7.1f µs (added %6.1f)", median(swaps[who]), median(swaps[who]) - floorSwap);
@@ -565,6 +596,10 @@ int main(int argc, char** argv) {
         const double varnokAdded = median(taps[Who::varnok]) - floorTap;
         std::printf("  tap: Varnok's added / xcape's added = %.2f; a->b: Varnok minus floor = %.1f µs\n",
                     xcapeAdded > 0 ? varnokAdded / xcapeAdded : 0.0, median(swaps[Who::varnok]) - floorSwap);
+        if (!s.other.empty())
+            std::printf("  other: tap ratio %.2f; a->b minus floor %.1f µs\n",
+                        xcapeAdded > 0 ? (median(taps[Who::other]) - floorTap) / xcapeAdded : 0.0,
+                        median(swaps[Who::other]) - floorSwap);
         // The same from each round's own medians, which the slow drift of the load cancels in.
         std::vector<double> ratios, swapAdded;
         for (std::size_t i = 0; i < roundTap[Who::varnok].size() && i < roundTap[Who::xcape].size() &&
