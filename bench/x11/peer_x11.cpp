@@ -2,9 +2,13 @@
 //
 //   taskset -c 10-13 build/bench/x11/peer_x11 --varnok build/src/app/varnok [--xcape xcape]
 //       [--rounds 8] [--samples 100] [--calls 500] [--trace DIR] [--env VAR=VALUE]…
-//       [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH]
+//       [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH] [--verbose 1]
 //
 // --other PATH takes a second build of the program into the rounds (another version, to compare).
+// --verbose 1 prints the keys the probe hears and keeps the program's output.
+// --pointer-on-probe 0 leaves the pointer on the screen's middle, over the program's own window.
+// --trace DIR writes a profile (perf record) and a full strace of each remapper over a few keys.
+// --env VAR=VALUE adds to the program's environment (QT_NO_GLIB=1, say).
 // --bracketed-posts 1 sends the user's posts as the program sends its own (between a GrabServer
 // and an UngrabServer), to tell what the server's side of that costs.
 //
@@ -15,7 +19,8 @@
 // running (Escape itself for (a), a itself for (b)). Floor, xcape and Varnok take turns in rounds,
 // each started afresh, so that the machine's load falls on all three alike; the load is printed
 // beside each block. Then, with each remapper running, the system calls per key (strace -c -f over
-// `--calls` taps) and the context switches per key of each of its threads.
+// `--calls` taps), the context switches per key of each of its threads and its processor time per
+// key (perf stat).
 //
 // The cores this process may use are shared out: the first to Xvfb, the second to this process,
 // the rest to the remapper.
@@ -156,7 +161,8 @@ public:
         xcb_disconnect(probe_);
     }
     bool pointerOnProbe = true;
-    bool bracketed = false;   // each post between a GrabServer and its UngrabServer, as the program's are
+    bool bracketed = false;
+    bool verbose = false;     // every key the probe hears, and each one it waited for in vain, on stderr   // each post between a GrabServer and its UngrabServer, as the program's are
     bool ok() const { return !xcb_connection_has_error(user_) && !xcb_connection_has_error(probe_); }
     const Codes& codes() const { return codes_; }
 
@@ -187,13 +193,16 @@ public:
                 const auto* k = reinterpret_cast<xcb_key_press_event_t*>(ev);
                 const bool match = (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && k->detail == code &&
                                    (type == XCB_KEY_PRESS) == down;
-                if (std::getenv("PEER_DEBUG") && (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE)) std::fprintf(stderr, "%s%d ", type == XCB_KEY_PRESS ? "+" : "-", k->detail);
-                if (std::getenv("PEER_DEBUG") && (type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT)) std::fprintf(stderr, "F%d ", type);
+                if (verbose && (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE))
+                    std::fprintf(stderr, "%s%d ", type == XCB_KEY_PRESS ? "+" : "-", k->detail);
                 std::free(ev);
                 if (match) return Clock::now();
             }
             const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
-            if (left <= 0) { if (std::getenv("PEER_DEBUG")) std::fprintf(stderr, " MISS(%d) at %.3f\n", code, std::chrono::duration<double>(Clock::now().time_since_epoch()).count()); return std::nullopt; }
+            if (left <= 0) {
+                if (verbose) std::fprintf(stderr, " no %s of %d\n", down ? "press" : "release", code);
+                return std::nullopt;
+            }
             pollfd p{xcb_get_file_descriptor(probe_), POLLIN, 0};
             ::poll(&p, 1, left);
         }
@@ -292,6 +301,7 @@ struct Setup {
     fs::path home;
     std::string traceDir;   // where each remapper's calls over a few keys are written in full
     std::vector<std::string> varnokEnv;   // more of the program's environment, to try a setting
+    bool programOutput = false;           // the program's standard output and error kept
 };
 
 // The rules, as the scenario tables write them: Caps Lock tapped is Escape (held, Control, as the
@@ -322,7 +332,7 @@ pid_t startRemapper(const Setup& s, Who who) {
     env2.insert(env2.end(), {"DISPLAY=" + s.display, "HOME=" + s.home.string(), "XDG_RUNTIME_DIR=" + (s.home / "run").string(),
                   "XDG_CONFIG_HOME=" + (s.home / "xdg").string(), "XDG_DATA_HOME=" + (s.home / "data").string(),
                   "VARNOK_CONFIG_DIR=" + (s.home / "config").string(), "QT_QPA_PLATFORM=xcb"});
-    return spawn({who == Who::other ? s.other : s.varnok}, env2, cores, -1, !std::getenv("PEER_LOUD"));
+    return spawn({who == Who::other ? s.other : s.varnok}, env2, cores, -1, !s.programOutput);
 }
 
 // Until the remapper answers: a → b and the tap for Varnok, the tap for xcape.
@@ -501,6 +511,7 @@ int main(int argc, char** argv) {
     s.varnok = textArg(argc, argv, "--varnok", "");
     s.xcape = textArg(argc, argv, "--xcape", "xcape");
     s.other = textArg(argc, argv, "--other", "");
+    s.programOutput = intArg(argc, argv, "--verbose", 0) != 0;
     s.traceDir = textArg(argc, argv, "--trace", "");
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--env") == 0) s.varnokEnv.push_back(argv[i + 1]);
@@ -508,7 +519,7 @@ int main(int argc, char** argv) {
     const int samples = intArg(argc, argv, "--samples", 100);
     const int callKeys = intArg(argc, argv, "--calls", 500);
     if (s.varnok.empty()) {
-        std::fprintf(stderr, "usage: peer_x11 --varnok PATH [--xcape PATH] [--rounds R] [--samples N] [--calls N] [--trace DIR] [--env VAR=VALUE]… [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH]\n");
+        std::fprintf(stderr, "usage: peer_x11 --varnok PATH [--xcape PATH] [--rounds R] [--samples N] [--calls N] [--trace DIR] [--env VAR=VALUE]… [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH] [--verbose 1]\n");
         return 2;
     }
     if (const std::string only = textArg(argc, argv, "--write-home", ""); !only.empty()) {
@@ -540,6 +551,7 @@ int main(int argc, char** argv) {
         Desk desk(s.display);
         desk.pointerOnProbe = intArg(argc, argv, "--pointer-on-probe", 1) != 0;
         desk.bracketed = intArg(argc, argv, "--bracketed-posts", 0) != 0;
+        desk.verbose = intArg(argc, argv, "--verbose", 0) != 0;
         if (!desk.ok() || !desk.codes().a || !desk.codes().caps) {
             std::fprintf(stderr, "no usable Xvfb\n");
             stop(xvfb);
