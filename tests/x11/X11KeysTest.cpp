@@ -106,6 +106,73 @@ TEST_F(X11Keys, EveryTapUnderARemapGivesOneKeyWhateverComesBetween) {
     EXPECT_EQ(hot, (std::vector<std::uint32_t>{1, 2, 1, 2, 1, 2, 1}));
 }
 
+// Another client's window under the pointer, which has not the focus, hears of the keyboard's
+// grabs: the passive grab that takes a key moves the focus to the root, an ancestor of its window.
+// The program's own hold of the keyboard must not add to that, or every client under the pointer
+// (the program's own toolkit among them) is woken twice more at each key.
+TEST_F(X11Keys, HoldingTheKeyboardWakesNoWindowUnderThePointer) {
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b\ncaps: tapHold esc / hold mods ctrl"));
+    XServer& x = XServer::get();
+    xcb_connection_t* watcher = xcb_connect(x.display.c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(watcher));
+    const xcb_window_t window = xcb_generate_id(watcher);
+    const std::uint32_t values[] = {1, XCB_EVENT_MASK_FOCUS_CHANGE};   // override-redirect: no manager, no focus
+    xcb_create_window(watcher, XCB_COPY_FROM_PARENT, window, x.root, 700, 500, 60, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    xcb_map_window(watcher, window);
+    roundTrip(watcher);
+    auto* was = xcb_query_pointer_reply(watcher, xcb_query_pointer(watcher, x.root), nullptr);
+    x.pointer(730, 530);
+    auto notices = [&] {
+        roundTrip(watcher);
+        int n = 0;
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(watcher)) {
+            const std::uint8_t type = ev->response_type & 0x7f;
+            n += type == XCB_FOCUS_IN || type == XCB_FOCUS_OUT;
+            std::free(ev);
+        }
+        return n;
+    };
+    notices();
+    constexpr int kTaps = 10;
+    auto taps = [](const std::string& key) {
+        std::string out;
+        for (int tap = 0; tap < kTaps; ++tap) out += (out.empty() ? "" : " ") + ("dn:" + key + " up:" + key);
+        return out;
+    };
+    for (int tap = 0; tap < kTaps; ++tap) play("p:a");
+    EXPECT_EQ(received(*probe_), taps("b"));
+    // The marker key's taps pass through the passive grabs of nothing: only a's own grab is heard.
+    EXPECT_EQ(notices(), 2 * kTaps);
+    for (int tap = 0; tap < kTaps; ++tap) play("d:caps t:50 u:caps");
+    EXPECT_EQ(received(*probe_), taps(K::name(K::escape)));
+    EXPECT_EQ(notices(), 2 * kTaps);
+    if (was) x.pointer(was->root_x, was->root_y);
+    std::free(was);
+    xcb_disconnect(watcher);
+}
+
+// A reply fetched outside a pump (here the list of keyboards) reads the key a passive grab froze
+// the keyboard on into libxcb's queue, and the descriptor no longer tells of it: the main loop's
+// pumpQueued before it sleeps is what lets the keyboard go.
+TEST_F(X11Keys, AKeyReadAlongWithAReplyIsHandledWithoutANewRead) {
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
+    XServer::get().key(X11Session::placeOf(K::a), true);
+    ASSERT_TRUE(rig_->taps->attachedKeyboards());
+    pollfd p{rig_->fd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 0), 0) << "the key should be in libxcb's queue, not on the connection";
+    rig_->session->pumpQueued();
+    // No pump from here until b is in: the probe hears it only if the key was handled.
+    const auto line = probe_->lineStarting("dn");
+    ASSERT_TRUE(line) << "the keyboard stayed frozen";
+    const auto key = parse(*line);
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->code, K::b);
+    XServer::get().key(X11Session::placeOf(K::a), false);
+    rig_->settle();
+    EXPECT_EQ(received(*probe_), "up:b");
+}
+
 // ---- random scripts ----------------------------------------------------------------------------
 
 // Random scripts in the scenario runner's terms over tap-hold, double tap, chord, layer and hyper

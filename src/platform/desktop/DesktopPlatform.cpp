@@ -1,5 +1,6 @@
 #include "platform/desktop/DesktopPlatform.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -158,6 +159,10 @@ void DesktopPlatform::useX11(const std::string& display) {
     x11Events_ = std::make_unique<QSocketNotifier>(x11_->fd(), QSocketNotifier::Read);
     QObject::connect(x11Events_.get(), &QSocketNotifier::activated, x11Events_.get(), [this] { x11_->pump(); });
     x11_->onQueued = [this] { scheduler_.post([this] { if (x11_) x11_->pump(); }); };
+    // Before the loop sleeps, what a reply fetched outside a pump left in libxcb's queue: a key
+    // a passive grab froze the keyboard on would wait there, with every key after it.
+    if (auto* loop = QAbstractEventDispatcher::instance())
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, x11Events_.get(), [this] { x11_->pumpQueued(); });
     platform_.hotKeys = x11HotKeys_.get();
     platform_.eventTaps = x11Taps_.get();
     platform_.eventPost = x11Post_.get();

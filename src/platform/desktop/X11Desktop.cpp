@@ -421,6 +421,10 @@ struct X11Session::Impl {
     // A key handled asks for the grab and a post may let it go at once: only the state wanted
     // when a key is posted, and at the end, goes to the server.
     void grabKeyboard() { grabbed = true; }
+    // The window the held keyboard's grab is on: a grab on the root moves the focus to an
+    // ancestor of the pointer's window, so every client with a window under the pointer (the
+    // program's own toolkit thread among them) would be woken by focus notices twice a key.
+    xcb_window_t holdWindow = 0;
     void ungrabKeyboard() { grabbed = false; }
     void applyGrab() {
         if (grabbed == serverGrabbed) return;
@@ -430,7 +434,7 @@ struct X11Session::Impl {
             return;
         }
         const std::uint32_t mask = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
-        xcb_discard_reply(c, xcb_input_xi_grab_device(c, root, XCB_CURRENT_TIME, XCB_NONE, keyboard, XCB_GRAB_MODE_ASYNC,
+        xcb_discard_reply(c, xcb_input_xi_grab_device(c, holdWindow ? holdWindow : root, XCB_CURRENT_TIME, XCB_NONE, keyboard, XCB_GRAB_MODE_ASYNC,
                                                       XCB_GRAB_MODE_ASYNC, 0, 1, &mask).sequence);
     }
 
@@ -1154,6 +1158,11 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
     d->clip.window = xcb_generate_id(d->c);
     xcb_create_window(d->c, 0, d->clip.window, d->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
+    d->holdWindow = xcb_generate_id(d->c);
+    const std::uint32_t unmanaged = 1;   // override-redirect: no window manager frames it
+    xcb_create_window(d->c, 0, d->holdWindow, d->root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &unmanaged);
+    xcb_map_window(d->c, d->holdWindow);   // a grab needs a viewable window
     xcb_flush(d->c);
     d->clipWorker = X11ClipWorker::start(display, d->c, d->clip.window);
     d->findSpares();
@@ -1180,12 +1189,13 @@ X11Session::~X11Session() {
 
 int X11Session::fd() const { return xcb_get_file_descriptor(d_->c); }
 
-void X11Session::pump() {
-    Impl& d = *d_;
+namespace {
+
+// Handles first and every event queued behind it, then sends what is waiting.
+void drain(X11Session::Impl& d, xcb_generic_event_t* first) {
     ++d.depth;
     d.pumping = true;
-    // One read of the connection a pump: whatever comes later makes it readable again.
-    for (xcb_generic_event_t* ev = xcb_poll_for_event(d.c); ev; ev = xcb_poll_for_queued_event(d.c)) {
+    for (xcb_generic_event_t* ev = first; ev; ev = xcb_poll_for_queued_event(d.c)) {
         --d.depth;
         d.handle(ev);
         ++d.depth;
@@ -1195,6 +1205,17 @@ void X11Session::pump() {
     d.pumping = false;
     d.hoverMoved();
     d.flush();
+}
+
+} // namespace
+
+void X11Session::pump() {
+    // One read of the connection a pump: whatever comes later makes it readable again.
+    drain(*d_, xcb_poll_for_event(d_->c));
+}
+
+void X11Session::pumpQueued() {
+    if (xcb_generic_event_t* ev = xcb_poll_for_queued_event(d_->c)) drain(*d_, ev);
 }
 
 void X11Session::sync() {

@@ -50,6 +50,10 @@ public:
     int fd() const;
     // Handles every event the server has sent, then sends what is waiting.
     void pump();
+    // Handles the events libxcb has already read (a reply fetched outside a pump reads whatever
+    // came before it), without reading the connection: the descriptor does not tell of those.
+    // Cheap enough for every turn of the main loop.
+    void pumpQueued();
     // A round trip (everything asked before has been done by the server), then pump().
     void sync();
     // Called when a round trip the session made for itself may have queued events, so that the
