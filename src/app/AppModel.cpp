@@ -66,7 +66,8 @@ void post(NotificationCenter& center, const std::string& /*title*/, const std::s
 } // namespace Notifier
 
 AppModel::AppModel(Services services)
-    : entries((requirePlatform(services), std::vector<LaunchEntry>{})),
+    : PaletteModel(*this, requirePlatform(services), services.links.palettes),
+      entries(std::vector<LaunchEntry>{}),
       mode(ViewMode::list),
       keyboardModifiers(KeyCombo::hyper),
       paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
@@ -121,10 +122,6 @@ AppModel::AppModel(Services services)
                      if (trashFile_) trashFile_->changed();
                  }),
       macroRequest(std::string{}),
-      palettes(cachedPalettes(*services.platform), Notify::everyAssignment,
-               [this](const std::vector<KeyPalette>&, const std::vector<KeyPalette>& now) { palettesChanged(now); }),
-      paletteSelection(std::nullopt),
-      editingPaletteItem(std::nullopt),
       runningStep(std::nullopt),
       stepResult(std::nullopt),
       runLogVersion(0),

@@ -19,4 +19,6 @@ TargetItems TargetItems::of(const AppModel& model) {
     return items;
 }
 
+PaletteModel& PaneServices::paletteModel() const { return model; }
+
 } // namespace varnok

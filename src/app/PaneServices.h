@@ -12,6 +12,7 @@
 namespace varnok {
 
 class AppModel;
+class PaletteModel;
 class Prefs;
 namespace platform { struct Platform; }
 
@@ -28,10 +29,13 @@ struct TargetItems {
     static TargetItems of(const AppModel& model);
 };
 
+// A page reaches its own slice of the model through these, without the whole model's header.
 struct PaneServices {
     AppModel& model;
     Prefs& prefs;
     const platform::Platform& platform;
+
+    PaletteModel& paletteModel() const;
 };
 
 } // namespace varnok
