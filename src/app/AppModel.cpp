@@ -67,9 +67,7 @@ void post(NotificationCenter& center, const std::string& /*title*/, const std::s
 
 AppModel::AppModel(Services services)
     : PaletteModel(*this, requirePlatform(services), services.links.palettes),
-      entries(std::vector<LaunchEntry>{}),
-      mode(ViewMode::list),
-      keyboardModifiers(KeyCombo::hyper),
+      LauncherModel(*this, *services.platform, *services.launcher, *services.steps),
       paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
       recording(false, Notify::everyAssignment,
                 [this](const bool&, const bool& now) {
@@ -77,9 +75,6 @@ AppModel::AppModel(Services services)
                     registerHotKeys();
                 }),
       notice(std::nullopt),
-      failedCombos({}),
-      systemCombos({}),
-      editing(std::nullopt),
       loadError(std::nullopt),
       syncMode(services.store->mode()),
       axTrusted(Accessibility::trusted(*services.platform->permissions), Notify::onChange,

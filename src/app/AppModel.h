@@ -23,6 +23,7 @@
 #include "claude/SettingDraft.h"
 #include "keyboard/FeatureSwitch.h"
 #include "keyboard/RecordingClaims.h"
+#include "launcher/LauncherModel.h"
 #include "links/ModelLinks.h"
 #include "macro/Macro.h"
 #include "macro/MacroCheck.h"
@@ -71,7 +72,11 @@ void post(NotificationCenter& center, const std::string& title, const std::strin
 
 // The slices each hold a feature's lists and operations; the model composes them, and the views of a
 // feature include only its slice.
-class AppModel : public SettingsBackup::Host, private PaletteModel::Owner, public PaletteModel {
+class AppModel : public SettingsBackup::Host,
+                 private PaletteModel::Owner,
+                 private LauncherModel::Owner,
+                 public PaletteModel,
+                 public LauncherModel {
 public:
     // Everything the model reaches. platform must hold scheduler, defaults, workspace, permissions,
     // apps, bundle and env; sound and systemTools may be null (no beep, Karabiner never seen).
@@ -94,8 +99,6 @@ public:
     static constexpr std::array<double, 5> tapIntervals{0.3, 0.4, 0.45, 0.5, 0.6};
     static constexpr double defaultTapInterval = 0.45;
     static constexpr double pollInterval = 3.0;
-    // The letters A C D E F H M N Q, which the system itself uses with fn alone.
-    static constexpr std::array<std::uint32_t, 9> macFnLetters{0, 8, 2, 14, 3, 4, 46, 45, 12};
     static constexpr const char* karabinerTool = "/usr/bin/pgrep";
     static constexpr const char* karabinerProcess = "Karabiner-Console-User-Server";
     static constexpr const char* bttBundleID = "com.hegenberg.BetterTouchTool";
@@ -108,19 +111,12 @@ public:
 
     // --- published state ---------------------------------------------------------------------------
 
-    // Every assignment, no effect: changes go through setEntries() and the launcher file's reading.
-    Published<std::vector<LaunchEntry>> entries;
-    Published<ViewMode> mode;                                  // every assignment, no effect
-    Published<std::uint32_t> keyboardModifiers;                // every assignment, no effect
     // Every assignment, an equal value too: copied into the engine's and the triggers' pause, keys
     // registered again.
     Published<bool> paused;
     // Every assignment, an equal value too: keys registered again (none while recording).
     Published<bool> recording;
     Published<std::optional<Notice>> notice;                   // every assignment, no effect
-    Published<std::unordered_set<KeyCombo>> failedCombos;      // every assignment, no effect
-    Published<std::unordered_set<KeyCombo>> systemCombos;      // every assignment, no effect
-    Published<std::optional<LaunchEntry>> editing;             // every assignment, no effect
     Published<std::optional<std::string>> loadError;           // every assignment, no effect
     Published<SyncMode> syncMode;                              // every assignment, no effect
     // Only when the value differs: keys registered again, window settings applied again.
@@ -187,7 +183,7 @@ public:
     bool needsAccessibility() const;
     // The main thread's clock and timers, for views that poll beside the model.
     Scheduler& scheduler() const { return scheduler_; }
-    UndoManager& undoManager() { return undo_; }
+    UndoManager& undoManager() override { return undo_; }
     bool dryRun() const override { return dryRun_; }
 
     // --- start-up and the poll ----------------------------------------------------------------------
@@ -202,26 +198,13 @@ public:
     void startPolling();
     bool polling() const { return pollTimer_.active(); }
 
-    // --- launcher entries and keys ------------------------------------------------------------------
+    // --- launcher entries (the LauncherModel slice) and keys -----------------------------------------
 
-    void upsert(const LaunchEntry& entry);
-    void toggle(const LaunchEntry& entry);
-    void deleteEntry(const LaunchEntry& entry);
-    // One undo step under undoName; redo works the same way.
-    void setEntries(std::vector<LaunchEntry> list, const std::string& undoName);
-    // A setting draft or a backup replacing every entry: one undo step "設定の読み込み".
-    void replaceEntries(std::vector<LaunchEntry> list);
-    void persist();
-    bool isDuplicate(const LaunchEntry& entry) const;
-    std::optional<std::string> warning(const LaunchEntry& entry) const;
-    void registerHotKeys();
+    void registerHotKeys() override;
     // The press handler of the hot keys and of the key tap.
     void pressed(const KeyCombo& combo);
     std::vector<LaunchEntry> active(const KeyCombo& combo) const;
     void fire(const KeyCombo& combo, int count);
-    void run(const LaunchEntry& entry);
-    // False before the launcher file's first reading and after a failed one: nothing is written over it.
-    bool entriesFileReady() const { return launcherFile_->ready(); }
 
     // --- Caps Lock ----------------------------------------------------------------------------------
 
@@ -434,7 +417,12 @@ private:
     std::vector<std::string> placeDifferences() const;
 
     // Keys.
-    void launchFailed(const std::string& text);
+    void launchFailed(const std::string& text) override;
+    // What the launcher slice reaches here.
+    WeakGuard& launcherGuard() override { return guard_; }
+    Published<bool>& pausedFlag() override { return paused; }
+    Published<bool>& accessibilityTrusted() override { return axTrusted; }
+    Published<std::optional<Notice>>& noticeCell() override { return notice; }
     std::optional<std::string> frontBundleID() const;
     bool trusted() const;
     void appActivated();
@@ -461,7 +449,6 @@ private:
     ModelFile<std::vector<RemapRule>>* rulesFile_ = nullptr;
     ModelFile<WindowSettings>* windowFile_ = nullptr;
     ModelFile<PresentSettings>* presentFile_ = nullptr;
-    ModelFile<std::vector<LaunchEntry>>* launcherFile_ = nullptr;
     ModelFile<std::vector<Macro>>* macrosFile_ = nullptr;
     ModelFile<std::vector<TrashedMacro>>* trashFile_ = nullptr;
     // The trash entries that did not read, by file, as they stand: written back after the others.

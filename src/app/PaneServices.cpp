@@ -20,5 +20,6 @@ TargetItems TargetItems::of(const AppModel& model) {
 }
 
 PaletteModel& PaneServices::paletteModel() const { return model; }
+LauncherModel& PaneServices::launcherModel() const { return model; }
 
 } // namespace varnok

@@ -12,6 +12,7 @@
 namespace varnok {
 
 class AppModel;
+class LauncherModel;
 class PaletteModel;
 class Prefs;
 namespace platform { struct Platform; }
@@ -36,6 +37,7 @@ struct PaneServices {
     const platform::Platform& platform;
 
     PaletteModel& paletteModel() const;
+    LauncherModel& launcherModel() const;
 };
 
 } // namespace varnok
