@@ -66,9 +66,8 @@ void post(NotificationCenter& center, const std::string& /*title*/, const std::s
 } // namespace Notifier
 
 AppModel::AppModel(Services services)
-    : entries((requirePlatform(services), std::vector<LaunchEntry>{})),
-      mode(ViewMode::list),
-      keyboardModifiers(KeyCombo::hyper),
+    : PaletteModel(*this, requirePlatform(services), services.links.palettes),
+      LauncherModel(*this, *services.platform, *services.launcher, *services.steps),
       paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
       recording(false, Notify::everyAssignment,
                 [this](const bool&, const bool& now) {
@@ -76,9 +75,6 @@ AppModel::AppModel(Services services)
                     registerHotKeys();
                 }),
       notice(std::nullopt),
-      failedCombos({}),
-      systemCombos({}),
-      editing(std::nullopt),
       loadError(std::nullopt),
       syncMode(services.store->mode()),
       axTrusted(Accessibility::trusted(*services.platform->permissions), Notify::onChange,
@@ -121,10 +117,6 @@ AppModel::AppModel(Services services)
                      if (trashFile_) trashFile_->changed();
                  }),
       macroRequest(std::string{}),
-      palettes(cachedPalettes(*services.platform), Notify::everyAssignment,
-               [this](const std::vector<KeyPalette>&, const std::vector<KeyPalette>& now) { palettesChanged(now); }),
-      paletteSelection(std::nullopt),
-      editingPaletteItem(std::nullopt),
       runningStep(std::nullopt),
       stepResult(std::nullopt),
       runLogVersion(0),

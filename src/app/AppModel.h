@@ -8,9 +8,9 @@
 // hold it weakly and do nothing once it is gone.
 
 #include "app/BackgroundWrite.h"
-#include "app/CacheNote.h"
-#include "app/ModelFiles.h"
-#include "app/Notice.h"
+#include "store/CacheNote.h"
+#include "store/ModelFiles.h"
+#include "store/Notice.h"
 #include "app/RemapGroup.h"
 #include "backup/SettingsBackup.h"
 #include "base/EncodedList.h"
@@ -23,13 +23,14 @@
 #include "claude/SettingDraft.h"
 #include "keyboard/FeatureSwitch.h"
 #include "keyboard/RecordingClaims.h"
+#include "launcher/LauncherModel.h"
 #include "links/ModelLinks.h"
 #include "macro/Macro.h"
 #include "macro/MacroCheck.h"
 #include "macro/MacroSamples.h"
 #include "macro/MacrosText.h"
 #include "macro/MacroTrash.h"
-#include "palette/KeyPalette.h"
+#include "palette/PaletteModel.h"
 #include "present/PresentAction.h"
 #include "present/PresentSettings.h"
 #include "remap/RemapRule.h"
@@ -69,7 +70,13 @@ namespace Notifier {
 void post(NotificationCenter& center, const std::string& title, const std::string& body);
 }
 
-class AppModel : public SettingsBackup::Host {
+// The slices each hold a feature's lists and operations; the model composes them, and the views of a
+// feature include only its slice.
+class AppModel : public SettingsBackup::Host,
+                 private PaletteModel::Owner,
+                 private LauncherModel::Owner,
+                 public PaletteModel,
+                 public LauncherModel {
 public:
     // Everything the model reaches. platform must hold scheduler, defaults, workspace, permissions,
     // apps, bundle and env; sound and systemTools may be null (no beep, Karabiner never seen).
@@ -92,8 +99,6 @@ public:
     static constexpr std::array<double, 5> tapIntervals{0.3, 0.4, 0.45, 0.5, 0.6};
     static constexpr double defaultTapInterval = 0.45;
     static constexpr double pollInterval = 3.0;
-    // The letters A C D E F H M N Q, which the system itself uses with fn alone.
-    static constexpr std::array<std::uint32_t, 9> macFnLetters{0, 8, 2, 14, 3, 4, 46, 45, 12};
     static constexpr const char* karabinerTool = "/usr/bin/pgrep";
     static constexpr const char* karabinerProcess = "Karabiner-Console-User-Server";
     static constexpr const char* bttBundleID = "com.hegenberg.BetterTouchTool";
@@ -106,19 +111,12 @@ public:
 
     // --- published state ---------------------------------------------------------------------------
 
-    // Every assignment, no effect: changes go through setEntries() and the launcher file's reading.
-    Published<std::vector<LaunchEntry>> entries;
-    Published<ViewMode> mode;                                  // every assignment, no effect
-    Published<std::uint32_t> keyboardModifiers;                // every assignment, no effect
     // Every assignment, an equal value too: copied into the engine's and the triggers' pause, keys
     // registered again.
     Published<bool> paused;
     // Every assignment, an equal value too: keys registered again (none while recording).
     Published<bool> recording;
     Published<std::optional<Notice>> notice;                   // every assignment, no effect
-    Published<std::unordered_set<KeyCombo>> failedCombos;      // every assignment, no effect
-    Published<std::unordered_set<KeyCombo>> systemCombos;      // every assignment, no effect
-    Published<std::optional<LaunchEntry>> editing;             // every assignment, no effect
     Published<std::optional<std::string>> loadError;           // every assignment, no effect
     Published<SyncMode> syncMode;                              // every assignment, no effect
     // Only when the value differs: keys registered again, window settings applied again.
@@ -154,12 +152,6 @@ public:
     Published<std::vector<TrashedMacro>> macroTrash;
     // The text of the last link that showed the macro page for a macro or a request.
     Published<std::string> macroRequest;                       // every assignment, no effect
-    // Every assignment, an equal list too: cached, handed to the palette centre, written to its file
-    // at once when it may be. No undo.
-    Published<std::vector<KeyPalette>> palettes;
-    Published<std::optional<Uuid>> paletteSelection;           // every assignment, no effect
-    // While set the palette pane shows the item editor, and the poll leaves the palettes file unread.
-    Published<std::optional<PaletteEdit>> editingPaletteItem;  // every assignment, no effect
     // The step the macro engine runs now, none between runs; every assignment, no effect.
     Published<std::optional<Uuid>> runningStep;
     // The outcome of the last step trial, shown on that step's card; every assignment, no effect.
@@ -191,8 +183,8 @@ public:
     bool needsAccessibility() const;
     // The main thread's clock and timers, for views that poll beside the model.
     Scheduler& scheduler() const { return scheduler_; }
-    UndoManager& undoManager() { return undo_; }
-    bool dryRun() const { return dryRun_; }
+    UndoManager& undoManager() override { return undo_; }
+    bool dryRun() const override { return dryRun_; }
 
     // --- start-up and the poll ----------------------------------------------------------------------
 
@@ -206,26 +198,13 @@ public:
     void startPolling();
     bool polling() const { return pollTimer_.active(); }
 
-    // --- launcher entries and keys ------------------------------------------------------------------
+    // --- launcher entries (the LauncherModel slice) and keys -----------------------------------------
 
-    void upsert(const LaunchEntry& entry);
-    void toggle(const LaunchEntry& entry);
-    void deleteEntry(const LaunchEntry& entry);
-    // One undo step under undoName; redo works the same way.
-    void setEntries(std::vector<LaunchEntry> list, const std::string& undoName);
-    // A setting draft or a backup replacing every entry: one undo step "設定の読み込み".
-    void replaceEntries(std::vector<LaunchEntry> list);
-    void persist();
-    bool isDuplicate(const LaunchEntry& entry) const;
-    std::optional<std::string> warning(const LaunchEntry& entry) const;
-    void registerHotKeys();
+    void registerHotKeys() override;
     // The press handler of the hot keys and of the key tap.
     void pressed(const KeyCombo& combo);
     std::vector<LaunchEntry> active(const KeyCombo& combo) const;
     void fire(const KeyCombo& combo, int count);
-    void run(const LaunchEntry& entry);
-    // False before the launcher file's first reading and after a failed one: nothing is written over it.
-    bool entriesFileReady() const { return launcherFile_->ready(); }
 
     // --- Caps Lock ----------------------------------------------------------------------------------
 
@@ -358,22 +337,7 @@ public:
     // Opens the draft of that file (the first when none is given) for review, on a page it touches.
     void showSettingDraft(const std::optional<std::filesystem::path>& file);
 
-    // --- key palettes -------------------------------------------------------------------------------
-
-    bool palettesFileReady() const { return palettesFile_->ready(); }
-    // The remap rules whose target opens the palette (hold targets are not looked at).
-    std::vector<RemapRule> paletteKeys(const Uuid& palette) const;
-    // Replaces the item of the same id or appends it, then closes the item editor; nothing (and the
-    // editor stays) when no palette has the id.
-    void savePaletteItem(const PaletteItem& item, const Uuid& palette);
-    void deletePaletteItems(const std::unordered_set<Uuid>& items, const Uuid& palette);
-    // Moves the items at the offsets in front of the one at `to`, as a list view does.
-    void movePaletteItems(const std::vector<std::size_t>& from, std::size_t to, const Uuid& palette);
-    void addPalette(const std::string& name);
-    void renamePalette(const Uuid& palette, const std::string& name);
-    void setPaletteDetail(const Uuid& palette, bool detail);
-    // Removes the palette and the rules whose target opens it; the selection goes to the first left.
-    void deletePalette(const Uuid& palette);
+    // The key palettes: the PaletteModel slice.
 
     // --- window and presentation settings -----------------------------------------------------------
 
@@ -402,7 +366,6 @@ private:
     // The user-defaults key of the rules' cached text.
     static constexpr const char* rulesCacheKey = "remapRules";
     static constexpr const char* macrosCacheKey = "macros";
-    static constexpr const char* palettesCacheKey = "palettes";
 
     struct PendingPress {
         KeyCombo combo;
@@ -429,9 +392,6 @@ private:
     void registerMacrosFile();
     void makeRunLog();
     static std::vector<Macro> cachedMacros(const platform::Platform& platform);
-    void palettesChanged(const std::vector<KeyPalette>& now);
-    void registerPalettesFile();
-    static std::vector<KeyPalette> cachedPalettes(const platform::Platform& platform);
     void registerTrashFile();
     std::vector<std::string> trashUnread(const std::filesystem::path& file) const;
 
@@ -444,7 +404,11 @@ private:
     static std::vector<RemapRule> cachedRules(const platform::Platform& platform);
     // The rules cache also notes the rules file it was last in step with (its modification date),
     // so that a start over an unchanged file decodes the rules once, from the cache.
-    bool keepsCacheNotes() const;
+    bool keepsCacheNotes() const override;
+    // What the palette slice reaches here.
+    Published<std::vector<RemapRule>>& remapRules() override { return rules; }
+    Published<std::optional<RemapRule>>& ruleUnderEdit() override { return editingRule; }
+    Subscription observeMacros(std::function<void()> fn) override { return macros.observe(std::move(fn)); }
     void prereadFromCaches();
     void noteRulesInStep(const std::filesystem::path& file, std::optional<TimePoint> modified);
     void setFailed(const std::string& text);
@@ -453,7 +417,12 @@ private:
     std::vector<std::string> placeDifferences() const;
 
     // Keys.
-    void launchFailed(const std::string& text);
+    void launchFailed(const std::string& text) override;
+    // What the launcher slice reaches here.
+    WeakGuard& launcherGuard() override { return guard_; }
+    Published<bool>& pausedFlag() override { return paused; }
+    Published<bool>& accessibilityTrusted() override { return axTrusted; }
+    Published<std::optional<Notice>>& noticeCell() override { return notice; }
     std::optional<std::string> frontBundleID() const;
     bool trusted() const;
     void appActivated();
@@ -473,23 +442,17 @@ private:
     // file only when it changed.
     CacheNote rulesNote_{*platform_.defaults, "remapRulesSource", rulesCacheKey};
     CacheNote macrosNote_{*platform_.defaults, "macrosSource", macrosCacheKey};
-    CacheNote palettesNote_{*platform_.defaults, "palettesSource", palettesCacheKey};
     bool rulesCacheWritten_ = false;   // this run wrote the cache of the rules held
     // The stored cache is the list held: it came from there at start (or the file agrees with the
     // empty list that stands in for a cache that did not read), and every change was stored.
     bool macrosCacheCurrent_ = true;
-    bool palettesCacheCurrent_ = true;
     ModelFile<std::vector<RemapRule>>* rulesFile_ = nullptr;
     ModelFile<WindowSettings>* windowFile_ = nullptr;
     ModelFile<PresentSettings>* presentFile_ = nullptr;
-    ModelFile<std::vector<LaunchEntry>>* launcherFile_ = nullptr;
     ModelFile<std::vector<Macro>>* macrosFile_ = nullptr;
-    ModelFile<std::vector<KeyPalette>>* palettesFile_ = nullptr;
     ModelFile<std::vector<TrashedMacro>>* trashFile_ = nullptr;
     // The trash entries that did not read, by file, as they stand: written back after the others.
     std::map<std::filesystem::path, std::vector<std::string>> trashUnread_;
-    // The last reading of the palettes file gave some palette or item a new id.
-    bool paletteIdsInvented_ = false;
 
     TimePoint macroUndoAt_ = -1e300;
     bool suppressMacroUndo_ = false;

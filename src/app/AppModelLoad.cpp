@@ -53,7 +53,7 @@ void AppModel::registerFiles() {
         .inStep = [this](const fs::path& file, std::optional<TimePoint> modified) { noteRulesInStep(file, modified); },
     });
 
-    registerPalettesFile();
+    registerPalettesFile(files_);
     registerMacrosFile();
     registerTrashFile();
 

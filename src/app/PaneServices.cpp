@@ -19,4 +19,7 @@ TargetItems TargetItems::of(const AppModel& model) {
     return items;
 }
 
+PaletteModel& PaneServices::paletteModel() const { return model; }
+LauncherModel& PaneServices::launcherModel() const { return model; }
+
 } // namespace varnok

@@ -12,6 +12,8 @@
 namespace varnok {
 
 class AppModel;
+class LauncherModel;
+class PaletteModel;
 class Prefs;
 namespace platform { struct Platform; }
 
@@ -28,10 +30,14 @@ struct TargetItems {
     static TargetItems of(const AppModel& model);
 };
 
+// A page reaches its own slice of the model through these, without the whole model's header.
 struct PaneServices {
     AppModel& model;
     Prefs& prefs;
     const platform::Platform& platform;
+
+    PaletteModel& paletteModel() const;
+    LauncherModel& launcherModel() const;
 };
 
 } // namespace varnok

@@ -8,7 +8,7 @@
 #include "base/Subscription.h"
 #include "keyboard/Toast.h"
 #include "macro/Macro.h"
-#include "palette/KeyPalette.h"
+#include "palette/PaletteLink.h"
 #include "present/PresentSettings.h"
 #include "window/WindowSettings.h"
 
@@ -110,14 +110,6 @@ public:
                        std::function<void(const std::string& message)> onFailure) = 0;
     virtual void stop() = 0;
     virtual bool recording() const = 0;
-};
-
-// The palette center: it takes every new list and passes on the failures of picks.
-class PaletteLink {
-public:
-    virtual ~PaletteLink() = default;
-    virtual void setPalettes(const std::vector<KeyPalette>& palettes) = 0;
-    virtual void setOnFailure(std::function<void(const std::string& message)> fn) = 0;
 };
 
 struct ModelLinks {

@@ -1,6 +1,6 @@
 #include "launcher/views/EditSheet.h"
 
-#include "app/AppModel.h"
+#include "launcher/LauncherModel.h"
 #include "base/L10n.h"
 #include "key-controls/AfterStepsEditor.h"
 #include "key-controls/KeyRecorder.h"
@@ -190,7 +190,7 @@ EditSheet::EditSheet(const PaneServices& services, LaunchEntry entry, QWidget* p
 }
 
 bool EditSheet::isNew() const {
-    for (const LaunchEntry& e : s_.model.entries.get())
+    for (const LaunchEntry& e : s_.launcherModel().entries.get())
         if (e.id == entry_.id) return false;
     return true;
 }
@@ -198,7 +198,7 @@ bool EditSheet::isNew() const {
 bool EditSheet::canSave() const { return EntryEditing::canSave(entry_); }
 
 std::optional<std::string> EditSheet::keyWarning() const {
-    return EntryEditing::keyWarning(entry_, s_.model.entries.get(), s_.model.systemCombos.get());
+    return EntryEditing::keyWarning(entry_, s_.launcherModel().entries.get(), s_.launcherModel().systemCombos.get());
 }
 
 std::string EditSheet::appText() const { return appName_->text(); }
@@ -261,13 +261,13 @@ void EditSheet::removeExcluded(const std::string& id) {
 void EditSheet::save() {
     if (!canSave()) return;
     recorder_->stop();
-    s_.model.upsert(entry_);
+    s_.launcherModel().upsert(entry_);
     accept();
 }
 
 void EditSheet::remove() {
     if (isNew()) return;
-    s_.model.deleteEntry(entry_);
+    s_.launcherModel().deleteEntry(entry_);
     accept();
 }
 

@@ -1,6 +1,6 @@
 #include "launcher/views/EntryList.h"
 
-#include "app/AppModel.h"
+#include "launcher/LauncherModel.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "key-controls/KeyChip.h"
@@ -121,13 +121,13 @@ EntryRow::EntryRow(const PaneServices& services, LaunchEntry entry, QWidget* par
     check_->setFixedWidth(EntryList::checkColumn);
     row->addWidget(check_, 0, Qt::AlignVCenter);
     connect(check_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on != entry_.enabled) s_.model.toggle(entry_);
+        if (on != entry_.enabled) s_.launcherModel().toggle(entry_);
     });
 
     body_ = new RowBody(this);
     body_->setCursor(Qt::PointingHandCursor);
     row->addWidget(body_, 1);
-    connect(body_, &QAbstractButton::clicked, this, [this] { s_.model.editing.set(entry_); });
+    connect(body_, &QAbstractButton::clicked, this, [this] { s_.launcherModel().editing.set(entry_); });
     auto* cells = new QHBoxLayout(body_);
     cells->setContentsMargins(0, 0, 0, 0);
     cells->setSpacing(EntryList::columnGap);
@@ -186,7 +186,7 @@ void EntryRow::refresh() {
     chip_->set(entry_.key, entry_.tap);
     chip_->setOpacity(on ? 1 : 0.5);
     action_->setText(entry_.actionText());
-    warning_ = s_.model.warning(entry_).value_or("");
+    warning_ = s_.launcherModel().warning(entry_).value_or("");
     warnIcon_->setColor(warning_.empty() ? QColor(Qt::transparent) : Theme::warn.now());
     warnIcon_->setToolTip(QString::fromStdString(warning_));
     warnIcon_->setAccessibleName(QString::fromStdString(warning_));
@@ -261,10 +261,10 @@ EntryList::EntryList(const PaneServices& services, QWidget* parent) : QWidget(pa
     column->addWidget(scroll, 1);
 
     auto again = [this] { refresh(); };
-    watches_.push_back(s_.model.entries.observe(again));
-    watches_.push_back(s_.model.failedCombos.observe(again));
-    watches_.push_back(s_.model.axTrusted.observe(again));
-    watches_.push_back(s_.model.paused.observe(again));
+    watches_.push_back(s_.launcherModel().entries.observe(again));
+    watches_.push_back(s_.launcherModel().failedCombos.observe(again));
+    watches_.push_back(s_.launcherModel().owner().accessibilityTrusted().observe(again));
+    watches_.push_back(s_.launcherModel().owner().pausedFlag().observe(again));
     refresh();
 }
 
@@ -326,7 +326,7 @@ void EntryList::refresh() {
     for (SortButton* b : sortButtons_) b->show(b->column() == col, up);
 
     std::vector<LaunchEntry> on, off;
-    for (const LaunchEntry& e : s_.model.entries.get()) (e.enabled ? on : off).push_back(e);
+    for (const LaunchEntry& e : s_.launcherModel().entries.get()) (e.enabled ? on : off).push_back(e);
     const std::string& locale = Localization::current().locale;
     on = EntryOrder::ordered(std::move(on), col, up, locale);
     off = EntryOrder::ordered(std::move(off), col, up, locale);

@@ -1,6 +1,6 @@
 #include "launcher/views/EntryMenu.h"
 
-#include "app/AppModel.h"
+#include "launcher/LauncherModel.h"
 #include "base/L10n.h"
 #include "platform/AppDirectory.h"
 #include "platform/FileInfo.h"
@@ -11,7 +11,7 @@
 namespace varnok {
 
 void EntryMenu::fill(QMenu& menu, const PaneServices& s, const LaunchEntry& entry) {
-    AppModel& model = s.model;
+    LauncherModel& model = s.launcherModel();
     const platform::Platform& p = s.platform;
     const bool exists = p.apps && entry.appExists(*p.apps);
     menu.addAction(QString::fromStdString(L("編集…")), [&model, entry] { model.editing.set(entry); });

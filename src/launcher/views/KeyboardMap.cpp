@@ -1,6 +1,6 @@
 #include "launcher/views/KeyboardMap.h"
 
-#include "app/AppModel.h"
+#include "launcher/LauncherModel.h"
 #include "app/Prefs.h"
 #include "base/L10n.h"
 #include "key-controls/KeyChip.h"
@@ -51,7 +51,7 @@ KeyCap::KeyCap(const PaneServices& services, KeyCombo combo, std::optional<std::
 
 std::vector<LaunchEntry> KeyCap::entries() const {
     std::vector<LaunchEntry> list;
-    for (const LaunchEntry& e : s_.model.entries.get())
+    for (const LaunchEntry& e : s_.launcherModel().entries.get())
         if (e.key && *e.key == combo_) list.push_back(e);
     std::stable_sort(list.begin(), list.end(),
                      [](const LaunchEntry& a, const LaunchEntry& b) { return count(a.tap) < count(b.tap); });
@@ -75,12 +75,12 @@ bool KeyCap::hitButton(const QPoint& pos) const { return outline().contains(QPoi
 void KeyCap::open() {
     const auto list = entries();
     if (!list.empty()) {
-        s_.model.editing.set(list.front());
+        s_.launcherModel().editing.set(list.front());
         return;
     }
     LaunchEntry fresh = LaunchEntry::make("", "", std::nullopt);
     fresh.key = combo_;
-    s_.model.editing.set(fresh);
+    s_.launcherModel().editing.set(fresh);
 }
 
 void KeyCap::fillMenu(QMenu& menu) const {
@@ -191,7 +191,7 @@ public:
         row->addWidget(chip);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(QString::fromStdString(e.title));
-        connect(this, &QAbstractButton::clicked, this, [&model = s.model, e] { model.editing.set(e); });
+        connect(this, &QAbstractButton::clicked, this, [&model = s.launcherModel(), e] { model.editing.set(e); });
     }
     QSize sizeHint() const override { return layout()->sizeHint(); }
 
@@ -215,7 +215,7 @@ KeyboardMap::KeyboardMap(const PaneServices& services, QWidget* parent) : QWidge
     auto* blockColumn = new QVBoxLayout(block);
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(8);
-    picker_ = new ModifierComboPicker(counts(), Binding<std::uint32_t>::of(s_.model.keyboardModifiers), block);
+    picker_ = new ModifierComboPicker(counts(), Binding<std::uint32_t>::of(s_.launcherModel().keyboardModifiers), block);
     blockColumn->addWidget(picker_);
     auto* note = new ThemeLabel(
         L("空いたキーをクリックすると、そのキーで追加できます。色の付いた修飾キーが、選んだ組み合わせです"),
@@ -241,8 +241,8 @@ KeyboardMap::KeyboardMap(const PaneServices& services, QWidget* parent) : QWidge
     scroll_->setWidget(content);
 
     auto again = [this] { rebuild(); };
-    watches_.push_back(s_.model.entries.observe(again));
-    watches_.push_back(s_.model.keyboardModifiers.observe(again));
+    watches_.push_back(s_.launcherModel().entries.observe(again));
+    watches_.push_back(s_.launcherModel().keyboardModifiers.observe(again));
     watches_.push_back(s_.prefs.keyboardKind.observe(again));
     watches_.push_back(Theme::onChange([this] { update(); }));
     rebuild();
@@ -252,16 +252,16 @@ const std::vector<KeyRow>& KeyboardMap::rows() const { return drawnRows(s_); }
 
 ModifierComboPicker::Counts KeyboardMap::counts() const {
     ModifierComboPicker::Counts c;
-    for (const LaunchEntry& e : s_.model.entries.get())
+    for (const LaunchEntry& e : s_.launcherModel().entries.get())
         if (e.key) ++c[e.key->modifiers];
     return c;
 }
 
 std::vector<LaunchEntry> KeyboardMap::offMap() const {
     const auto drawn = KeyboardLayout::all(rows());
-    const std::uint32_t mods = s_.model.keyboardModifiers.get();
+    const std::uint32_t mods = s_.launcherModel().keyboardModifiers.get();
     std::vector<LaunchEntry> list;
-    for (const LaunchEntry& e : s_.model.entries.get())
+    for (const LaunchEntry& e : s_.launcherModel().entries.get())
         if (e.key && e.key->modifiers == mods && !drawn.contains(e.key->keyCode)) list.push_back(e);
     return list;
 }
@@ -304,7 +304,7 @@ void KeyboardMap::rebuild() {
     const QObjectList old = board_->children();
     for (QObject* child : old)
         if (auto* w = qobject_cast<QWidget*>(child)) discardLater(w, this);
-    const std::uint32_t mods = s_.model.keyboardModifiers.get();
+    const std::uint32_t mods = s_.launcherModel().keyboardModifiers.get();
     const double height =
         layOutBoard(board_, table, sizing_.rowUnit, [this](std::size_t r) { return sizing_.rowHeight(r); }, MapSizing::gap,
                     drawsLReturn(s_), mods, [this, mods](const BoardKey& k) -> QWidget* {

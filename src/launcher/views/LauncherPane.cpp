@@ -1,6 +1,6 @@
 #include "launcher/views/LauncherPane.h"
 
-#include "app/AppModel.h"
+#include "launcher/LauncherModel.h"
 #include "base/L10n.h"
 #include "launcher/views/EditSheet.h"
 #include "launcher/views/EntryList.h"
@@ -57,7 +57,7 @@ EmptyState::EmptyState(const PaneServices& s, QWidget* parent) : QWidget(parent)
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
     add_ = new ActionButton("add_circle", L("アプリを追加"), ActionKind::primary,
-                            [&model = s.model] { LauncherPane::newEntry(model); }, stack);
+                            [&model = s.launcherModel()] { LauncherPane::newEntry(model); }, stack);
     column->addWidget(add_, 0, Qt::AlignHCenter);
     stack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* centered = new QHBoxLayout;
@@ -70,7 +70,7 @@ EmptyState::EmptyState(const PaneServices& s, QWidget* parent) : QWidget(parent)
 
 LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
     : QWidget(parent), s_(services),
-      sheet_(*this, s_.model.editing,
+      sheet_(*this, s_.launcherModel().editing,
              [this](const LaunchEntry& entry, QWidget* window) { return new EditSheet(s_, entry, window); }) {
     setMinimumWidth(int(minPaneWidth(Feature::launcher)));
     column_ = new QVBoxLayout(this);
@@ -87,10 +87,10 @@ LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
     toolbar->addWidget(new ThemeLabel(L("ランチャー"), UIType::heading(), Theme::ink, bar));
     std::vector<std::pair<ViewMode, std::string>> modes;
     for (const auto& [mode, name] : EnumCases<ViewMode>::cases) modes.emplace_back(mode, label(mode));
-    toolbar->addWidget(new SegmentedChoice<ViewMode>(std::move(modes), s_.model.mode, bar));
+    toolbar->addWidget(new SegmentedChoice<ViewMode>(std::move(modes), s_.launcherModel().mode, bar));
     toolbar->addStretch(1);
     add_ = new AddSettingButton(s_.model, *s_.platform.scheduler, DraftArea::launcher, ActionKind::primary,
-                                [this] { newEntry(s_.model); }, bar);
+                                [this] { newEntry(s_.launcherModel()); }, bar);
     toolbar->addWidget(add_);
     column_->addWidget(bar);
     if (ThemeLabel* inactive = keysInactiveNote(s_.platform, this)) {
@@ -109,14 +109,14 @@ LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
         new ThemeLabel(L("一時停止中です。キーを押してもアプリは開きません。"), UIType::note(), Theme::warn, banner_);
     bannerText->setWordWrap(true);
     bannerRow->addWidget(bannerText, 1);
-    resume_ = new ActionButton(L("再開"), ActionKind::small, [this] { s_.model.paused.set(false); }, banner_);
+    resume_ = new ActionButton(L("再開"), ActionKind::small, [this] { s_.launcherModel().owner().pausedFlag().set(false); }, banner_);
     bannerRow->addWidget(resume_);
     column_->addWidget(banner_);
 
     auto again = [this] { refreshContent(); };
-    watches_.push_back(s_.model.entries.observe(again));
-    watches_.push_back(s_.model.mode.observe(again));
-    watches_.push_back(s_.model.paused.observe(again));
+    watches_.push_back(s_.launcherModel().entries.observe(again));
+    watches_.push_back(s_.launcherModel().mode.observe(again));
+    watches_.push_back(s_.launcherModel().owner().pausedFlag().observe(again));
     refreshContent();
 }
 
@@ -124,7 +124,7 @@ LauncherPane::~LauncherPane() {
     watches_.clear();
 }
 
-void LauncherPane::newEntry(AppModel& model) { model.editing.set(LaunchEntry::make("", "", std::nullopt)); }
+void LauncherPane::newEntry(LauncherModel& model) { model.editing.set(LaunchEntry::make("", "", std::nullopt)); }
 
 QSize LauncherPane::minimumSizeHint() const {
     return {int(minPaneWidth(Feature::launcher)), QWidget::minimumSizeHint().height()};
@@ -133,9 +133,9 @@ QSize LauncherPane::minimumSizeHint() const {
 QSize LauncherPane::sizeHint() const { return {QWidget::sizeHint().width(), 10000}; }
 
 void LauncherPane::refreshContent() {
-    banner_->setVisible(s_.model.paused.get());
-    const Shows want = s_.model.entries.get().empty()         ? Shows::empty
-                       : s_.model.mode.get() == ViewMode::list ? Shows::list
+    banner_->setVisible(s_.launcherModel().owner().pausedFlag().get());
+    const Shows want = s_.launcherModel().entries.get().empty()         ? Shows::empty
+                       : s_.launcherModel().mode.get() == ViewMode::list ? Shows::list
                                                                : Shows::keyboard;
     if (want == shows_) return;
     shows_ = want;

@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace varnok {
 
 class ActionButton;
+class LauncherModel;
 class ThemeLabel;
 
 class EmptyState : public QWidget {
@@ -35,7 +36,7 @@ public:
     ~LauncherPane() override;
 
     // Sets the model's editing to a fresh entry with nothing chosen.
-    static void newEntry(AppModel& model);
+    static void newEntry(LauncherModel& model);
 
     // What the content shows now: EmptyState, EntryList or KeyboardMap.
     QWidget* content() const { return content_; }

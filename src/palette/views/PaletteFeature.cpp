@@ -33,7 +33,7 @@ struct Parts {
     std::unique_ptr<PaletteRunner> runner;
     std::unique_ptr<PaletteCenter> center;
     ~Parts() {
-        // The centre hands picks to the runner, which arranges through the arranger.
+        // The center hands picks to the runner, which arranges through the arranger.
         center.reset();
         runner.reset();
         arranging.reset();

@@ -1,6 +1,6 @@
 #include "palette/views/PaletteItemList.h"
 
-#include "app/AppModel.h"
+#include "palette/PaletteModel.h"
 #include "base/L10n.h"
 #include "key-controls/SourceKeyRecorder.h"
 #include "look/ActionButton.h"

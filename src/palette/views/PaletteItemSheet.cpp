@@ -1,7 +1,7 @@
 #include "palette/views/PaletteItemSheet.h"
 
 #include "app/AppInfo.h"
-#include "app/AppModel.h"
+#include "palette/PaletteModel.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "launcher/EntryEditing.h"
@@ -152,7 +152,7 @@ PaletteItemSheet::PaletteItemSheet(const PaneServices& services, PaletteEdit edi
     save_ = buttons.save;
     delete_->setVisible(!isNew());
 
-    macrosWatch_ = s_.model.macros.observe([this] { rebuildMacros(); });
+    macrosWatch_ = s_.paletteModel().owner().observeMacros([this] { rebuildMacros(); });
     rebuildTargets();
     rebuildMacros();
     refresh();
@@ -217,12 +217,12 @@ void PaletteItemSheet::removeTarget(std::size_t at) {
 
 void PaletteItemSheet::closeIfDone() {
     // The model empties the request once it took the change; a palette gone meanwhile keeps it.
-    if (!s_.model.editingPaletteItem.get() && isVisible()) accept();
+    if (!s_.paletteModel().editingPaletteItem.get() && isVisible()) accept();
 }
 
 void PaletteItemSheet::save() {
     if (!item_.isValid()) return;
-    s_.model.savePaletteItem(saved(item_), edit_.palette);
+    s_.paletteModel().savePaletteItem(saved(item_), edit_.palette);
     closeIfDone();
 }
 
@@ -235,7 +235,7 @@ void PaletteItemSheet::confirmDelete() {
     const bool confirmed = s_.platform.dialogs->alert(alert) == 0;
     confirming_ = false;
     if (!confirmed) return;
-    s_.model.deletePaletteItems({item_.id}, edit_.palette);
+    s_.paletteModel().deletePaletteItems({item_.id}, edit_.palette);
     closeIfDone();
 }
 

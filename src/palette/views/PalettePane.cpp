@@ -1,6 +1,6 @@
 #include "palette/views/PalettePane.h"
 
-#include "app/AppModel.h"
+#include "palette/PaletteModel.h"
 #include "base/L10n.h"
 #include "key-controls/KeysInactiveNote.h"
 #include "key-controls/SourceKeyRecorder.h"
@@ -60,9 +60,10 @@ ThemeLabel* wrapped(const std::string& text, QFont font, ColorPair color, QWidge
 PalettePane::PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWidget* parent)
     : QWidget(parent),
       s_(services),
-      itemSheet_(*this, s_.model.editingPaletteItem,
+      model_(s_.paletteModel()),
+      itemSheet_(*this, model_.editingPaletteItem,
                  [this](const PaletteEdit& edit, QWidget* window) { return new PaletteItemSheet(s_, edit, window); }),
-      ruleSheet_(*this, s_.model.editingRule, std::move(ruleSheet)) {
+      ruleSheet_(*this, model_.owner().ruleUnderEdit(), std::move(ruleSheet)) {
     setMinimumWidth(int(minPaneWidth(Feature::palette)));
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
@@ -88,10 +89,10 @@ PalettePane::PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWid
     column_->addWidget(new ThemeRule(Qt::Horizontal, this));
 
     auto again = [this] { refresh(); };
-    watches_.push_back(s_.model.palettes.observe(again));
-    watches_.push_back(s_.model.rules.observe(again));
-    watches_.push_back(s_.model.paletteSelection.observe(again));
-    watches_.push_back(s_.model.macros.observe(again));
+    watches_.push_back(model_.palettes.observe(again));
+    watches_.push_back(model_.owner().remapRules().observe(again));
+    watches_.push_back(model_.paletteSelection.observe(again));
+    watches_.push_back(model_.owner().observeMacros(again));
     refresh();
     // The page has its window a turn later.
     QTimer::singleShot(0, this, [this] { openSnapshotSheet(); });
@@ -108,7 +109,7 @@ QDialog* PalettePane::sheet() const {
     return ruleSheet_.sheet();
 }
 
-std::optional<KeyPalette> PalettePane::selectedIn(const AppModel& model) {
+std::optional<KeyPalette> PalettePane::selectedIn(const PaletteModel& model) {
     const auto& list = model.palettes.get();
     if (const auto& id = model.paletteSelection.get())
         for (const KeyPalette& p : list)
@@ -118,7 +119,7 @@ std::optional<KeyPalette> PalettePane::selectedIn(const AppModel& model) {
 }
 
 std::optional<std::string> PalettePane::keyText(const KeyPalette& palette) const {
-    const auto rules = s_.model.paletteKeys(palette.id);
+    const auto rules = model_.paletteKeys(palette.id);
     if (rules.empty()) return std::nullopt;
     std::string text;
     for (const RemapRule& r : rules) text += (text.empty() ? "" : "・") + r.fromText();
@@ -128,11 +129,11 @@ std::optional<std::string> PalettePane::keyText(const KeyPalette& palette) const
 void PalettePane::addItem() {
     const auto palette = selected();
     if (!palette) return;
-    s_.model.editingPaletteItem.set(PaletteEdit{PaletteItem::make(PaletteItem::Kind::text), palette->id, true});
+    model_.editingPaletteItem.set(PaletteEdit{PaletteItem::make(PaletteItem::Kind::text), palette->id, true});
 }
 
 void PalettePane::editItem(const PaletteItem& item, const KeyPalette& palette) {
-    s_.model.editingPaletteItem.set(PaletteEdit{item, palette.id, false});
+    model_.editingPaletteItem.set(PaletteEdit{item, palette.id, false});
 }
 
 void PalettePane::askName(NameRequest request) {
@@ -142,8 +143,8 @@ void PalettePane::askName(NameRequest request) {
     const std::optional<Uuid> palette = r.palette;
     auto* sheet = new NameSheet(palette ? L("パレットの名前を変更") : L("パレットを追加"), r.name,
                                 [this, palette](const std::string& name) {
-                                    if (palette) s_.model.renamePalette(*palette, name);
-                                    else s_.model.addPalette(name);
+                                    if (palette) model_.renamePalette(*palette, name);
+                                    else model_.addPalette(name);
                                 },
                                 window());
     sheet->setAttribute(Qt::WA_DeleteOnClose, true);
@@ -169,7 +170,7 @@ void PalettePane::askDelete(const KeyPalette& palette) {
     const platform::Alert alert = platform::Alert::confirmDestructive(deleteTitle(palette), deleteMessage(palette), L("削除"));
     const bool confirmed = s_.platform.dialogs->alert(alert) == 0;
     pendingDelete_.reset();
-    if (confirmed) s_.model.deletePalette(palette.id);
+    if (confirmed) model_.deletePalette(palette.id);
 }
 
 void PalettePane::askDeleteItem(const PaletteItem& item) {
@@ -179,20 +180,20 @@ void PalettePane::askDeleteItem(const PaletteItem& item) {
     const bool confirmed = s_.platform.dialogs->alert(alert) == 0;
     pendingItemDelete_.reset();
     if (!confirmed) return;
-    if (const auto palette = selected()) s_.model.deletePaletteItems({item.id}, palette->id);
+    if (const auto palette = selected()) model_.deletePaletteItems({item.id}, palette->id);
 }
 
 void PalettePane::assignKey(const KeyPalette& palette) {
-    const auto rules = s_.model.paletteKeys(palette.id);
+    const auto rules = model_.paletteKeys(palette.id);
     if (!rules.empty()) {
-        s_.model.editingRule.set(rules.front());
+        model_.owner().ruleUnderEdit().set(rules.front());
         return;
     }
     RemapTarget target = RemapTarget::make(RemapTargetKind::palette);
     target.palette = palette.id;
     RemapRule rule = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press, target);
     rule.anySide = true;
-    s_.model.editingRule.set(rule);
+    model_.owner().ruleUnderEdit().set(rule);
 }
 
 std::string PalettePane::placement() const {
@@ -240,7 +241,7 @@ void PalettePane::clearContent() {
 }
 
 void PalettePane::refresh() {
-    const bool none = s_.model.palettes->empty();
+    const bool none = model_.palettes->empty();
     addItem_->setEnabled(!none);
     if (none && !empty_) {
         clearContent();
@@ -302,12 +303,12 @@ void PalettePane::refreshRows() {
     const auto now = selected();
     const std::optional<Uuid> chosen = now ? std::optional<Uuid>(now->id) : std::nullopt;
     LazyRows::Rows rows;
-    rows.count = s_.model.palettes->size();
+    rows.count = model_.palettes->size();
     rows.key = [this, generation = ++rowsGeneration_](std::size_t i) {
         return std::to_string(generation) + ":" + std::to_string(i);
     };
     rows.make = [this, chosen](std::size_t i) -> QWidget* {
-        const KeyPalette& p = s_.model.palettes.get()[i];
+        const KeyPalette& p = model_.palettes.get()[i];
         return new PaletteRow(*this, p, chosen && *chosen == p.id);
     };
     listRows_->setRows(std::move(rows));
@@ -323,7 +324,7 @@ QWidget* PalettePane::buildOptions() {
     detail_ = new ThemeCheckBox(L("選んでいる項目の中身を、小窓の右に出す"), detailOptions_);
     detail_->setFont(UIType::body());
     connect(detail_, &QCheckBox::toggled, this, [this](bool on) {
-        if (const auto palette = selected()) s_.model.setPaletteDetail(palette->id, on);
+        if (const auto palette = selected()) model_.setPaletteDetail(palette->id, on);
     });
     d->addWidget(detail_);
     d->addWidget(wrapped(L("小窓で ⌘C を押すと、選んでいる項目を貼らずにコピーします（文字の項目は中身、開く項目は開く先）。"),

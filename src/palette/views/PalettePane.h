@@ -34,6 +34,7 @@ class AddSettingButton;
 class ActionButton;
 class LazyRows;
 class PaletteItemList;
+class PaletteModel;
 class PalettePreview;
 class ThemeLabel;
 
@@ -55,10 +56,10 @@ public:
     PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWidget* parent = nullptr);
     ~PalettePane() override;
 
-    AppModel& model() const { return s_.model; }
+    PaletteModel& model() const { return model_; }
     // The palette the page works on: the stored selection, else the first; never written back.
-    static std::optional<KeyPalette> selectedIn(const AppModel& model);
-    std::optional<KeyPalette> selected() const { return selectedIn(s_.model); }
+    static std::optional<KeyPalette> selectedIn(const PaletteModel& model);
+    std::optional<KeyPalette> selected() const { return selectedIn(model_); }
     // The keys that open the palette, in rule order, joined by "・"; none when no rule does.
     std::optional<std::string> keyText(const KeyPalette& palette) const;
 
@@ -116,6 +117,7 @@ private:
     void openSnapshotSheet();
 
     PaneServices s_;
+    PaletteModel& model_;
     std::optional<NameRequest> naming_;
     std::optional<KeyPalette> pendingDelete_;
     std::optional<PaletteItem> pendingItemDelete_;

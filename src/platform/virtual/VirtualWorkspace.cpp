@@ -114,7 +114,7 @@ void VirtualWorkspace::makeFront(VirtualApp& a) {
     front_ = &a;
     note("front:" + a.info.bundleID);
     RunningApp info = a.info;
-    // Observers hear of the change later on the main queue, as from the notification centre.
+    // Observers hear of the change later on the main queue, as from the notification center.
     scheduler_.post([this, info] {
         auto copy = observers_;
         for (auto& [id, fn] : copy)

@@ -4,7 +4,7 @@
 // before a move, the move's writes and readings and the "every read succeeded" check loop over it;
 // a new kind joins with one add(). Main thread.
 
-#include "app/ModelFile.h"
+#include "store/ModelFile.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/CacheNote.h"
+#include "store/CacheNote.h"
 
 #include "base/Fingerprint.h"
 #include "base/Json.h"

@@ -16,7 +16,7 @@
 //   is read as any changed file.
 // Main thread.
 
-#include "app/Notice.h"
+#include "store/Notice.h"
 #include "base/L10n.h"
 #include "base/Published.h"
 #include "base/Scheduler.h"

@@ -1,16 +1,18 @@
-// The key palettes: the cache, the hand-over to the palette centre, the immediate write of
-// "palettes.json" and the operations of the palette pane. Palettes have no undo.
+// The key palettes' slice: the cache, the hand-over to the palette center, the immediate write of
+// "palettes.json" and the operations of the palette pane.
 
-#include "app/AppModel.h"
+#include "palette/PaletteModel.h"
 #include "base/Json.h"
 
 #include "base/L10n.h"
 #include "base/ListMove.h"
 #include "keyboard/DemoSample.h"
+#include "palette/PaletteLink.h"
 #include "palette/PalettesFile.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "store/ModelFiles.h"
 
 #include <algorithm>
 
@@ -28,7 +30,17 @@ KeyPalette* find(std::vector<KeyPalette>& list, const Uuid& id) {
 
 } // namespace
 
-std::vector<KeyPalette> AppModel::cachedPalettes(const platform::Platform& platform) {
+PaletteModel::PaletteModel(Owner& owner, const platform::Platform& platform, PaletteLink* link)
+    : palettes(cachedPalettes(platform), Notify::everyAssignment,
+               [this](const std::vector<KeyPalette>&, const std::vector<KeyPalette>& now) { palettesChanged(now); }),
+      paletteSelection(std::nullopt),
+      editingPaletteItem(std::nullopt),
+      palettesNote_(*platform.defaults, "palettesSource", palettesCacheKey),
+      owner_(owner),
+      platform_(platform),
+      link_(link) {}
+
+std::vector<KeyPalette> PaletteModel::cachedPalettes(const platform::Platform& platform) {
     if (platform.env && DemoSample::active(*platform.env)) return {};
     if (auto data = platform.defaults->data(palettesCacheKey)) {
         try {
@@ -40,8 +52,8 @@ std::vector<KeyPalette> AppModel::cachedPalettes(const platform::Platform& platf
     return {};
 }
 
-void AppModel::registerPalettesFile() {
-    palettesFile_ = &files_.add(ModelFileKind<std::vector<KeyPalette>>{
+void PaletteModel::registerPalettesFile(ModelFiles& files) {
+    palettesFile_ = &files.add(ModelFileKind<std::vector<KeyPalette>>{
         .fileName = palettesFileName,
         .value = &palettes,
         .load =
@@ -67,13 +79,13 @@ void AppModel::registerPalettesFile() {
         // A reading that made up ids is not the file's content until they are written.
         .inStep =
             [this](const fs::path& file, std::optional<TimePoint> modified) {
-                if (keepsCacheNotes() && palettesCacheCurrent_ && !paletteIdsInvented_) palettesNote_.write(file, modified);
+                if (owner_.keepsCacheNotes() && palettesCacheCurrent_ && !paletteIdsInvented_) palettesNote_.write(file, modified);
             },
     });
 }
 
-void AppModel::palettesChanged(const std::vector<KeyPalette>& now) {
-    if (!dryRun_) {
+void PaletteModel::palettesChanged(const std::vector<KeyPalette>& now) {
+    if (!owner_.dryRun()) {
         palettesNote_.drop();
         try {
             platform_.defaults->setData(palettesCacheKey, encodePalettes(now).dump());
@@ -82,18 +94,18 @@ void AppModel::palettesChanged(const std::vector<KeyPalette>& now) {
             palettesCacheCurrent_ = false;   // not cached this time; the file still is
         }
     }
-    if (s_.links.palettes) s_.links.palettes->setPalettes(now);
+    if (link_) link_->setPalettes(now);
     if (palettesFile_) palettesFile_->changed();
 }
 
-std::vector<RemapRule> AppModel::paletteKeys(const Uuid& palette) const {
+std::vector<RemapRule> PaletteModel::paletteKeys(const Uuid& palette) const {
     std::vector<RemapRule> out;
-    for (const RemapRule& r : rules.get())
+    for (const RemapRule& r : owner_.remapRules().get())
         if (r.target.kind == RemapTargetKind::palette && r.target.palette == palette) out.push_back(r);
     return out;
 }
 
-void AppModel::savePaletteItem(const PaletteItem& item, const Uuid& palette) {
+void PaletteModel::savePaletteItem(const PaletteItem& item, const Uuid& palette) {
     std::vector<KeyPalette> list = palettes.get();
     KeyPalette* p = find(list, palette);
     if (!p) return;
@@ -104,7 +116,7 @@ void AppModel::savePaletteItem(const PaletteItem& item, const Uuid& palette) {
     editingPaletteItem.set(std::nullopt);
 }
 
-void AppModel::deletePaletteItems(const std::unordered_set<Uuid>& items, const Uuid& palette) {
+void PaletteModel::deletePaletteItems(const std::unordered_set<Uuid>& items, const Uuid& palette) {
     std::vector<KeyPalette> list = palettes.get();
     KeyPalette* p = find(list, palette);
     if (!p) return;
@@ -113,7 +125,7 @@ void AppModel::deletePaletteItems(const std::unordered_set<Uuid>& items, const U
     editingPaletteItem.set(std::nullopt);
 }
 
-void AppModel::movePaletteItems(const std::vector<std::size_t>& from, std::size_t to, const Uuid& palette) {
+void PaletteModel::movePaletteItems(const std::vector<std::size_t>& from, std::size_t to, const Uuid& palette) {
     std::vector<KeyPalette> list = palettes.get();
     KeyPalette* p = find(list, palette);
     if (!p) return;
@@ -121,14 +133,14 @@ void AppModel::movePaletteItems(const std::vector<std::size_t>& from, std::size_
     palettes.set(std::move(list));
 }
 
-void AppModel::addPalette(const std::string& name) {
+void PaletteModel::addPalette(const std::string& name) {
     KeyPalette palette = KeyPalette::make(name);
     const Uuid id = palette.id;
     palettes.modify([&](std::vector<KeyPalette>& list) { list.push_back(std::move(palette)); });
     paletteSelection.set(id);
 }
 
-void AppModel::renamePalette(const Uuid& palette, const std::string& name) {
+void PaletteModel::renamePalette(const Uuid& palette, const std::string& name) {
     std::vector<KeyPalette> list = palettes.get();
     KeyPalette* p = find(list, palette);
     if (!p) return;
@@ -136,7 +148,7 @@ void AppModel::renamePalette(const Uuid& palette, const std::string& name) {
     palettes.set(std::move(list));
 }
 
-void AppModel::setPaletteDetail(const Uuid& palette, bool detail) {
+void PaletteModel::setPaletteDetail(const Uuid& palette, bool detail) {
     std::vector<KeyPalette> list = palettes.get();
     KeyPalette* p = find(list, palette);
     if (!p) return;
@@ -144,10 +156,11 @@ void AppModel::setPaletteDetail(const Uuid& palette, bool detail) {
     palettes.set(std::move(list));
 }
 
-void AppModel::deletePalette(const Uuid& palette) {
+void PaletteModel::deletePalette(const Uuid& palette) {
     std::vector<KeyPalette> list = palettes.get();
     std::erase_if(list, [&](const KeyPalette& p) { return p.id == palette; });
     palettes.set(std::move(list));
+    Published<std::vector<RemapRule>>& rules = owner_.remapRules();
     std::vector<RemapRule> kept = rules.get();
     std::erase_if(kept, [&](const RemapRule& r) {
         return r.target.kind == RemapTargetKind::palette && r.target.palette == palette;

@@ -1,4 +1,4 @@
-#include "app/ModelFiles.h"
+#include "store/ModelFiles.h"
 
 namespace varnok {
 
