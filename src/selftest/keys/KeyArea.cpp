@@ -185,8 +185,33 @@ Task<void> KeyArea::check(const std::string& title, std::vector<std::string> exp
     }
 }
 
+// Why the desktop cannot type a case as its script says; none when it can.
+std::optional<std::string> KeyArea::unplayable(const KeyCase& c) const {
+    const platform::EventPost& post = input_.post();
+    std::string_view script = c.script;
+    while (!script.empty()) {
+        const std::size_t space = script.find(' ');
+        const std::string_view word = script.substr(0, space);
+        script = space == std::string_view::npos ? std::string_view{} : script.substr(space + 1);
+        if (word.size() < 3 || word[1] != ':') continue;
+        const std::string_view arg = word.substr(2);
+        if (word[0] == 'k' && !post.postsKeyboardType())
+            return std::string(c.title) + "（このデスクトップのキーはキーボードの種類を持たないので、確かめません）";
+        if (word[0] != 'p' && word[0] != 'd' && word[0] != 'u') continue;
+        if (const auto code = KeyCode::forName(arg); code && !post.canPressKey(*code))
+            return std::string(c.title) + "（このデスクトップのキーボードに " + std::string(arg == "eisu" ? "英数" : arg) +
+                   " のキーがないので、確かめません）";
+    }
+    return std::nullopt;
+}
+
 Task<void> KeyArea::runCase(const KeyCase& c) {
-    co_await check(c.title, c.expect, c.wait, [this, &c]() -> Task<void> {
+    if (const auto why = unplayable(c)) {
+        if (!runner_.aborted) notApplicable(*why);
+        co_return;
+    }
+    const bool plain = !c.plainExpect.empty() && !input_.post().postsWholeEvents();
+    co_await check(c.title, plain ? c.plainExpect : c.expect, c.wait, [this, &c]() -> Task<void> {
         if (c.pointer == KeyCase::Pointer::insideOrNothing) {
             if (!pointerInside()) {
                 runner_.lines.push_back("（ポインタがウインドウの外なので、クリックは送りません）");
@@ -224,6 +249,7 @@ Task<void> KeyArea::run() {
     const std::vector<KeyCase>& cases = keyCases();
     platform::EventPost& post = input_.post();
     const bool movable = post.canMovePointer();
+    if (runner_.round < 2 && !links_.desktop.empty()) runner_.lines.push_back("記録 キーのデスクトップ: " + links_.desktop);
     for (std::size_t i = 0; i < 18; ++i) {
         if (cases[i].pointer == KeyCase::Pointer::insideOrNothing && !movable) {
             if (!runner_.aborted) notApplicable("ポインタを動かせないデスクトップなので、クリックは確かめません");
