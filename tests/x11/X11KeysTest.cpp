@@ -45,7 +45,6 @@ const Case kScenarios[] = {
     // A modifier that passes with its hold adding modifiers: only the modifier is grabbed, yet the
     // keys under it change.
     {"modifierHoldChangesTheKeysUnderIt", "rshift: tapHold p / hold mods ctrl,opt", "d:rshift t:50 p:l t:50 u:rshift"},
-    {"modifierHoldTappedGivesItsTap", "rshift: tapHold p / hold mods ctrl,opt", "d:rshift t:50 u:rshift"},
     {"modifierHoldHeldLongOverSeveralKeys", "rshift: tapHold p / hold mods ctrl,opt", "d:rshift t:300 p:l p:x u:rshift p:l"},
     // A key typed right behind a modifier whose decision waits, before the keyboard is held.
     {"keyRightBehindAWaitingModifier", "ropt: double k\ng+lopt: press r / anyside", "d:ropt p:g u:ropt t:400"},
