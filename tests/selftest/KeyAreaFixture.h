@@ -14,15 +14,14 @@
 
 namespace varnok::testing {
 
-// The pointer of a desktop that lets no program move it.
-class FixedPointer final : public platform::EventPost {
+// Posts through another desktop's, which stays the pointer's and the keys'.
+class ForwardedPost : public platform::EventPost {
 public:
-    explicit FixedPointer(platform::EventPost& to) : to_(to) {}
+    explicit ForwardedPost(platform::EventPost& to) : to_(to) {}
     std::uint64_t flagsState(platform::SourceState s) const override { return to_.flagsState(s); }
     void post(const platform::Event& e, platform::PostLocation at) override { to_.post(e, at); }
     platform::Point pointerLocation() const override { return to_.pointerLocation(); }
-    void warpPointer(platform::Point) override {}
-    bool canMovePointer() const override { return false; }
+    void warpPointer(platform::Point p) override { to_.warpPointer(p); }
     platform::Event keyEvent(platform::SourceState s, std::int64_t code, bool down) const override {
         return to_.keyEvent(s, code, down);
     }
@@ -31,23 +30,21 @@ private:
     platform::EventPost& to_;
 };
 
+// The pointer of a desktop that lets no program move it.
+class FixedPointer final : public ForwardedPost {
+public:
+    using ForwardedPost::ForwardedPost;
+    void warpPointer(platform::Point) override {}
+    bool canMovePointer() const override { return false; }
+};
+
 // The keys of a desktop whose keyboard has no fn and no 英数 key and whose keys carry no keyboard
 // type (X11's).
-class KeyboardWithoutKeys final : public platform::EventPost {
+class KeyboardWithoutKeys final : public ForwardedPost {
 public:
-    explicit KeyboardWithoutKeys(platform::EventPost& to) : to_(to) {}
-    std::uint64_t flagsState(platform::SourceState s) const override { return to_.flagsState(s); }
-    void post(const platform::Event& e, platform::PostLocation at) override { to_.post(e, at); }
-    platform::Point pointerLocation() const override { return to_.pointerLocation(); }
-    void warpPointer(platform::Point p) override { to_.warpPointer(p); }
-    platform::Event keyEvent(platform::SourceState s, std::int64_t code, bool down) const override {
-        return to_.keyEvent(s, code, down);
-    }
+    using ForwardedPost::ForwardedPost;
     bool canPressKey(std::int64_t code) const override { return code != 63 && code != 102; }
     bool postsKeyboardType() const override { return false; }
-
-private:
-    platform::EventPost& to_;
 };
 
 // The runner with the keys area over the production core's key tap on the simulated desktop, the
