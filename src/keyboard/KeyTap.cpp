@@ -268,7 +268,8 @@ void KeyTap::noteClickFromWindowDrag() {
 }
 
 void KeyTap::tellWaiting() {
-    if (tap_) tap_->holdKeys(anyPending());
+    // A held modifier rule changes the keys typed under it, which a modifier that passed cannot hold.
+    if (tap_) tap_->holdKeys(anyPending() || heldFlags() != 0);
 }
 
 void KeyTap::later(std::function<void()> fn) {

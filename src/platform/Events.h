@@ -189,6 +189,15 @@ public:
     virtual void warpPointer(Point to) = 0;
     // False where the desktop lets no program move the pointer (Wayland).
     virtual bool canMovePointer() const { return true; }
+    // Whether a key posted at hid arrives as that key of the hardware: false for a key the
+    // desktop's keyboard has no place for (fn, or 英数 on a keymap without it).
+    virtual bool canPressKey(std::int64_t /*keyCode*/) const { return true; }
+    // False where a posted key arrives with the desktop's own keyboard type, whatever it carries.
+    virtual bool postsKeyboardType() const { return true; }
+    // False where posted events arrive in the desktop's plainer form: a key's text as a paste (⌘V)
+    // and the keys the keymap types rather than one key event carrying it, a scroll of n lines as
+    // n scrolls of one.
+    virtual bool postsWholeEvents() const { return true; }
 
     // A key event as a new event from a source with the given state would start: the flags of that
     // state (none for a private state) and the system's keyboard type.

@@ -86,6 +86,8 @@ public:
     // Called on the main thread after an application finished launching; 0 where the system tells
     // nobody of launches.
     virtual ObserverID observeLaunch(std::function<void(const RunningApp&)> /*observer*/) { return 0; }
+    // Called on the main thread after an application quit; 0 where the system tells nobody of it.
+    virtual ObserverID observeQuit(std::function<void(const RunningApp&)> /*observer*/) { return 0; }
     virtual void removeObserver(ObserverID id) = 0;
 
     // The Dock's private notification function ("com.apple.showdesktop.awake", …).

@@ -5,6 +5,7 @@
 
 #include "base/Task.h"
 #include "platform/Events.h"
+#include "selftest/EventString.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +51,7 @@ public:
     bool onEvent(platform::Event& event);
     // A real click on the window: it reaches the button it lands on and is still written down.
     void noteClick() { seen.push_back("click"); }
+    void noteScroll(double lines) { seen.push_back(scrollString(lines)); }
 
     // One press: down, 0.03 s, up, both with these flags (and keyboard type, when given).
     Task<void> tap(std::int64_t code, std::uint64_t flags = 0, std::optional<std::int64_t> keyboardType = std::nullopt);

@@ -14,21 +14,37 @@
 
 namespace varnok::testing {
 
-// The pointer of a desktop that lets no program move it.
-class FixedPointer final : public platform::EventPost {
+// Posts through another desktop's, which stays the pointer's and the keys'.
+class ForwardedPost : public platform::EventPost {
 public:
-    explicit FixedPointer(platform::EventPost& to) : to_(to) {}
+    explicit ForwardedPost(platform::EventPost& to) : to_(to) {}
     std::uint64_t flagsState(platform::SourceState s) const override { return to_.flagsState(s); }
     void post(const platform::Event& e, platform::PostLocation at) override { to_.post(e, at); }
     platform::Point pointerLocation() const override { return to_.pointerLocation(); }
-    void warpPointer(platform::Point) override {}
-    bool canMovePointer() const override { return false; }
+    void warpPointer(platform::Point p) override { to_.warpPointer(p); }
     platform::Event keyEvent(platform::SourceState s, std::int64_t code, bool down) const override {
         return to_.keyEvent(s, code, down);
     }
 
 private:
     platform::EventPost& to_;
+};
+
+// The pointer of a desktop that lets no program move it.
+class FixedPointer final : public ForwardedPost {
+public:
+    using ForwardedPost::ForwardedPost;
+    void warpPointer(platform::Point) override {}
+    bool canMovePointer() const override { return false; }
+};
+
+// The keys of a desktop whose keyboard has no fn and no 英数 key and whose keys carry no keyboard
+// type (X11's).
+class KeyboardWithoutKeys final : public ForwardedPost {
+public:
+    using ForwardedPost::ForwardedPost;
+    bool canPressKey(std::int64_t code) const override { return code != 63 && code != 102; }
+    bool postsKeyboardType() const override { return false; }
 };
 
 // The runner with the keys area over the production core's key tap on the simulated desktop, the
@@ -41,6 +57,9 @@ protected:
     SelfTestState state;
     std::optional<int> status;
     FixedPointer fixedPointer{desktop};
+    KeyboardWithoutKeys plainKeyboard{desktop};
+    // The keys the run posts through, when not the desktop's own.
+    platform::EventPost* keys = nullptr;
     std::unique_ptr<SelfTest::Runner> runner;
     std::unique_ptr<SelfTest::KeyInput> input;
     std::unique_ptr<SelfTest::KeyArea> area;
@@ -83,8 +102,9 @@ protected:
         };
         runner = std::make_unique<SelfTest::Runner>(sim.clock, env, sim.simulated.memory, state, std::move(l));
         input = std::make_unique<SelfTest::KeyInput>(sim.clock, desktop,
-                                                     pointerMoves ? static_cast<platform::EventPost&>(desktop)
-                                                                  : fixedPointer);
+                                                     keys ? *keys
+                                                     : pointerMoves ? static_cast<platform::EventPost&>(desktop)
+                                                                    : fixedPointer);
         input->isTestWindow = [this](std::uint64_t id) { return id == window; };
         input->installMonitor();
         SelfTest::KeyAreaLinks k;

@@ -104,6 +104,30 @@ TEST_F(KeysArea, WhereThePointerCannotMoveItsTwoChecksAreNotApplicable) {
     EXPECT_EQ(*status, 0);
 }
 
+// A case that needs a key the keyboard lacks, or a keyboard type, is written as not applicable,
+// in its own words; every other case still runs and passes.
+TEST_F(KeysArea, CasesTheKeyboardCannotTypeAreNotApplicable) {
+    keys = &plainKeyboard;
+    make();
+    runToEnd();
+    EXPECT_EQ(failures(), std::vector<std::string>{});
+    const std::string kb = "（このデスクトップのキーはキーボードの種類を持たないので、確かめません）";
+    const std::string fn = "（このデスクトップのキーボードに fn のキーがないので、確かめません）";
+    const std::string eisu = "（このデスクトップのキーボードに 英数 のキーがないので、確かめません）";
+    EXPECT_EQ(linesStartingWith("対象外: "),
+              (std::vector<std::string>{
+                  "対象外: キーボード（種類 99 だけ）: 種類 99 で clear → y" + kb,
+                  "対象外: キーボード（種類 99 だけ）: 種類 40 で clear → そのまま" + kb,
+                  "対象外: fn と一緒: fn＋J → q（fn は外して送る）" + fn,
+                  "対象外: 単独で押す（fn）: fn だけ → z" + fn,
+                  "対象外: 英数＋J → l（英数は入らない）" + eisu,
+                  "対象外: 英数を2回 → h" + eisu,
+                  "対象外: 英数を1回 → 少し遅れて英数" + eisu,
+              }));
+    EXPECT_EQ(*state.step, 48);
+    EXPECT_EQ(*status, 0);
+}
+
 TEST_F(KeysArea, TheProgramLeavingTheFrontStopsTheRunAtTheNextCase) {
     make();
     desktop.addEditor();

@@ -21,6 +21,10 @@
 #include "x11/X11Fixture.h"
 #include "x11/X11Selection.h"
 
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
 namespace varnok::x11test {
 namespace {
 
@@ -144,6 +148,134 @@ TEST_F(X11App, ALauncherKeyStartsADesktopEntryAndBringsItBack) {
     EXPECT_EQ(launched.size(), 1u);
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
+}
+
+// The lines of an application the desktop starts, through a FIFO of the test's: the probe writes
+// there ("out=PATH"). Held open for writing too, so that it never reads as ended.
+class Fifo {
+public:
+    explicit Fifo(const std::filesystem::path& path) : path_(path) {
+        ::mkfifo(path.c_str(), 0600);
+        fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    }
+    ~Fifo() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    // The next line that starts with prefix; pump runs whenever the X connection x is readable.
+    std::optional<std::string> lineStarting(const std::string& prefix, const std::function<void()>& pump, int x) {
+        for (;;) {
+            for (auto nl = buffer_.find('\n'); nl != std::string::npos; nl = buffer_.find('\n')) {
+                std::string l = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                if (l.rfind(prefix, 0) == 0) return l;
+            }
+            pump();
+            pollfd p[2] = {{fd_, POLLIN, 0}, {x, POLLIN, 0}};
+            if (::poll(p, 2, kDeadlineMs) <= 0) return std::nullopt;
+            if (p[0].revents & POLLIN) {
+                char chunk[512];
+                if (const auto n = ::read(fd_, chunk, sizeof chunk); n > 0) buffer_.append(chunk, std::size_t(n));
+            }
+        }
+    }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+class X11AppOpened : public X11App {
+protected:
+    // A desktop entry of the probe that writes its lines to the FIFO, installed in the test's own
+    // applications folder; extra: more of the probe's options.
+    std::filesystem::path entry(const std::string& exec) {
+        const auto path = folder_->path() / "varnok-launched.desktop";
+        std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=Launched\nExec=" << exec
+                            << "\nStartupWMClass=LaunchedProbe\n";
+        rig_->virt.services.apps.install("varnok-launched", path, "Launched");
+        return path;
+    }
+    std::string probeExec() const {
+        return std::string("env QT_QPA_PLATFORM=xcb ") + VARNOK_X11_PROBE + " LaunchedProbe stay out=" + fifo_.path().string();
+    }
+    // Waits on the server until the predicate holds; false when it never does.
+    bool until(const std::function<bool()>& holds) {
+        auto* user = XServer::get().user;
+        for (rig_->settle(); !holds(); rig_->settle()) {
+            if (auto* ev = xcb_poll_for_event(user)) std::free(ev);
+            else if (!XServer::waitFor(xcb_get_file_descriptor(user))) return false;
+        }
+        return true;
+    }
+    std::optional<std::string> fromLaunched(const std::string& prefix) {
+        return fifo_.lineStarting(prefix, [this] { rig_->settle(); }, rig_->fd());
+    }
+    Fifo fifo_{std::filesystem::temp_directory_path() / ("varnok-x11-launched-" + std::to_string(::getpid()))};
+};
+
+// The launcher key opens its entry; once the application's window is in front its after-launch
+// steps reach it; when its last window goes its quit is told.
+TEST_F(X11AppOpened, TheStepsReachTheOpenedApplicationAndItsQuitIsTold) {
+    const auto path = entry(probeExec());
+    std::vector<std::string> quits;
+    rig_->workspace->observeQuit([&](const platform::RunningApp& app) { quits.push_back(app.bundleID); });
+    LaunchEntry e = LaunchEntry::make("Launched", path.string(), "varnok-launched");
+    e.key = KeyCombo{std::uint32_t(K::l), KeyCombo::command | KeyCombo::option};
+    e.afterSteps = {AfterStep::make(AfterStep::Kind::key, KeyCombo{std::uint32_t(K::x), 0})};
+    model().setEntries({e}, "キー");
+    rig_->settle();
+    play("d:lcmd d:lopt p:l u:lopt u:lcmd");
+    const auto ready = fromLaunched("ready");
+    ASSERT_TRUE(ready);
+    const pid_t pid = std::stoi(ready->substr(6));
+    ASSERT_TRUE(until([&] { return rig_->workspace->frontmostBundleID() == std::optional<std::string>("varnok-launched"); }));
+    // The steps' own pauses pass on the virtual clock.
+    for (int i = 0; i < 50; ++i) rig_->clock.advance(0.1);
+    const auto x = fromLaunched("dn");
+    ASSERT_TRUE(x);
+    EXPECT_EQ(x->substr(3, 3), "53 ");   // the X key code of x
+    EXPECT_TRUE(quits.empty());
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(until([&] { return !quits.empty(); }));
+    EXPECT_EQ(quits, (std::vector<std::string>{"varnok-launched"}));
+}
+
+// The options' arguments reach the application, after what its entry gives it.
+TEST_F(X11AppOpened, TheArgumentsReachTheApplication) {
+    const auto path = entry(probeExec());
+    std::optional<platform::OpenResult> result;
+    platform::OpenOptions options;
+    options.arguments = {"said=two words", "said=it's"};
+    rig_->workspace->openApplication(path, options, [&](const platform::OpenResult& r) { result = r; });
+    EXPECT_EQ(fromLaunched("said"), std::optional<std::string>("said two words"));
+    EXPECT_EQ(fromLaunched("said"), std::optional<std::string>("said it's"));
+    const auto ready = fromLaunched("ready");
+    ASSERT_TRUE(ready);
+    ASSERT_TRUE(until([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->app);
+    EXPECT_EQ(result->app->bundleID, "varnok-launched");
+    const pid_t pid = std::stoi(ready->substr(6));
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// An application that starts but never shows a window: the opening fails once the wait is over,
+// with the reason the launcher's notice shows.
+TEST_F(X11AppOpened, AnApplicationThatShowsNoWindowFailsAfterTheWait) {
+    const auto path = entry("sleep 2");
+    std::optional<platform::OpenResult> result;
+    rig_->workspace->openApplication(path, {}, [&](const platform::OpenResult& r) { result = r; });
+    rig_->clock.advance(platform::X11Workspace::kWindowWait - 1);
+    rig_->settle();
+    EXPECT_FALSE(result);
+    rig_->clock.advance(1);
+    rig_->settle();
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->app);
+    EXPECT_EQ(result->error, std::optional<std::string>("30 秒待っても、ウインドウが開きませんでした"));
 }
 
 TEST_F(X11App, TheDrawKeyOpensTheDrawing) {

@@ -166,6 +166,7 @@ struct Rig {
         post = std::make_unique<platform::X11EventPost>(*session, virt.desktop);
         workspace = std::make_unique<platform::X11Workspace>(*session, virt.desktop.workspace, 0, std::move(appFolders));
         workspace->later = [this](std::function<void()> job) { clock.post(std::move(job)); };
+        workspace->after = [this](double seconds, std::function<void()> job) { clock.after(seconds, std::move(job)); };
         tools = std::make_unique<platform::X11KeyMappingTool>(*session, virt.desktop.tools);
         platform.hotKeys = hotKeys.get();
         platform.eventTaps = taps.get();

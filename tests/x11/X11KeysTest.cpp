@@ -42,6 +42,12 @@ const Case kScenarios[] = {
     {"heldModifierRuleChangesTheNextKey", "ropt: hold mods ctrl", "d:ropt p:x u:ropt"},
     {"chordKeyTypedLate", "j: simultaneous esc / second k", "d:j t:200 p:k u:j"},
     {"tapHoldHeldWhileAnotherKey", "kp4: tapHold c / hold lshift", "d:kp4 t:300 p:x u:kp4"},
+    // A modifier that passes with its hold adding modifiers: only the modifier is grabbed, yet the
+    // keys under it change.
+    {"modifierHoldChangesTheKeysUnderIt", "rshift: tapHold p / hold mods ctrl,opt", "d:rshift t:50 p:l t:50 u:rshift"},
+    {"modifierHoldHeldLongOverSeveralKeys", "rshift: tapHold p / hold mods ctrl,opt", "d:rshift t:300 p:l p:x u:rshift p:l"},
+    // A key typed right behind a modifier whose decision waits, before the keyboard is held.
+    {"keyRightBehindAWaitingModifier", "ropt: double k\ng+lopt: press r / anyside", "d:ropt p:g u:ropt t:400"},
 };
 
 class Scenarios : public X11Keys, public ::testing::WithParamInterface<Case> {};

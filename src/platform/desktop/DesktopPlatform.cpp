@@ -155,6 +155,7 @@ void DesktopPlatform::useX11(const std::string& display) {
     }
     x11Workspace_ = std::make_unique<X11Workspace>(*x11_, workspace_, std::int32_t(::getpid()), std::move(folders));
     x11Workspace_->later = [this](std::function<void()> job) { scheduler_.post(std::move(job)); };
+    x11Workspace_->after = [this](double seconds, std::function<void()> job) { scheduler_.after(seconds, std::move(job)); };
     x11Tools_ = std::make_unique<X11KeyMappingTool>(*x11_, simulated_.tools);
     x11Events_ = std::make_unique<QSocketNotifier>(x11_->fd(), QSocketNotifier::Read);
     QObject::connect(x11Events_.get(), &QSocketNotifier::activated, x11Events_.get(), [this] { x11_->pump(); });

@@ -1,5 +1,8 @@
 #include "platform/desktop/OwnKeyFilter.h"
 
+#include "platform/KeyCodes.h"
+#include "platform/virtual/KeyCharacters.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 
@@ -16,6 +19,21 @@ void OwnKeyFilter::install() {
 
 OwnKeyFilter::Seen OwnKeyFilter::identity(const QKeyEvent& k) {
     return {&k, int(k.type()), k.key(), k.nativeScanCode(), int(k.modifiers()), k.timestamp(), false};
+}
+
+// The keypad, the arrows, the function keys and 英数/かな type the same on every Mac, whatever the
+// X keymap makes of them (a keypad without Num Lock types nothing); a key with Control held types
+// its own character, as the Mac's characters ignore every modifier but shift.
+void OwnKeyFilter::macCharacters(Event& e) {
+    if (e.type != EventType::keyDown && e.type != EventType::keyUp) return;
+    const std::int64_t c = e.keyCode;
+    const bool control = (e.flags & EventFlags::command) && e.characters.size() == 1 &&
+                         static_cast<unsigned char>(e.characters[0]) < 0x20;
+    if (!control && !KeyCharacters::isKeypadOrArrow(c) && !KeyCharacters::carriesFn(c) && c != KeyCode::eisu &&
+        c != KeyCode::kana)
+        return;
+    if (std::string mac = KeyCharacters::forKey(c, (e.flags & EventFlags::shift) != 0); !mac.empty())
+        e.characters = std::move(mac);
 }
 
 bool OwnKeyFilter::eventFilter(QObject*, QEvent* event) {
@@ -53,7 +71,10 @@ bool OwnKeyFilter::eventFilter(QObject*, QEvent* event) {
         override_.reset();
     } else {
         if (type == QEvent::KeyRelease) override_.reset();
-        if (auto e = keys_.translate(*key)) consumed = deliver_ && !deliver_(*e);
+        if (auto e = keys_.translate(*key)) {
+            macCharacters(*e);
+            consumed = deliver_ && !deliver_(*e);
+        }
         if (type == QEvent::ShortcutOverride) {
             override_ = id;
             override_->consumed = consumed;

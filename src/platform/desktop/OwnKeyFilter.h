@@ -36,6 +36,7 @@ private:
         bool consumed;
     };
     static Seen identity(const QKeyEvent& key);
+    static void macCharacters(Event& e);
 
     std::function<bool(Event&)> deliver_;
     QtKeyEvents keys_;

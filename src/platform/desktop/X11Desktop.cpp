@@ -1,10 +1,13 @@
 #include "platform/desktop/X11Desktop.h"
 
+#include "base/L10n.h"
+
 #include "platform/KeyCodes.h"
 #include "platform/desktop/X11Clipboard.h"
 #include "platform/desktop/X11Keymap.h"
 #include "platform/desktop/X11Launch.h"
 #include "platform/desktop/XcbCalls.h"
+#include "platform/virtual/KeyCharacters.h"
 #include "platform/qt/QtKeyEvents.h"
 
 #include <xcb/xcb.h>
@@ -795,7 +798,16 @@ struct X11Session::Impl {
         if (!hotMatches(code, state, &id)) {
             // A grab of the taps that went while the key was on its way (the front application
             // changed): the key was nobody's to take, on to the application.
-            if (!grabbed) xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+            if (!grabbed) {
+                xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+                return;
+            }
+            // The key came right behind one that made the taps hold the keyboard, before the
+            // server had the hold: its passive grab froze the keyboard. The taps had the key as a
+            // held one already; the keyboard goes on, held.
+            xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+            serverGrabbed = false;
+            applyGrab();
             return;
         }
         const bool fromPassive = !grabbed;
@@ -833,7 +845,8 @@ struct X11Session::Impl {
         xcb_keysym_t sym = keysymOf(e.keyCode);
         if (e.keyCode == K::f18 && capsMapped) sym = kF18Sym;
         bool shifted = false;
-        const std::uint8_t code = sym ? codeForPost(sym, &shifted) : 0;
+        std::uint8_t code = byPlace(e.keyCode);
+        if (!code) code = sym ? codeForPost(sym, &shifted) : 0;
         if (!code) return;
         const bool down = e.type == EventType::keyDown;
         // Release what the key's own down pressed on its behalf with it.
@@ -848,6 +861,18 @@ struct X11Session::Impl {
         for (std::size_t i = 0; i < n; ++i) key(extra[i], true);
         key(code, down);
         for (std::size_t i = n; i-- > 0;) key(extra[i], false);
+    }
+
+    // A key pressed as the hardware's, and a keypad key, goes by its place: a keypad keysym sits
+    // on Num Lock's level or on two keys, and the taps read every key by its place. 0 when the
+    // keymap has nothing there (then the keysym decides).
+    std::uint8_t byPlace(std::int64_t keyCode) {
+        if (!postingAsUser && !KeyCharacters::isKeypadOrArrow(keyCode)) return 0;
+        if (keyCode == K::keypadClear || (keyCode >= K::leftArrow && keyCode <= K::upArrow)) return 0;
+        const std::uint8_t code = X11Session::placeOf(keyCode);
+        if (!code || stub) return code;
+        if (keymapStale) loadKeymap();
+        return symAt(code, 0) ? code : 0;
     }
 
     // Through the keymap when it types every character, else through the clipboard.
@@ -1452,6 +1477,16 @@ std::uint64_t X11EventPost::flagsState(SourceState state) const {
     return session_.impl().serverFlags();
 }
 
+bool X11EventPost::canPressKey(std::int64_t keyCode) const {
+    auto& d = session_.impl();
+    if (d.stub) return true;
+    if (d.keymapStale) d.loadKeymap();
+    if (const std::uint8_t code = X11Session::placeOf(keyCode); code && d.symAt(code, 0)) return true;
+    bool shifted = false;
+    const xcb_keysym_t sym = keysymOf(keyCode);
+    return sym && d.codeOf(sym, &shifted);
+}
+
 void X11EventPost::post(const Event& event, PostLocation location) {
     if (event.type != EventType::keyDown && event.type != EventType::keyUp && event.type != EventType::flagsChanged) {
         pointer_.post(event, location);
@@ -1500,14 +1535,35 @@ void X11Workspace::openApplication(const std::filesystem::path& app, const OpenO
                 });
                 return;
             }
-    const Launched launched = launchDesktopEntry(app, d.display);
+    const Launched launched = launchDesktopEntry(app, d.display, options.arguments);
     if (launched.error) {
         soon([completion = std::move(completion), error = *launched.error] {
             if (completion) completion({std::nullopt, error});
         });
         return;
     }
-    openings_.push_back({id, launched.pid, options.activate, std::move(completion)});
+    const std::uint64_t serial = ++nextOpening_;
+    openings_.push_back({id, launched.pid, options.activate, std::move(completion), id, serial});
+    if (after)
+        after(kWindowWait, [this, serial, life = std::weak_ptr<int>(life_)] {
+            if (!life.expired()) givenUp(serial);
+        });
+}
+
+// An application that started but shows no window is given up: what waited for it hears why.
+void X11Workspace::givenUp(std::uint64_t serial) {
+    const auto it = std::find_if(openings_.begin(), openings_.end(), [serial](const Opening& o) { return o.serial == serial; });
+    if (it == openings_.end()) return;
+    OpenCompletion done = std::move(it->completion);
+    openings_.erase(it);
+    if (done) done({std::nullopt, L("%@ 秒待っても、ウインドウが開きませんでした", std::to_string(int(kWindowWait)))});
+}
+
+ObserverID X11Workspace::observeQuit(std::function<void(const RunningApp&)> observer) {
+    const ObserverID id = next_++;
+    restQuit_[id] = rest_.observeQuit(observer);
+    quitObservers_[id] = std::move(observer);
+    return id;
 }
 
 ObserverID X11Workspace::observeLaunch(std::function<void(const RunningApp&)> observer) {
@@ -1536,7 +1592,18 @@ void X11Workspace::clientsChanged() {
         if (std::none_of(windows_.begin(), windows_.end(), had) && std::none_of(launched.begin(), launched.end(), had))
             launched.push_back(client);
     }
+    // An application quits with its last window.
+    std::vector<RunningApp> quit;
+    for (const auto& client : windows_) {
+        const RunningApp& app = client.second;
+        if (app.pid == ownPid_) continue;
+        auto has = [&](const auto& e) { return sameApp(e.second, app); };
+        auto same = [&](const RunningApp& q) { return sameApp(q, app); };
+        if (std::none_of(now.begin(), now.end(), has) && std::none_of(quit.begin(), quit.end(), same)) quit.push_back(app);
+    }
     windows_ = std::move(now);
+    for (const RunningApp& app : quit)
+        for (const auto& [id, observer] : std::map(quitObservers_)) observer(app);
     for (const auto& [w, app] : launched) {
         for (const auto& [id, observer] : std::map(launchObservers_)) observer(app);
         for (auto it = openings_.begin(); it != openings_.end();) {
@@ -1677,6 +1744,12 @@ void X11Workspace::removeObserver(ObserverID id) {
         if (it->second) rest_.removeObserver(it->second);
         restLaunch_.erase(it);
         launchObservers_.erase(id);
+        return;
+    }
+    if (auto it = restQuit_.find(id); it != restQuit_.end()) {
+        if (it->second) rest_.removeObserver(it->second);
+        restQuit_.erase(it);
+        quitObservers_.erase(id);
         return;
     }
     if (observers_.erase(id) == 0) rest_.removeObserver(id);

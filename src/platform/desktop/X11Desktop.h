@@ -139,6 +139,13 @@ public:
     void post(const Event& event, PostLocation location) override;
     Point pointerLocation() const override { return pointer_.pointerLocation(); }
     void warpPointer(Point to) override { pointer_.warpPointer(to); }
+    // A key with a place in the keymap (fn has none, 英数 and かな need their key in it).
+    bool canPressKey(std::int64_t keyCode) const override;
+    // An X key event carries no keyboard type: the keys are the session's keyboard's.
+    bool postsKeyboardType() const override { return false; }
+    // Text goes key by key through the keymap, or through the clipboard and Ctrl+V; a scroll is
+    // one wheel button press per line.
+    bool postsWholeEvents() const override { return false; }
 
 private:
     X11Session& session_;
@@ -176,6 +183,8 @@ public:
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
     // rest's launches, and each application whose first window appears in the window manager's list.
     ObserverID observeLaunch(std::function<void(const RunningApp&)> observer) override;
+    // rest's quits, and each application whose last window left the window manager's list.
+    ObserverID observeQuit(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return rest_.dockAvailable(); }
     void sendDockNotification(const std::string& name) override { rest_.sendDockNotification(name); }
@@ -187,6 +196,10 @@ public:
 
     // Runs a job on a later turn of the main loop: completions never run inside the call.
     std::function<void(std::function<void()>)> later;
+    // Runs a job once the seconds have passed; an opening whose application shows no window by
+    // then fails. Without it an opening waits as long as it takes.
+    std::function<void(double seconds, std::function<void()>)> after;
+    static constexpr double kWindowWait = 30;
 
 private:
     void frontChanged();
@@ -197,11 +210,18 @@ private:
         std::int32_t pid = 0;
         bool activate = true;
         OpenCompletion completion;
+        std::string name;         // the entry's, for the failure
+        std::uint64_t serial = 0;
     };
+    std::uint64_t nextOpening_ = 0;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);   // what a late job finds gone
+    void givenUp(std::uint64_t serial);
     std::vector<Opening> openings_;
     std::vector<std::pair<std::uint32_t, RunningApp>> windows_;   // the manager's, back to front
     std::map<ObserverID, std::function<void(const RunningApp&)>> launchObservers_;
     std::map<ObserverID, ObserverID> restLaunch_;
+    std::map<ObserverID, std::function<void(const RunningApp&)>> quitObservers_;
+    std::map<ObserverID, ObserverID> restQuit_;
 
     X11Session& session_;
     Workspace& rest_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace varnok::platform {
 
@@ -15,7 +16,9 @@ struct Launched {
     std::optional<std::string> error;   // GIO's text, when nothing started
 };
 
-// display: the X display the application is to open on (the session's).
-Launched launchDesktopEntry(const std::filesystem::path& entry, const std::string& display);
+// display: the X display the application is to open on (the session's). arguments: handed to the
+// application after what its Exec line gives it (its field codes taking none).
+Launched launchDesktopEntry(const std::filesystem::path& entry, const std::string& display,
+                            const std::vector<std::string>& arguments = {});
 
 } // namespace varnok::platform

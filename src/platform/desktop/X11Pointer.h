@@ -83,6 +83,9 @@ public:
     Event keyEvent(SourceState state, std::int64_t keyCode, bool down) const override {
         return keys_.keyEvent(state, keyCode, down);
     }
+    bool canPressKey(std::int64_t keyCode) const override { return keys_.canPressKey(keyCode); }
+    bool postsKeyboardType() const override { return keys_.postsKeyboardType(); }
+    bool postsWholeEvents() const override { return keys_.postsWholeEvents(); }
 
 private:
     EventPost& keys_;

@@ -102,6 +102,7 @@ void VirtualWorkspace::removeCopy(std::int32_t pid) {
     if (!a || a == app(a->info.bundleID)) return;
     const bool wasFront = front_ == a;
     note("quit:" + a->info.bundleID + ":" + std::to_string(pid));
+    quitted(a->info);
     std::erase_if(apps_, [a](const std::unique_ptr<VirtualApp>& x) { return x.get() == a; });
     if (wasFront) {
         front_ = nullptr;
@@ -145,6 +146,7 @@ void VirtualWorkspace::launched(VirtualApp& a) {
 void VirtualWorkspace::quit(const std::string& bundleID) {
     VirtualApp* a = app(bundleID);
     if (!a || !a->running) return;
+    quitted(a->info);
     a->running = false;
     a->info.pid = 0;
     note("quit:" + bundleID);
@@ -272,9 +274,25 @@ ObserverID VirtualWorkspace::observeLaunch(std::function<void(const RunningApp&)
     return id;
 }
 
+ObserverID VirtualWorkspace::observeQuit(std::function<void(const RunningApp&)> observer) {
+    const ObserverID id = nextObserver_++;
+    quitObservers_[id] = std::move(observer);
+    return id;
+}
+
 void VirtualWorkspace::removeObserver(ObserverID id) {
     observers_.erase(id);
     launchObservers_.erase(id);
+    quitObservers_.erase(id);
+}
+
+// Observers hear of it later on the main queue, as of a launch.
+void VirtualWorkspace::quitted(RunningApp info) {
+    scheduler_.post([this, info = std::move(info)] {
+        auto copy = quitObservers_;
+        for (auto& [id, fn] : copy)
+            if (quitObservers_.count(id)) fn(info);
+    });
 }
 
 void VirtualWorkspace::sendDockNotification(const std::string& name) {

@@ -65,6 +65,7 @@ public:
     void activateOwn() override;
     ObserverID observeFrontApplication(std::function<void(const RunningApp&)> observer) override;
     ObserverID observeLaunch(std::function<void(const RunningApp&)> observer) override;
+    ObserverID observeQuit(std::function<void(const RunningApp&)> observer) override;
     void removeObserver(ObserverID id) override;
     bool dockAvailable() const override { return dockPresent; }
     void sendDockNotification(const std::string& name) override;
@@ -113,6 +114,8 @@ private:
     std::int32_t nextPid_ = 400;
     std::map<ObserverID, std::function<void(const RunningApp&)>> observers_;
     std::map<ObserverID, std::function<void(const RunningApp&)>> launchObservers_;
+    std::map<ObserverID, std::function<void(const RunningApp&)>> quitObservers_;
+    void quitted(RunningApp info);
     ObserverID nextObserver_ = 1;
 };
 

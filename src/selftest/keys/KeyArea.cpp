@@ -40,6 +40,18 @@ std::uint64_t modifierFlags(std::int64_t code) {
     }
 }
 
+// A case's script as its words: the letter before the colon and what follows it.
+std::vector<std::pair<char, std::string_view>> scriptWords(std::string_view script) {
+    std::vector<std::pair<char, std::string_view>> out;
+    while (!script.empty()) {
+        const std::size_t space = script.find(' ');
+        const std::string_view word = script.substr(0, space);
+        script = space == std::string_view::npos ? std::string_view{} : script.substr(space + 1);
+        if (word.size() >= 3 && word[1] == ':') out.emplace_back(word[0], word.substr(2));
+    }
+    return out;
+}
+
 std::int64_t number(std::string_view s) {
     std::int64_t n = 0;
     std::from_chars(s.data(), s.data() + s.size(), n);
@@ -88,26 +100,22 @@ Task<void> KeyArea::play(const KeyCase& c) {
         for (std::int64_t m : modifiers) f |= modifierFlags(m);
         return f;
     };
-    std::string_view script = c.script;
-    while (!script.empty()) {
-        const std::size_t space = script.find(' ');
-        const std::string_view word = script.substr(0, space);
-        script = space == std::string_view::npos ? std::string_view{} : script.substr(space + 1);
-        if (word.size() < 3 || word[1] != ':') continue;
-        const std::string_view arg = word.substr(2);
-        if (word[0] == 't') {
+    for (const auto& word : scriptWords(c.script)) {
+        const char kind = word.first;
+        const std::string_view arg = word.second;
+        if (kind == 't') {
             co_await runner_.wait(double(number(arg)) / 1000.0);
             continue;
         }
-        if (word[0] == 'k') {
+        if (kind == 'k') {
             keyboard = number(arg);
             continue;
         }
-        if (word[0] == 'm') continue;   // the live run starts the pointer in the window
+        if (kind == 'm') continue;   // the live run starts the pointer in the window
         const auto code = KeyCode::forName(arg);
         if (!code) continue;
-        if (modifierFlags(*code) && word[0] != 'p') {
-            if (word[0] == 'd') modifiers.insert(*code);
+        if (modifierFlags(*code) && kind != 'p') {
+            if (kind == 'd') modifiers.insert(*code);
             else modifiers.erase(*code);
             input_.modifier(*code, held());
             continue;
@@ -115,8 +123,8 @@ Task<void> KeyArea::play(const KeyCase& c) {
         // The keyboard marks the arrows and their like with fn whether or not fn is down.
         const std::uint64_t flags =
             held() | (KeyCombo::implicitFnKeys().contains(std::uint32_t(*code)) ? platform::EventFlags::function : 0);
-        if (word[0] == 'p') co_await input_.tap(*code, flags, keyboard);
-        else input_.key(*code, word[0] == 'd', flags, keyboard);
+        if (kind == 'p') co_await input_.tap(*code, flags, keyboard);
+        else input_.key(*code, kind == 'd', flags, keyboard);
     }
 }
 
@@ -185,8 +193,29 @@ Task<void> KeyArea::check(const std::string& title, std::vector<std::string> exp
     }
 }
 
+// Why the desktop cannot type a case as its script says; none when it can.
+std::optional<std::string> KeyArea::unplayable(const KeyCase& c) const {
+    const platform::EventPost& post = input_.post();
+    for (const auto& word : scriptWords(c.script)) {
+        const char kind = word.first;
+        const std::string_view arg = word.second;
+        if (kind == 'k' && !post.postsKeyboardType())
+            return std::string(c.title) + "（このデスクトップのキーはキーボードの種類を持たないので、確かめません）";
+        if (kind != 'p' && kind != 'd' && kind != 'u') continue;
+        if (const auto code = KeyCode::forName(arg); code && !post.canPressKey(*code))
+            return std::string(c.title) + "（このデスクトップのキーボードに " + std::string(arg == "eisu" ? "英数" : arg) +
+                   " のキーがないので、確かめません）";
+    }
+    return std::nullopt;
+}
+
 Task<void> KeyArea::runCase(const KeyCase& c) {
-    co_await check(c.title, c.expect, c.wait, [this, &c]() -> Task<void> {
+    if (const auto why = unplayable(c)) {
+        if (!runner_.aborted) notApplicable(*why);
+        co_return;
+    }
+    const bool plain = !c.plainExpect.empty() && !input_.post().postsWholeEvents();
+    co_await check(c.title, plain ? c.plainExpect : c.expect, c.wait, [this, &c]() -> Task<void> {
         if (c.pointer == KeyCase::Pointer::insideOrNothing) {
             if (!pointerInside()) {
                 runner_.lines.push_back("（ポインタがウインドウの外なので、クリックは送りません）");
@@ -224,6 +253,7 @@ Task<void> KeyArea::run() {
     const std::vector<KeyCase>& cases = keyCases();
     platform::EventPost& post = input_.post();
     const bool movable = post.canMovePointer();
+    if (runner_.round < 2 && !links_.desktop.empty()) runner_.lines.push_back("記録 キーのデスクトップ: " + links_.desktop);
     for (std::size_t i = 0; i < 18; ++i) {
         if (cases[i].pointer == KeyCase::Pointer::insideOrNothing && !movable) {
             if (!runner_.aborted) notApplicable("ポインタを動かせないデスクトップなので、クリックは確かめません");

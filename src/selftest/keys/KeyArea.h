@@ -40,6 +40,8 @@ struct KeyAreaLinks {
     platform::Screens* screens = nullptr;
     // The test window's frame (global, top left); none without a window.
     std::function<std::optional<platform::Rect>()> windowFrame;
+    // The desktop the keys go through, in the report's words; no line when empty.
+    std::string desktop;
 };
 
 class KeyArea {
@@ -60,6 +62,7 @@ public:
 
 private:
     Task<void> runCase(const KeyCase& c);
+    std::optional<std::string> unplayable(const KeyCase& c) const;
     bool inFront() const;
     void recordPointer(const PointerMove& move);
     void notApplicable(const std::string& text);

@@ -28,6 +28,9 @@ struct KeyCase {
     // What an application in front receives, in the scenario transcript's words.
     const char* scenario;
     Pointer pointer = Pointer::stays;
+    // What the window receives instead where posted events arrive in their plainer form (text as
+    // a paste and typed keys, a scroll line by line: X11); empty when it is `expect` there too.
+    std::vector<std::string> plainExpect = {};
 };
 
 const std::vector<KeyCase>& keyCases();

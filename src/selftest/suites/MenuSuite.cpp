@@ -8,6 +8,7 @@
 #include "selftest/suites/Detail.h"
 #include "selftest/suites/SuiteHelpers.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,11 @@ Task<void> menuTests(Runner& runner, platform::Workspace& workspace, platform::A
         }
     if (!pid) {
         runner.record("メニュー: Finder のメニューを読む", false, "Finder が動いていません");
+        co_return;
+    }
+    // A desktop whose windows are the window manager's knows no other application's menus.
+    if (const auto known = ax.runningProcesses(); std::find(known.begin(), known.end(), *pid) == known.end()) {
+        runner.notApplicable("メニュー: このデスクトップではほかのアプリのメニューを読めないので、確かめません");
         co_return;
     }
     const MenuReading r = co_await readMenus(runner.scheduler(), ax, *pid);

@@ -123,12 +123,17 @@ public:
             };
             input_->installMonitor();
             window_->onClick = [this] { input_->noteClick(); };
+            // Where the tap's monitors see no scroll in the window, the window tells of its own.
+            if (!p.eventPost->postsWholeEvents()) window_->onScroll = [this](double lines) { input_->noteScroll(lines); };
             SelfTest::KeyAreaLinks keyLinks;
             keyLinks.workspace = p.workspace;
             keyLinks.ownBundleID = p.bundle ? p.bundle->identifier().value_or(std::string(platform::kOwnBundleID))
                                             : std::string(platform::kOwnBundleID);
             keyLinks.pasteboard = p.pasteboard;
             keyLinks.screens = p.screens;
+            // Only the X11 backend's keys act on a real desktop.
+            keyLinks.desktop = p.keysActOnDesktop ? "X11（キーは X サーバーを通ってテストのウインドウに届く）"
+                                                  : "シミュレーション（キーはシミュレーションのデスクトップを通る）";
             keyLinks.windowFrame = [this]() -> std::optional<platform::Rect> {
                 if (!window_) return std::nullopt;
                 return frameOf(*window_);

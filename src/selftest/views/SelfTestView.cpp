@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -276,6 +278,11 @@ SelfTestWindow::~SelfTestWindow() {
 }
 
 bool SelfTestWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The window's own QWindow has each wheel event once, before the widgets pass it up.
+    if (event->type() == QEvent::Wheel && onScroll && watched == windowHandle()) {
+        onScroll(static_cast<const QWheelEvent*>(event)->angleDelta().y() / 120.0);
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonPress || !onClick || !watched->isWidgetType()) return false;
     const auto* press = static_cast<const QMouseEvent*>(event);
     if (press->button() != Qt::LeftButton || static_cast<QWidget*>(watched)->window() != this) return false;

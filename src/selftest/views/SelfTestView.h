@@ -68,6 +68,9 @@ public:
 
     // A real left click anywhere in the window: it still reaches the button it lands on.
     std::function<void()> onClick;
+    // A wheel turn over the window as the desktop delivered it (lines down negative), where the
+    // key tap's monitors do not see the pointer.
+    std::function<void(double lines)> onScroll;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
