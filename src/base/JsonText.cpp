@@ -16,6 +16,19 @@ namespace varnok {
 
 void JsonTextWriter::key(int depth, std::string_view name, bool first) {
     if (compact) {
+        // In one append: a cache of 500 macros holds some 170,000 keys.
+        char piece[64];
+        if (name.size() + 4 <= sizeof piece) {
+            char* p = piece;
+            if (!first) *p++ = ',';
+            *p++ = '"';
+            std::memcpy(p, name.data(), name.size());
+            p += name.size();
+            *p++ = '"';
+            *p++ = ':';
+            out.append(piece, static_cast<std::size_t>(p - piece));
+            return;
+        }
         if (!first) out += ',';
         out += '"';
         out += name;
