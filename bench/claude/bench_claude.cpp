@@ -5,6 +5,8 @@
 #include "claude/ClaudeEvent.h"
 #include "claude/ClaudeHelper.h"
 
+#include "support/Counted.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -23,9 +25,10 @@ struct Quiet final : platform::Processes {
     bool running(Id) const override { return true; }
 };
 
+// At 1,000 and 10,000 lines, for the growth.
 void BM_TakeShortLines(benchmark::State& state) {
     std::string stream;
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < state.range(0); ++i)
         stream += R"({"type":"assistant","message":{"content":[{"type":"tool_use","name":"Read","input":{"file_path":"/d/)" +
                   std::to_string(i) + R"(.json"}}]}})" + "\n";
     Quiet processes;
@@ -37,14 +40,16 @@ void BM_TakeShortLines(benchmark::State& state) {
     helper.start(ClaudeTask::build("x"));
     constexpr std::size_t chunk = 64 * 1024;
     for (auto _ : state) {
-        for (std::size_t at = 0; at < stream.size(); at += chunk) helper.take(std::string_view(stream).substr(at, chunk));
+        bench::countedPart([&] {
+            for (std::size_t at = 0; at < stream.size(); at += chunk) helper.take(std::string_view(stream).substr(at, chunk));
+        });
         benchmark::DoNotOptimize(helper.status.get().size());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(stream.size()));
     std::error_code ec;
     std::filesystem::remove(s.workFolder, ec);
 }
-BENCHMARK(BM_TakeShortLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakeShortLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ParseLargeResult(benchmark::State& state) {
     std::string text;

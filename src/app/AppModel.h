@@ -379,7 +379,8 @@ private:
     void windowSettingsChanged();
     void presentSettingsChanged();
     void macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now);
-    void registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous);
+    // editedAt: the one macro an update changed in a copy of the list held; only it is compared.
+    void registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous, std::optional<std::size_t> editedAt);
     // The "macros" cache follows the list on the cache's queue, once a turn; what is still owed goes
     // in at once when the model goes or the program quits.
     void cacheMacrosInBackground();
@@ -456,6 +457,7 @@ private:
 
     TimePoint macroUndoAt_ = -1e300;
     bool suppressMacroUndo_ = false;
+    std::optional<std::size_t> macroEditedAt_;
     bool macrosDirty_ = false;
     bool historySeeded_ = false;
     Timer macrosSaveWork_;

@@ -35,11 +35,16 @@ void AppModel::addMacro(Macro macro) {
 }
 
 bool AppModel::updateMacro(const Uuid& id, const std::function<void(Macro&)>& change) {
-    std::vector<Macro> list = macros.get();
+    const std::shared_ptr<const std::vector<Macro>> from = macros.shared();
+    std::vector<Macro> list = *from;
     auto it = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
     if (it == list.end()) return false;
     change(*it);
+    // Every other macro is a copy of the list held: the check for a change looks at this one alone
+    // (unless the change itself set the list meanwhile).
+    if (macros.shared() == from) macroEditedAt_ = static_cast<std::size_t>(it - list.begin());
     macros.set(std::move(list));
+    macroEditedAt_.reset();
     return true;
 }
 

@@ -81,9 +81,11 @@ void AppModel::registerMacrosFile() {
 
 void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now) {
     const bool fromFile = macrosFile_ && macrosFile_->applying();
+    // Only the assignment it was meant for reads it, not one an observer makes meanwhile.
+    const std::optional<std::size_t> editedAt = std::exchange(macroEditedAt_, std::nullopt);
     std::shared_ptr<const std::vector<Macro>> previous = std::exchange(macrosHeld_, macros.shared());
     if (!previous || previous.get() != &old) previous = std::make_shared<const std::vector<Macro>>(old);
-    if (!fromFile && !dryRun_) registerMacroUndo(std::move(previous));
+    if (!fromFile && !dryRun_) registerMacroUndo(std::move(previous), editedAt);
     if (!dryRun_) {
         macrosNote_.drop();
         ++macrosChanges_;
@@ -151,9 +153,12 @@ void AppModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
     }
 }
 
-void AppModel::registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous) {
+void AppModel::registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous, std::optional<std::size_t> editedAt) {
     if (suppressMacroUndo_) return;
-    if (*previous == macros.get()) return;
+    const std::vector<Macro>& list = macros.get();
+    const bool same = editedAt && previous->size() == list.size() ? (*previous)[*editedAt] == list[*editedAt]
+                                                                  : *previous == list;
+    if (same) return;
     const TimePoint now = scheduler_.now();
     const bool undoing = undo_.isUndoing() || undo_.isRedoing();
     if (undoing || now - macroUndoAt_ > macroUndoJoin) {

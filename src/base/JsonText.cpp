@@ -15,6 +15,26 @@ namespace varnok {
 // --- writing ------------------------------------------------------------------------------------
 
 void JsonTextWriter::key(int depth, std::string_view name, bool first) {
+    // In one append where it fits: a cache of 500 macros holds some 170,000 keys.
+    char piece[160];
+    const std::size_t spaces = compact ? 0 : static_cast<std::size_t>(depth) * 2;
+    if (depth >= 0 && spaces + name.size() + 6 <= sizeof piece) {
+        char* p = piece;
+        if (!first) *p++ = ',';
+        if (!compact) {
+            if (!first) *p++ = '\n';
+            std::memset(p, ' ', spaces);
+            p += spaces;
+        }
+        *p++ = '"';
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        *p++ = '"';
+        *p++ = ':';
+        if (!compact) *p++ = ' ';
+        out.append(piece, static_cast<std::size_t>(p - piece));
+        return;
+    }
     if (compact) {
         if (!first) out += ',';
         out += '"';

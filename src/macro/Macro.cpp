@@ -462,13 +462,21 @@ Macro Macro::make(std::string name, std::vector<MacroStep> steps) {
     return m;
 }
 
-int Macro::count() const {
+namespace {
+
+// Walks the tree in place: the page counts every macro's steps on each refresh.
+int counted(const std::vector<MacroStep>& list) {
     int n = 0;
-    for (const auto& top : steps)
-        for (const MacroStep* s : top.all())
-            if (s->kind != MacroStep::Kind::ifThen && s->kind != MacroStep::Kind::ifMac) ++n;
+    for (const MacroStep& s : list) {
+        if (s.kind != MacroStep::Kind::ifThen && s.kind != MacroStep::Kind::ifMac) ++n;
+        n += counted(s.then) + counted(s.otherwise);
+    }
     return n;
 }
+
+} // namespace
+
+int Macro::count() const { return counted(steps); }
 
 bool Macro::offHere(std::string_view machine) const { return !machine.empty() && macsMatch(offMacs, machine); }
 

@@ -131,13 +131,13 @@ std::vector<MacroStep> renew(const std::vector<MacroStep>& list);
 struct Macro {
     Uuid id = Uuid::random();
     std::string name;
-    // Shared between copies of the list until a copy changes them: the editor copies the whole list
-    // on every keystroke.
+    // The lists are shared between copies of the list until a copy changes them: the editor copies
+    // the whole list on every keystroke, and a macro's copy is then its name and a few pointers.
     SharedVector<MacroStep> steps;
     std::optional<std::string> kmMacroUID;
-    std::vector<MacroTrigger> triggers;
+    SharedVector<MacroTrigger> triggers;
     std::string group;
-    std::vector<std::string> offMacs;
+    SharedVector<std::string> offMacs;
 
     static Macro make(std::string name, std::vector<MacroStep> steps = {});
 

@@ -152,7 +152,7 @@ public:
         w.key(in, "steps", false);
         steps(m.steps, in);
         w.key(in, "triggers", false);
-        w.array(m.triggers, in, [this](const MacroTrigger& t, int d) { trigger(t, d); });
+        w.array(m.triggers.get(), in, [this](const MacroTrigger& t, int d) { trigger(t, d); });
         w.close(depth, '}');
     }
 };
@@ -303,7 +303,7 @@ public:
             case mName: return text(m.name);
             case mOffMacs: return texts(m.offMacs);
             case mSteps: return steps(m.steps, 0);
-            case mTriggers: return list(m.triggers, [this](MacroTrigger& t) { return trigger(t); }, Uuid{});
+            case mTriggers: return list(m.triggers.edit(), [this](MacroTrigger& t) { return trigger(t); }, Uuid{});
             default: return false;
             }
         });

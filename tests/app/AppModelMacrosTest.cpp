@@ -217,6 +217,57 @@ TEST_F(MacroModelTest, UndoAndRedoOverAHundredEditsGiveBackEveryState) {
     EXPECT_EQ(writeJson(make().macros.get()).dump(), states.back());   // and the cache holds the last
 }
 
+// An update is an undo step only when the macro changed, whichever member it changed; undo and
+// redo give back the lists themselves, the macros left alone still sharing their members.
+TEST_F(MacroModelTest, AnUpdateIsAnUndoStepOnlyWhenItChangesTheMacro) {
+    struct Case {
+        const char* name;
+        std::function<void(Macro&)> change;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Macro&) {}, false},
+        {"a field set to its value", [](Macro& x) { x.steps[0].text = x.steps[0].text; }, false},
+        {"the triggers", [](Macro& x) { x.triggers.push_back(MacroTrigger::make(MacroTrigger::Kind::wake, "")); }, true},
+        {"the Mac names", [](Macro& x) { x.offMacs.push_back("Mac"); }, true},
+        {"a step", [](Macro& x) { x.steps[0].text = "t"; }, true},
+    };
+    std::vector<Macro> start;
+    for (int i = 0; i < 3; ++i) {
+        start.push_back(Macro::make("m" + std::to_string(i), {MacroStep::make(MacroStep::Kind::text)}));
+        start.back().triggers = {MacroTrigger::make(MacroTrigger::Kind::time, "")};
+    }
+    saveMacros(*store, start, localFile());
+    AppModel& m = loaded();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.advance(1.5);
+        m.undoManager().removeAllActions();
+        const auto before = m.macros.shared();
+        m.updateMacro(before->at(1).id, c.change);
+        EXPECT_EQ(m.undoManager().canUndo(), c.changes);
+        if (!c.changes) continue;
+        const auto after = m.macros.shared();
+        m.undoManager().undo();
+        EXPECT_EQ(m.macros.get(), *before);
+        EXPECT_EQ(&m.macros.get()[0].triggers.get(), &before->at(0).triggers.get());
+        m.undoManager().redo();
+        EXPECT_EQ(m.macros.get(), *after);
+        EXPECT_EQ(&m.macros.get()[2].triggers.get(), &after->at(2).triggers.get());
+    }
+    // A change that sets the list itself on the way (with no undo step of its own) is compared
+    // whole: the update's list, which leaves its own macro alone, undoes that setting.
+    clock.advance(1.5);
+    m.undoManager().removeAllActions();
+    m.updateMacro(m.macros.get()[0].id, [&](Macro&) {
+        m.setSuppressMacroUndo(true);
+        m.macros.modify([](std::vector<Macro>& l) { l[2].name = "x"; });
+        m.setSuppressMacroUndo(false);
+    });
+    EXPECT_EQ(m.macros.get()[2].name, "m2");
+    EXPECT_TRUE(m.undoManager().canUndo());
+}
+
 // The cache keeps each macro's text and encodes only what changed: after edits, a move and a
 // copy, a model made afresh starts from exactly the list the last one had.
 TEST_F(MacroModelTest, TheCacheFollowsEveryChange) {

@@ -129,7 +129,7 @@ MacroEditor::MacroEditor(AppModel& model, Uuid macroID, const MacroPaneLinks& li
     main->addWidget(steps_);
     Binding<std::vector<MacroTrigger>> triggers{[this] {
                                                     auto m = macro();
-                                                    return m ? m->triggers : std::vector<MacroTrigger>{};
+                                                    return m ? m->triggers.get() : std::vector<MacroTrigger>{};
                                                 },
                                                 [this](const std::vector<MacroTrigger>& list) {
                                                     writeMacro([&](Macro& m) { m.triggers = list; });
