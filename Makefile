@@ -6,6 +6,7 @@
 #   and say which the self-test catches (slow: a build and a whole self-test each; not in CI)
 # make test-sanitized — every test under ASan, LSan and UBSan, in a build folder of its own
 # make fuzz  — build the fuzz targets with clang and run each for FUZZ_SECONDS (default 60)
+# make fuzz-run — run the fuzz targets the sanitized build made, each for FUZZ_SECONDS (CI)
 # make x11-soak — 2,000 random key scripts through Xvfb against the simulated desktop (SEED= to repeat one)
 
 BUILD ?= build
@@ -13,6 +14,10 @@ JOBS  ?= $(shell nproc)
 WERROR ?= $(if $(CI),ON,OFF)
 SANITIZED_BUILD ?= build-sanitized
 SANITIZED_OPT ?= -O0
+# The sanitized build is made with clang where it is installed (scripts/setup installs it): it then
+# holds the fuzz targets too, and CI runs them from there instead of building them again.
+SANITIZED_CXX ?= $(if $(shell command -v clang++),clang++)
+SANITIZED_FUZZ = $(if $(filter clang%,$(notdir $(SANITIZED_CXX))),ON,OFF)
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= $(shell echo $$(( ($(JOBS) + 1) / 2 )))
@@ -23,7 +28,7 @@ CMAKE_ARGS ?=
 # setup has installed it.
 LAUNCHER = $(if $(shell command -v ccache),"-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_BASEDIR=$(CURDIR);CCACHE_NOHASHDIR=true;ccache")
 
-.PHONY: all setup configure build program run test selftest selftest-teeth bench build-sanitized test-sanitized fuzz x11-soak clean
+.PHONY: all setup configure build program run test selftest selftest-teeth bench build-sanitized test-sanitized fuzz fuzz-run x11-soak clean
 
 all: build
 
@@ -63,6 +68,7 @@ bench: build
 # -O0 measured fastest to build and run: a unit costs a fifth less than at -O1, the tests run in a minute.
 build-sanitized: setup
 	cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DVARNOK_WERROR=OFF -DVARNOK_SANITIZE=ON $(LAUNCHER) \
+	  $(if $(SANITIZED_CXX),-DCMAKE_CXX_COMPILER=$(SANITIZED_CXX)) -DVARNOK_FUZZ=$(SANITIZED_FUZZ) \
 	  -DVARNOK_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNOK_TEST_OPTIMIZE= \
 	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZED_OPT) -g1" $(CMAKE_ARGS)
 	cmake --build $(SANITIZED_BUILD) -j $(JOBS)
@@ -72,6 +78,9 @@ test-sanitized: build-sanitized
 
 fuzz: setup
 	@bash scripts/fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(JOBS)
+
+fuzz-run:
+	@bash scripts/fuzz --run $(SANITIZED_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # Not in CI: a new seed each run unless SEED is given, printed so that a difference can be played again.
 x11-soak: configure

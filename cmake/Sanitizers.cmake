@@ -1,5 +1,6 @@
-# The sanitizer build (make test-sanitized) and the fuzzing build (make fuzz), each in a build
-# folder of its own: every library, test and tool is instrumented, and the first fault stops.
+# The sanitizer build (make test-sanitized, which with clang makes the fuzz targets too) and the
+# fuzzing build (make fuzz), each in a build folder of its own: every library, test and tool is
+# instrumented, and the first fault stops.
 
 if(VARNOK_SANITIZE)
   # g++ leaves float-cast-overflow out of "undefined"; an out-of-range cast is one of the faults wanted.
@@ -20,8 +21,14 @@ if(VARNOK_FUZZ)
     message(FATAL_ERROR "VARNOK_FUZZ needs clang (libFuzzer); configure with -DCMAKE_CXX_COMPILER=clang++")
   endif()
   # clang 14's function check cannot compile coroutines together with the fuzzer's coverage
-  # ("Cannot represent a difference across sections"); every other check stays on.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
-                      -fno-sanitize-recover=all -fno-omit-frame-pointer -gline-tables-only)
-  add_link_options(-fsanitize=address,undefined)
+  # ("Cannot represent a difference across sections"). With VARNOK_SANITIZE too (the sanitized
+  # build that also makes the fuzz targets) the sanitizers are that build's, above; alone (make
+  # fuzz) every other check stays on.
+  if(VARNOK_SANITIZE)
+    add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
+  else()
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                        -fno-sanitize-recover=all -fno-omit-frame-pointer -gline-tables-only)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
 endif()

@@ -132,7 +132,10 @@ void AfterStepsEditor::rebuild() {
         auto* kindLabel = new ThemeLabel(label(step.kind), UIType::note(), Theme::sub, row);
         kindLabel->setFixedWidth(36);
         line->addWidget(kindLabel, 0, Qt::AlignTop);
-        auto [find, write] = stepBinding(step.id);
+        // Named apart: clang 14 lets no lambda capture a structured binding.
+        const auto bound = stepBinding(step.id);
+        const auto& find = bound.first;
+        const auto& write = bound.second;
         switch (step.kind) {
         case AfterStep::Kind::key: {
             Binding<std::optional<KeyCombo>> key{[find] { return find().key; },

@@ -1,5 +1,7 @@
 #include "platform/ProcessMemory.h"
 
+#include "base/Sanitizers.h"
+
 #include <charconv>
 #include <cstddef>
 #include <fstream>
@@ -7,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNOK_ASAN)
 // The sanitizer runtime's own calls (g++ ships no header that declares them).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 extern "C" void __sanitizer_purge_allocator();
@@ -63,7 +65,7 @@ std::optional<double> footprintFromStatus(std::string_view text) { return sumOf(
 std::optional<double> peakFromStatus(std::string_view text) { return kilobytesOf(text, "VmHWM:"); }
 
 double ProcMemory::footprintMB() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNOK_ASAN)
     // Under AddressSanitizer the resident figures are mostly its shadow and quarantine: what the
     // program holds is what its allocator has handed out.
     return inUseMB();
@@ -76,7 +78,7 @@ double ProcMemory::footprintMB() {
 double ProcMemory::peakMB() { return peakFromStatus(readProc("/proc/self/status")).value_or(-1); }
 
 double ProcMemory::inUseMB() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNOK_ASAN)
     // AddressSanitizer's allocator stands in for glibc's, which then counts nothing.
     return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / 1048576.0;
 #else
@@ -86,7 +88,7 @@ double ProcMemory::inUseMB() {
 }
 
 void ProcMemory::releaseFree() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNOK_ASAN)
     __sanitizer_purge_allocator();
 #else
     ::malloc_trim(0);

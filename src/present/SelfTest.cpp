@@ -1,5 +1,6 @@
 #include "present/SelfTest.h"
 
+#include "base/Sanitizers.h"
 #include "base/Uuid.h"
 #include "platform/ProcessMemory.h"
 
@@ -13,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNOK_ASAN)
 // The sanitizer runtime's own call (g++ ships no header that declares it).
 extern "C" void __sanitizer_purge_allocator();
 #endif
@@ -99,7 +100,7 @@ std::optional<std::filesystem::path> makePrivateFolder(const std::string& prefix
 }
 
 double footprintMB() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNOK_ASAN)
     // AddressSanitizer keeps freed memory in its quarantine to catch late uses; it is not ours.
     __sanitizer_purge_allocator();
 #endif

@@ -3,6 +3,7 @@
 // (or, for the trash, set aside whole under a name of its own).
 
 #include "AppModelFixture.h"
+#include "base/Sanitizers.h"
 
 #include <utility>
 
@@ -20,7 +21,7 @@ std::string repeated(std::string_view piece, std::size_t times) {
 
 // Under AddressSanitizer at -O0 reading 50 MB seven times costs most of a minute; 5 MB still shows
 // a reader that copies or rescans the text per byte, and the plain build reads the whole 50 MB.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VARNOK_ASAN)
 constexpr std::size_t longText = std::size_t(5) << 20;
 #else
 constexpr std::size_t longText = std::size_t(50) << 20;

@@ -26,14 +26,14 @@ void expectNear(DrawPoint got, DrawPoint want, double eps = 0.005) {
 TEST(DrawGeometry, ShiftConstraints) {
     expectNear(DrawGeometry::snap45({0, 0}, {10, 1}), {10.05, 0.00});
     expectNear(DrawGeometry::snap45({0, 0}, {10, 9}), {9.51, 9.51});
-    EXPECT_EQ(DrawGeometry::snap45({0, 0}, {0, 0}), G(0, 0));
-    EXPECT_EQ(DrawGeometry::square({0, 0}, {10, 4}), G(10, 10));
-    EXPECT_EQ(DrawGeometry::square({0, 0}, {-3, 8}), G(-8, 8));
-    EXPECT_EQ(DrawGeometry::square({0, 0}, {0, -5}), G(5, -5));   // no difference counts as positive
-    EXPECT_EQ(DrawGeometry::shapeEnd(DrawTool::rect, {0, 0}, {10, 4}, false), G(10, 4));
-    EXPECT_EQ(DrawGeometry::shapeEnd(DrawTool::ellipse, {0, 0}, {10, 4}, true), G(10, 10));
+    EXPECT_EQ(DrawGeometry::snap45({0, 0}, {0, 0}), (G{0, 0}));
+    EXPECT_EQ(DrawGeometry::square({0, 0}, {10, 4}), (G{10, 10}));
+    EXPECT_EQ(DrawGeometry::square({0, 0}, {-3, 8}), (G{-8, 8}));
+    EXPECT_EQ(DrawGeometry::square({0, 0}, {0, -5}), (G{5, -5}));   // no difference counts as positive
+    EXPECT_EQ(DrawGeometry::shapeEnd(DrawTool::rect, {0, 0}, {10, 4}, false), (G{10, 4}));
+    EXPECT_EQ(DrawGeometry::shapeEnd(DrawTool::ellipse, {0, 0}, {10, 4}, true), (G{10, 10}));
     expectNear(DrawGeometry::shapeEnd(DrawTool::arrow, {0, 0}, {10, 1}, true), {10.05, 0});
-    EXPECT_EQ(DrawGeometry::shapeEnd(DrawTool::pen, {0, 0}, {10, 4}, true), G(10, 4));
+    EXPECT_EQ(DrawGeometry::shapeEnd(DrawTool::pen, {0, 0}, {10, 4}, true), (G{10, 4}));
 }
 
 TEST(DrawGeometry, ArrowHead) {
@@ -137,13 +137,13 @@ TEST(DrawGeometry, ClearPlans) {
 
 TEST(DrawGeometry, ToolbarOrigin) {
     const DrawRect visible{0, 0, 1000, 800};
-    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::top, {400, 40}, visible), G(300, 752));
-    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::bottom, {400, 40}, visible), G(300, 8));
-    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::left, {46, 600}, visible), G(8, 100));
-    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::right, {46, 600}, visible), G(946, 100));
+    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::top, {400, 40}, visible), (G{300, 752}));
+    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::bottom, {400, 40}, visible), (G{300, 8}));
+    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::left, {46, 600}, visible), (G{8, 100}));
+    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::right, {46, 600}, visible), (G{946, 100}));
     // Halves round away from zero.
-    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::top, {401, 40}, visible), G(300, 752));
-    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::top, {399, 40}, visible), G(301, 752));
+    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::top, {401, 40}, visible), (G{300, 752}));
+    EXPECT_EQ(DrawGeometry::toolbarOrigin(ToolbarPosition::top, {399, 40}, visible), (G{301, 752}));
 }
 
 TEST(DrawGeometry, PatternPath) {
@@ -153,8 +153,8 @@ TEST(DrawGeometry, PatternPath) {
     EXPECT_FALSE(DrawGeometry::patternPath(BoardPattern::plain, {200, 120}));
     EXPECT_TRUE(DrawGeometry::patternPath(BoardPattern::grid, {40, 40})->empty());
     auto lines = *DrawGeometry::patternPath(BoardPattern::lines, {200, 120});
-    EXPECT_EQ(lines.elements[0].point, G(0, 40));
-    EXPECT_EQ(lines.elements[1].point, G(200, 40));
+    EXPECT_EQ(lines.elements[0].point, (G{0, 40}));
+    EXPECT_EQ(lines.elements[1].point, (G{200, 40}));
 }
 
 } // namespace

@@ -223,7 +223,7 @@ TEST_F(RemapEditorTest, TheTargetEditorsGroupsAndRanges) {
     RemapTarget escape = RemapTarget::make(K::key);
     escape.kind = K::sequence;
     TargetEditor::kindChanged(escape);
-    EXPECT_EQ(escape.keys, std::vector<KeyCombo>{KeyCombo(53, 0)});
+    EXPECT_EQ(escape.keys, (std::vector<KeyCombo>{KeyCombo{53, 0}}));
     RemapTarget unset = RemapTarget::make(K::key);
     unset.key = KeyCombo{RemapRule::unsetCode, 0};
     unset.kind = K::sequence;

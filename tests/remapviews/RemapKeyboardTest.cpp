@@ -83,7 +83,7 @@ TEST_F(RemapKeyboardTest, KeysTheirTextsAndClicks) {
     // The free arrows are named by their keys, not " 空き".
     RuleCap* up = board.ruleCap(126);
     ASSERT_NE(up, nullptr);
-    EXPECT_EQ(up->accessibleText(), KeyCombo(126, 0).keyText() + " 空き");
+    EXPECT_EQ(up->accessibleText(), (KeyCombo{126, 0}.keyText() + " 空き"));
     EXPECT_EQ(up->help(), "このキーで追加");
     EXPECT_EQ(board.ruleCap(125)->code(), 125u);
 

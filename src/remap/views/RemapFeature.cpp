@@ -54,12 +54,13 @@ FeatureMaker maker() {
         auto chooser = std::make_shared<PanelAppChooser>(core.platform());
         FeaturePlug plug;
         plug.model.appChooser = chooser.get();
-        for (const auto& [feature, section] : {std::pair{Feature::swap, RemapSection::swap},
-                                              std::pair{Feature::remap, RemapSection::shortcut}})
-            plug.panes.push_back(FeaturePane{feature, [&core, section](AppModel& model) -> QWidget* {
-                                                 return new RemapPane(RemapServices::of(model, core.engines()),
-                                                                      section);
+        for (const auto& page : {std::pair{Feature::swap, RemapSection::swap},
+                                 std::pair{Feature::remap, RemapSection::shortcut}}) {
+            const RemapSection section = page.second;
+            plug.panes.push_back(FeaturePane{page.first, [&core, section](AppModel& model) -> QWidget* {
+                                                 return new RemapPane(RemapServices::of(model, core.engines()), section);
                                              }});
+        }
         plug.features.ruleSheet = [&core](AppModel& model, const RemapRule& rule, QWidget* window) -> QDialog* {
             return new RemapEditSheet(RemapServices::of(model, core.engines()), rule, std::nullopt, window);
         };

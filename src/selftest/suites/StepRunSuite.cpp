@@ -33,6 +33,7 @@ Task<void> stepRunTests(Runner& runner, MacroCenter& centre) {
     std::vector<Uuid> heard;
     // The callback goes back however the run ends, a cancelled suite included.
     struct PutBack {
+        PutBack(MacroRunner& e, std::function<void(const std::optional<Uuid>&)> k) : engine(e), kept(std::move(k)) {}
         MacroRunner& engine;
         std::function<void(const std::optional<Uuid>&)> kept;
         ~PutBack() { engine.onStep = std::move(kept); }

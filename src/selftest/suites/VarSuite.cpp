@@ -101,6 +101,7 @@ Task<void> varTests(Runner& runner, MacroCenter& centre, TimePoint now) {
 
     // The list goes back however the runs end, a cancelled suite included.
     struct PutBack {
+        PutBack(MacroCenter& c, std::vector<Macro> k) : centre(c), kept(std::move(k)) {}
         MacroCenter& centre;
         std::vector<Macro> kept;
         ~PutBack() { centre.setMacros(std::move(kept)); }
