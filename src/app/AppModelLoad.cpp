@@ -122,7 +122,7 @@ void AppModel::load() {
     }
     if (!macroSelection.get() && !macros.get().empty()) macroSelection.set(macros.get().front().id);
     if (s_.links.palettes) {
-        // An unchanged list ran no change effect: the centre gets the list read here.
+        // An unchanged list ran no change effect: the center gets the list read here.
         s_.links.palettes->setPalettes(palettes.get());
         s_.links.palettes->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
     }
