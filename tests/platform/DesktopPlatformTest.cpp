@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QSignalSpy>
 
@@ -116,6 +117,33 @@ TEST_F(DesktopPlatformTest, TheSimulatedOnlyDesktopKeepsItsOwnScreensAndPointer)
     p.eventPost->warpPointer({500, 400});
     EXPECT_EQ(p.eventPost->pointerLocation(), (Point{500, 400}));
     EXPECT_EQ(QCursor::pos(), QPoint(10, 10));
+}
+
+// A key typed into one of the program's windows reaches the local monitors as that window's, so
+// that a monitor that watches one window lets the others' keys through: the titled window by its
+// mirror, a panel by the key status it took.
+TEST_F(DesktopPlatformTest, AKeyReachesTheMonitorsAsItsWindows) {
+    DesktopPlatform desktop({});
+    Platform& p = desktop.platform();
+    std::vector<std::uint64_t> windows;
+    const std::uint64_t monitor = p.eventTaps->addLocalMonitor(eventMaskBit(EventType::keyDown), [&](Event& e) {
+        windows.push_back(e.ownWindow);
+        return true;
+    });
+    QWidget titled;
+    titled.show();
+    const auto ids = p.ownWindows->visibleTitledWindows();
+    ASSERT_EQ(ids.size(), 1u);
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&titled, &a);
+    QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    panel.show();
+    const OwnWindows::Id panelId = p.ownWindows->add({"Panel", {0, 0, 10, 10}, 0, true, false, false, false, true}, {}, {});
+    p.ownWindows->makeKey(panelId);
+    QKeyEvent b(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+    QApplication::sendEvent(&panel, &b);
+    p.eventTaps->removeLocalMonitor(monitor);
+    EXPECT_EQ(windows, (std::vector<std::uint64_t>{ids[0], panelId}));
 }
 
 // Files and folders together: Qt's own dialog, several at once, a selected folder taken as it stands.

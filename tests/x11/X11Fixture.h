@@ -253,25 +253,33 @@ std::string keysOf(const std::string& transcript) {
     static const std::pair<const char*, std::uint64_t> kKeys[] = {
         {"lshift", F::shift}, {"rshift", F::shift}, {"lctrl", F::control}, {"rctrl", F::control},
         {"lopt", F::option},  {"ropt", F::option},  {"lcmd", F::command},  {"rcmd", F::command}};
-    std::map<std::string, std::uint64_t> held;
+    std::map<std::string, std::uint64_t> held, heldByUser;
     std::istringstream in(transcript);
     std::string tok, out;
     while (in >> tok) {
         if (tok.rfind("dn:", 0) != 0 && tok.rfind("up:", 0) != 0) continue;
-        if (!tok.empty() && tok.back() == '*') tok.pop_back();
+        // The program's own key carries none of the modifiers the user holds.
+        const bool posted = !tok.empty() && tok.back() == '*';
+        if (posted) tok.pop_back();
         const bool down = tok[0] == 'd';
         const auto plus = tok.find('+');
         const std::string name = tok.substr(3, plus == std::string::npos ? std::string::npos : plus - 3);
         if (isModifierName(name)) {
             for (auto [key, flag] : kKeys)
                 if (name == key) {
-                    if (down) held[name] = flag;
-                    else held.erase(name);
+                    if (down) {
+                        (posted ? held : heldByUser)[name] = flag;
+                    } else {
+                        held.erase(name);
+                        heldByUser.erase(name);
+                    }
                 }
             continue;
         }
         std::uint64_t flags = 0;
         for (const auto& [key, flag] : held) flags |= flag;
+        if (!posted)
+            for (const auto& [key, flag] : heldByUser) flags |= flag;
         for (std::size_t at = plus; at != std::string::npos; at = tok.find('+', at + 1)) {
             const std::string mod = tok.substr(at + 1, tok.find('+', at + 1) - at - 1);
             for (auto [m, flag] : kNames)
@@ -361,8 +369,9 @@ protected:
             }
         }
     }
-    // What the probe received until the marker key (F12) the user types now, in the transcripts' terms.
-    std::string received(Probe& p, std::string* text = nullptr) {
+    // What the probe received until the marker key (F12) the user types now, in the transcripts' terms;
+    // the modifier keys themselves too when asked.
+    std::string received(Probe& p, std::string* text = nullptr, bool modifiers = false) {
         user(K::f12, true);
         user(K::f12, false);
         std::string out;
@@ -376,7 +385,7 @@ protected:
                 continue;
             }
             if (text && e->down) *text += e->text;
-            if (e->code < 0 || isModifierName(K::name(e->code))) continue;
+            if (e->code < 0 || (!modifiers && isModifierName(K::name(e->code)))) continue;
             out += (out.empty() ? "" : " ") + keyToken(e->down, e->code, e->flags);
         }
     }

@@ -48,6 +48,9 @@ const Case kScenarios[] = {
     {"modifierHoldHeldLongOverSeveralKeys", "rshift: tapHold p / hold mods ctrl,opt", "d:rshift t:300 p:l p:x u:rshift p:l"},
     // A key typed right behind a modifier whose decision waits, before the keyboard is held.
     {"keyRightBehindAWaitingModifier", "ropt: double k\ng+lopt: press r / anyside", "d:ropt p:g u:ropt t:400"},
+    // The rule's modifier, which the application saw go down, is not on the key the rule sends.
+    {"ruleSendsItsTargetWithoutItsModifier", "kpenter+lshift: press o", "d:lshift p:kpenter u:lshift"},
+    {"anySideRuleSendsItsTargetWithoutTheModifier", "g+lopt: press r / anyside", "d:ropt p:g u:ropt"},
 };
 
 class Scenarios : public X11Keys, public ::testing::WithParamInterface<Case> {};
@@ -70,6 +73,28 @@ TEST_F(X11Keys, PostedKeysDoNotComeBackAsTheUsers) {
     rig_->configure(scenario::ScenarioRunner::compactRules("a: press b\nb: press a"));
     play("p:a p:b p:a d:b d:a u:b u:a");
     EXPECT_EQ(received(*probe_), "dn:b up:b dn:a up:a dn:b up:b dn:a up:a dn:b up:b");
+}
+
+// Keys posted as the hardware's (the self-test's hands) type as a keyboard would, however soon
+// after each other: a key whose flags name a modifier posted just before it, whose echo has not
+// come back yet, presses that modifier no second time (nor lets it go after the key).
+TEST_F(X11Keys, KeysPostedAsTheHardwaresPressTheirModifiersOnce) {
+    namespace F = platform::EventFlags;
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
+    auto hardware = [&](platform::EventType type, std::int64_t code, std::uint64_t flags) {
+        platform::Event e;
+        e.type = type;
+        e.keyCode = code;
+        e.flags = flags;
+        rig_->post->post(e, platform::PostLocation::hid);
+    };
+    const std::uint64_t shift = F::shift | F::leftShift;
+    hardware(platform::EventType::flagsChanged, K::leftShift, shift);
+    hardware(platform::EventType::keyDown, K::x, shift);
+    hardware(platform::EventType::keyUp, K::x, shift);
+    hardware(platform::EventType::flagsChanged, K::leftShift, 0);
+    rig_->settle();
+    EXPECT_EQ(received(*probe_, nullptr, true), "dn:lshift+shift dn:x+shift up:x+shift up:lshift");
 }
 
 // The user types through the XTEST keyboard the program posts through, as remote desktops and

@@ -1,9 +1,12 @@
 #include "platform/desktop/DesktopPlatform.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QWidget>
+#include <QWindow>
 
 #include <csignal>
 #include <fstream>
@@ -131,6 +134,19 @@ DesktopPlatform::DesktopPlatform(Options options)
         if (QGuiApplication::platformName() == "xcb") useX11(desktop_.env.get("DISPLAY").value_or(""));
     }
     mirror_ = std::make_unique<OwnWindowMirror>(simulated_.ownWindows);
+    // A key typed into a mirrored window is that window's; one typed into a panel (the drawing's
+    // layer) is the key window's, which the panel made itself.
+    keyFilter_->windowOf = [this](const QObject* receiver) -> std::uint64_t {
+        const QWidget* top = nullptr;
+        if (receiver && receiver->isWidgetType()) {
+            top = static_cast<const QWidget*>(receiver)->window();
+        } else if (receiver && receiver->isWindowType()) {
+            for (const QWidget* w : QApplication::topLevelWidgets())
+                if (w->windowHandle() == receiver) top = w;
+        }
+        if (const auto id = mirror_->idOf(top)) return *id;
+        return simulated_.ownWindows.keyWindow().value_or(0);
+    };
 }
 
 DesktopPlatform::~DesktopPlatform() { DesktopUserDefaults::flushAll(); }

@@ -36,7 +36,7 @@ void OwnKeyFilter::macCharacters(Event& e) {
         e.characters = std::move(mac);
 }
 
-bool OwnKeyFilter::eventFilter(QObject*, QEvent* event) {
+bool OwnKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -73,6 +73,8 @@ bool OwnKeyFilter::eventFilter(QObject*, QEvent* event) {
         if (type == QEvent::KeyRelease) override_.reset();
         if (auto e = keys_.translate(*key)) {
             macCharacters(*e);
+            // A monitor tells the window's keys from another window's, as the Mac's events say.
+            if (windowOf) e->ownWindow = windowOf(watched);
             consumed = deliver_ && !deliver_(*e);
         }
         if (type == QEvent::ShortcutOverride) {

@@ -21,6 +21,8 @@ public:
     explicit OwnKeyFilter(std::function<bool(Event& event)> deliver, std::int64_t keyboardType = 40);
     // Filters every event of the application until it goes.
     void install();
+    // The own window a key event is for, by the object Qt hands it to; 0 when none is known.
+    std::function<std::uint64_t(const QObject* receiver)> windowOf;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -68,6 +68,12 @@ void OwnWindowMirror::sync(QWidget* w) {
     windows_.update(it->second, info);
 }
 
+std::optional<OwnWindows::Id> OwnWindowMirror::idOf(const QWidget* w) const {
+    const auto it = ids_.find(const_cast<QWidget*>(w));
+    if (it == ids_.end()) return std::nullopt;
+    return it->second;
+}
+
 void OwnWindowMirror::forget(QWidget* w) {
     auto it = ids_.find(w);
     if (it == ids_.end()) return;

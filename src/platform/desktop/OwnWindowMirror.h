@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <map>
+#include <optional>
 
 class QWidget;
 
@@ -20,6 +21,8 @@ public:
     ~OwnWindowMirror() override;
 
     static bool mirrors(const QWidget* widget);
+    // The own-window list's entry of a mirrored window.
+    std::optional<OwnWindows::Id> idOf(const QWidget* widget) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

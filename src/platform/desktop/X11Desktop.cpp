@@ -232,6 +232,8 @@ struct X11Session::Impl {
     // The program's: as posted, ahead of their echoes, since what a post adds around a key depends
     // on what the posts before it hold.
     std::bitset<256> userMods, ownMods;
+    // The modifiers posted as the user's whose echo may not have come back yet.
+    std::bitset<256> postedAsUser;
     std::array<std::int64_t, 256> downAs{};
     bool capsLockOn = false;
     bool capsMapped = false;
@@ -258,6 +260,7 @@ struct X11Session::Impl {
         bool down = false;
         bool text = false;
         bool asUser = false;   // comes back to the taps as the user's key (a synthetic hardware key)
+        bool lend = false;     // the user's modifier on the XTEST keyboard: let go (down false) or back
     };
     bool postingAsUser = false;
     struct RawId {
@@ -825,7 +828,7 @@ struct X11Session::Impl {
 
     void key(std::uint8_t code, bool down) {
         outbox.push_back({code, down, false, postingAsUser});
-        if (modifierOfPlace(code) && !postingAsUser) ownMods[code] = down;
+        if (modifierOfPlace(code)) (postingAsUser ? postedAsUser : ownMods)[code] = down;
     }
 
     void send(const Event& e) {
@@ -849,8 +852,24 @@ struct X11Session::Impl {
         if (!code) code = sym ? codeForPost(sym, &shifted) : 0;
         if (!code) return;
         const bool down = e.type == EventType::keyDown;
+        // A key posted as the hardware's finds the modifiers posted before it held, echoed or not.
+        std::uint64_t held = serverFlags();
+        if (postingAsUser)
+            for (std::size_t m = postedAsUser._Find_first(); m < postedAsUser.size(); m = postedAsUser._Find_next(m))
+                held |= modifierOfPlace(std::uint8_t(m));
+        // The program's key carries exactly its flags, as a rule that needs a modifier sends its
+        // target without it: a modifier the user holds on the XTEST keyboard that they lack is let
+        // go around the key, hidden, so that the application still holds it.
+        std::array<std::uint8_t, 8> lend{};
+        std::size_t lends = 0;
+        if (!postingAsUser)
+            for (std::size_t m = userMods._Find_first(); m < userMods.size() && lends < lend.size();
+                 m = userMods._Find_next(m))
+                if (deviceDown[m] && !(e.flags & modifierOfPlace(std::uint8_t(m))))
+                    lend[lends++] = std::uint8_t(m);
+        for (std::size_t i = 0; i < lends; ++i) outbox.push_back({lend[i], false, false, false, true});
         // Release what the key's own down pressed on its behalf with it.
-        const std::uint64_t missing = (e.flags & (F::command | F::shift | F::option | F::control)) & ~serverFlags();
+        const std::uint64_t missing = (e.flags & (F::command | F::shift | F::option | F::control)) & ~held;
         std::array<std::uint8_t, std::size(kFlagKeys)> extra{};
         std::size_t n = 0;
         for (const auto& [flag, mac] : kFlagKeys)
@@ -861,6 +880,7 @@ struct X11Session::Impl {
         for (std::size_t i = 0; i < n; ++i) key(extra[i], true);
         key(code, down);
         for (std::size_t i = n; i-- > 0;) key(extra[i], false);
+        for (std::size_t i = lends; i-- > 0;) outbox.push_back({lend[i], true, false, false, true});
     }
 
     // A key pressed as the hardware's, and a keypad key, goes by its place: a keypad keysym sits
@@ -987,6 +1007,10 @@ struct X11Session::Impl {
                 continue;
             }
             if (batches.empty() || batches.back().ungrab != 0) batches.push_back({xcb_grab_server(c).sequence, 0});
+            if (o.lend) {
+                if (deviceDown[o.code] != o.down && userDown[o.code]) hiddenKey(o.code, o.down);
+                continue;
+            }
             const bool toUs = !o.down && swallowed[o.code] && !appHas[o.code];
             // The user's key through XTEST whose down nobody saw is lent; the program's own key
             // the user's up let go is pressed again first.
