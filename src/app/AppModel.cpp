@@ -2,7 +2,6 @@
 
 #include "app/Prefs.h"
 #include "base/Json.h"
-#include "base/JsonElements.h"
 #include "macro/MacroRunLog.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
@@ -14,7 +13,6 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-#include "remap/RulesText.h"
 
 #include <stdexcept>
 
@@ -47,16 +45,6 @@ Feature storedFeature(const platform::UserDefaults& defaults) {
 
 bool demoActive(const platform::Platform& p) { return p.env && DemoSample::active(*p.env); }
 
-// Straight from the text; else rule by rule, each element let go once read: the cache of a thousand
-// rules runs to a megabyte.
-std::vector<RemapRule> decodeCachedRules(std::string_view text) {
-    if (auto direct = readRulesText(text)) return std::move(*direct);
-    std::vector<RemapRule> out;
-    if (eachQuickElement(text, [&out](Json& element) { out.push_back(JsonValue::untracked(element).as<RemapRule>()); }))
-        return out;
-    return decodeJson<std::vector<RemapRule>>(text);
-}
-
 } // namespace
 
 namespace Notifier {
@@ -66,7 +54,8 @@ void post(NotificationCenter& center, const std::string& /*title*/, const std::s
 } // namespace Notifier
 
 AppModel::AppModel(Services services)
-    : PaletteModel(*this, requirePlatform(services), services.links.palettes),
+    : RulesModel(*this, requirePlatform(services), startingRules(services)),
+      PaletteModel(*this, *services.platform, services.links.palettes),
       LauncherModel(*this, *services.platform, *services.launcher, *services.steps),
       paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
       recording(false, Notify::everyAssignment,
@@ -91,18 +80,12 @@ AppModel::AppModel(Services services)
               [this](const Feature&, const Feature& now) {
                   if (!dryRun_) platform_.defaults->set(kFeatureKey, std::string(caseName(now)));
               }),
-      rules(cachedRules(*services.platform), Notify::everyAssignment,
-            [this](const std::vector<RemapRule>&, const std::vector<RemapRule>& now) { rulesChanged(now); }),
       windowSettings(WindowSettings{}, Notify::onChange,
                      [this](const WindowSettings&, const WindowSettings&) { windowSettingsChanged(); }),
       windowTapFailed(false),
       presentSettings(PresentSettings{}, Notify::onChange,
                       [this](const PresentSettings&, const PresentSettings&) { presentSettingsChanged(); }),
-      editingRule(std::nullopt),
       showOnboarding(false),
-      remapGroup(RemapGroup::all()),
-      remapSearch(std::string{}),
-      karabinerRunning(false),
       currentPlace(services.store->currentPlace()),
       macros(cachedMacros(*services.platform), Notify::everyAssignment,
              [this](const std::vector<Macro>& old, const std::vector<Macro>& now) { macrosChanged(old, now); }),
@@ -151,23 +134,17 @@ AppModel::~AppModel() {
     s_.keyTap->onPress = nullptr;
 }
 
-std::vector<RemapRule> AppModel::cachedRules(const platform::Platform& platform) {
+std::vector<RemapRule> AppModel::startingRules(const Services& services) {
+    const platform::Platform& platform = requirePlatform(services);
     if (demoActive(platform)) return DemoSample::rules();
-    const platform::UserDefaults& d = *platform.defaults;
-    if (auto data = d.data(rulesCacheKey)) {
-        try {
-            return decodeCachedRules(*data);
-        } catch (const std::exception&) {
-            // An older or damaged cache: the settings of an earlier version decide instead.
-        }
-    }
-    const bool cmdAloneIME = d.boolValue("remap.cmdAloneIME").value_or(false);
-    std::map<std::string, bool> table;
-    for (const char* name : {"capsHyper", "shiftCapsPageDown", "rightShiftClick"})
-        table[name] = d.boolValue(std::string("remap.") + name).value_or(false);
-    table["leftCmdEisu"] = d.boolValue("remap.leftCmdEisu").value_or(cmdAloneIME);
-    table["rightCmdKana"] = d.boolValue("remap.rightCmdKana").value_or(cmdAloneIME);
-    return RemapRule::defaults(table);
+    return cachedRules(*platform.defaults);
+}
+
+std::optional<RulesModel::PickedApp> AppModel::pickApplication(const std::string& prompt) {
+    if (!s_.links.appChooser) return std::nullopt;
+    auto chosen = s_.links.appChooser->chooseApplication(prompt);
+    if (!chosen) return std::nullopt;
+    return PickedApp{chosen->bundleID, chosen->name};
 }
 
 bool AppModel::trusted() const { return Accessibility::trusted(*platform_.permissions); }

@@ -21,5 +21,6 @@ TargetItems TargetItems::of(const AppModel& model) {
 
 PaletteModel& PaneServices::paletteModel() const { return model; }
 LauncherModel& PaneServices::launcherModel() const { return model; }
+RulesModel& PaneServices::rulesModel() const { return model; }
 
 } // namespace varnok

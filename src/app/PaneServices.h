@@ -14,6 +14,7 @@ namespace varnok {
 class AppModel;
 class LauncherModel;
 class PaletteModel;
+class RulesModel;
 class Prefs;
 namespace platform { struct Platform; }
 
@@ -38,6 +39,7 @@ struct PaneServices {
 
     PaletteModel& paletteModel() const;
     LauncherModel& launcherModel() const;
+    RulesModel& rulesModel() const;
 };
 
 } // namespace varnok
