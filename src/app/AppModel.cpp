@@ -1,15 +1,20 @@
 #include "app/AppModel.h"
 
+#include "app/AppInfo.h"
 #include "app/Prefs.h"
 #include "base/Json.h"
 #include "macro/MacroRunLog.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
+#include "claude/ClaudeCommand.h"
 #include "keyboard/Accessibility.h"
 #include "keyboard/DemoSample.h"
 #include "keyboard/HotKeyCenter.h"
 #include "keyboard/KeyTap.h"
+#include "macro/MacrosFile.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/HostInfo.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -57,6 +62,7 @@ AppModel::AppModel(Services services)
     : RulesModel(*this, requirePlatform(services), startingRules(services)),
       PaletteModel(*this, *services.platform, services.links.palettes),
       LauncherModel(*this, *services.platform, *services.launcher, *services.steps),
+      DraftsModel(*this, *services.platform, *services.store, claudeServices(services)),
       paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
       recording(false, Notify::everyAssignment,
                 [this](const bool&, const bool& now) {
@@ -103,10 +109,6 @@ AppModel::AppModel(Services services)
       runningStep(std::nullopt),
       stepResult(std::nullopt),
       runLogVersion(0),
-      macroDrafts(std::vector<MacroDraft>{}),
-      settingDrafts(std::vector<SettingDraft>{}),
-      reviewingDraft(std::nullopt),
-      claude(claudeServices(services)),
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),
@@ -138,6 +140,22 @@ std::vector<RemapRule> AppModel::startingRules(const Services& services) {
     const platform::Platform& platform = requirePlatform(services);
     if (demoActive(platform)) return DemoSample::rules();
     return cachedRules(*platform.defaults);
+}
+
+ClaudeServices AppModel::claudeServices(const Services& services) {
+    const platform::Platform& p = *services.platform;
+    ClaudeServices c;
+    c.processes = services.processes;
+    c.scheduler = p.scheduler;
+    c.dataFolder = [store = services.store] { return macroDataFolder(*store); };
+    c.home = p.files ? p.files->homeFolder() : std::filesystem::path();
+    c.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
+    std::error_code ec;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    if (p.env) c.workFolder = ClaudeCommand::workFolder(*p.env, ec ? std::filesystem::path("/tmp") : temporary);
+    c.machineCheck = MacroCheck::thisMachine(c.home.string());
+    c.diskContext = [&store = *services.store, &p] { return SettingCheck::Context::disk(store, p); };
+    return c;
 }
 
 std::optional<RulesModel::PickedApp> AppModel::pickApplication(const std::string& prompt) {

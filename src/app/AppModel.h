@@ -18,8 +18,7 @@
 #include "base/Subscription.h"
 #include "base/UndoManager.h"
 #include "base/WeakGuard.h"
-#include "claude/ClaudeHelper.h"
-#include "claude/SettingDraft.h"
+#include "claude/DraftsModel.h"
 #include "keyboard/FeatureSwitch.h"
 #include "keyboard/RecordingClaims.h"
 #include "launcher/LauncherModel.h"
@@ -76,9 +75,11 @@ class AppModel : public SettingsBackup::Host,
                  private RulesModel::Owner,
                  private PaletteModel::Owner,
                  private LauncherModel::Owner,
+                 private DraftsModel::Owner,
                  public RulesModel,
                  public PaletteModel,
-                 public LauncherModel {
+                 public LauncherModel,
+                 public DraftsModel {
 public:
     // Everything the model reaches. platform must hold scheduler, defaults, workspace, permissions,
     // apps, bundle and env; sound and systemTools may be null (no beep, Karabiner never seen).
@@ -160,16 +161,6 @@ public:
     // The recording controls' claims, which set recording.
     RecordingClaims recordingClaims{recording};
 
-    // The drafts Claude Code (or the user) puts beside "macros.json", each list checked again when
-    // its folder changes; every assignment, no effect. They are no file of the registry: never
-    // written, and left where they are by a move of the settings place.
-    Published<std::vector<MacroDraft>> macroDrafts;
-    Published<std::vector<SettingDraft>> settingDrafts;
-    // While set, the page shown presents the review sheet.
-    Published<std::optional<SettingDraft>> reviewingDraft;
-    // The one Claude Code helper of the program.
-    ClaudeHelper claude;
-
     // --- derived ------------------------------------------------------------------------------------
 
     // Without the Accessibility permission while an enabled entry has after-launch steps.
@@ -223,7 +214,7 @@ public:
     void persistMacros();
     // Every change still waiting for its write goes to disk now (the program quits).
     void flushWrites();
-    bool macrosFileReady() const { return macrosFile_->ready(); }
+    bool macrosFileReady() const override { return macrosFile_->ready(); }
     bool macrosDirty() const { return macrosDirty_; }
     // The remap rules whose target runs the macro (hold targets are not looked at).
     std::vector<RemapRule> macroKeys(const Uuid& macro) const;
@@ -291,24 +282,7 @@ public:
     void importSettings();
     void revealSafetyFolder();
 
-    // --- drafts -------------------------------------------------------------------------------------
-
-    // The current macros, palettes, rules and entries, against which setting drafts are checked.
-    SettingCheck::Context settingContext() const;
-    // Re-lists and re-checks when the folder changed (a name or a date).
-    void refreshDrafts();
-    void refreshSettingDrafts(bool force);
-    // The macro the draft would replace (same id), or none.
-    std::optional<Macro> draftReplaces(const MacroDraft& draft) const;
-    // Adoption archives the file first, then merges: a failed move changes nothing, and a draft is
-    // never merged twice. Refused while a file it would change is unread or failed its reading.
-    void adoptDraft(const MacroDraft& draft);
-    void discardDraft(const MacroDraft& draft);
-    // By value: the draft under review is often the one given, and the review ends on the way.
-    void adoptSettingDraft(SettingDraft draft);
-    void discardSettingDraft(SettingDraft draft);
-    // Opens the draft of that file (the first when none is given) for review, on a page it touches.
-    void showSettingDraft(const std::optional<std::filesystem::path>& file);
+    // The macro and setting drafts and the Claude Code helper: the DraftsModel slice.
 
     // The key palettes: the PaletteModel slice.
 
@@ -461,16 +435,17 @@ private:
 
     std::uint64_t frontObserver_ = 0;
 
-    // Drafts: the folders' fingerprints at the last refresh ("name|seconds").
-    std::vector<std::string> draftStamp_;
-    std::vector<std::string> settingDraftStamp_;
-    class ClaudeLink;
-    std::unique_ptr<ClaudeLink> claudeLink_;
     static ClaudeServices claudeServices(const Services& services);
-    void installClaudeLink();
-    MacroCheck::Machine machineCheck() const;
-    // The first file among those the merge would change that is not ready to be written.
-    std::optional<std::string> unreadFile(bool palettes, bool rules, bool entries, bool macros) const;
+    // What the drafts slice reaches here.
+    WeakGuard& draftsGuard() override { return guard_; }
+    Published<Feature>& shownFeature() override { return feature; }
+    Published<std::vector<Macro>>& macroList() override { return macros; }
+    Published<std::optional<Uuid>>& selectedMacro() override { return macroSelection; }
+    Published<std::optional<std::filesystem::path>>& selectedDraft() override { return draftSelection; }
+    PaletteModel& paletteSlice() override { return *this; }
+    RulesModel& rulesSlice() override { return *this; }
+    bool launcherFileReady() const override { return entriesFileReady(); }
+    void replaceLauncherEntries(std::vector<LaunchEntry> list) override { replaceEntries(std::move(list)); }
 
     WeakGuard guard_;
 };
