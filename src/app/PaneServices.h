@@ -12,6 +12,7 @@
 namespace varnok {
 
 class AppModel;
+class DraftsModel;
 class LauncherModel;
 class PaletteModel;
 class RulesModel;
@@ -40,6 +41,7 @@ struct PaneServices {
     PaletteModel& paletteModel() const;
     LauncherModel& launcherModel() const;
     RulesModel& rulesModel() const;
+    DraftsModel& draftsModel() const;
 };
 
 } // namespace varnok
