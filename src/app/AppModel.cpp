@@ -1,20 +1,23 @@
 #include "app/AppModel.h"
 
+#include "app/AppInfo.h"
 #include "app/Prefs.h"
 #include "base/Json.h"
-#include "base/JsonElements.h"
 #include "macro/MacroRunLog.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
+#include "claude/ClaudeCommand.h"
 #include "keyboard/Accessibility.h"
 #include "keyboard/DemoSample.h"
 #include "keyboard/HotKeyCenter.h"
 #include "keyboard/KeyTap.h"
+#include "macro/MacrosFile.h"
 #include "platform/Environment.h"
+#include "platform/FileSystem.h"
+#include "platform/HostInfo.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
-#include "remap/RulesText.h"
 
 #include <stdexcept>
 
@@ -47,16 +50,6 @@ Feature storedFeature(const platform::UserDefaults& defaults) {
 
 bool demoActive(const platform::Platform& p) { return p.env && DemoSample::active(*p.env); }
 
-// Straight from the text; else rule by rule, each element let go once read: the cache of a thousand
-// rules runs to a megabyte.
-std::vector<RemapRule> decodeCachedRules(std::string_view text) {
-    if (auto direct = readRulesText(text)) return std::move(*direct);
-    std::vector<RemapRule> out;
-    if (eachQuickElement(text, [&out](Json& element) { out.push_back(JsonValue::untracked(element).as<RemapRule>()); }))
-        return out;
-    return decodeJson<std::vector<RemapRule>>(text);
-}
-
 } // namespace
 
 namespace Notifier {
@@ -66,8 +59,10 @@ void post(NotificationCenter& center, const std::string& /*title*/, const std::s
 } // namespace Notifier
 
 AppModel::AppModel(Services services)
-    : PaletteModel(*this, requirePlatform(services), services.links.palettes),
+    : RulesModel(*this, requirePlatform(services), startingRules(services)),
+      PaletteModel(*this, *services.platform, services.links.palettes),
       LauncherModel(*this, *services.platform, *services.launcher, *services.steps),
+      DraftsModel(*this, *services.platform, *services.store, claudeServices(services)),
       paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
       recording(false, Notify::everyAssignment,
                 [this](const bool&, const bool& now) {
@@ -91,18 +86,12 @@ AppModel::AppModel(Services services)
               [this](const Feature&, const Feature& now) {
                   if (!dryRun_) platform_.defaults->set(kFeatureKey, std::string(caseName(now)));
               }),
-      rules(cachedRules(*services.platform), Notify::everyAssignment,
-            [this](const std::vector<RemapRule>&, const std::vector<RemapRule>& now) { rulesChanged(now); }),
       windowSettings(WindowSettings{}, Notify::onChange,
                      [this](const WindowSettings&, const WindowSettings&) { windowSettingsChanged(); }),
       windowTapFailed(false),
       presentSettings(PresentSettings{}, Notify::onChange,
                       [this](const PresentSettings&, const PresentSettings&) { presentSettingsChanged(); }),
-      editingRule(std::nullopt),
       showOnboarding(false),
-      remapGroup(RemapGroup::all()),
-      remapSearch(std::string{}),
-      karabinerRunning(false),
       currentPlace(services.store->currentPlace()),
       macros(cachedMacros(*services.platform), Notify::everyAssignment,
              [this](const std::vector<Macro>& old, const std::vector<Macro>& now) { macrosChanged(old, now); }),
@@ -120,10 +109,6 @@ AppModel::AppModel(Services services)
       runningStep(std::nullopt),
       stepResult(std::nullopt),
       runLogVersion(0),
-      macroDrafts(std::vector<MacroDraft>{}),
-      settingDrafts(std::vector<SettingDraft>{}),
-      reviewingDraft(std::nullopt),
-      claude(claudeServices(services)),
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),
@@ -151,23 +136,33 @@ AppModel::~AppModel() {
     s_.keyTap->onPress = nullptr;
 }
 
-std::vector<RemapRule> AppModel::cachedRules(const platform::Platform& platform) {
+std::vector<RemapRule> AppModel::startingRules(const Services& services) {
+    const platform::Platform& platform = requirePlatform(services);
     if (demoActive(platform)) return DemoSample::rules();
-    const platform::UserDefaults& d = *platform.defaults;
-    if (auto data = d.data(rulesCacheKey)) {
-        try {
-            return decodeCachedRules(*data);
-        } catch (const std::exception&) {
-            // An older or damaged cache: the settings of an earlier version decide instead.
-        }
-    }
-    const bool cmdAloneIME = d.boolValue("remap.cmdAloneIME").value_or(false);
-    std::map<std::string, bool> table;
-    for (const char* name : {"capsHyper", "shiftCapsPageDown", "rightShiftClick"})
-        table[name] = d.boolValue(std::string("remap.") + name).value_or(false);
-    table["leftCmdEisu"] = d.boolValue("remap.leftCmdEisu").value_or(cmdAloneIME);
-    table["rightCmdKana"] = d.boolValue("remap.rightCmdKana").value_or(cmdAloneIME);
-    return RemapRule::defaults(table);
+    return cachedRules(*platform.defaults);
+}
+
+ClaudeServices AppModel::claudeServices(const Services& services) {
+    const platform::Platform& p = *services.platform;
+    ClaudeServices c;
+    c.processes = services.processes;
+    c.scheduler = p.scheduler;
+    c.dataFolder = [store = services.store] { return macroDataFolder(*store); };
+    c.home = p.files ? p.files->homeFolder() : std::filesystem::path();
+    c.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
+    std::error_code ec;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
+    if (p.env) c.workFolder = ClaudeCommand::workFolder(*p.env, ec ? std::filesystem::path("/tmp") : temporary);
+    c.machineCheck = MacroCheck::thisMachine(c.home.string());
+    c.diskContext = [&store = *services.store, &p] { return SettingCheck::Context::disk(store, p); };
+    return c;
+}
+
+std::optional<RulesModel::PickedApp> AppModel::pickApplication(const std::string& prompt) {
+    if (!s_.links.appChooser) return std::nullopt;
+    auto chosen = s_.links.appChooser->chooseApplication(prompt);
+    if (!chosen) return std::nullopt;
+    return PickedApp{chosen->bundleID, chosen->name};
 }
 
 bool AppModel::trusted() const { return Accessibility::trusted(*platform_.permissions); }

@@ -11,7 +11,6 @@
 #include "store/CacheNote.h"
 #include "store/ModelFiles.h"
 #include "store/Notice.h"
-#include "app/RemapGroup.h"
 #include "backup/SettingsBackup.h"
 #include "base/EncodedList.h"
 #include "base/Published.h"
@@ -19,8 +18,7 @@
 #include "base/Subscription.h"
 #include "base/UndoManager.h"
 #include "base/WeakGuard.h"
-#include "claude/ClaudeHelper.h"
-#include "claude/SettingDraft.h"
+#include "claude/DraftsModel.h"
 #include "keyboard/FeatureSwitch.h"
 #include "keyboard/RecordingClaims.h"
 #include "launcher/LauncherModel.h"
@@ -34,6 +32,7 @@
 #include "present/PresentAction.h"
 #include "present/PresentSettings.h"
 #include "remap/RemapRule.h"
+#include "remap/RulesModel.h"
 #include "settings/Feature.h"
 #include "settings/KeyCombo.h"
 #include "settings/LaunchEntry.h"
@@ -73,10 +72,14 @@ void post(NotificationCenter& center, const std::string& title, const std::strin
 // The slices each hold a feature's lists and operations; the model composes them, and the views of a
 // feature include only its slice.
 class AppModel : public SettingsBackup::Host,
+                 private RulesModel::Owner,
                  private PaletteModel::Owner,
                  private LauncherModel::Owner,
+                 private DraftsModel::Owner,
+                 public RulesModel,
                  public PaletteModel,
-                 public LauncherModel {
+                 public LauncherModel,
+                 public DraftsModel {
 public:
     // Everything the model reaches. platform must hold scheduler, defaults, workspace, permissions,
     // apps, bundle and env; sound and systemTools may be null (no beep, Karabiner never seen).
@@ -99,8 +102,6 @@ public:
     static constexpr std::array<double, 5> tapIntervals{0.3, 0.4, 0.45, 0.5, 0.6};
     static constexpr double defaultTapInterval = 0.45;
     static constexpr double pollInterval = 3.0;
-    static constexpr const char* karabinerTool = "/usr/bin/pgrep";
-    static constexpr const char* karabinerProcess = "Karabiner-Console-User-Server";
     static constexpr const char* bttBundleID = "com.hegenberg.BetterTouchTool";
 
     // Reads only the user defaults and a few system states; runs no effect, writes nothing.
@@ -126,19 +127,12 @@ public:
     Published<double> tapInterval;
     // Every assignment: stored under "feature".
     Published<Feature> feature;
-    // Every assignment, an equal list too: cached, written to its file when it may be, keys
-    // registered again.
-    Published<std::vector<RemapRule>> rules;
     // Only when the value differs: applied to the window drag and written to its file.
     Published<WindowSettings> windowSettings;
     Published<bool> windowTapFailed;                           // every assignment, no effect
     // Only when the value differs: made the live copy, applied to the tools, written to its file.
     Published<PresentSettings> presentSettings;
-    Published<std::optional<RemapRule>> editingRule;           // every assignment, no effect
     Published<bool> showOnboarding;                            // every assignment, no effect
-    Published<RemapGroup> remapGroup;                          // every assignment, no effect
-    Published<std::string> remapSearch;                        // every assignment, no effect
-    Published<bool> karabinerRunning;                          // every assignment, no effect
     Published<SharedPlace> currentPlace;                       // every assignment, no effect
     // Every assignment, an equal list too: an undo step unless it joins the last one, cached, handed
     // to the macro engine, written to its file 0.6 s after the last change.
@@ -166,16 +160,6 @@ public:
     Published<int> runLogVersion;
     // The recording controls' claims, which set recording.
     RecordingClaims recordingClaims{recording};
-
-    // The drafts Claude Code (or the user) puts beside "macros.json", each list checked again when
-    // its folder changes; every assignment, no effect. They are no file of the registry: never
-    // written, and left where they are by a move of the settings place.
-    Published<std::vector<MacroDraft>> macroDrafts;
-    Published<std::vector<SettingDraft>> settingDrafts;
-    // While set, the page shown presents the review sheet.
-    Published<std::optional<SettingDraft>> reviewingDraft;
-    // The one Claude Code helper of the program.
-    ClaudeHelper claude;
 
     // --- derived ------------------------------------------------------------------------------------
 
@@ -220,27 +204,7 @@ public:
     void switchMode(SyncMode mode, bool keepLocal);
     void cancelPlaceChoice();
 
-    // --- remap rules --------------------------------------------------------------------------------
-
-    int rulesOn() const;
-    std::vector<RemapGroup> remapGroups(std::optional<RemapSection> section = std::nullopt) const;
-    std::vector<RemapRule> rulesIn(const RemapGroup& group) const;
-    std::vector<RemapRule> rulesIn(const RemapGroup& group, std::optional<RemapSection> section) const;
-    // Whether rulesIn(group, section) holds the rule: for lists too long to copy.
-    static bool isIn(const RemapRule& rule, const RemapGroup& group, std::optional<RemapSection> section);
-    std::vector<RemapRule> windowKeys(WindowAction action) const;
-    std::vector<RemapRule> clipboardKeys() const;
-    std::string groupName(const RemapGroup& group, std::optional<RemapSection> section) const;
-    std::string groupName(const RemapGroup& group) const;
-    bool matchesSearch(const RemapRule& rule) const;
-    std::optional<std::string> remapWarning(const RemapRule& rule) const;
-    void saveRule(const RemapRule& rule);
-    void deleteRule(const RemapRule& rule);
-    void removeApp(const std::string& bundleID);
-    void addAppForRemap();
-    // Asks in the background whether Karabiner-Elements runs; karabinerRunning follows the answer.
-    void refreshKarabiner();
-    bool rulesFileReady() const { return rulesFile_->ready(); }
+    // The remap rules: the RulesModel slice.
 
     // --- macros -------------------------------------------------------------------------------------
 
@@ -250,7 +214,7 @@ public:
     void persistMacros();
     // Every change still waiting for its write goes to disk now (the program quits).
     void flushWrites();
-    bool macrosFileReady() const { return macrosFile_->ready(); }
+    bool macrosFileReady() const override { return macrosFile_->ready(); }
     bool macrosDirty() const { return macrosDirty_; }
     // The remap rules whose target runs the macro (hold targets are not looked at).
     std::vector<RemapRule> macroKeys(const Uuid& macro) const;
@@ -318,24 +282,7 @@ public:
     void importSettings();
     void revealSafetyFolder();
 
-    // --- drafts -------------------------------------------------------------------------------------
-
-    // The current macros, palettes, rules and entries, against which setting drafts are checked.
-    SettingCheck::Context settingContext() const;
-    // Re-lists and re-checks when the folder changed (a name or a date).
-    void refreshDrafts();
-    void refreshSettingDrafts(bool force);
-    // The macro the draft would replace (same id), or none.
-    std::optional<Macro> draftReplaces(const MacroDraft& draft) const;
-    // Adoption archives the file first, then merges: a failed move changes nothing, and a draft is
-    // never merged twice. Refused while a file it would change is unread or failed its reading.
-    void adoptDraft(const MacroDraft& draft);
-    void discardDraft(const MacroDraft& draft);
-    // By value: the draft under review is often the one given, and the review ends on the way.
-    void adoptSettingDraft(SettingDraft draft);
-    void discardSettingDraft(SettingDraft draft);
-    // Opens the draft of that file (the first when none is given) for review, on a page it touches.
-    void showSettingDraft(const std::optional<std::filesystem::path>& file);
+    // The macro and setting drafts and the Claude Code helper: the DraftsModel slice.
 
     // The key palettes: the PaletteModel slice.
 
@@ -363,8 +310,6 @@ public:
     void announcePause();
 
 private:
-    // The user-defaults key of the rules' cached text.
-    static constexpr const char* rulesCacheKey = "remapRules";
     static constexpr const char* macrosCacheKey = "macros";
 
     struct PendingPress {
@@ -375,7 +320,6 @@ private:
 
     // Effects.
     void pausedChanged(bool now);
-    void rulesChanged(const std::vector<RemapRule>& now);
     void windowSettingsChanged();
     void presentSettingsChanged();
     void macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now);
@@ -402,16 +346,20 @@ private:
     void pollTick();
     void firstStartModeGuard();
     void noticeDamagedDefaults();
-    static std::vector<RemapRule> cachedRules(const platform::Platform& platform);
-    // The rules cache also notes the rules file it was last in step with (its modification date),
-    // so that a start over an unchanged file decodes the rules once, from the cache.
+    // The cached rules, or the screenshot sample's.
+    static std::vector<RemapRule> startingRules(const Services& services);
     bool keepsCacheNotes() const override;
+    // What the rules slice reaches here.
+    WeakGuard& rulesGuard() override { return guard_; }
+    void rulesRead() override { checkConflicts(true); }
+    const std::vector<LaunchEntry>& launcherEntries() const override { return entries.get(); }
+    const std::unordered_set<KeyCombo>& systemKeys() const override { return systemCombos.get(); }
+    std::optional<PickedApp> pickApplication(const std::string& prompt) override;
     // What the palette slice reaches here.
     Published<std::vector<RemapRule>>& remapRules() override { return rules; }
     Published<std::optional<RemapRule>>& ruleUnderEdit() override { return editingRule; }
     Subscription observeMacros(std::function<void()> fn) override { return macros.observe(std::move(fn)); }
     void prereadFromCaches();
-    void noteRulesInStep(const std::filesystem::path& file, std::optional<TimePoint> modified);
     void setFailed(const std::string& text);
 
     // Place moves.
@@ -441,13 +389,10 @@ private:
     ModelFiles files_;
     // Each cached list's note that the cache is its file's content, so that a start reads the
     // file only when it changed.
-    CacheNote rulesNote_{*platform_.defaults, "remapRulesSource", rulesCacheKey};
     CacheNote macrosNote_{*platform_.defaults, "macrosSource", macrosCacheKey};
-    bool rulesCacheWritten_ = false;   // this run wrote the cache of the rules held
     // The stored cache is the list held: it came from there at start (or the file agrees with the
     // empty list that stands in for a cache that did not read), and every change was stored.
     bool macrosCacheCurrent_ = true;
-    ModelFile<std::vector<RemapRule>>* rulesFile_ = nullptr;
     ModelFile<WindowSettings>* windowFile_ = nullptr;
     ModelFile<PresentSettings>* presentFile_ = nullptr;
     ModelFile<std::vector<Macro>>* macrosFile_ = nullptr;
@@ -476,7 +421,6 @@ private:
     bool macrosCachePosted_ = false;
     std::unique_ptr<MacroRunLog> runLog_;
 
-    std::optional<std::string> pendingAppGroup_;
     std::vector<std::string> knownConflicts_;
     std::optional<std::string> conflictNoticeText_;
     struct PlaceBefore {
@@ -484,7 +428,6 @@ private:
         std::optional<std::filesystem::path> folder;
     };
     std::optional<PlaceBefore> placeBeforeAsk_;
-    bool karabinerAsking_ = false;
 
     // What the tap was last given, for Caps Lock after a wake.
     std::vector<RemapRule> tapRules_;
@@ -492,16 +435,17 @@ private:
 
     std::uint64_t frontObserver_ = 0;
 
-    // Drafts: the folders' fingerprints at the last refresh ("name|seconds").
-    std::vector<std::string> draftStamp_;
-    std::vector<std::string> settingDraftStamp_;
-    class ClaudeLink;
-    std::unique_ptr<ClaudeLink> claudeLink_;
     static ClaudeServices claudeServices(const Services& services);
-    void installClaudeLink();
-    MacroCheck::Machine machineCheck() const;
-    // The first file among those the merge would change that is not ready to be written.
-    std::optional<std::string> unreadFile(bool palettes, bool rules, bool entries, bool macros) const;
+    // What the drafts slice reaches here.
+    WeakGuard& draftsGuard() override { return guard_; }
+    Published<Feature>& shownFeature() override { return feature; }
+    Published<std::vector<Macro>>& macroList() override { return macros; }
+    Published<std::optional<Uuid>>& selectedMacro() override { return macroSelection; }
+    Published<std::optional<std::filesystem::path>>& selectedDraft() override { return draftSelection; }
+    PaletteModel& paletteSlice() override { return *this; }
+    RulesModel& rulesSlice() override { return *this; }
+    bool launcherFileReady() const override { return entriesFileReady(); }
+    void replaceLauncherEntries(std::vector<LaunchEntry> list) override { replaceEntries(std::move(list)); }
 
     WeakGuard guard_;
 };

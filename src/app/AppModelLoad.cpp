@@ -10,7 +10,6 @@
 #include "keyboard/SystemShortcuts.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
-#include "remap/RulesFile.h"
 
 #include <cmath>
 
@@ -31,28 +30,7 @@ std::unordered_set<KeyCombo> systemShortcuts(const platform::Platform& p) {
 void AppModel::registerFiles() {
     const auto isEmpty = [](const auto& list) { return list.empty(); };
 
-    rulesFile_ = &files_.add(ModelFileKind<std::vector<RemapRule>>{
-        .fileName = Store::rulesFileName,
-        .value = &rules,
-        .load = [](const Store& store, const fs::path& file) { return loadRules(store, file); },
-        .save = [](const Store& store, const std::vector<RemapRule>& v, const fs::path& file) { saveRules(store, v, file); },
-        .empty = isEmpty,
-        .name = "キーの割り当て",
-        .title = "キーの割り当て",
-        .readNotice = "ほかの Mac で変えたキーの割り当てを読み込みました",
-        .saveFailed = "キーの割り当てを保存できませんでした（%@）",
-        .failedNotice =
-            [](const std::string& message) {
-                return message + L("。新しいバージョンで作ったルールかもしれません。「アップデートを確認…」でアップデートしてください。"
-                                   "それまで、この Mac で変えたキーの割り当ては%@に保存しません",
-                                   Store::sharedName());
-            },
-        .writeWhenMissing = true,   // the cached rules become the first file
-        .editing = [this] { return editingRule.get().has_value(); },
-        .afterRead = [this](const std::optional<std::string>&) { checkConflicts(true); },
-        .inStep = [this](const fs::path& file, std::optional<TimePoint> modified) { noteRulesInStep(file, modified); },
-    });
-
+    registerRulesFile(files_);
     registerPalettesFile(files_);
     registerMacrosFile();
     registerTrashFile();

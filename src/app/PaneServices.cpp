@@ -21,5 +21,7 @@ TargetItems TargetItems::of(const AppModel& model) {
 
 PaletteModel& PaneServices::paletteModel() const { return model; }
 LauncherModel& PaneServices::launcherModel() const { return model; }
+RulesModel& PaneServices::rulesModel() const { return model; }
+DraftsModel& PaneServices::draftsModel() const { return model; }
 
 } // namespace varnok

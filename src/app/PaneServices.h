@@ -12,8 +12,10 @@
 namespace varnok {
 
 class AppModel;
+class DraftsModel;
 class LauncherModel;
 class PaletteModel;
+class RulesModel;
 class Prefs;
 namespace platform { struct Platform; }
 
@@ -38,6 +40,8 @@ struct PaneServices {
 
     PaletteModel& paletteModel() const;
     LauncherModel& launcherModel() const;
+    RulesModel& rulesModel() const;
+    DraftsModel& draftsModel() const;
 };
 
 } // namespace varnok

@@ -1,13 +1,13 @@
 #include "request-controls/AddSettingButton.h"
 
-#include "app/AppModel.h"
+#include "claude/DraftsModel.h"
 #include "request-controls/SettingDraftStatus.h"
 
 #include <QHBoxLayout>
 
 namespace varnok {
 
-AddSettingButton::AddSettingButton(AppModel& model, Scheduler& scheduler, DraftArea area, ActionKind kind,
+AddSettingButton::AddSettingButton(DraftsModel& model, Scheduler& scheduler, DraftArea area, ActionKind kind,
                                    std::function<void()> manual, QWidget* parent)
     : QWidget(parent), model_(model), scheduler_(scheduler), area_(area), manual_(std::move(manual)) {
     auto* row = new QHBoxLayout(this);

@@ -17,14 +17,14 @@
 
 namespace varnok {
 
-class AppModel;
+class DraftsModel;
 class SettingDraftStatus;
 
 class AddSettingButton : public QWidget {
 public:
     static constexpr double manualDelay = 0.25;
 
-    AddSettingButton(AppModel& model, Scheduler& scheduler, DraftArea area, ActionKind kind, std::function<void()> manual,
+    AddSettingButton(DraftsModel& model, Scheduler& scheduler, DraftArea area, ActionKind kind, std::function<void()> manual,
                      QWidget* parent = nullptr);
 
     DraftArea area() const { return area_; }
@@ -41,7 +41,7 @@ private:
     void open();
     void close();
 
-    AppModel& model_;
+    DraftsModel& model_;
     Scheduler& scheduler_;
     DraftArea area_;
     std::function<void()> manual_;

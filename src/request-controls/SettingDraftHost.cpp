@@ -1,6 +1,6 @@
 #include "request-controls/SettingDraftHost.h"
 
-#include "app/AppModel.h"
+#include "claude/DraftsModel.h"
 #include "request-controls/ClaudeReply.h"
 #include "request-controls/SettingDraftSheet.h"
 #include "look/PopoverFrame.h"
@@ -9,7 +9,7 @@
 
 namespace varnok {
 
-SettingDraftHost::SettingDraftHost(AppModel& model, platform::FileInfo* files, DraftArea area, QWidget* pane)
+SettingDraftHost::SettingDraftHost(DraftsModel& model, platform::FileInfo* files, DraftArea area, QWidget* pane)
     : QWidget(pane), model_(model), files_(files), area_(area), pane_(pane) {
     setFixedHeight(0);
     reply_ = new ClaudeReply(model.claude, pane);

@@ -15,7 +15,7 @@
 
 namespace varnok {
 
-class AppModel;
+class DraftsModel;
 class ClaudeReply;
 class SettingDraftSheet;
 namespace platform { class FileInfo; }
@@ -26,7 +26,7 @@ public:
     static constexpr int replySide = 20;
 
     // The reply lies over the pane, the host's parent.
-    SettingDraftHost(AppModel& model, platform::FileInfo* files, DraftArea area, QWidget* pane);
+    SettingDraftHost(DraftsModel& model, platform::FileInfo* files, DraftArea area, QWidget* pane);
     ~SettingDraftHost() override;
 
     DraftArea area() const { return area_; }
@@ -42,7 +42,7 @@ protected:
 private:
     void place();
 
-    AppModel& model_;
+    DraftsModel& model_;
     platform::FileInfo* files_;
     DraftArea area_;
     QWidget* pane_;

@@ -1,6 +1,7 @@
 #include "request-controls/SettingDraftSheet.h"
 
-#include "app/AppModel.h"
+#include "claude/DraftsModel.h"
+#include "remap/RulesModel.h"
 #include "base/L10n.h"
 #include "look/ActionButton.h"
 #include "look/DiscardLater.h"
@@ -62,7 +63,7 @@ std::string modeText(SettingDraft::PaletteChange::Mode mode) {
 
 } // namespace
 
-SettingDraftSheet::SettingDraftSheet(AppModel& model, SettingDraft draft, platform::FileInfo* files, QWidget* parent)
+SettingDraftSheet::SettingDraftSheet(DraftsModel& model, SettingDraft draft, platform::FileInfo* files, QWidget* parent)
     : QDialog(parent), model_(model), draft_(std::move(draft)), files_(files) {
     setWindowModality(Qt::WindowModal);
     setFixedWidth(sheetWidth);
@@ -151,7 +152,8 @@ void SettingDraftSheet::build() {
         std::vector<Row> rows;
         for (const RemapRule& r : draft_.rules) {
             if (r.section() != section) continue;
-            const bool there = std::any_of(model_.rules.get().begin(), model_.rules.get().end(),
+            const std::vector<RemapRule>& held = model_.owner().rulesSlice().rules.get();
+            const bool there = std::any_of(held.begin(), held.end(),
                                            [&](const RemapRule& m) { return m.id == r.id; });
             rows.push_back(Row{draft_.sentence(r), there});
         }
@@ -160,7 +162,8 @@ void SettingDraftSheet::build() {
     group(L("キーの入れ替え"), rulesOf(RemapSection::swap));
     std::vector<Row> entries;
     for (const LaunchEntry& e : draft_.entries) {
-        const bool there = std::any_of(model_.entries.get().begin(), model_.entries.get().end(),
+        const std::vector<LaunchEntry>& held = model_.owner().launcherEntries();
+        const bool there = std::any_of(held.begin(), held.end(),
                                        [&](const LaunchEntry& m) { return m.id == e.id; });
         entries.push_back(Row{entryText(e), there});
     }

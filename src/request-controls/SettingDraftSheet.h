@@ -15,7 +15,7 @@ class QVBoxLayout;
 namespace varnok {
 
 class ActionButton;
-class AppModel;
+class DraftsModel;
 class ThemeLabel;
 namespace platform { class FileInfo; }
 
@@ -24,7 +24,7 @@ public:
     static constexpr int sheetWidth = 640;
     static constexpr int bodyHeight = 340;
 
-    SettingDraftSheet(AppModel& model, SettingDraft draft, platform::FileInfo* files, QWidget* parent = nullptr);
+    SettingDraftSheet(DraftsModel& model, SettingDraft draft, platform::FileInfo* files, QWidget* parent = nullptr);
 
     // The same file checked again, or another draft: shown in place.
     void setDraft(SettingDraft draft);
@@ -52,7 +52,7 @@ private:
     void paletteBlock(const SettingDraft::PaletteChange& change);
     void mark(QVBoxLayout* into, const std::string& text, bool warn);
 
-    AppModel& model_;
+    DraftsModel& model_;
     SettingDraft draft_;
     platform::FileInfo* files_;
     QWidget* header_ = nullptr;

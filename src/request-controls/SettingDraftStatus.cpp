@@ -1,6 +1,6 @@
 #include "request-controls/SettingDraftStatus.h"
 
-#include "app/AppModel.h"
+#include "claude/DraftsModel.h"
 #include "base/L10n.h"
 #include "request-controls/ProgressSpinner.h"
 #include "look/ActionButton.h"
@@ -14,7 +14,7 @@
 
 namespace varnok {
 
-SettingDraftStatus::SettingDraftStatus(AppModel& model, DraftArea area, QWidget* parent)
+SettingDraftStatus::SettingDraftStatus(DraftsModel& model, DraftArea area, QWidget* parent)
     : QWidget(parent), model_(model), area_(area) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

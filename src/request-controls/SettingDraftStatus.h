@@ -13,14 +13,14 @@
 namespace varnok {
 
 class ActionButton;
-class AppModel;
+class DraftsModel;
 class ProgressSpinner;
 class ThemeLabel;
 struct SettingDraft;
 
 class SettingDraftStatus : public QWidget {
 public:
-    SettingDraftStatus(AppModel& model, DraftArea area, QWidget* parent = nullptr);
+    SettingDraftStatus(DraftsModel& model, DraftArea area, QWidget* parent = nullptr);
 
     // The model's drafts that touch the area, in its order.
     std::vector<SettingDraft> drafts() const;
@@ -31,7 +31,7 @@ public:
 
 private:
     void refresh();
-    AppModel& model_;
+    DraftsModel& model_;
     DraftArea area_;
     ProgressSpinner* spinner_;
     ThemeLabel* status_;

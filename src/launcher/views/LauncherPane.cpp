@@ -77,7 +77,7 @@ LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
 
-    auto* host = new SettingDraftHost(s_.model, s_.platform.fileInfo, DraftArea::launcher, this);
+    auto* host = new SettingDraftHost(s_.draftsModel(), s_.platform.fileInfo, DraftArea::launcher, this);
     column_->addWidget(host);
 
     auto* bar = new QWidget(this);
@@ -89,7 +89,7 @@ LauncherPane::LauncherPane(const PaneServices& services, QWidget* parent)
     for (const auto& [mode, name] : EnumCases<ViewMode>::cases) modes.emplace_back(mode, label(mode));
     toolbar->addWidget(new SegmentedChoice<ViewMode>(std::move(modes), s_.launcherModel().mode, bar));
     toolbar->addStretch(1);
-    add_ = new AddSettingButton(s_.model, *s_.platform.scheduler, DraftArea::launcher, ActionKind::primary,
+    add_ = new AddSettingButton(s_.draftsModel(), *s_.platform.scheduler, DraftArea::launcher, ActionKind::primary,
                                 [this] { newEntry(s_.launcherModel()); }, bar);
     toolbar->addWidget(add_);
     column_->addWidget(bar);

@@ -68,7 +68,7 @@ PalettePane::PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWid
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
-    column_->addWidget(new SettingDraftHost(s_.model, s_.platform.fileInfo, DraftArea::palette, this));
+    column_->addWidget(new SettingDraftHost(s_.draftsModel(), s_.platform.fileInfo, DraftArea::palette, this));
 
     toolbar_ = new QWidget(this);
     auto* bar = new QHBoxLayout(toolbar_);
@@ -76,7 +76,7 @@ PalettePane::PalettePane(const PaneServices& services, RuleSheet ruleSheet, QWid
     bar->setSpacing(12);
     bar->addWidget(new ThemeLabel(L("パレット"), UIType::heading(), Theme::ink, toolbar_));
     bar->addStretch(1);
-    addPalette_ = new AddSettingButton(s_.model, *s_.platform.scheduler, DraftArea::palette, ActionKind::sub,
+    addPalette_ = new AddSettingButton(s_.draftsModel(), *s_.platform.scheduler, DraftArea::palette, ActionKind::sub,
                                        [this] { askName(NameRequest({}, "")); }, toolbar_);
     bar->addWidget(addPalette_);
     addItem_ = new ActionButton("add_circle", L("項目を追加"), ActionKind::primary, [this] { addItem(); }, toolbar_);

@@ -1,6 +1,6 @@
 #include "remap/views/RemapEditSheet.h"
 
-#include "app/AppModel.h"
+#include "remap/RulesModel.h"
 #include "base/L10n.h"
 #include "key-controls/SourceKeyRecorder.h"
 #include "keyboard/KeyTap.h"
@@ -278,7 +278,7 @@ RemapEditSheet::RemapEditSheet(const RemapServices& services, RemapRule rule, st
 RemapEditSheet::~RemapEditSheet() = default;
 
 bool RemapEditSheet::isNew() const {
-    const auto& rules = s_.model.rules.get();
+    const auto& rules = s_.rulesModel.rules.get();
     return std::none_of(rules.begin(), rules.end(), [this](const RemapRule& r) { return r.id == rule_.id; });
 }
 
@@ -422,7 +422,7 @@ void RemapEditSheet::save() {
     if (!rule_.isValid()) return;
     source_->capture().stop();
     second_->capture().stop();
-    s_.model.saveRule(rule_);
+    s_.rulesModel.saveRule(rule_);
     accept();
 }
 
@@ -432,7 +432,7 @@ void RemapEditSheet::confirmDelete() {
     if (isNew() || !s_.platform.dialogs) return;
     const platform::Alert alert = platform::Alert::confirmDestructive(L("この割り当てを削除しますか？"), deleteMessage(), L("削除"));
     if (s_.platform.dialogs->alert(alert) != 0) return;
-    s_.model.deleteRule(rule_);
+    s_.rulesModel.deleteRule(rule_);
     accept();
 }
 

@@ -1,6 +1,6 @@
 #include "remap/views/RemapGroupList.h"
 
-#include "app/AppModel.h"
+#include "remap/RulesModel.h"
 #include "base/L10n.h"
 #include "look/ActionButton.h"
 #include "look/AppIcons.h"
@@ -58,7 +58,7 @@ RemapGroupIcon::RemapGroupIcon(const RemapServices& s, RemapGroup group, QWidget
 RemapGroupRow::RemapGroupRow(const RemapServices& s, RemapGroup group, bool selected,
                              std::optional<RemapSection> section, QWidget* parent)
     : QAbstractButton(parent), s_(s), group_(std::move(group)), selected_(selected) {
-    const AppModel& m = s_.model;
+    const RulesModel& m = s_.rulesModel;
     const auto rules = m.rulesIn(group_, section);
     const auto shown = std::count_if(rules.begin(), rules.end(), [&m](const RemapRule& r) { return m.matchesSearch(r); });
     allOff_ = !rules.empty() && std::none_of(rules.begin(), rules.end(), [](const RemapRule& r) { return r.enabled; });
@@ -92,7 +92,7 @@ RemapGroupRow::RemapGroupRow(const RemapServices& s, RemapGroup group, bool sele
     row->addWidget(count_);
     setAccessibleName(QString::fromStdString(
         L("%@、%@件%@", title, std::to_string(rules.size()), missing_ ? L("、この Mac にありません") : std::string())));
-    connect(this, &QAbstractButton::clicked, this, [this] { s_.model.remapGroup.set(group_); });
+    connect(this, &QAbstractButton::clicked, this, [this] { s_.rulesModel.remapGroup.set(group_); });
 }
 
 std::string RemapGroupRow::title() const { return title_->text(); }
@@ -167,13 +167,13 @@ RemapGroupList::RemapGroupList(const RemapServices& s, std::optional<RemapSectio
         pal.setColor(QPalette::PlaceholderText, ph);
         search_->setPalette(pal);
     }
-    search_->setText(QString::fromStdString(s_.model.remapSearch.get()));
-    connect(search_, &QLineEdit::textEdited, this, [this](const QString& t) { s_.model.remapSearch.set(t.toStdString()); });
+    search_->setText(QString::fromStdString(s_.rulesModel.remapSearch.get()));
+    connect(search_, &QLineEdit::textEdited, this, [this](const QString& t) { s_.rulesModel.remapSearch.set(t.toStdString()); });
     searchRow->addWidget(search_, 1);
     clear_ = new ClearButton(this);
     clear_->setToolTip(QString::fromStdString(L("検索を消去")));
     clear_->setAccessibleName(QString::fromStdString(L("検索を消去")));
-    connect(clear_, &QAbstractButton::clicked, this, [this] { s_.model.remapSearch.set(""); });
+    connect(clear_, &QAbstractButton::clicked, this, [this] { s_.rulesModel.remapSearch.set(""); });
     searchRow->addWidget(clear_);
     column->addLayout(searchRow);
     inputFocusRing(search_);
@@ -189,21 +189,21 @@ RemapGroupList::RemapGroupList(const RemapServices& s, std::optional<RemapSectio
     scroll->setWidget(inner);
     column->addWidget(scroll, 1);
 
-    add_ = new ActionButton("add_circle", L("アプリを追加…"), ActionKind::sub, [this] { s_.model.addAppForRemap(); }, this);
+    add_ = new ActionButton("add_circle", L("アプリを追加…"), ActionKind::sub, [this] { s_.rulesModel.addAppForRemap(); }, this);
     add_->setToolTip(QString::fromStdString(L("アプリを選ぶと、そのアプリだけで効く割り当てを作る画面が開きます")));
     column->addWidget(add_, 0, Qt::AlignLeft);
 
     auto again = [this] { refresh(); };
-    watches_.push_back(s_.model.rules.observe(again));
-    watches_.push_back(s_.model.remapGroup.observe(again));
-    watches_.push_back(s_.model.remapSearch.observe(again));
+    watches_.push_back(s_.rulesModel.rules.observe(again));
+    watches_.push_back(s_.rulesModel.remapGroup.observe(again));
+    watches_.push_back(s_.rulesModel.remapSearch.observe(again));
     refresh();
 }
 
 QSize RemapGroupList::sizeHint() const { return {width, QWidget::sizeHint().height()}; }
 
 void RemapGroupList::refresh() {
-    const std::string& text = s_.model.remapSearch.get();
+    const std::string& text = s_.rulesModel.remapSearch.get();
     if (search_->text().toStdString() != text) search_->setText(QString::fromStdString(text));
     clear_->setVisible(!text.empty());
 
@@ -214,9 +214,9 @@ void RemapGroupList::refresh() {
     }
     rows_.clear();
     // The highlight sits on the group the page shows, never on one the list lacks.
-    const RemapGroup shown = RemapListing::shownGroup(s_.model, section_);
+    const RemapGroup shown = RemapListing::shownGroup(s_.rulesModel, section_);
     int at = 0;
-    for (const RemapGroup& g : s_.model.remapGroups(section_)) {
+    for (const RemapGroup& g : s_.rulesModel.remapGroups(section_)) {
         auto* row = new RemapGroupRow(s_, g, g == shown, section_, rowsLayout_->parentWidget());
         row->onRemove = [this](const std::string& id) { confirmRemove(id); };
         rowsLayout_->insertWidget(at++, row);
@@ -225,18 +225,18 @@ void RemapGroupList::refresh() {
 }
 
 std::string RemapGroupList::removeTitle(const std::string& bundleID) const {
-    return L("「%@」の割り当てをすべて削除しますか？", s_.model.groupName(RemapGroup::app(bundleID)));
+    return L("「%@」の割り当てをすべて削除しますか？", s_.rulesModel.groupName(RemapGroup::app(bundleID)));
 }
 
 std::string RemapGroupList::removeMessage(const std::string& bundleID) const {
     return L("%@件の割り当てから、このアプリを外します。ほかのアプリにも効く割り当ては、このアプリだけを外して残します。この操作は取り消せません。",
-             std::to_string(s_.model.rulesIn(RemapGroup::app(bundleID)).size()));
+             std::to_string(s_.rulesModel.rulesIn(RemapGroup::app(bundleID)).size()));
 }
 
 void RemapGroupList::confirmRemove(const std::string& bundleID) {
     if (!s_.platform.dialogs) return;
     const platform::Alert alert = platform::Alert::confirmDestructive(removeTitle(bundleID), removeMessage(bundleID), L("削除"));
-    if (s_.platform.dialogs->alert(alert) == 0) s_.model.removeApp(bundleID);
+    if (s_.platform.dialogs->alert(alert) == 0) s_.rulesModel.removeApp(bundleID);
 }
 
 } // namespace varnok

@@ -3,7 +3,7 @@
 // section with their counts, the button that adds an application, and the confirmed removal of an
 // application from every rule limited to it. A click on a group makes it the model's group.
 
-#include "app/RemapGroup.h"
+#include "remap/RemapGroup.h"
 #include "base/Subscription.h"
 #include "remap/RemapRule.h"
 #include "look/Theme.h"

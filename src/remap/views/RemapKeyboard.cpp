@@ -1,6 +1,6 @@
 #include "remap/views/RemapKeyboard.h"
 
-#include "app/AppModel.h"
+#include "remap/RulesModel.h"
 #include "app/Prefs.h"
 #include "base/L10n.h"
 #include "key-controls/DrawnKeyboard.h"
@@ -110,8 +110,8 @@ void RuleCap::leaveEvent(QEvent* event) {
 
 void RuleCap::open() {
     if (rules_.size() >= 2) showList();
-    else if (rules_.size() == 1) s_.model.editingRule.set(rules_.front());
-    else s_.model.editingRule.set(newRule(code_, mods_, group_));
+    else if (rules_.size() == 1) s_.rulesModel.editingRule.set(rules_.front());
+    else s_.rulesModel.editingRule.set(newRule(code_, mods_, group_));
 }
 
 namespace {
@@ -199,7 +199,7 @@ void RuleCap::showList() {
         auto* row = new ListRow(r.sentence(), "", Theme::ink, pop);
         connect(row, &QAbstractButton::clicked, this, [this, r] {
             if (popover_) popover_->close();
-            s_.model.editingRule.set(r);
+            s_.rulesModel.editingRule.set(r);
         });
         col->addWidget(row);
     }
@@ -209,7 +209,7 @@ void RuleCap::showList() {
     auto* add = new ListRow(L("このキーで追加"), "add_circle", Theme::accent, pop);
     connect(add, &QAbstractButton::clicked, this, [this] {
         if (popover_) popover_->close();
-        s_.model.editingRule.set(newRule(code_, mods_, group_));
+        s_.rulesModel.editingRule.set(newRule(code_, mods_, group_));
     });
     col->addWidget(add);
     popover_ = pop;
@@ -265,7 +265,7 @@ namespace {
 
 class OffMapButton : public QAbstractButton {
 public:
-    OffMapButton(AppModel& model, const RemapRule& rule, const RuleTexts& texts, QWidget* parent) : QAbstractButton(parent) {
+    OffMapButton(RulesModel& model, const RemapRule& rule, const RuleTexts& texts, QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
         auto* row = new QHBoxLayout(this);
@@ -335,9 +335,9 @@ RemapKeyboard::RemapKeyboard(const RemapServices& s, const RuleTexts& texts, std
     scroll_->setWidget(content);
 
     auto again = [this] { rebuild(); };
-    watches_.push_back(s_.model.rules.observe(again));
-    watches_.push_back(s_.model.remapSearch.observe(again));
-    watches_.push_back(s_.model.remapGroup.observe(again));
+    watches_.push_back(s_.rulesModel.rules.observe(again));
+    watches_.push_back(s_.rulesModel.remapSearch.observe(again));
+    watches_.push_back(s_.rulesModel.remapGroup.observe(again));
     watches_.push_back(s_.prefs.keyboardKind.observe(again));
     watches_.push_back(Theme::onChange([this] { update(); }));
     rebuild();
@@ -379,9 +379,9 @@ std::vector<ModifierCap*> RemapKeyboard::modifierCaps() const {
 
 void RemapKeyboard::rebuild() {
     width_ = width();
-    group_ = RemapListing::shownGroup(s_.model, section_);
+    group_ = RemapListing::shownGroup(s_.rulesModel, section_);
     const auto& table = rows();
-    std::vector<RemapRule> list = s_.model.rulesIn(group_, section_);
+    std::vector<RemapRule> list = s_.rulesModel.rulesIn(group_, section_);
     const std::string query = texts_.query();
     std::erase_if(list, [&](const RemapRule& r) { return !texts_.matches(r, query); });
     contents_ = RemapKeyboardMath::contents(list, KeyboardLayout::all(table), mods_);
@@ -416,7 +416,7 @@ void RemapKeyboard::rebuild() {
     const double room = std::max(offered - 2 * RuleMapSizing::padding, 260.0);
     const int columns = std::max(1, int((room + 8) / (260 + 8)));
     for (std::size_t i = 0; i < contents_.offMap.size(); ++i) {
-        auto* b = new OffMapButton(s_.model, contents_.offMap[i], texts_, offSection_);
+        auto* b = new OffMapButton(s_.rulesModel, contents_.offMap[i], texts_, offSection_);
         offGrid_->addWidget(b, int(i) / columns, int(i) % columns);
         offButtons_.push_back(b);
     }

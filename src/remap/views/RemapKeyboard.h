@@ -4,7 +4,7 @@
 // lists its rules, or starts a new rule on a free key. Rules the picture cannot hold are listed under
 // it.
 
-#include "app/RemapGroup.h"
+#include "remap/RemapGroup.h"
 #include "base/Subscription.h"
 #include "key-controls/DrawnKeyboard.h"
 #include "keyboard/KeyboardLayout.h"

@@ -1,6 +1,6 @@
 #include "remap/views/RemapListing.h"
 
-#include "app/AppModel.h"
+#include "remap/RulesModel.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "remap/views/RuleTexts.h"
@@ -17,7 +17,7 @@ std::vector<const RemapRule*> matching(const RuleTexts& texts, const RemapGroup&
                                        std::optional<RemapSection> section, const std::string& query) {
     std::vector<const RemapRule*> out;
     for (const RemapRule& r : texts.model().rules.get())
-        if (AppModel::isIn(r, group, section) && texts.matches(r, query)) out.push_back(&r);
+        if (RulesModel::isIn(r, group, section) && texts.matches(r, query)) out.push_back(&r);
     return out;
 }
 
@@ -58,21 +58,21 @@ std::vector<Part> parts(const RuleTexts& texts, const RemapGroup& group, std::op
     return out;
 }
 
-std::vector<RemapRule> flat(const AppModel& model, const RemapGroup& group, std::optional<RemapSection> section) {
+std::vector<RemapRule> flat(const RulesModel& model, const RemapGroup& group, std::optional<RemapSection> section) {
     return flat(RuleTexts(model), group, section);
 }
 
-std::vector<Part> parts(const AppModel& model, const RemapGroup& group, std::optional<RemapSection> section) {
+std::vector<Part> parts(const RulesModel& model, const RemapGroup& group, std::optional<RemapSection> section) {
     return parts(RuleTexts(model), group, section);
 }
 
-RemapGroup shownGroup(const AppModel& model, std::optional<RemapSection> section) {
+RemapGroup shownGroup(const RulesModel& model, std::optional<RemapSection> section) {
     const RemapGroup chosen = model.remapGroup.get();
     const auto groups = model.remapGroups(section);
     return std::find(groups.begin(), groups.end(), chosen) != groups.end() ? chosen : RemapGroup::all();
 }
 
-bool showsGroups(const AppModel& model, RemapSection section) {
+bool showsGroups(const RulesModel& model, RemapSection section) {
     if (section == RemapSection::shortcut) return true;
     for (const RemapGroup& g : model.remapGroups(section))
         if (g.kind == RemapGroup::Kind::app || g.kind == RemapGroup::Kind::other) return true;
@@ -94,7 +94,7 @@ std::string toText(const RemapRow& row) {
              std::to_string(row.rules.back().target.amount));
 }
 
-void setEnabled(AppModel& model, const std::vector<RemapRule>& rules, bool enabled) {
+void setEnabled(RulesModel& model, const std::vector<RemapRule>& rules, bool enabled) {
     std::set<Uuid> ids;
     for (const RemapRule& r : rules) ids.insert(r.id);
     auto all = model.rules.get();
@@ -103,7 +103,7 @@ void setEnabled(AppModel& model, const std::vector<RemapRule>& rules, bool enabl
     model.rules.set(all);
 }
 
-void remove(AppModel& model, const std::vector<RemapRule>& rules) {
+void remove(RulesModel& model, const std::vector<RemapRule>& rules) {
     std::set<Uuid> ids;
     for (const RemapRule& r : rules) ids.insert(r.id);
     auto all = model.rules.get();

@@ -98,8 +98,8 @@ RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidge
     column_->addWidget(karabiner_);
 
     auto again = [this] { refreshContent(); };
-    watches_.push_back(s_.model.rules.observe(again));
-    watches_.push_back(s_.model.karabinerRunning.observe(again));
+    watches_.push_back(s_.rulesModel.rules.observe(again));
+    watches_.push_back(s_.rulesModel.karabinerRunning.observe(again));
     refreshContent();
 }
 
@@ -118,7 +118,7 @@ void RemapPane::setKeyboardView(bool on) {
     refreshContent();
 }
 
-bool RemapPane::showsGroups() const { return RemapListing::showsGroups(s_.model, section_); }
+bool RemapPane::showsGroups() const { return RemapListing::showsGroups(s_.rulesModel, section_); }
 
 RemapRule RemapPane::newRule(const AppModel& model, RemapSection section) {
     RemapRule rule = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press);
@@ -136,7 +136,7 @@ RemapRule RemapPane::newRule(const AppModel& model, RemapSection section) {
     return rule;
 }
 
-void RemapPane::addRule() { s_.model.editingRule.set(newRule(s_.model, section_)); }
+void RemapPane::addRule() { s_.rulesModel.editingRule.set(newRule(s_.model, section_)); }
 
 QSize RemapPane::minimumSizeHint() const {
     return {int(minPaneWidth(featureOf(section_))), QWidget::minimumSizeHint().height()};
@@ -146,11 +146,11 @@ QSize RemapPane::sizeHint() const { return {QWidget::sizeHint().width(), 10000};
 
 void RemapPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    s_.model.refreshKarabiner();
+    s_.rulesModel.refreshKarabiner();
     // A search or group left by the other page must not filter a page that offers neither.
     if (!showsGroups()) {
-        s_.model.remapSearch.set("");
-        s_.model.remapGroup.set(RemapGroup::all());
+        s_.rulesModel.remapSearch.set("");
+        s_.rulesModel.remapGroup.set(RemapGroup::all());
     }
 }
 
@@ -165,10 +165,10 @@ void RemapPane::clearContent() {
 }
 
 void RemapPane::refreshContent() {
-    karabiner_->setVisible(s_.model.karabinerRunning.get());
-    const auto& rules = s_.model.rules.get();
+    karabiner_->setVisible(s_.rulesModel.karabinerRunning.get());
+    const auto& rules = s_.rulesModel.rules.get();
     const bool none = std::none_of(rules.begin(), rules.end(), [this](const RemapRule& r) {
-        return AppModel::isIn(r, RemapGroup::all(), section_);
+        return RulesModel::isIn(r, RemapGroup::all(), section_);
     });
     const Shows want = none ? Shows::empty : keyboardView() ? Shows::keyboard : Shows::list;
     const bool groups = !none && showsGroups();

@@ -1,6 +1,6 @@
 #include "remap/views/RemapRuleList.h"
 
-#include "app/AppModel.h"
+#include "remap/RulesModel.h"
 #include "base/L10n.h"
 #include "base/L10nDate.h"
 #include "base/Text.h"
@@ -247,7 +247,7 @@ RemapRuleList::RemapRuleList(const RemapServices& s, const RuleTexts& texts, std
     bulk_ = new ThemeCheckBox(L("まとめてオン"), this);
     bulk_->setFont(UIType::note());
     connect(bulk_, &QAbstractButton::clicked, this, [this](bool on) {
-        RemapListing::setEnabled(s_.model, s_.model.rulesIn(group_, section_), on);
+        RemapListing::setEnabled(s_.rulesModel, s_.rulesModel.rulesIn(group_, section_), on);
     });
     header->addWidget(bulk_);
     column->addLayout(header);
@@ -271,12 +271,12 @@ RemapRuleList::RemapRuleList(const RemapServices& s, const RuleTexts& texts, std
     column->addWidget(note_);
 
     auto again = [this] { refresh(); };
-    watches_.push_back(s_.model.rules.observe(again));
+    watches_.push_back(s_.rulesModel.rules.observe(again));
     // Showing a page assigns the group and the search again; an equal value changes nothing shown.
-    watches_.push_back(s_.model.remapGroup.observe([this](const RemapGroup& old, const RemapGroup& now) {
+    watches_.push_back(s_.rulesModel.remapGroup.observe([this](const RemapGroup& old, const RemapGroup& now) {
         if (!(old == now)) refresh();
     }));
-    watches_.push_back(s_.model.remapSearch.observe([this](const std::string& old, const std::string& now) {
+    watches_.push_back(s_.rulesModel.remapSearch.observe([this](const std::string& old, const std::string& now) {
         if (old != now) refresh();
     }));
     refresh();
@@ -289,12 +289,12 @@ std::string RemapRuleList::emptyMessage() const { return empty_->isHidden() ? st
 std::string RemapRuleList::noteText() const { return note_->text(); }
 
 void RemapRuleList::refresh() {
-    AppModel& m = s_.model;
+    RulesModel& m = s_.rulesModel;
     group_ = RemapListing::shownGroup(m, section_);
     std::size_t inGroup = 0;
     bool allOn = true;
     for (const RemapRule& r : m.rules.get())
-        if (AppModel::isIn(r, group_, section_)) {
+        if (RulesModel::isIn(r, group_, section_)) {
             ++inGroup;
             allOn = allOn && r.enabled;
         }
@@ -423,9 +423,9 @@ QWidget* RemapRuleList::makeItem(std::size_t i) {
     const Item& item = items_[i];
     if (!item.header) return makeRow(item.index, item.conditions);
     const RemapListing::Part& part = parts_[item.index];
-    auto* header = new PartHeader(s_, part.group, s_.model.groupName(part.group, section_), part.count, item.index == 0,
+    auto* header = new PartHeader(s_, part.group, s_.rulesModel.groupName(part.group, section_), part.count, item.index == 0,
                                   nullptr);
-    connect(header, &QAbstractButton::clicked, this, [this, g = part.group] { s_.model.remapGroup.set(g); });
+    connect(header, &QAbstractButton::clicked, this, [this, g = part.group] { s_.rulesModel.remapGroup.set(g); });
     return header;
 }
 
@@ -443,7 +443,7 @@ QWidget* RemapRuleList::makeRow(std::size_t index, bool conditions) {
     const std::string& fromText = fromTexts_[index];
     const std::string& toText = toTexts_[index];
     for (const RemapRule& r : rules)
-        if ((v.warning = s_.model.remapWarning(r))) break;
+        if ((v.warning = s_.rulesModel.remapWarning(r))) break;
     auto show = [this, index](QPoint global) {
         QMenu menu(this);
         fillMenu(menu, index);
@@ -455,7 +455,7 @@ QWidget* RemapRuleList::makeRow(std::size_t index, bool conditions) {
     v.check->setChecked(on);
     v.check->setAccessibleName(QString::fromStdString(L("%@ を %@ に", fromText, toText)));
     connect(v.check, &QAbstractButton::clicked, this, [this, rules](bool value) {
-        RemapListing::setEnabled(s_.model, rules, value);
+        RemapListing::setEnabled(s_.rulesModel, rules, value);
     });
     auto* checkCell = new QWidget(inner);
     auto* checkBox = new QHBoxLayout(checkCell);
@@ -512,7 +512,7 @@ QWidget* RemapRuleList::makeRow(std::size_t index, bool conditions) {
     editBox->setContentsMargins(0, 6, 0, 6);
     if (row.kind == RemapRow::Kind::one) {
         v.edit = new ActionButton(L("編集"), ActionKind::small,
-                                  [this, rule = rules.front()] { s_.model.editingRule.set(rule); }, editCell);
+                                  [this, rule = rules.front()] { s_.rulesModel.editingRule.set(rule); }, editCell);
     } else {
         auto* menuButton = new ActionButton(L("編集"), ActionKind::small, {}, editCell);
         menuButton->setToolTip(QString::fromStdString(L("どのキーを編集するかを選択します")));
@@ -533,14 +533,14 @@ void RemapRuleList::fillMenu(QMenu& menu, std::size_t index) {
     const RemapRow row = rows_[index].row;
     if (row.kind == RemapRow::Kind::one) {
         connect(menu.addAction(QString::fromStdString(L("編集…"))), &QAction::triggered, this,
-                [this, rule = row.rules.front()] { s_.model.editingRule.set(rule); });
+                [this, rule = row.rules.front()] { s_.rulesModel.editingRule.set(rule); });
         connect(menu.addAction(QString::fromStdString(L("削除…"))), &QAction::triggered, this,
                 [this, rule = row.rules.front()] { confirmDelete({rule}); });
         return;
     }
     for (const RemapRule& r : row.rules)
         connect(menu.addAction(QString::fromStdString(L("%@ を編集…", texts_.of(r).from))), &QAction::triggered, this,
-                [this, r] { s_.model.editingRule.set(r); });
+                [this, r] { s_.rulesModel.editingRule.set(r); });
     menu.addSeparator();
     connect(menu.addAction(QString::fromStdString(L("%@件をまとめて削除…", std::to_string(row.rules.size())))),
             &QAction::triggered, this, [this, rules = row.rules] { confirmDelete(rules); });
@@ -549,7 +549,7 @@ void RemapRuleList::fillMenu(QMenu& menu, std::size_t index) {
 void RemapRuleList::confirmDelete(const std::vector<RemapRule>& rules) {
     if (rules.empty() || !s_.platform.dialogs) return;
     const platform::Alert alert = platform::Alert::confirmDestructive(RemapListing::deleteTitle(rules.size()), L("この操作は取り消せません。%@置いているときは、ほかの Mac からも削除されます。", Store::sharedIn()), L("削除"));
-    if (s_.platform.dialogs->alert(alert) == 0) RemapListing::remove(s_.model, rules);
+    if (s_.platform.dialogs->alert(alert) == 0) RemapListing::remove(s_.rulesModel, rules);
 }
 
 } // namespace varnok

@@ -5,7 +5,7 @@
 // is one assignment of the model's rules; a deletion is asked first. Only the rows in view are made
 // (look/LazyRows); the columns' widths come from the texts of every row, so they line up as made.
 
-#include "app/RemapGroup.h"
+#include "remap/RemapGroup.h"
 #include "base/Subscription.h"
 #include "remap/views/RemapListing.h"
 #include "remap/views/RemapServices.h"

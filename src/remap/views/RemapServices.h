@@ -22,6 +22,8 @@ struct RemapServices {
     // Other applications' menus, for the menu path editor; none reads nothing.
     MenuSelect* menus = nullptr;
     TargetItems items = TargetItems::of(model);
+    // The rules' slice of the model, which most remap views reach alone.
+    RulesModel& rulesModel = PaneServices{model, prefs, platform}.rulesModel();
 
     PaneServices pane() const { return {model, prefs, platform}; }
     // Everything from the production engines.

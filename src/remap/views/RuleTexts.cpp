@@ -1,14 +1,14 @@
 #include "remap/views/RuleTexts.h"
 
-#include "app/AppModel.h"
+#include "remap/RulesModel.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 
 namespace varnok {
 
-RuleTexts::RuleTexts(const AppModel& model) : model_(model) {
+RuleTexts::RuleTexts(const RulesModel& model) : model_(model) {
     // The model's cell is not const, but observing it changes nothing.
-    watch_ = const_cast<AppModel&>(model).rules.observe([this] { stale_ = true; });
+    watch_ = const_cast<RulesModel&>(model).rules.observe([this] { stale_ = true; });
 }
 
 RuleTexts::Texts RuleTexts::make(const RemapRule& rule) {

@@ -15,7 +15,7 @@
 
 namespace varnok {
 
-class AppModel;
+class RulesModel;
 
 class RuleTexts {
 public:
@@ -26,7 +26,7 @@ public:
         std::optional<std::string> condition;
     };
 
-    explicit RuleTexts(const AppModel& model);
+    explicit RuleTexts(const RulesModel& model);
     RuleTexts(const RuleTexts&) = delete;
     RuleTexts& operator=(const RuleTexts&) = delete;
 
@@ -40,14 +40,14 @@ public:
     bool matches(const RemapRule& rule, const std::string& query) const;
     // The four texts joined with spaces, case folded: made at the first search after a change.
     const std::string& searched(const RemapRule& rule) const;
-    const AppModel& model() const { return model_; }
+    const RulesModel& model() const { return model_; }
 
     static Texts make(const RemapRule& rule);
 
 private:
     void rebuild() const;
 
-    const AppModel& model_;
+    const RulesModel& model_;
     mutable bool stale_ = true;
     struct Made {
         RemapRule rule;   // as the texts were made from it

@@ -1,6 +1,6 @@
 #include "remap/views/TargetEditor.h"
 
-#include "app/AppModel.h"
+#include "remap/RulesModel.h"
 #include "base/L10n.h"
 #include "key-controls/AfterStepsEditor.h"
 #include "key-controls/KeyRecorder.h"

@@ -1,18 +1,20 @@
-// Remap rules: the change effect, the rules file with its readiness, grouping, search, warnings,
-// the rule editor's operations and the Karabiner-Elements check.
+// The remap rules' slice: the change effect, the cache, the rules file with its readiness,
+// grouping, search, warnings, the rule editor's operations and the Karabiner-Elements check.
 
-#include "app/AppModel.h"
+#include "remap/RulesModel.h"
 #include "base/Json.h"
 
+#include "base/JsonElements.h"
 #include "base/L10n.h"
 #include "base/Text.h"
-#include "keyboard/DemoSample.h"
-#include "platform/Environment.h"
+#include "base/WeakGuard.h"
 #include "platform/Platform.h"
 #include "platform/SystemTools.h"
 #include "platform/UserDefaults.h"
 #include "remap/RulesFile.h"
 #include "remap/RulesText.h"
+#include "store/ModelFiles.h"
+#include "store/Store.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -69,11 +71,73 @@ bool lists(const RemapRule& r, const std::string& id) {
     return std::find(r.apps.begin(), r.apps.end(), id) != r.apps.end();
 }
 
+// Straight from the text; else rule by rule, each element let go once read: the cache of a thousand
+// rules runs to a megabyte.
+std::vector<RemapRule> decodeCachedRules(std::string_view text) {
+    if (auto direct = readRulesText(text)) return std::move(*direct);
+    std::vector<RemapRule> out;
+    if (eachQuickElement(text, [&out](Json& element) { out.push_back(JsonValue::untracked(element).as<RemapRule>()); }))
+        return out;
+    return decodeJson<std::vector<RemapRule>>(text);
+}
+
 } // namespace
 
-void AppModel::rulesChanged(const std::vector<RemapRule>& now) {
+RulesModel::RulesModel(Owner& owner, const platform::Platform& platform, std::vector<RemapRule> start)
+    : rules(std::move(start), Notify::everyAssignment,
+            [this](const std::vector<RemapRule>&, const std::vector<RemapRule>& now) { rulesChanged(now); }),
+      editingRule(std::nullopt),
+      remapGroup(RemapGroup::all()),
+      remapSearch(std::string{}),
+      karabinerRunning(false),
+      rulesNote_(*platform.defaults, "remapRulesSource", rulesCacheKey),
+      owner_(owner),
+      platform_(platform) {}
+
+std::vector<RemapRule> RulesModel::cachedRules(const platform::UserDefaults& d) {
+    if (auto data = d.data(rulesCacheKey)) {
+        try {
+            return decodeCachedRules(*data);
+        } catch (const std::exception&) {
+            // An older or damaged cache: the settings of an earlier version decide instead.
+        }
+    }
+    const bool cmdAloneIME = d.boolValue("remap.cmdAloneIME").value_or(false);
+    std::map<std::string, bool> table;
+    for (const char* name : {"capsHyper", "shiftCapsPageDown", "rightShiftClick"})
+        table[name] = d.boolValue(std::string("remap.") + name).value_or(false);
+    table["leftCmdEisu"] = d.boolValue("remap.leftCmdEisu").value_or(cmdAloneIME);
+    table["rightCmdKana"] = d.boolValue("remap.rightCmdKana").value_or(cmdAloneIME);
+    return RemapRule::defaults(table);
+}
+
+void RulesModel::registerRulesFile(ModelFiles& files) {
+    rulesFile_ = &files.add(ModelFileKind<std::vector<RemapRule>>{
+        .fileName = Store::rulesFileName,
+        .value = &rules,
+        .load = [](const Store& store, const fs::path& file) { return loadRules(store, file); },
+        .save = [](const Store& store, const std::vector<RemapRule>& v, const fs::path& file) { saveRules(store, v, file); },
+        .empty = [](const std::vector<RemapRule>& list) { return list.empty(); },
+        .name = "キーの割り当て",
+        .title = "キーの割り当て",
+        .readNotice = "ほかの Mac で変えたキーの割り当てを読み込みました",
+        .saveFailed = "キーの割り当てを保存できませんでした（%@）",
+        .failedNotice =
+            [](const std::string& message) {
+                return message + L("。新しいバージョンで作ったルールかもしれません。「アップデートを確認…」でアップデートしてください。"
+                                   "それまで、この Mac で変えたキーの割り当ては%@に保存しません",
+                                   Store::sharedName());
+            },
+        .writeWhenMissing = true,   // the cached rules become the first file
+        .editing = [this] { return editingRule.get().has_value(); },
+        .afterRead = [this](const std::optional<std::string>&) { owner_.rulesRead(); },
+        .inStep = [this](const fs::path& file, std::optional<TimePoint> modified) { noteRulesInStep(file, modified); },
+    });
+}
+
+void RulesModel::rulesChanged(const std::vector<RemapRule>& now) {
     // The screenshot sample must not reach the user's own cache.
-    if (!dryRun_) {
+    if (!owner_.dryRun()) {
         rulesNote_.drop();
         try {
             platform_.defaults->setData(rulesCacheKey, rulesCacheText(now));
@@ -83,11 +147,11 @@ void AppModel::rulesChanged(const std::vector<RemapRule>& now) {
         }
     }
     rulesFile_->changed();
-    registerHotKeys();
+    owner_.registerHotKeys();
 }
 
-void AppModel::noteRulesInStep(const fs::path& file, std::optional<TimePoint> modified) {
-    if (!keepsCacheNotes() || !modified || rulesNote_.says(file, modified)) return;
+void RulesModel::noteRulesInStep(const fs::path& file, std::optional<TimePoint> modified) {
+    if (!owner_.keepsCacheNotes() || !modified || rulesNote_.says(file, modified)) return;
     if (!rulesCacheWritten_) {
         // The rules did not change this run: the cache may be older than they are.
         try {
@@ -100,11 +164,11 @@ void AppModel::noteRulesInStep(const fs::path& file, std::optional<TimePoint> mo
     rulesNote_.write(file, modified);
 }
 
-int AppModel::rulesOn() const {
+int RulesModel::rulesOn() const {
     return static_cast<int>(std::count_if(rules.get().begin(), rules.get().end(), [](const RemapRule& r) { return r.enabled; }));
 }
 
-std::vector<RemapGroup> AppModel::remapGroups(std::optional<RemapSection> section) const {
+std::vector<RemapGroup> RulesModel::remapGroups(std::optional<RemapSection> section) const {
     std::map<std::string, std::string> names;
     bool anyOther = false;
     for (const auto& r : rules.get()) {
@@ -135,45 +199,45 @@ bool ruleInGroup(const RemapRule& r, const RemapGroup& group) {
 
 } // namespace
 
-std::vector<RemapRule> AppModel::rulesIn(const RemapGroup& group) const {
+std::vector<RemapRule> RulesModel::rulesIn(const RemapGroup& group) const {
     std::vector<RemapRule> out;
     for (const auto& r : rules.get())
         if (ruleInGroup(r, group)) out.push_back(r);
     return out;
 }
 
-bool AppModel::isIn(const RemapRule& r, const RemapGroup& group, std::optional<RemapSection> section) {
+bool RulesModel::isIn(const RemapRule& r, const RemapGroup& group, std::optional<RemapSection> section) {
     if (!ruleInGroup(r, group)) return false;
     return !section || (r.section() == *section && !(*section == RemapSection::shortcut && r.ownedByPane()));
 }
 
-std::vector<RemapRule> AppModel::rulesIn(const RemapGroup& group, std::optional<RemapSection> section) const {
+std::vector<RemapRule> RulesModel::rulesIn(const RemapGroup& group, std::optional<RemapSection> section) const {
     std::vector<RemapRule> out;
     for (const auto& r : rules.get())
         if (isIn(r, group, section)) out.push_back(r);
     return out;
 }
 
-std::vector<RemapRule> AppModel::windowKeys(WindowAction action) const {
+std::vector<RemapRule> RulesModel::windowKeys(WindowAction action) const {
     std::vector<RemapRule> out;
     for (const auto& r : rules.get())
         if (r.isWindowKey() && r.target.window == action) out.push_back(r);
     return out;
 }
 
-std::vector<RemapRule> AppModel::clipboardKeys() const {
+std::vector<RemapRule> RulesModel::clipboardKeys() const {
     std::vector<RemapRule> out;
     for (const auto& r : rules.get())
         if (r.isClipboardKey()) out.push_back(r);
     return out;
 }
 
-std::string AppModel::groupName(const RemapGroup& group, std::optional<RemapSection> section) const {
+std::string RulesModel::groupName(const RemapGroup& group, std::optional<RemapSection> section) const {
     if (group.kind == RemapGroup::Kind::all && section == RemapSection::swap) return L("すべての入れ替え");
     return groupName(group);
 }
 
-std::string AppModel::groupName(const RemapGroup& group) const {
+std::string RulesModel::groupName(const RemapGroup& group) const {
     switch (group.kind) {
     case RemapGroup::Kind::all: return L("すべての割り当て");
     case RemapGroup::Kind::everywhere: return L("すべてのアプリで効く");
@@ -185,7 +249,7 @@ std::string AppModel::groupName(const RemapGroup& group) const {
     return group.bundleID;
 }
 
-bool AppModel::matchesSearch(const RemapRule& rule) const {
+bool RulesModel::matchesSearch(const RemapRule& rule) const {
     const std::string query = trimWhitespace(remapSearch.get());
     if (query.empty()) return true;
     const std::string text =
@@ -193,7 +257,7 @@ bool AppModel::matchesSearch(const RemapRule& rule) const {
     return containsIgnoringCase(text, query);
 }
 
-std::optional<std::string> AppModel::remapWarning(const RemapRule& rule) const {
+std::optional<std::string> RulesModel::remapWarning(const RemapRule& rule) const {
     if (!rule.enabled) return std::nullopt;
     if (rule.appScope == AppScope::only && !rule.apps.empty() &&
         std::none_of(rule.apps.begin(), rule.apps.end(),
@@ -207,15 +271,15 @@ std::optional<std::string> AppModel::remapWarning(const RemapRule& rule) const {
             return L("同じ場面で同じキーの割り当てがほかにもあります。片方しか効きません");
     }
     if (auto combo = rule.plainCombo()) {
-        for (const auto& e : entries.get())
+        for (const auto& e : owner_.launcherEntries())
             if (e.enabled && e.key == *combo && e.tap == TapKind::single)
                 return L("ランチャーにも同じキーがあります。この割り当てが効く場面では、ランチャーは動きません");
-        if (systemCombos.get().contains(*combo)) return L("macOS のショートカットと同じキーです");
+        if (owner_.systemKeys().contains(*combo)) return L("macOS のショートカットと同じキーです");
     }
     return std::nullopt;
 }
 
-void AppModel::saveRule(const RemapRule& edited) {
+void RulesModel::saveRule(const RemapRule& edited) {
     // edited may be the rule being edited or one in the list, both replaced below.
     const RemapRule rule = edited;
     std::vector<RemapRule> list = rules.get();
@@ -233,23 +297,22 @@ void AppModel::saveRule(const RemapRule& edited) {
     }
 }
 
-void AppModel::deleteRule(const RemapRule& rule) {
+void RulesModel::deleteRule(const RemapRule& rule) {
     std::vector<RemapRule> list = rules.get();
     std::erase_if(list, [&](const RemapRule& r) { return r.id == rule.id; });
     rules.set(std::move(list));
     editingRule.set(std::nullopt);
 }
 
-void AppModel::removeApp(const std::string& app) {
+void RulesModel::removeApp(const std::string& app) {
     // app may name a rule's application, and the rules are replaced below.
     const std::string bundleID = app;
     rules.set(RemapRule::removing(bundleID, rules.get()));
     if (remapGroup.get() == RemapGroup::app(bundleID)) remapGroup.set(RemapGroup::all());
 }
 
-void AppModel::addAppForRemap() {
-    if (!s_.links.appChooser) return;
-    auto chosen = s_.links.appChooser->chooseApplication(L("選択"));
+void RulesModel::addAppForRemap() {
+    auto chosen = owner_.pickApplication(L("選択"));
     if (!chosen || chosen->bundleID.empty()) return;
     const auto groups = remapGroups();
     const RemapGroup group = RemapGroup::app(chosen->bundleID);
@@ -266,7 +329,7 @@ void AppModel::addAppForRemap() {
     editingRule.set(rule);
 }
 
-void AppModel::refreshKarabiner() {
+void RulesModel::refreshKarabiner() {
     if (!platform_.systemTools) {
         karabinerRunning.set(false);
         return;
@@ -275,7 +338,7 @@ void AppModel::refreshKarabiner() {
     if (karabinerAsking_) return;
     karabinerAsking_ = true;
     platform_.systemTools->start(karabinerTool, {"-q", "-x", karabinerProcess},
-                                 guard_.wrap([this](const platform::ToolResult& result) {
+                                 owner_.rulesGuard().wrap([this](const platform::ToolResult& result) {
                                      karabinerAsking_ = false;
                                      karabinerRunning.set(result.started && result.exitStatus == 0);
                                  }));

@@ -1,22 +1,21 @@
-// The macro and setting drafts: listing and checking them when their folders change, announcing
-// new ones, adopting and discarding them, opening a setting draft for review; and the Claude Code
-// helper's way back to the model.
+// The drafts' slice: listing and checking the macro and setting drafts when their folders change,
+// announcing new ones, adopting and discarding them, opening a setting draft for review; and the
+// Claude Code helper's way back to the model.
 
-#include "app/AppInfo.h"
-#include "app/AppModel.h"
+#include "claude/DraftsModel.h"
 #include "macro/StepIds.h"
-#include "base/FileMove.h"
-#include "base/Files.h"
 #include "base/L10n.h"
+#include "base/Scheduler.h"
 #include "base/Text.h"
-#include "claude/ClaudeCommand.h"
+#include "base/WeakGuard.h"
 #include "claude/SettingDrafts.h"
 #include "macro/MacrosFile.h"
+#include "palette/PaletteModel.h"
 #include "palette/PalettesFile.h"
-#include "platform/Environment.h"
 #include "platform/FileSystem.h"
-#include "platform/HostInfo.h"
 #include "platform/Platform.h"
+#include "remap/RulesModel.h"
+#include "store/Store.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,62 +53,59 @@ std::string errorText(const std::exception& e) { return e.what(); }
 
 } // namespace
 
-class AppModel::ClaudeLink final : public ClaudeModel {
+class DraftsModel::ClaudeLink final : public ClaudeModel {
 public:
-    explicit ClaudeLink(AppModel& model) : model_(model) {}
+    explicit ClaudeLink(DraftsModel& model) : model_(model) {}
     SettingCheck::Context settingContext() override { return model_.settingContext(); }
     void refreshDrafts() override { model_.refreshDrafts(); }
     void selectMacroDraft(const fs::path& file) override {
         const fs::path wanted = standard(file);
         for (const MacroDraft& d : model_.macroDrafts.get())
             if (standard(d.url) == wanted) {
-                model_.draftSelection.set(d.url);
+                model_.owner_.selectedDraft().set(d.url);
                 return;
             }
     }
     void showSettingDraft(const std::optional<fs::path>& file) override { model_.showSettingDraft(file); }
 
 private:
-    AppModel& model_;
+    DraftsModel& model_;
 };
 
-ClaudeServices AppModel::claudeServices(const Services& services) {
-    const platform::Platform& p = *services.platform;
-    ClaudeServices c;
-    c.processes = services.processes;
-    c.scheduler = p.scheduler;
-    c.dataFolder = [store = services.store] { return macroDataFolder(*store); };
-    c.home = p.files ? p.files->homeFolder() : fs::path();
-    c.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
-    std::error_code ec;
-    const fs::path temporary = fs::temp_directory_path(ec);
-    if (p.env) c.workFolder = ClaudeCommand::workFolder(*p.env, ec ? fs::path("/tmp") : temporary);
-    c.machineCheck = MacroCheck::thisMachine(c.home.string());
-    c.diskContext = [&store = *services.store, &p] { return SettingCheck::Context::disk(store, p); };
-    return c;
-}
+DraftsModel::DraftsModel(Owner& owner, const platform::Platform& platform, const Store& store, ClaudeServices helper)
+    : macroDrafts(std::vector<MacroDraft>{}),
+      settingDrafts(std::vector<SettingDraft>{}),
+      reviewingDraft(std::nullopt),
+      claude(std::move(helper)),
+      owner_(owner),
+      platform_(platform),
+      store_(store) {}
 
-void AppModel::installClaudeLink() {
+DraftsModel::~DraftsModel() = default;
+
+void DraftsModel::draftFailed(const std::string& text) { owner_.noticeCell().set(Notice{text, true}); }
+
+void DraftsModel::installClaudeLink() {
     claudeLink_ = std::make_unique<ClaudeLink>(*this);
-    claude.setModel(claudeLink_.get(), guard_.token());
+    claude.setModel(claudeLink_.get(), owner_.draftsGuard().token());
 }
 
-MacroCheck::Machine AppModel::machineCheck() const {
+MacroCheck::Machine DraftsModel::machineCheck() const {
     return MacroCheck::thisMachine(platform_.files ? platform_.files->homeFolder().string() : std::string());
 }
 
-SettingCheck::Context AppModel::settingContext() const {
+SettingCheck::Context DraftsModel::settingContext() const {
     SettingCheck::Context c = SettingCheck::Context::over(platform_);
-    c.macros = macros.get();
-    c.palettes = palettes.get();
-    c.rules = rules.get();
-    c.entries = entries.get();
+    c.macros = owner_.macroList().get();
+    c.palettes = owner_.paletteSlice().palettes.get();
+    c.rules = owner_.rulesSlice().rules.get();
+    c.entries = owner_.launcherEntries();
     return c;
 }
 
 // --- macro drafts ------------------------------------------------------------------------------------
 
-void AppModel::refreshDrafts() {
+void DraftsModel::refreshDrafts() {
     const fs::path folder = MacroDrafts::folder(macroDataFolder(store_));
     const std::vector<fs::path> listed = MacroDrafts::list(folder);
     std::vector<std::string> stamp;
@@ -130,71 +126,71 @@ void AppModel::refreshDrafts() {
     for (const MacroDraft& d : drafts)
         if (!known.count(d.url)) fresh.push_back(draftName(d));
     macroDrafts.set(drafts);
-    if (const auto& selected = draftSelection.get()) {
+    if (const auto& selected = owner_.selectedDraft().get()) {
         const bool listedStill =
             std::any_of(drafts.begin(), drafts.end(), [&](const MacroDraft& d) { return d.url == *selected; });
-        if (!listedStill) draftSelection.set(std::nullopt);
+        if (!listedStill) owner_.selectedDraft().set(std::nullopt);
     }
-    if (!fresh.empty()) notice.set(Notice{L("Claude Code からマクロの下書きが届きました（%@）", joined(fresh, L("、"))), false});
+    if (!fresh.empty()) owner_.noticeCell().set(Notice{L("Claude Code からマクロの下書きが届きました（%@）", joined(fresh, L("、"))), false});
 }
 
-std::optional<Macro> AppModel::draftReplaces(const MacroDraft& draft) const {
+std::optional<Macro> DraftsModel::draftReplaces(const MacroDraft& draft) const {
     if (!draft.macro) return std::nullopt;
-    for (const Macro& m : macros.get())
+    for (const Macro& m : owner_.macroList().get())
         if (m.id == draft.macro->id) return m;
     return std::nullopt;
 }
 
-std::optional<std::string> AppModel::unreadFile(bool palettesChange, bool rulesChange, bool entriesChange,
+std::optional<std::string> DraftsModel::unreadFile(bool palettesChange, bool rulesChange, bool entriesChange,
                                                 bool macrosChange) const {
-    if (palettesChange && !palettesFileReady()) return std::string(palettesFileName);
-    if (rulesChange && !rulesFileReady()) return std::string(Store::rulesFileName);
-    if (entriesChange && !entriesFileReady()) return std::string(Store::entriesFileName);
-    if (macrosChange && !macrosFileReady()) return std::string(macrosFileName);
+    if (palettesChange && !owner_.paletteSlice().palettesFileReady()) return std::string(palettesFileName);
+    if (rulesChange && !owner_.rulesSlice().rulesFileReady()) return std::string(Store::rulesFileName);
+    if (entriesChange && !owner_.launcherFileReady()) return std::string(Store::entriesFileName);
+    if (macrosChange && !owner_.macrosFileReady()) return std::string(macrosFileName);
     return std::nullopt;
 }
 
-void AppModel::adoptDraft(const MacroDraft& draft) {
+void DraftsModel::adoptDraft(const MacroDraft& draft) {
     if (!draft.macro) return;
     if (const auto unread = unreadFile(false, false, false, true)) {
-        setFailed(L("設定のファイル「%@」を読めていないので、下書きを入れられません", *unread));
+        draftFailed(L("設定のファイル「%@」を読めていないので、下書きを入れられません", *unread));
         return;
     }
     // Archived first: a draft whose file could not move is not merged, so none is merged twice.
     try {
-        MacroDrafts::archive(draft.url, draft.url.parent_path(), "入れた", scheduler_.now());
+        MacroDrafts::archive(draft.url, draft.url.parent_path(), "入れた", platform_.scheduler->now());
     } catch (const std::exception& e) {
-        setFailed(L("下書きのファイルを「入れた」へ移せませんでした（%@）", errorText(e)));
+        draftFailed(L("下書きのファイルを「入れた」へ移せませんでした（%@）", errorText(e)));
         return;
     }
     const Macro adopted = *draft.macro;
-    macros.modify([&](std::vector<Macro>& list) {
+    owner_.macroList().modify([&](std::vector<Macro>& list) {
         const auto at = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == adopted.id; });
         if (at != list.end()) *at = adopted;
         else list.push_back(adopted);
     });
-    draftSelection.set(std::nullopt);
-    macroSelection.set(adopted.id);
+    owner_.selectedDraft().set(std::nullopt);
+    owner_.selectedMacro().set(adopted.id);
     claude.clearDone();
     refreshDrafts();
-    notice.set(Notice{L("「%@」をマクロに入れました", adopted.name), false});
+    owner_.noticeCell().set(Notice{L("「%@」をマクロに入れました", adopted.name), false});
 }
 
-void AppModel::discardDraft(const MacroDraft& draft) {
+void DraftsModel::discardDraft(const MacroDraft& draft) {
     try {
-        MacroDrafts::archive(draft.url, draft.url.parent_path(), "捨てた", scheduler_.now());
+        MacroDrafts::archive(draft.url, draft.url.parent_path(), "捨てた", platform_.scheduler->now());
     } catch (const std::exception& e) {
-        setFailed(L("下書きのファイルを「捨てた」へ移せませんでした（%@）", errorText(e)));
+        draftFailed(L("下書きのファイルを「捨てた」へ移せませんでした（%@）", errorText(e)));
         return;
     }
-    draftSelection.set(std::nullopt);
+    owner_.selectedDraft().set(std::nullopt);
     claude.clearDone();
     refreshDrafts();
 }
 
 // --- setting drafts ----------------------------------------------------------------------------------
 
-void AppModel::refreshSettingDrafts(bool force) {
+void DraftsModel::refreshSettingDrafts(bool force) {
     const fs::path folder = SettingDrafts::folder(macroDataFolder(store_));
     const std::vector<SettingDrafts::Listed> listed = SettingDrafts::list(folder);
     std::vector<std::string> stamp;
@@ -218,42 +214,44 @@ void AppModel::refreshSettingDrafts(bool force) {
         if (again == drafts.end()) reviewingDraft.set(std::nullopt);
         else if (!(*again == *reviewed)) reviewingDraft.set(*again);
     }
-    if (!fresh.empty()) notice.set(Notice{L("Claude Code から設定の下書きが届きました（%@）", joined(fresh, L("、"))), false});
+    if (!fresh.empty()) owner_.noticeCell().set(Notice{L("Claude Code から設定の下書きが届きました（%@）", joined(fresh, L("、"))), false});
 }
 
-void AppModel::adoptSettingDraft(SettingDraft draft) {
+void DraftsModel::adoptSettingDraft(SettingDraft draft) {
     if (!draft.canAdopt()) return;
-    const SettingDraft::Lists merged = draft.applied(rules.get(), palettes.get(), entries.get());
-    const bool palettesChange = merged.palettes != palettes.get();
-    const bool rulesChange = merged.rules != rules.get();
-    const bool entriesChange = merged.entries != entries.get();
+    PaletteModel& palettes = owner_.paletteSlice();
+    RulesModel& rules = owner_.rulesSlice();
+    const SettingDraft::Lists merged = draft.applied(rules.rules.get(), palettes.palettes.get(), owner_.launcherEntries());
+    const bool palettesChange = merged.palettes != palettes.palettes.get();
+    const bool rulesChange = merged.rules != rules.rules.get();
+    const bool entriesChange = merged.entries != owner_.launcherEntries();
     // Nothing would be saved over a file that did not read, and its next good reading would undo
     // the merge.
     if (const auto unread = unreadFile(palettesChange, rulesChange, entriesChange, false)) {
-        setFailed(L("設定のファイル「%@」を読めていないので、下書きを入れられません", *unread));
+        draftFailed(L("設定のファイル「%@」を読めていないので、下書きを入れられません", *unread));
         return;
     }
     try {
-        SettingDrafts::archive(draft.url, draft.url.parent_path(), SettingDrafts::adopted, scheduler_.now());
+        SettingDrafts::archive(draft.url, draft.url.parent_path(), SettingDrafts::adopted, platform_.scheduler->now());
     } catch (const std::exception& e) {
-        setFailed(L("下書きのファイルを「入れた」へ移せませんでした（%@）", errorText(e)));
+        draftFailed(L("下書きのファイルを「入れた」へ移せませんでした（%@）", errorText(e)));
         return;
     }
-    if (palettesChange) palettes.set(merged.palettes);
-    if (rulesChange) rules.set(merged.rules);
-    if (entriesChange) setEntries(merged.entries, L("設定の読み込み"));
+    if (palettesChange) palettes.palettes.set(merged.palettes);
+    if (rulesChange) rules.rules.set(merged.rules);
+    if (entriesChange) owner_.replaceLauncherEntries(merged.entries);
     reviewingDraft.set(std::nullopt);
     claude.clearDone();
-    if (!draft.palettes.empty()) paletteSelection.set(draft.palettes.front().palette.id);
+    if (!draft.palettes.empty()) palettes.paletteSelection.set(draft.palettes.front().palette.id);
     refreshSettingDrafts(true);
-    notice.set(Notice{L("下書きを入れました（%@）", draft.summary()), false});
+    owner_.noticeCell().set(Notice{L("下書きを入れました（%@）", draft.summary()), false});
 }
 
-void AppModel::discardSettingDraft(SettingDraft draft) {
+void DraftsModel::discardSettingDraft(SettingDraft draft) {
     try {
-        SettingDrafts::archive(draft.url, draft.url.parent_path(), SettingDrafts::discarded, scheduler_.now());
+        SettingDrafts::archive(draft.url, draft.url.parent_path(), SettingDrafts::discarded, platform_.scheduler->now());
     } catch (const std::exception& e) {
-        setFailed(L("下書きのファイルを「捨てた」へ移せませんでした（%@）", errorText(e)));
+        draftFailed(L("下書きのファイルを「捨てた」へ移せませんでした（%@）", errorText(e)));
         return;
     }
     reviewingDraft.set(std::nullopt);
@@ -261,7 +259,7 @@ void AppModel::discardSettingDraft(SettingDraft draft) {
     refreshSettingDrafts(true);
 }
 
-void AppModel::showSettingDraft(const std::optional<fs::path>& file) {
+void DraftsModel::showSettingDraft(const std::optional<fs::path>& file) {
     refreshSettingDrafts(false);
     const std::vector<SettingDraft>& drafts = settingDrafts.get();
     auto match = drafts.begin();
@@ -272,8 +270,8 @@ void AppModel::showSettingDraft(const std::optional<fs::path>& file) {
     if (match == drafts.end()) return;
     const SettingDraft draft = *match;
     const std::vector<DraftArea> areas = draft.areas();
-    const bool shown = std::any_of(areas.begin(), areas.end(), [&](DraftArea a) { return varnok::feature(a) == feature.get(); });
-    if (!shown && !areas.empty()) feature.set(varnok::feature(areas.front()));
+    const bool shown = std::any_of(areas.begin(), areas.end(), [&](DraftArea a) { return varnok::feature(a) == owner_.shownFeature().get(); });
+    if (!shown && !areas.empty()) owner_.shownFeature().set(varnok::feature(areas.front()));
     reviewingDraft.set(draft);
 }
 
