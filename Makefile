@@ -64,7 +64,7 @@ bench: build
 	@bash scripts/bench $(BUILD)
 
 # Benchmarks measure nothing under the sanitizers, so that build leaves them out; warnings are the
-# plain build's business (g++ warns differently with the sanitizers' instrumentation).
+# plain build's business (clang and g++ with the sanitizers' instrumentation warn otherwise).
 # -O0 measured fastest to build and run: a unit costs a fifth less than at -O1, the tests run in a minute.
 build-sanitized: setup
 	cmake -S . -B $(SANITIZED_BUILD) -G Ninja -DVARNOK_WERROR=OFF -DVARNOK_SANITIZE=ON $(LAUNCHER) \
