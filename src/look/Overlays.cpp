@@ -86,10 +86,12 @@ bool grabPointer(QWidget& window) {
 #if VARNOK_X11_OVERLAYS
     xcb_connection_t* c = qtConnection();
     if (!c) return false;
-    // Owner events: over the program's other windows the pointer is theirs.
+    // No owner events: over the program's own windows the pointer is the grab's too, since those
+    // windows would otherwise take the presses meant for the drawing (and the keyboard focus with
+    // them). The window hands on what falls on a window above it.
     const std::uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
                                  XCB_EVENT_MASK_BUTTON_MOTION;
-    auto* reply = xcb_grab_pointer_reply(c, xcb_grab_pointer(c, 1, xcb_window_t(window.winId()), events, XCB_GRAB_MODE_ASYNC,
+    auto* reply = xcb_grab_pointer_reply(c, xcb_grab_pointer(c, 0, xcb_window_t(window.winId()), events, XCB_GRAB_MODE_ASYNC,
                                                              XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
                                          nullptr);
     const bool held = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;

@@ -16,8 +16,9 @@ bool desktopComposites();
 // none of its windows (override-redirect); elsewhere nothing more.
 Qt::WindowFlags aboveEverything();
 // On X11: every press and motion of the pointer comes to the window (a top-level widget on screen),
-// but over the program's other windows, which keep their own. False when it could not be had (not
-// on screen yet, another client holds the pointer) or the desktop has no such grab.
+// over the program's other windows too; one above it gets its own only when the window hands them
+// on. False when it could not be had (not on screen yet, another client holds the pointer) or the
+// desktop has no such grab.
 bool grabPointer(QWidget& window);
 // On X11: the window (a top-level widget the window manager stacks) shows on every workspace,
 // marked again each time it is shown, since the manager drops the mark when it is withdrawn.

@@ -6,6 +6,8 @@
 
 #include "keyboard/Handoffs.h"
 #include "present/views/DrawPanel.h"
+#include "present/views/DrawSession.h"
+#include "present/views/DrawToolbarView.h"
 #include "present/views/PresentCursor.h"
 #include "present/views/PresentFeature.h"
 #include "present/views/TimerView.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -269,6 +272,72 @@ TEST_P(X11Overlay, TheOverlaysTheWindowManagerStacksShowOnEveryWorkspace) {
     play("p:f7");
     // The stopped timer's panel goes while the own-window list it is in still stands.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// One of the program's own windows, counting the presses that reach it.
+class OwnWindow : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+// The drawing on screen, through its first panel.
+std::shared_ptr<DrawSession> drawingShown() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* panel = dynamic_cast<DrawPanel*>(w); panel && panel->isShown() && panel->canvas())
+            if (auto s = panel->canvas()->session.lock()) return s;
+    return nullptr;
+}
+
+TEST_P(X11Overlay, ADragOverTheProgramsOwnWindowDrawsAndTheKeysAndTheToolbarStayTheDrawings) {
+    OwnWindow own;
+    own.setWindowTitle("Own");
+    own.setGeometry(380, 300, 300, 200);
+    own.show();
+    const auto id = xcb_window_t(own.winId());
+    for (int i = 0; i < 2000 && !viewable(id); ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(viewable(id));
+    auto* user = XServer::get().user;
+    auto* t = xcb_translate_coordinates_reply(user, xcb_translate_coordinates(user, id, XServer::get().root, 0, 0), nullptr);
+    ASSERT_NE(t, nullptr);
+    const int x0 = t->dst_x + 40, x1 = t->dst_x + 260, y = t->dst_y + 100;
+    std::free(t);
+
+    play("p:f5");
+    const auto session = drawingShown();
+    ASSERT_TRUE(session);
+    // Without a compositor the drawing is shaped to its strokes and takes the pointer by a grab.
+    if (!GetParam().compositor)
+        for (int i = 0; i < 2000 && !pointerHeld(); ++i) QCoreApplication::processEvents();
+    XServer::get().pointer(x0, y);
+    XServer::get().button(true);
+    for (int x = x0; x <= x1; x += 20) XServer::get().pointer(x, y);
+    XServer::get().button(false);
+    for (int i = 0; i < 2000 && session->doc().strokes.empty(); ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(session->doc().strokes.size(), 1u);
+    EXPECT_EQ(own.presses, 0);
+
+    // The press left the drawing the keys' window.
+    play("p:l");
+    for (int i = 0; i < 2000 && session->tool() != DrawTool::line; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(session->tool(), DrawTool::line);
+
+    // A click on the toolbar, above the drawing, is the toolbar's.
+    ASSERT_TRUE(session->toolbar() && session->toolbar()->isShown());
+    const auto buttons = session->toolbar()->findChildren<DrawToolbarView::BarButton*>();
+    ASSERT_GT(buttons.size(), qsizetype(DrawTool::rect));
+    const QPoint rect = buttons[qsizetype(DrawTool::rect)]->mapToGlobal(QPoint(15, 15));
+    XServer::get().pointer(rect.x(), rect.y());
+    XServer::get().button(true);
+    XServer::get().button(false);
+    for (int i = 0; i < 2000 && session->tool() != DrawTool::rect; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(session->tool(), DrawTool::rect);
+    EXPECT_EQ(session->doc().strokes.size(), 1u);
+    EXPECT_EQ(own.presses, 0);
+    play("p:f5");
+    EXPECT_FALSE(rig_->core->handoffs().present->drawActive());
 }
 
 TEST_P(X11Overlay, TheCursorHighlightsRingIsOnScreenOverTheApplication) {

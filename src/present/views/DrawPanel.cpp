@@ -180,9 +180,15 @@ void DrawPanel::toCanvas(QMouseEvent* event) {
 }
 
 bool DrawPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != windowHandle()) return QWidget::eventFilter(watched, event);
     // The window is on screen now: a grab asked for before it was can be made.
-    if (event->type() == QEvent::Expose && watched == windowHandle() && wantsPointer_ && !hasPointer_)
+    if (event->type() == QEvent::Expose && wantsPointer_ && !hasPointer_)
         QMetaObject::invokeMethod(this, [this] { if (wantsPointer_) takePointer(true); }, Qt::QueuedConnection);
+    // Seen at the window, before its children: a press on a stroke goes to the canvas directly.
+    const auto type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) && handsOn &&
+        handsOn(static_cast<const QMouseEvent&>(*event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -325,12 +331,29 @@ void DrawToolbarPanel::deliverMouse(const platform::Event& e) {
     if (e.type != platform::EventType::leftMouseDown && e.type != platform::EventType::leftMouseUp) return;
     const platform::Rect f = frame();
     const QPoint local(static_cast<int>(e.location.x - f.x), static_cast<int>(e.location.y - f.y));
-    QWidget* target = childAt(local);
+    const bool down = e.type == platform::EventType::leftMouseDown;
+    send(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local, Qt::LeftButton,
+         down ? Qt::LeftButton : Qt::NoButton, qtModifiers(e.flags));
+}
+
+bool DrawToolbarPanel::take(const QMouseEvent& e) {
+    const QPoint local = e.globalPosition().toPoint() - geometry().topLeft();
+    if (e.type() == QEvent::MouseButtonPress)
+        taking_ = isVisible() && rect().contains(local) && (mask().isEmpty() || mask().contains(local));
+    if (!taking_) return false;
+    if (e.type() == QEvent::MouseButtonRelease && e.buttons() == Qt::NoButton) taking_ = false;
+    send(e.type(), local, e.button(), e.buttons(), e.modifiers());
+    return true;
+}
+
+void DrawToolbarPanel::send(QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons,
+                            Qt::KeyboardModifiers mods) {
+    if (type == QEvent::MouseButtonPress) pressed_ = childAt(local);
+    QWidget* target = (type == QEvent::MouseButtonPress || pressed_) ? pressed_.data() : childAt(local);
+    if (type == QEvent::MouseButtonRelease) pressed_ = nullptr;
     if (!target) return;
     const QPointF at = target->mapFrom(this, QPointF(local));
-    const bool down = e.type == platform::EventType::leftMouseDown;
-    QMouseEvent me(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
-                   Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton, qtModifiers(e.flags));
+    QMouseEvent me(type, at, target->mapToGlobal(at), button, buttons, mods);
     QApplication::sendEvent(target, &me);
 }
 

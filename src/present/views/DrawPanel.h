@@ -10,6 +10,8 @@
 #include "platform/OwnWindows.h"
 #include "present/views/DrawCanvasView.h"
 
+#include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -66,6 +68,9 @@ public:
 
     // Set by the session: true when it used the key.
     std::function<bool(const platform::Event&)> onKey;
+    // Set by the session: true when a window above the drawing (its toolbar) took the pointer's
+    // event, which the drawing's grab brought here.
+    std::function<bool(const QMouseEvent&)> handsOn;
 
     void setCanvas(DrawCanvasView* canvas);   // takes it
     DrawCanvasView* canvas() const { return canvas_; }
@@ -99,7 +104,8 @@ private:
     void toCanvas(QMouseEvent* event);
     void applyFlags();
     // A shaped canvas lets clicks beside its strokes through: while drawing, the pointer is grabbed
-    // for it, once its window is on screen (the program's other windows keep their own clicks).
+    // for it, once its window is on screen, over the program's own windows too (the toolbar's
+    // clicks are handed on to it).
     void takePointer(bool take);
 
     OwnWindowEntry entry_;
@@ -130,13 +136,21 @@ public:
 
     // A click from the simulated desktop reaches the control under it.
     void deliverMouse(const platform::Event& event);
+    // A press on the bar, and what follows it until its release, that another window's grab
+    // received: to the control under it. False for any other event.
+    bool take(const QMouseEvent& event);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Press and release go to the control the press landed on, as the window server would send them.
+    void send(QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+
     OwnWindowEntry entry_;
     DrawToolbarView* view_;
+    QPointer<QWidget> pressed_;
+    bool taking_ = false;
 };
 
 } // namespace varnok

@@ -126,6 +126,10 @@ void DrawSession::buildPanels() {
             auto s = weak.lock();
             return s ? s->key(e) : false;
         };
+        panel->handsOn = [weak](const QMouseEvent& e) {
+            auto s = weak.lock();
+            return s && s->toolbar_ && s->toolbar_->isShown() && s->toolbar_->take(e);
+        };
         panels_.push_back(panel);
         screens_.push_back(d);
         canvases_.push_back(canvas);
@@ -557,6 +561,7 @@ void DrawSession::close() {
     for (auto* p : panels_) {
         p->orderOut();
         p->onKey = nullptr;
+        p->handsOn = nullptr;
         if (p->canvas()) p->canvas()->session.reset();
         p->release();
         p->deleteLater();
