@@ -315,13 +315,13 @@ TEST_P(X11Overlay, ADragOverTheProgramsOwnWindowDrawsAndTheKeysAndTheToolbarStay
     XServer::get().button(true);
     for (int x = x0; x <= x1; x += 20) XServer::get().pointer(x, y);
     XServer::get().button(false);
-    for (int i = 0; i < 2000 && session->doc().strokes.empty(); ++i) QCoreApplication::processEvents();
+    untilQt([&] { return !session->doc().strokes.empty(); });
     EXPECT_EQ(session->doc().strokes.size(), 1u);
     EXPECT_EQ(own.presses, 0);
 
     // The press left the drawing the keys' window.
     play("p:l");
-    for (int i = 0; i < 2000 && session->tool() != DrawTool::line; ++i) QCoreApplication::processEvents();
+    untilQt([&] { return session->tool() == DrawTool::line; }, [this] { rig_->settle(); });
     EXPECT_EQ(session->tool(), DrawTool::line);
 
     // A click on the toolbar, above the drawing, is the toolbar's.
@@ -332,7 +332,7 @@ TEST_P(X11Overlay, ADragOverTheProgramsOwnWindowDrawsAndTheKeysAndTheToolbarStay
     XServer::get().pointer(rect.x(), rect.y());
     XServer::get().button(true);
     XServer::get().button(false);
-    for (int i = 0; i < 2000 && session->tool() != DrawTool::rect; ++i) QCoreApplication::processEvents();
+    untilQt([&] { return session->tool() == DrawTool::rect; });
     EXPECT_EQ(session->tool(), DrawTool::rect);
     EXPECT_EQ(session->doc().strokes.size(), 1u);
     EXPECT_EQ(own.presses, 0);

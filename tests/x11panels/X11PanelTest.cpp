@@ -13,7 +13,6 @@
 #include "x11panels/X11Panels.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 #include <cstdlib>
 
@@ -63,16 +62,7 @@ protected:
 
     // Qt's events (its connection's reader brings the server's) and the rig's, until done holds.
     bool until(const std::function<bool()>& done) {
-        bool late = false;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, [&] { late = true; });
-        deadline.start(kDeadlineMs);
-        while (!done() && !late) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            rig_->settle();
-        }
-        return done();
+        return untilQt(done, [this] { rig_->settle(); });
     }
     void tap(std::int64_t code) {
         XServer::get().key(X11Session::placeOf(code), true);

@@ -4,9 +4,12 @@
 #include "support/OffscreenApplication.h"
 #include "x11/X11Fixture.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 
 #include <cstdlib>
+#include <functional>
 
 #include <xcb/xcb.h>
 
@@ -16,6 +19,21 @@ inline void useTheServersQt() {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("DISPLAY", XServer::get().display.c_str(), 1);
     testing::ensureApplication();
+}
+
+// Qt's events (its connection's reader brings the server's), and pump's after each, until done
+// holds; false when it still does not at the deadline.
+inline bool untilQt(const std::function<bool()>& done, const std::function<void()>& pump = {}) {
+    bool late = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] { late = true; });
+    deadline.start(kDeadlineMs);
+    while (!done() && !late) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (pump) pump();
+    }
+    return done();
 }
 
 // Whether another client holds the pointer (a grab of the user's fails then).

@@ -9,7 +9,6 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QTimer>
 
 #include <xcb/xcb.h>
 
@@ -65,13 +64,7 @@ protected:
     }
     // The result comes with the events of the tool's window: wait for them, not for a count of turns.
     bool awaitResult() {
-        bool late = false;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        QObject::connect(&deadline, &QTimer::timeout, [&] { late = true; });
-        deadline.start(kDeadlineMs);
-        while (!result_ && !late) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return result_.has_value();
+        return untilQt([this] { return result_.has_value(); });
     }
     // The probe's inside on the root window.
     QPoint probeOrigin() {
