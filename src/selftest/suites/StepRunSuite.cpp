@@ -4,7 +4,7 @@
 #include "base/Text.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroRunWords.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/Runner.h"
 #include "selftest/suites/MacroCenter.h"
 #include "selftest/suites/Detail.h"

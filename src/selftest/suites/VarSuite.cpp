@@ -3,7 +3,7 @@
 #include "base/Json.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroVars.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/Runner.h"
 #include "selftest/suites/MacroCenter.h"
 #include "selftest/suites/Detail.h"

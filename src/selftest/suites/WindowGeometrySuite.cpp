@@ -3,7 +3,7 @@
 #include "backup/SettingsBackup.h"
 #include "base/Json.h"
 #include "platform/Events.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "remap/RemapRule.h"
 #include "remap/RemapTarget.h"
 #include "selftest/Runner.h"
