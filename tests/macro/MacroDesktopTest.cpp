@@ -2,7 +2,7 @@
 // applications, windows, keys and menus, clicks, pictures on the screen and the browser's tabs.
 
 #include "MacroFixture.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 #include "macro/MacroDesktop.h"
 #include "platform/virtual/VirtualImages.h"
 #include "window/MenuSelect.h"
