@@ -3,7 +3,7 @@
 // --benchmark_repetitions to get medians.
 
 #include "keyboard/FeatureSwitch.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 #include "palette/PaletteRunner.h"
 #include "palette/PalettesFile.h"
 #include "palette/views/PaletteCenter.h"

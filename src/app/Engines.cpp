@@ -1,6 +1,6 @@
 #include "app/Engines.h"
 
-#include "keyboard/KeyTapLinks.h"
+#include "app/KeyTapLinks.h"
 #include "platform/AXWindows.h"
 #include "platform/BundleInfo.h"
 #include "platform/Workspace.h"

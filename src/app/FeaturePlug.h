@@ -10,7 +10,7 @@
 #include "links/ModelLinks.h"
 #include "platform/AXWindows.h"
 #include "present/PresentSettings.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "settings/Feature.h"
 #include "window/WindowParts.h"
 

@@ -72,7 +72,7 @@ public:
     static constexpr std::array<int, 3> trashDayChoices{7, 30, 90};
 
     // Any service may be null: no defaults reads as nothing stored, no environment as an empty one,
-    // no centre posts nothing.
+    // no center posts nothing.
     FeatureSwitch(platform::UserDefaults* defaults, const platform::Environment* env,
                   NotificationCenter* center);
 

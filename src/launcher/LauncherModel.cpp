@@ -7,8 +7,8 @@
 #include "base/Task.h"
 #include "base/UndoManager.h"
 #include "base/WeakGuard.h"
-#include "keyboard/Launcher.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/Launcher.h"
+#include "launcher/StepRunner.h"
 #include "platform/Platform.h"
 
 #include <algorithm>

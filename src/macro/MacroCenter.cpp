@@ -5,7 +5,7 @@
 #include "base/L10n.h"
 #include "keyboard/Accessibility.h"
 #include "keyboard/FeatureSwitch.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 #include "platform/Platform.h"
 #include "platform/Sound.h"
 #include "remap/RemapTarget.h"

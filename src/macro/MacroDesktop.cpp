@@ -2,7 +2,7 @@
 
 #include "base/L10n.h"
 #include "base/Text.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 #include "macro/MacroKinds.h"
 #include "macro/MacroWindowRun.h"
 #include "palette/KeyPalette.h"

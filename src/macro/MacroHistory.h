@@ -11,7 +11,7 @@
 
 #include "base/Scheduler.h"
 #include "macro/Macro.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 
 #include <filesystem>
 #include <optional>

@@ -4,7 +4,7 @@
 // switch. In memory; the pasteboard they use is a named one of their own, never the user's.
 
 #include "macro/Macro.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 
 #include <string_view>
 #include <vector>

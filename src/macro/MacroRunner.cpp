@@ -5,7 +5,7 @@
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "keyboard/FeatureSwitch.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 #include "macro/MacroKinds.h"
 #include "platform/Alerts.h"
 #include "platform/FileSystem.h"

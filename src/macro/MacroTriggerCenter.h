@@ -35,7 +35,7 @@ class Wake;
 class Workspace;
 } // namespace platform
 
-// What the centre asks of the run gate.
+// What the center asks of the run gate.
 class TriggerGate {
 public:
     virtual ~TriggerGate() = default;
@@ -215,7 +215,7 @@ private:
     int rebuilds_ = 0;
     AbbrWatch abbr_;
     TaskScope scope_;
-    WeakGuard guard_;   // last: nothing late reaches a centre being torn down
+    WeakGuard guard_;   // last: nothing late reaches a center being torn down
 };
 
 } // namespace varnok

@@ -3,7 +3,7 @@
 // while their macro runs, macros switched off on one Mac) over made-up macros and paths. They read
 // no user data, no clock and no disk, so two runs give the same results.
 
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 
 namespace varnok::TriggerFixTests {
 

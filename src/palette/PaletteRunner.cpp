@@ -2,8 +2,8 @@
 
 #include "base/Text.h"
 #include "keyboard/Handoffs.h"
-#include "keyboard/Launcher.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/Launcher.h"
+#include "launcher/StepRunner.h"
 #include "platform/AppDirectory.h"
 #include "platform/FileInfo.h"
 #include "platform/FileSystem.h"

@@ -1,6 +1,6 @@
 #include "selftest/KeyInput.h"
 
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/EventString.h"
 
 namespace varnok::SelfTest {

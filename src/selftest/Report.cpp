@@ -1,6 +1,6 @@
 #include "selftest/Report.h"
 
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 
 namespace varnok::SelfTest {
 

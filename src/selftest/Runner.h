@@ -3,7 +3,7 @@
 // memory checks, the abort and the report. One runner per process, handed to every suite.
 
 #include "base/Task.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/Options.h"
 #include "selftest/SelfTestState.h"
 

@@ -5,7 +5,7 @@
 
 #include "XDesktop.h"
 
-#include "views/MainWindowTestFixture.h"
+#include "app/views/MainWindowTestFixture.h"
 
 #include "app/AppModel.h"
 #include "app/shell/AppProcess.h"

@@ -2,7 +2,7 @@
 // applications, windows, keys and menus, clicks, pictures on the screen and the browser's tabs.
 
 #include "MacroFixture.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 #include "macro/MacroDesktop.h"
 #include "platform/virtual/VirtualImages.h"
 #include "window/MenuSelect.h"
@@ -248,9 +248,9 @@ TEST(MacroWindowNextScreen, KeepsThePlaceWrapsAndCuts) {
         Rect expected;
     } cases[] = {
         {"left edge to left edge", {0, 25, 400, 300}, {-1280, -800, 400, 300}},
-        {"centred stays centred", {520, 312.5, 400, 300}, {-840, -550, 400, 300}},
+        {"centered stays centered", {520, 312.5, 400, 300}, {-840, -550, 400, 300}},
         {"back from the second, wrapping", {-1280, -800, 400, 300}, {0, 25, 400, 300}},
-        {"centre on no screen: from the first", {3000, 3000, 400, 300}, {-400, -300, 400, 300}},
+        {"center on no screen: from the first", {3000, 3000, 400, 300}, {-400, -300, 400, 300}},
         {"taller than the next: cut to it, at its top", {100, 25, 400, 875}, {-1195, -800, 400, 800}},
         {"wider than the next", {0, 100, 1440, 300}, {-1280, -735, 1280, 300}},
     };

@@ -3,7 +3,7 @@
 
 #include "base/Files.h"
 #include "MacroFixture.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // what it reports missing, the macro hand-off and the paste with the user's contents kept.
 
 #include "keyboard/Handoffs.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 #include "palette/PaletteArranging.h"
 #include "palette/PaletteRunner.h"
 #include "platform/virtual/VirtualAppDirectory.h"

@@ -1,6 +1,6 @@
 #include "PresentActionsFixture.h"
 
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "base/Files.h"
 #include "base/Text.h"
 #include "present/views/CursorOverlayPanel.h"

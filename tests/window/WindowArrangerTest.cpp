@@ -89,8 +89,8 @@ TEST_F(WindowArrangerTest, OwnPlacementsStayInTheFirstScreensVisibleArea) {
         {"top left", WindowSpot::topLeft, {10, 30, 600, 400}, 100, 100, {100, 125, 600, 400}},
         {"pulled back to the far edges", WindowSpot::topLeft, {10, 30, 600, 400}, 1000, 1000, {840, 500, 600, 400}},
         {"wider than the area", WindowSpot::topLeft, {10, 30, 1600, 400}, 100, 0, {0, 25, 1600, 400}},
-        {"centre, halves rounded away", WindowSpot::center, {10, 30, 600, 400}, 0, 0, {420, 263, 600, 400}},
-        {"centre of a tall window", WindowSpot::center, {10, 30, 600, 1000}, 0, 0, {420, 25, 600, 1000}},
+        {"center, halves rounded away", WindowSpot::center, {10, 30, 600, 400}, 0, 0, {420, 263, 600, 400}},
+        {"center of a tall window", WindowSpot::center, {10, 30, 600, 1000}, 0, 0, {420, 25, 600, 1000}},
     };
     for (const Case& c : cases) {
         if (window) desktop.axWindows.close(window);

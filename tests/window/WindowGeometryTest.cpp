@@ -40,7 +40,7 @@ TEST(WindowGeometryTest, FlipsAndPlacesOnTheVisibleFrame) {
 
 TEST(WindowGeometryTest, ScreenOfAWindow) {
     const std::vector<Rect> two{{0, 0, 1000, 800}, {1100, 0, 1000, 800}};
-    EXPECT_EQ(G::screenIndex({950, 100, 260, 100}, two), 1u) << "centre in the gap, more on the second";
+    EXPECT_EQ(G::screenIndex({950, 100, 260, 100}, two), 1u) << "center in the gap, more on the second";
     EXPECT_EQ(G::screenIndex({5000, 5000, 10, 10}, two), 0u);
     EXPECT_EQ(G::screenIndex({1500, 100, 10, 10}, two), 1u);
 }

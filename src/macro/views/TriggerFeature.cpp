@@ -17,30 +17,30 @@ namespace {
 
 class MenuLink final : public MacroMenu {
 public:
-    MenuLink(Core& core, MacroTriggerCenter& centre) : core_(core), centre_(centre) {}
+    MenuLink(Core& core, MacroTriggerCenter& center) : core_(core), center_(center) {}
     std::vector<MenuMacro> menubarMacros() override {
         std::vector<MenuMacro> out;
-        for (const Macro& m : centre_.menubarMacros()) out.push_back({m.id, m.name});
+        for (const Macro& m : center_.menubarMacros()) out.push_back({m.id, m.name});
         return out;
     }
-    void setOnMenubarChange(std::function<void()> fn) override { centre_.onMenubarChange = std::move(fn); }
-    void runFromMenu(const Uuid& id) override { centre_.runFromMenu(id); }
+    void setOnMenubarChange(std::function<void()> fn) override { center_.onMenubarChange = std::move(fn); }
+    void runFromMenu(const Uuid& id) override { center_.runFromMenu(id); }
     void showFinder() override {
         if (const auto& show = core_.featureLinks().showMacroFinder) show();
     }
 
 private:
     Core& core_;
-    MacroTriggerCenter& centre_;
+    MacroTriggerCenter& center_;
 };
 
 class PauseLink final : public TriggerPause {
 public:
-    explicit PauseLink(MacroTriggerCenter& centre) : centre_(centre) {}
-    void setPaused(bool paused) override { centre_.pause.paused = paused; }
+    explicit PauseLink(MacroTriggerCenter& center) : center_(center) {}
+    void setPaused(bool paused) override { center_.pause.paused = paused; }
 
 private:
-    MacroTriggerCenter& centre_;
+    MacroTriggerCenter& center_;
 };
 
 TriggerServices servicesOf(Core& core, TriggerGate& gate, MacroRunLog& log) {
@@ -76,18 +76,18 @@ struct TriggerParts {
           log(core.engines().store, *core.platform().scheduler,
               core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string(),
               [&switches = core.engines().switches] { return switches.runLogDays(); }),
-          centre(servicesOf(core, gate, log)),
-          menu(core, centre),
-          pause(centre) {
-        center.triggers = &centre;
+          triggerCenter(servicesOf(core, gate, log)),
+          menu(core, triggerCenter),
+          pause(triggerCenter) {
+        center.triggers = &triggerCenter;
     }
     ~TriggerParts() {
-        if (center.triggers == &centre) center.triggers = nullptr;
+        if (center.triggers == &triggerCenter) center.triggers = nullptr;
     }
     MacroCenter& center;
     GateOver gate;
     MacroRunLog log;
-    MacroTriggerCenter centre;
+    MacroTriggerCenter triggerCenter;
     MenuLink menu;
     PauseLink pause;
 };

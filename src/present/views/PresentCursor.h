@@ -10,7 +10,7 @@
 #include "platform/OwnWindows.h"
 #include "platform/Screens.h"
 #include "present/PresentSettings.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 // so whether window drags stay off). Main thread only.
 
 #include "platform/Events.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "present/views/DrawSession.h"
 
 #include <cstdint>

@@ -230,25 +230,25 @@ FeatureMaker feature() {
     FeatureMaker maker;
     maker.name = "present";
     maker.make = [](Core& core) {
-        auto centre = std::make_shared<PresentCenter>(core, core.shellLinks().modes);
+        auto center = std::make_shared<PresentCenter>(core, core.shellLinks().modes);
         FeaturePlug plug;
-        plug.handoffs.present = centre.get();
-        plug.model.present = centre.get();
-        plug.shell.modes = centre.get();
-        plug.features.suppressWindowDrag = [c = centre.get()] { return c->actions().suppressWindowDrag(); };
-        plug.features.presentChecks = [c = centre.get()] { return std::optional(c->checks()); };
+        plug.handoffs.present = center.get();
+        plug.model.present = center.get();
+        plug.shell.modes = center.get();
+        plug.features.suppressWindowDrag = [c = center.get()] { return c->actions().suppressWindowDrag(); };
+        plug.features.presentChecks = [c = center.get()] { return std::optional(c->checks()); };
         for (const char* name : {"drawing", "whiteboard", "whiteboard:dark"})
             plug.snapshotModes.push_back(picture(name, core));
         for (const char* name : {"breaktimer", "breaktimer:finished"})
-            plug.snapshotModes.push_back(timerPicture(name, core, centre->actions()));
-        plug.snapshotModes.push_back(cursorPicture(core, centre->actions()));
+            plug.snapshotModes.push_back(timerPicture(name, core, center->actions()));
+        plug.snapshotModes.push_back(cursorPicture(core, center->actions()));
         for (SnapshotMode& mode : PresentPaneShots::modes(core)) plug.snapshotModes.push_back(std::move(mode));
         plug.panes.push_back(FeaturePane{Feature::present, [&core](AppModel& model) -> QWidget* {
                                              const platform::Platform& p = core.platform();
                                              return new PresentPane(
                                                  {model, *p.defaults, p.eventTaps, p.sound, p.macDesktop, p.keysActOnDesktop});
                                          }});
-        plug.owner = centre;
+        plug.owner = center;
         return plug;
     };
     return maker;

@@ -2,7 +2,7 @@
 
 #include "base/Files.h"
 #include "platform/KeyCodes.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "present/views/DrawPanel.h"
 #include "present/views/DrawToolbarView.h"
 #include "present/views/PresentActions.h"

@@ -12,7 +12,7 @@
 #include "platform/Sound.h"
 #include "platform/StatusBar.h"
 #include "present/PresentSettings.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 
 #include <functional>
 #include <memory>

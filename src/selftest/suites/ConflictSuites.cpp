@@ -1,7 +1,7 @@
 #include "selftest/suites/Detail.h"
 #include "selftest/suites/Suites.h"
 
-#include "keyboard/HeadingToggle.h"
+#include "remap/heading/HeadingToggle.h"
 #include "selftest/Runner.h"
 #include "settings/AfterStep.h"
 #include "settings/KeyboardMaestro.h"

@@ -5,7 +5,7 @@
 // `printed(const T&)` found beside it.
 
 #include "base/Text.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 
 #include <concepts>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "base/Task.h"
 #include "macro/Macro.h"
 #include "macro/MacroImage.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/suites/FlowSuite.h"
 
 #include <filesystem>

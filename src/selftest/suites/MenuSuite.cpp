@@ -2,7 +2,7 @@
 
 #include "base/Text.h"
 #include "platform/Workspace.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "app/Core.h"
 #include "selftest/Runner.h"
 #include "selftest/suites/Detail.h"

@@ -4,7 +4,7 @@
 #include "app/Engines.h"
 #include "platform/BundleInfo.h"
 #include "platform/FileSystem.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/Runner.h"
 #include "selftest/suites/SuiteHelpers.h"
 #include "store/Store.h"

@@ -3,7 +3,7 @@
 // fixes, and the review fixes' own list, each one report line: passed when it has results and none
 // failed, the failures joined into its detail.
 
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "base/Text.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroRunWords.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/Runner.h"
 #include "selftest/suites/MacroCenter.h"
 #include "selftest/suites/Detail.h"
@@ -21,15 +21,15 @@ std::string expectedRunTime() {
     return instant ? formatDate(*instant, "H:mm", "en_US_POSIX") : std::string("?");
 }
 
-Task<void> stepRunTests(Runner& runner, MacroCenter& centre) {
+Task<void> stepRunTests(Runner& runner, MacroCenter& center) {
     MacroStep first = MacroStep::make(MacroStep::Kind::openFile);
     first.path = "/存在しない/varnok-selftest";
     first.keepGoing = true;
     const MacroStep second = MacroStep::make(MacroStep::Kind::wait);
 
     // The callback is the engine's, which every run shares: the runs still going finish first.
-    for (int i = 0; i < 100 && !centre.running().empty(); ++i) co_await runner.wait(0.05);
-    MacroRunner& engine = centre.runner();
+    for (int i = 0; i < 100 && !center.running().empty(); ++i) co_await runner.wait(0.05);
+    MacroRunner& engine = center.runner();
     std::vector<Uuid> heard;
     // The callback goes back however the run ends, a cancelled suite included.
     struct PutBack {
@@ -70,13 +70,13 @@ Task<void> stepRunTests(Runner& runner, MacroCenter& centre) {
 }
 
 Task<void> stepRunTests(Runner& runner) {
-    MacroCenter* centre = macroCenter(runner);
-    if (!centre) {
+    MacroCenter* center = macroCenter(runner);
+    if (!center) {
         runner.record("マクロの手順: 止まらずに次へ（keepGoing）を保存でき、うまくいかない手順のあとも次の手順まで進む。動いている手順を順に知らせる。記録の表示（結果の語・日時）",
                       false, noMacroEngine);
         co_return;
     }
-    co_await stepRunTests(runner, *centre);
+    co_await stepRunTests(runner, *center);
 }
 
 } // namespace varnok::SelfTest

@@ -1,7 +1,7 @@
 #include "selftest/suites/TrashSuite.h"
 
 #include "macro/MacroTrash.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/Runner.h"
 
 #include <algorithm>

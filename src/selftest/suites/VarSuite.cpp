@@ -3,7 +3,7 @@
 #include "base/Json.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroVars.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/Runner.h"
 #include "selftest/suites/MacroCenter.h"
 #include "selftest/suites/Detail.h"
@@ -70,7 +70,7 @@ std::string valueOr(const MacroVariables& vars, const std::string& name) {
 
 } // namespace
 
-Task<void> varTests(Runner& runner, MacroCenter& centre, TimePoint now) {
+Task<void> varTests(Runner& runner, MacroCenter& center, TimePoint now) {
     const TextParts t = textParts(now);
     runner.record("マクロの変数: {名前} を置き換え、知らない名前はそのまま。{クリップボード}。シェルには引用符で包んで渡す。文字を変える（空白を取る・置き換える・1行目）",
                   t.e1 && t.e2 && t.e3 && t.e4,
@@ -101,16 +101,16 @@ Task<void> varTests(Runner& runner, MacroCenter& centre, TimePoint now) {
 
     // The list goes back however the runs end, a cancelled suite included.
     struct PutBack {
-        PutBack(MacroCenter& c, std::vector<Macro> k) : centre(c), kept(std::move(k)) {}
-        MacroCenter& centre;
+        PutBack(MacroCenter& c, std::vector<Macro> k) : center(c), kept(std::move(k)) {}
+        MacroCenter& center;
         std::vector<Macro> kept;
-        ~PutBack() { centre.setMacros(std::move(kept)); }
+        ~PutBack() { center.setMacros(std::move(kept)); }
     };
-    std::optional<PutBack> putBack(std::in_place, centre, centre.macros());
+    std::optional<PutBack> putBack(std::in_place, center, center.macros());
     std::vector<Macro> with = putBack->kept;
     with.push_back(called);
-    centre.setMacros(with);
-    MacroRunner& engine = centre.runner();
+    center.setMacros(with);
+    MacroRunner& engine = center.runner();
     const std::vector<MacroStep> chain{store, trim, shell, call};
     const std::vector<MacroStep> loop{selfCall};
     const std::vector<MacroStep> failing{exit};
@@ -159,15 +159,15 @@ Task<void> varTests(Runner& runner, MacroCenter& centre, TimePoint now) {
 }
 
 Task<void> varTests(Runner& runner) {
-    MacroCenter* centre = macroCenter(runner);
-    if (!centre) {
+    MacroCenter* center = macroCenter(runner);
+    if (!center) {
         for (const char* title : {"マクロの変数: {名前} を置き換え、知らない名前はそのまま。{クリップボード}。シェルには引用符で包んで渡す。文字を変える（空白を取る・置き換える・1行目）",
                                   "マクロの変数: 変数に入れる → 文字を変える → シェルの出力を変数へ → 別のマクロで使う。自分を呼び返すと止まる。0 以外で終わるシェルで止まる",
                                   "マクロの変数: 新しい手順（変数・文字を変える・シェル・別のマクロ）を保存して読み直せる。足りない中身を見分ける"})
             runner.record(title, false, noMacroEngine);
         co_return;
     }
-    co_await varTests(runner, *centre, runner.scheduler().now());
+    co_await varTests(runner, *center, runner.scheduler().now());
 }
 
 } // namespace varnok::SelfTest

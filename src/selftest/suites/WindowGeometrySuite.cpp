@@ -3,7 +3,7 @@
 #include "backup/SettingsBackup.h"
 #include "base/Json.h"
 #include "platform/Events.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "remap/RemapRule.h"
 #include "remap/RemapTarget.h"
 #include "selftest/Runner.h"
@@ -105,13 +105,13 @@ void conversion(Runner& runner) {
 
 void halves(Runner& runner) {
     const auto l = actionFrame(WindowAction::leftHalf), r = actionFrame(WindowAction::rightHalf);
-    const auto full = actionFrame(WindowAction::maximize), centre = actionFrame(WindowAction::center);
-    bool ok = allInsideScreen({l, r, full, centre});
+    const auto full = actionFrame(WindowAction::maximize), center = actionFrame(WindowAction::center);
+    bool ok = allInsideScreen({l, r, full, center});
     if (ok) ok = *l == Rect{0, 33, 735, 923} && *r == Rect{735, 33, 735, 923} && *full == Rect{0, 33, 1470, 923};
-    if (ok) ok = centre->width == 600 && centre->height == 400 && within(gMidX(*centre), gMidX(visibleFrame), 1) &&
-                 within(gMidY(*centre), gMidY(visibleFrame), 1);
+    if (ok) ok = center->width == 600 && center->height == 400 && within(gMidX(*center), gMidX(visibleFrame), 1) &&
+                 within(gMidY(*center), gMidY(visibleFrame), 1);
     runner.record("ウインドウ: 左半分・右半分・いっぱい・中央", ok,
-                  "左 " + rectOr(l) + " 右 " + rectOr(r) + " 中央 " + rectOr(centre));
+                  "左 " + rectOr(l) + " 右 " + rectOr(r) + " 中央 " + rectOr(center));
 }
 
 void placements(Runner& runner) {

@@ -8,7 +8,7 @@
 #include "platform/Screens.h"
 #include "platform/TestWindows.h"
 #include "platform/Workspace.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "selftest/PointerGestures.h"
 #include "selftest/Runner.h"
 #include "selftest/suites/SuiteHelpers.h"

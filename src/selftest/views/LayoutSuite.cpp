@@ -16,7 +16,7 @@
 #include "macro/MacroPaneRules.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 #include "remap/RemapKeyboardMath.h"
 #include "remap/RemapRule.h"
 #include "selftest/Runner.h"

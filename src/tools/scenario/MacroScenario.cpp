@@ -4,7 +4,7 @@
 #include "base/Text.h"
 #include "base/VirtualClock.h"
 #include "keyboard/FeatureSwitch.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroDesktop.h"
 #include "macro/MacroURL.h"

@@ -1,8 +1,8 @@
-#include "keyboard/HeadingToggle.h"
+#include "remap/heading/HeadingToggle.h"
 
 #include "platform/KeyCodes.h"
 
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 #include "platform/Pasteboard.h"
 #include "settings/KeyCombo.h"
 

@@ -1,8 +1,8 @@
-#include "keyboard/HeadingToggle.h"
+#include "remap/heading/HeadingToggle.h"
 #include "keyboard/KeyTap.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 
-#include "DesktopFixture.h"
+#include "keyboard/DesktopFixture.h"
 
 namespace varnok {
 namespace {

@@ -23,16 +23,16 @@ TEST_F(MacroAreas, StepRunZones) {
         EXPECT_EQ(SelfTest::expectedRunTime(), expected);
     }
 
-    MacroCenter& centre = *SelfTest::macroCenter(*runner);
+    MacroCenter& center = *SelfTest::macroCenter(*runner);
     bool kept = false;
-    centre.runner().onStep = [&kept](const std::optional<Uuid>&) { kept = true; };
+    center.runner().onStep = [&kept](const std::optional<Uuid>&) { kept = true; };
     finish(SelfTest::stepRunTests(*runner));
     ASSERT_EQ(runner->lines.size(), 1u);
     EXPECT_EQ(runner->lines[0],
               "OK マクロの手順: 止まらずに次へ（keepGoing）を保存でき、うまくいかない手順のあとも次の手順まで進む。動いている手順を順に知らせる。記録の表示（結果の語・日時）");
-    ASSERT_TRUE(centre.runner().onStep) << "the engine's callback is put back";
+    ASSERT_TRUE(center.runner().onStep) << "the engine's callback is put back";
     kept = false;
-    centre.runner().onStep(std::nullopt);
+    center.runner().onStep(std::nullopt);
     EXPECT_TRUE(kept);
 }
 
@@ -45,26 +45,26 @@ TEST_F(MacroAreas, StepRunWithoutAnEngineFails) {
 }
 
 TEST_F(MacroAreas, VarSuiteThreeLinesAndTheEngineAsBefore) {
-    MacroCenter& centre = *SelfTest::macroCenter(*runner);
+    MacroCenter& center = *SelfTest::macroCenter(*runner);
     const Macro mine = Macro::make("mine", {MacroStep::make(MacroStep::Kind::wait)});
-    centre.setMacros({mine});
+    center.setMacros({mine});
     int heard = 0;
-    centre.runner().onStep = [&heard](const std::optional<Uuid>&) { ++heard; };
+    center.runner().onStep = [&heard](const std::optional<Uuid>&) { ++heard; };
     finish(SelfTest::varTests(*runner));
     EXPECT_EQ(runner->lines, (std::vector<std::string>{
         "OK マクロの変数: {名前} を置き換え、知らない名前はそのまま。{クリップボード}。シェルには引用符で包んで渡す。文字を変える（空白を取る・置き換える・1行目）",
         "OK マクロの変数: 変数に入れる → 文字を変える → シェルの出力を変数へ → 別のマクロで使う。自分を呼び返すと止まる。0 以外で終わるシェルで止まる",
         "OK マクロの変数: 新しい手順（変数・文字を変える・シェル・別のマクロ）を保存して読み直せる。足りない中身を見分ける"}));
-    EXPECT_EQ(centre.macros(), std::vector<Macro>{mine});
+    EXPECT_EQ(center.macros(), std::vector<Macro>{mine});
     const int during = heard;
     EXPECT_GT(during, 0) << "the engine's own callback heard the suite's steps";
-    centre.runner().onStep(std::nullopt);
+    center.runner().onStep(std::nullopt);
     EXPECT_EQ(heard, during + 1) << "and is still the engine's";
 }
 
 // The semicolon inside the value never ends the printf: a second command would have written its file.
 TEST_F(MacroAreas, TheShellNeverRunsTheTextAfterTheSemicolon) {
-    MacroCenter& centre = *SelfTest::macroCenter(*runner);
+    MacroCenter& center = *SelfTest::macroCenter(*runner);
     const std::filesystem::path planted = sim.root / "ran";
     MacroStep store = MacroStep::make(MacroStep::Kind::setVar);
     store.varName = "値";
@@ -74,7 +74,7 @@ TEST_F(MacroAreas, TheShellNeverRunsTheTextAfterTheSemicolon) {
     shell.varName = "出力";
     const std::vector<MacroStep> steps{store, shell};
     MacroRun run;
-    auto body = [&]() -> Task<void> { co_await centre.runner().run(steps, run); };
+    auto body = [&]() -> Task<void> { co_await center.runner().run(steps, run); };
     finish(body());
     EXPECT_EQ(run.vars["出力"], store.text);
     EXPECT_FALSE(std::filesystem::exists(planted));

@@ -1,4 +1,4 @@
-#include "present/SelfTest.h"
+#include "checks/SelfTest.h"
 
 #include "base/Sanitizers.h"
 #include "base/Uuid.h"

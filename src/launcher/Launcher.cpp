@@ -1,4 +1,4 @@
-#include "keyboard/Launcher.h"
+#include "launcher/Launcher.h"
 
 #include "base/L10n.h"
 #include "platform/AppDirectory.h"

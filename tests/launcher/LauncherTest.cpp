@@ -1,6 +1,6 @@
-#include "keyboard/Launcher.h"
+#include "launcher/Launcher.h"
 
-#include "DesktopFixture.h"
+#include "keyboard/DesktopFixture.h"
 
 namespace varnok {
 namespace {

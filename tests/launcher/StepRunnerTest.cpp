@@ -1,7 +1,7 @@
 #include "keyboard/KeyTap.h"
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 
-#include "DesktopFixture.h"
+#include "keyboard/DesktopFixture.h"
 #include "base/Text.h"
 
 #include <cmath>

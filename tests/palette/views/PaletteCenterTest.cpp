@@ -1,4 +1,4 @@
-// The palette centre on the simulated desktop: opening, replacing and closing by key, the panel's
+// The palette center on the simulated desktop: opening, replacing and closing by key, the panel's
 // size and place, its keys, and what a pick does to the application in front.
 
 #include "base/Json.h"

@@ -1,9 +1,9 @@
-#include "keyboard/StepRunner.h"
+#include "launcher/StepRunner.h"
 
 #include "base/L10n.h"
 #include "keyboard/Accessibility.h"
 #include "keyboard/KeyTap.h"
-#include "keyboard/Launcher.h"
+#include "launcher/Launcher.h"
 #include "platform/AppDirectory.h"
 #include "platform/Events.h"
 #include "platform/Permissions.h"

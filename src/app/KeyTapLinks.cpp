@@ -1,11 +1,11 @@
-#include "keyboard/KeyTapLinks.h"
+#include "app/KeyTapLinks.h"
 
 #include "base/NotificationCenter.h"
 #include "base/Task.h"
 #include "keyboard/CapsMapping.h"
 #include "keyboard/FeatureSwitch.h"
-#include "keyboard/HeadingToggle.h"
-#include "keyboard/StepRunner.h"
+#include "remap/heading/HeadingToggle.h"
+#include "launcher/StepRunner.h"
 
 namespace varnok {
 
