@@ -219,10 +219,17 @@ public:
         return held;
     }
 
-    // Whatever the probe still gets within ms.
+    // Whatever the probe still gets within ms; with verbose, a key that comes here (late, after
+    // its wait gave up) is printed, so that a slow key is not taken for a lost one.
     void settle(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        while (xcb_generic_event_t* ev = xcb_poll_for_event(probe_)) std::free(ev);
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(probe_)) {
+            const std::uint8_t type = ev->response_type & 0x7f;
+            if (verbose && (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE))
+                std::fprintf(stderr, "late%s%d ", type == XCB_KEY_PRESS ? "+" : "-",
+                             reinterpret_cast<xcb_key_press_event_t*>(ev)->detail);
+            std::free(ev);
+        }
     }
 
 private:

@@ -137,6 +137,31 @@ TEST_F(X11Keys, EveryTapUnderARemapGivesOneKeyWhateverComesBetween) {
     EXPECT_EQ(hot, (std::vector<std::uint32_t>{1, 2, 1, 2, 1, 2, 1}));
 }
 
+// Keys the user types before the program has answered the key that froze the keyboard wait in the
+// server; none of them is lost when it answers (here every key of a row reaches the server before
+// the program reads the first).
+TEST_F(X11Keys, KeysTypedWhileTheKeyboardIsFrozenAreNotLost) {
+    struct Row {
+        const char* rules;
+        std::vector<std::pair<std::int64_t, bool>> keys;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"caps: tapHold esc / hold mods ctrl", {{K::capsLock, true}, {K::capsLock, false}}, "dn:esc up:esc"},
+        {"a: press b", {{K::a, true}, {K::a, false}, {K::x, true}, {K::x, false}}, "dn:b up:b dn:x up:x"},
+        {"a: press b", {{K::a, true}, {K::a, false}, {K::a, true}, {K::a, false}}, "dn:b up:b dn:b up:b"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rules);
+        rig_->configure(scenario::ScenarioRunner::compactRules(row.rules));
+        for (int round = 0; round < 3; ++round) {
+            for (const auto& [code, down] : row.keys) XServer::get().key(X11Session::placeOf(code), down);
+            rig_->settle();
+            EXPECT_EQ(received(*probe_), row.expected);
+        }
+    }
+}
+
 // Another client's window under the pointer, which has not the focus, hears of the keyboard's
 // grabs: the passive grab that takes a key moves the focus to the root, an ancestor of its window.
 // The program's own hold of the keyboard must not add to that, or every client under the pointer

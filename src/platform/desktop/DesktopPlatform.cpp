@@ -173,13 +173,22 @@ void DesktopPlatform::useX11(const std::string& display) {
     x11Workspace_->later = [this](std::function<void()> job) { scheduler_.post(std::move(job)); };
     x11Workspace_->after = [this](double seconds, std::function<void()> job) { scheduler_.after(seconds, std::move(job)); };
     x11Tools_ = std::make_unique<X11KeyMappingTool>(*x11_, simulated_.tools);
-    x11Events_ = std::make_unique<QSocketNotifier>(x11_->fd(), QSocketNotifier::Read);
-    QObject::connect(x11Events_.get(), &QSocketNotifier::activated, x11Events_.get(), [this] { x11_->pump(); });
+    // The key connection straight from GLib's loop where the toolkit runs on it: the toolkit's
+    // notifier and event delivery cost a few µs a key on the way.
+    auto* loop = QAbstractEventDispatcher::instance();
+    if (loop && loop->inherits("QEventDispatcherGlib")) {
+        x11Watch_ = std::make_unique<GlibFdWatch>(x11_->fd(), [this] { x11_->pump(); });
+    } else {
+        x11Events_ = std::make_unique<QSocketNotifier>(x11_->fd(), QSocketNotifier::Read);
+        QObject::connect(x11Events_.get(), &QSocketNotifier::activated, x11Events_.get(), [this] { x11_->pump(); });
+    }
     x11_->onQueued = [this] { scheduler_.post([this] { if (x11_) x11_->pump(); }); };
     // Before the loop sleeps, what a reply fetched outside a pump left in libxcb's queue: a key
     // a passive grab froze the keyboard on would wait there, with every key after it.
-    if (auto* loop = QAbstractEventDispatcher::instance())
-        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, x11Events_.get(), [this] { x11_->pumpQueued(); });
+    if (loop) {
+        x11Queue_ = std::make_unique<QObject>();
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, x11Queue_.get(), [this] { x11_->pumpQueued(); });
+    }
     platform_.hotKeys = x11HotKeys_.get();
     platform_.eventTaps = x11Taps_.get();
     platform_.eventPost = x11Post_.get();

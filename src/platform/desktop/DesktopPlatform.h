@@ -23,6 +23,7 @@
 #include "platform/desktop/DesktopPasteboard.h"
 #include "platform/desktop/TransientPasteboard.h"
 #include "platform/desktop/DesktopWorkspace.h"
+#include "platform/desktop/GlibFdWatch.h"
 #include "platform/desktop/DesktopReduceMotion.h"
 #include "platform/desktop/DesktopScreens.h"
 #include "platform/desktop/DesktopServices.h"
@@ -47,6 +48,7 @@
 #include <memory>
 #include <string>
 
+class QObject;
 class QSocketNotifier;
 
 namespace varnok::platform {
@@ -118,7 +120,11 @@ private:
     std::unique_ptr<X11Workspace> x11Workspace_;
     std::unique_ptr<X11KeyMappingTool> x11Tools_;
     std::unique_ptr<X11KeyboardLayout> x11Layout_;
+    // The key connection's reader: GLib's, else the toolkit's notifier; x11Queue_ holds the
+    // connection to the loop's sleep.
+    std::unique_ptr<GlibFdWatch> x11Watch_;
     std::unique_ptr<QSocketNotifier> x11Events_;
+    std::unique_ptr<QObject> x11Queue_;
     std::unique_ptr<X11Windows> x11Windows_;
     std::unique_ptr<X11Screens> x11Screens_;
     std::unique_ptr<X11OwnWindows> x11Own_;

@@ -268,6 +268,20 @@ struct X11Session::Impl {
         std::uint16_t type = 0, source = 0;
         bool operator==(const RawId&) const = default;
     } lastRawId;
+    // The last raw keys, to tell a core key event whose raw twin came (the key that set off a
+    // passive grab of ours) from one that came alone (keyWithoutRaw).
+    struct SeenKey {
+        std::uint32_t time = 0;
+        std::uint8_t detail = 0;
+        bool down = false;
+    };
+    std::array<SeenKey, 16> seenRaw{};
+    std::size_t nextSeen = 0;
+    bool lastRawXtest = false;   // the keyboard the user typed on last
+    bool rawSeen(std::uint32_t time, std::uint8_t detail, bool down) const {
+        return std::any_of(seenRaw.begin(), seenRaw.end(),
+                           [&](const SeenKey& k) { return k.time == time && k.detail == detail && k.down == down; });
+    }
     // The program's posts are told from the user's keys by the request that made them: each batch
     // is sent with the server grabbed, so the XTEST keyboard's raw events whose sequence falls
     // between the grab and its end are the program's, and no other client's XTEST input (a remote
@@ -443,6 +457,24 @@ struct X11Session::Impl {
         xcb_discard_reply(c, xcb_input_xi_grab_device(c, holdWindow ? holdWindow : root, XCB_CURRENT_TIME, XCB_NONE, keyboard, XCB_GRAB_MODE_ASYNC,
                                                       XCB_GRAB_MODE_ASYNC, 0, 1, &mask).sequence);
     }
+
+    // The keyboard a passive grab of ours froze goes on, to be held. Keys the user typed meanwhile
+    // wait in the server and are handled on the thaw: under the passive grab their raw events
+    // would be lost, and the grab would end at the frozen key's release among them and let the
+    // rest through before what the taps post for it. So an active grab takes its place and thaws
+    // the keyboard (those keys come to it, raw events too), then gives way to the XInput 2 hold
+    // (the server refuses that one over a core grab).
+    void holdFrozen() {
+        caughtFrom = xcb_grab_keyboard(c, 0, holdWindow ? holdWindow : root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                       XCB_GRAB_MODE_ASYNC).sequence;
+        xcb_discard_reply(c, caughtFrom);
+        caughtTo = xcb_ungrab_keyboard(c, XCB_CURRENT_TIME).sequence;
+        grabKeyboard();
+        serverGrabbed = false;
+    }
+    // The keys that came between that grab and its end went to it, not to any application.
+    std::uint32_t caughtFrom = 0, caughtTo = 0;
+    bool caught(std::uint32_t sequence) const { return sequence >= caughtFrom && sequence < caughtTo; }
 
     static bool failed(xcb_connection_t* c, xcb_void_cookie_t cookie) {
         xcb_generic_error_t* e = xcb_request_check(c, cookie);
@@ -721,7 +753,8 @@ struct X11Session::Impl {
         return !batches.empty() && batches.front().grab < sequence && sequence < batches.front().ungrab;
     }
 
-    void rawKey(std::uint8_t code, bool down, bool own, bool throughXtest) {
+    // caught: a core grab of ours took the key, so no application saw it.
+    void rawKey(std::uint8_t code, bool down, bool own, bool throughXtest, bool caught = false) {
         if (throughXtest) deviceDown[code] = down;
         if (own) {
             if (hidden[code] > 0) {
@@ -749,8 +782,8 @@ struct X11Session::Impl {
             flush();
             return;
         }
-        const bool frozen = down && !grabbed && tapGrabs[code];
-        const bool held = grabbed;
+        const bool frozen = down && !grabbed && !caught && tapGrabs[code];
+        const bool held = grabbed || caught;
         Event e = eventOf(code, down);
         const Event before = e;
         const bool pass = runTaps(e);
@@ -766,9 +799,7 @@ struct X11Session::Impl {
                 xcb_allow_events(c, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
                 replayed = true;
             } else {
-                xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-                xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-                grabKeyboard();
+                holdFrozen();
                 swallowed[code] = !pass || hot;
                 hotTook[code] = hot;
                 if (hot) fireHot(code, id);
@@ -795,6 +826,16 @@ struct X11Session::Impl {
         flush();
     }
 
+    // A key reported to a grab of ours without its raw event: under this client's passive grab
+    // the server gives the raw events to the grab, which selects none (a hot key's release
+    // before the program answered its press, say). Which keyboard it came from is not told: the
+    // one the user typed on last.
+    void keyWithoutRaw(std::uint8_t code, bool down, std::uint32_t sequence) {
+        const xcb_input_device_id_t source = lastRawXtest ? xtestKeyboard : xcb_input_device_id_t(0);
+        const bool own = ownPost(sequence, source);
+        rawKey(code, down, own, own || lastRawXtest, true);
+    }
+
     void corePress(std::uint8_t code, std::uint16_t state) {
         if (lastRaw.code == code && lastRaw.down && lastRaw.decided) return;
         HotKeyID id;
@@ -808,8 +849,7 @@ struct X11Session::Impl {
             // The key came right behind one that made the taps hold the keyboard, before the
             // server had the hold: its passive grab froze the keyboard. The taps had the key as a
             // held one already; the keyboard goes on, held.
-            xcb_allow_events(c, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-            serverGrabbed = false;
+            holdFrozen();
             applyGrab();
             return;
         }
@@ -1062,9 +1102,12 @@ struct X11Session::Impl {
                 const RawId id{raw->time, raw->detail, raw->full_sequence, ge->event_type, raw->sourceid};
                 if (id == lastRawId) return;
                 lastRawId = id;
+                const bool press = ge->event_type == XCB_INPUT_RAW_KEY_PRESS;
+                seenRaw[nextSeen++ % seenRaw.size()] = {raw->time, std::uint8_t(raw->detail), press};
+                lastRawXtest = raw->sourceid == xtestKeyboard;
                 const bool own = ownPost(raw->full_sequence, raw->sourceid);
-                rawKey(std::uint8_t(raw->detail), ge->event_type == XCB_INPUT_RAW_KEY_PRESS, own,
-                       own || raw->sourceid == xtestKeyboard);
+                rawKey(std::uint8_t(raw->detail), press, own, own || raw->sourceid == xtestKeyboard,
+                       caught(raw->full_sequence));
             }
             return;
         }
@@ -1072,10 +1115,18 @@ struct X11Session::Impl {
         case XCB_BUTTON_PRESS: buttonPress(*reinterpret_cast<xcb_button_press_event_t*>(ev)); break;
         case XCB_BUTTON_RELEASE: buttonRelease(*reinterpret_cast<xcb_button_release_event_t*>(ev)); break;
         case XCB_MOTION_NOTIFY: pointerMoved(*reinterpret_cast<xcb_motion_notify_event_t*>(ev)); break;
-        case XCB_KEY_PRESS: {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
             auto* k = reinterpret_cast<xcb_key_press_event_t*>(ev);
-            corePress(k->detail, k->state);
-            flush();
+            const bool down = type == XCB_KEY_PRESS;
+            if (!rawSeen(k->time, k->detail, down)) {
+                keyWithoutRaw(k->detail, down, ev->full_sequence);
+                break;
+            }
+            if (down) {
+                corePress(k->detail, k->state);
+                flush();
+            }
             break;
         }
         case XCB_MAPPING_NOTIFY: keymapChanged(); break;
