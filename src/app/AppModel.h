@@ -419,6 +419,14 @@ private:
     std::uint64_t macrosChanges_ = 0;       // changes of the list this run
     std::uint64_t macrosCachedAt_ = 0;      // the change the stored cache holds
     bool macrosCachePosted_ = false;
+    // The note that waits for the cache of change `at` to be stored: a start or a write does not
+    // wait for the encoding of the whole list.
+    struct OwedNote {
+        std::filesystem::path file;
+        std::optional<TimePoint> modified;
+        std::uint64_t at = 0;
+    };
+    std::optional<OwedNote> macrosNoteOwed_;
     std::unique_ptr<MacroRunLog> runLog_;
 
     std::vector<std::string> knownConflicts_;

@@ -68,9 +68,12 @@ void AppModel::registerMacrosFile() {
         .inStep =
             [this](const fs::path& file, std::optional<TimePoint> modified) {
                 if (!keepsCacheNotes() || macrosDirty_) return;
-                // The note vouches for the stored cache: what it still owes goes in first (by now
-                // the cache's queue has mostly done it).
-                flushMacrosCache();
+                // The note vouches for the stored cache: it follows the cache's queue when the list
+                // is not stored yet (always so at a start that read the file).
+                if (macrosCachedAt_ != macrosChanges_) {
+                    macrosNoteOwed_ = OwedNote{file, modified, macrosChanges_};
+                    return;
+                }
                 if (macrosCacheCurrent_) macrosNote_.write(file, modified);
             },
     });
@@ -88,6 +91,7 @@ void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Ma
     if (!fromFile && !dryRun_) registerMacroUndo(std::move(previous), editedAt);
     if (!dryRun_) {
         macrosNote_.drop();
+        macrosNoteOwed_.reset();
         ++macrosChanges_;
         if (!macrosCachePosted_) {
             macrosCachePosted_ = true;
@@ -145,12 +149,17 @@ void AppModel::flushMacrosCache() {
 void AppModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
     macrosCachedAt_ = at;
     macrosCacheCurrent_ = false;   // until stored: a failure leaves it to the file
+    // An older encoding that finishes late settles no newer note.
+    std::optional<OwedNote> owed;
+    if (macrosNoteOwed_ && at >= macrosNoteOwed_->at) owed = std::exchange(macrosNoteOwed_, std::nullopt);
     if (!stored) return;
     try {
         platform_.defaults->setStoredData(macrosCacheKey, std::move(*stored));
         macrosCacheCurrent_ = true;
     } catch (const std::exception&) {
+        return;
     }
+    if (owed && owed->at == at && at == macrosChanges_) macrosNote_.write(owed->file, owed->modified);
 }
 
 void AppModel::registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous, std::optional<std::size_t> editedAt) {
@@ -192,6 +201,8 @@ std::function<void(const std::vector<Macro>&)> AppModel::historyAfterWrite(const
 }
 
 void AppModel::persistMacros() {
+    // A write made at once notes the cache at once.
+    flushMacrosCache();
     macrosSaveWork_.cancel();
     macrosDirty_ = false;
     const auto path = macrosFile_->beginSave();
