@@ -124,11 +124,14 @@ std::optional<Json> encodedCache(EncodedList<Macro>& cache, const std::vector<Ma
 void AppModel::cacheMacrosInBackground() {
     if (macrosCachedAt_ == macrosChanges_) return;
     auto result = std::make_shared<std::optional<Json>>();
+    macrosCacheJob_ = {macrosChanges_, result};
     scheduler_.background(
         kMacrosCacheQueue,
-        [cache = macrosCache_, list = macrosHeld_, result] {
+        [cache = macrosCache_, list = macrosHeld_, result, at = macrosChanges_] {
             const std::lock_guard<std::mutex> hold(cache->lock);
+            if (cache->encodedAt >= at) return;   // a flush came first
             *result = encodedCache(cache->list, *list);
+            cache->encodedAt = at;
         },
         guard_.wrap([this, at = macrosChanges_, result] {
             // One that a newer encoding or a flush has overtaken stays out.
@@ -140,9 +143,16 @@ void AppModel::flushMacrosCache() {
     if (dryRun_ || macrosCachedAt_ == macrosChanges_) return;
     std::optional<Json> stored;
     {
+        // Waits for an encoding under way; one of the list held is taken as it is.
         const std::lock_guard<std::mutex> hold(macrosCache_->lock);
-        stored = encodedCache(macrosCache_->list, *macrosHeld_);
+        if (macrosCache_->encodedAt == macrosChanges_ && macrosCacheJob_.at == macrosChanges_ && macrosCacheJob_.result) {
+            stored = std::move(*macrosCacheJob_.result);
+        } else {
+            stored = encodedCache(macrosCache_->list, *macrosHeld_);
+            macrosCache_->encodedAt = macrosChanges_;
+        }
     }
+    macrosCacheJob_ = {};
     storeMacrosCache(macrosChanges_, std::move(stored));
 }
 
