@@ -412,13 +412,28 @@ private:
     struct MacrosCache {
         std::mutex lock;
         EncodedList<Macro> list{macroCompactText};
+        std::uint64_t encodedAt = 0;   // the newest change encoded, by the queue or a flush
     };
     std::shared_ptr<MacrosCache> macrosCache_ = std::make_shared<MacrosCache>();
+    // The queue's newest encoding, which a flush takes rather than encoding the same list again.
+    struct MacrosCacheJob {
+        std::uint64_t at = 0;
+        std::shared_ptr<std::optional<Json>> result;
+    };
+    MacrosCacheJob macrosCacheJob_;
     // The list as published, kept beside it so that an undo step shares it rather than copies it.
     std::shared_ptr<const std::vector<Macro>> macrosHeld_;
     std::uint64_t macrosChanges_ = 0;       // changes of the list this run
     std::uint64_t macrosCachedAt_ = 0;      // the change the stored cache holds
     bool macrosCachePosted_ = false;
+    // The note that waits for the cache of change `at` to be stored: a start or a write does not
+    // wait for the encoding of the whole list.
+    struct OwedNote {
+        std::filesystem::path file;
+        std::optional<TimePoint> modified;
+        std::uint64_t at = 0;
+    };
+    std::optional<OwedNote> macrosNoteOwed_;
     std::unique_ptr<MacroRunLog> runLog_;
 
     std::vector<std::string> knownConflicts_;

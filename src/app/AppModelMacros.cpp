@@ -68,9 +68,12 @@ void AppModel::registerMacrosFile() {
         .inStep =
             [this](const fs::path& file, std::optional<TimePoint> modified) {
                 if (!keepsCacheNotes() || macrosDirty_) return;
-                // The note vouches for the stored cache: what it still owes goes in first (by now
-                // the cache's queue has mostly done it).
-                flushMacrosCache();
+                // The note vouches for the stored cache: it follows the cache's queue when the list
+                // is not stored yet (always so at a start that read the file).
+                if (macrosCachedAt_ != macrosChanges_) {
+                    macrosNoteOwed_ = OwedNote{file, modified, macrosChanges_};
+                    return;
+                }
                 if (macrosCacheCurrent_) macrosNote_.write(file, modified);
             },
     });
@@ -88,6 +91,7 @@ void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Ma
     if (!fromFile && !dryRun_) registerMacroUndo(std::move(previous), editedAt);
     if (!dryRun_) {
         macrosNote_.drop();
+        macrosNoteOwed_.reset();
         ++macrosChanges_;
         if (!macrosCachePosted_) {
             macrosCachePosted_ = true;
@@ -120,11 +124,14 @@ std::optional<Json> encodedCache(EncodedList<Macro>& cache, const std::vector<Ma
 void AppModel::cacheMacrosInBackground() {
     if (macrosCachedAt_ == macrosChanges_) return;
     auto result = std::make_shared<std::optional<Json>>();
+    macrosCacheJob_ = {macrosChanges_, result};
     scheduler_.background(
         kMacrosCacheQueue,
-        [cache = macrosCache_, list = macrosHeld_, result] {
+        [cache = macrosCache_, list = macrosHeld_, result, at = macrosChanges_] {
             const std::lock_guard<std::mutex> hold(cache->lock);
+            if (cache->encodedAt >= at) return;   // a flush came first
             *result = encodedCache(cache->list, *list);
+            cache->encodedAt = at;
         },
         guard_.wrap([this, at = macrosChanges_, result] {
             // One that a newer encoding or a flush has overtaken stays out.
@@ -136,21 +143,33 @@ void AppModel::flushMacrosCache() {
     if (dryRun_ || macrosCachedAt_ == macrosChanges_) return;
     std::optional<Json> stored;
     {
+        // Waits for an encoding under way; one of the list held is taken as it is.
         const std::lock_guard<std::mutex> hold(macrosCache_->lock);
-        stored = encodedCache(macrosCache_->list, *macrosHeld_);
+        if (macrosCache_->encodedAt == macrosChanges_ && macrosCacheJob_.at == macrosChanges_ && macrosCacheJob_.result) {
+            stored = std::move(*macrosCacheJob_.result);
+        } else {
+            stored = encodedCache(macrosCache_->list, *macrosHeld_);
+            macrosCache_->encodedAt = macrosChanges_;
+        }
     }
+    macrosCacheJob_ = {};
     storeMacrosCache(macrosChanges_, std::move(stored));
 }
 
 void AppModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
     macrosCachedAt_ = at;
     macrosCacheCurrent_ = false;   // until stored: a failure leaves it to the file
+    // An older encoding that finishes late settles no newer note.
+    std::optional<OwedNote> owed;
+    if (macrosNoteOwed_ && at >= macrosNoteOwed_->at) owed = std::exchange(macrosNoteOwed_, std::nullopt);
     if (!stored) return;
     try {
         platform_.defaults->setStoredData(macrosCacheKey, std::move(*stored));
         macrosCacheCurrent_ = true;
     } catch (const std::exception&) {
+        return;
     }
+    if (owed && owed->at == at && at == macrosChanges_) macrosNote_.write(owed->file, owed->modified);
 }
 
 void AppModel::registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous, std::optional<std::size_t> editedAt) {
@@ -192,6 +211,8 @@ std::function<void(const std::vector<Macro>&)> AppModel::historyAfterWrite(const
 }
 
 void AppModel::persistMacros() {
+    // A write made at once notes the cache at once.
+    flushMacrosCache();
     macrosSaveWork_.cancel();
     macrosDirty_ = false;
     const auto path = macrosFile_->beginSave();

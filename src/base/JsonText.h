@@ -279,6 +279,11 @@ private:
     void space() {
         // Compact text has none: one look.
         if (p_ != end_ && static_cast<unsigned char>(*p_) > ' ') return;
+        // Pretty text's one space after a member's colon.
+        if (end_ - p_ >= 2 && p_[0] == ' ' && static_cast<unsigned char>(p_[1]) > ' ') {
+            ++p_;
+            return;
+        }
         skipSpace();
     }
     void skipSpace();

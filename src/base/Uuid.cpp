@@ -1,6 +1,7 @@
 #include "base/Uuid.h"
 
 #include <openssl/rand.h>
+#include <sys/random.h>
 
 #include <random>
 
@@ -8,7 +9,10 @@ namespace varnok {
 
 Uuid Uuid::random() {
     std::array<std::uint8_t, 16> b{};
-    if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
+    // The kernel's generator first: OpenSSL's sets itself up at the first draw, which costs a start
+    // that makes a few ids more than all of them.
+    if (getrandom(b.data(), b.size(), 0) != static_cast<ssize_t>(b.size()) &&
+        RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
         std::random_device rd;
         for (auto& x : b) x = static_cast<std::uint8_t>(rd());
     }

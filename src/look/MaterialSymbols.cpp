@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #ifndef VARNOK_ICON_FONT_DIR
 #define VARNOK_ICON_FONT_DIR ""
@@ -44,6 +45,15 @@ std::string utf8(char32_t c) {
 std::map<std::string, bool, std::less<>>& knownFamilies() {
     static std::map<std::string, bool, std::less<>> known;
     return known;
+}
+
+struct Deferred {
+    std::vector<std::filesystem::path> folders;
+    std::function<void(const RegisterResult&)> then;
+};
+std::optional<Deferred>& deferred() {
+    static std::optional<Deferred> pending;
+    return pending;
 }
 
 Registration registerOne(std::string_view familyName, std::string_view file,
@@ -163,6 +173,11 @@ std::vector<std::filesystem::path> fontFolders(const platform::BundleInfo& bundl
 }
 
 bool familyAvailable(std::string_view familyName) {
+    // Taken out first: the registration asks this function again.
+    if (auto pending = std::exchange(deferred(), std::nullopt)) {
+        const RegisterResult result = registerFont(pending->folders);
+        if (pending->then) pending->then(result);
+    }
     static bool watching = false;
     if (!watching && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         watching = true;
@@ -184,6 +199,10 @@ RegisterResult registerFont(const std::vector<std::filesystem::path>& folders) {
 }
 
 RegisterResult registerFont(const platform::BundleInfo& bundle) { return registerFont(fontFolders(bundle)); }
+
+void registerWhenUsed(std::vector<std::filesystem::path> folders, std::function<void(const RegisterResult&)> then) {
+    deferred() = Deferred{std::move(folders), std::move(then)};
+}
 
 std::optional<QFont> font(double size, bool fill, double weight) {
     if (!familyAvailable(family)) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ struct RegisterResult {
 // start, before any window is shown. Needs a QGuiApplication.
 RegisterResult registerFont(const std::vector<std::filesystem::path>& folders);
 RegisterResult registerFont(const platform::BundleInfo& bundle);   // from fontFolders(bundle)
+// The same registration, made at the first use of a family (familyAvailable, font) rather than
+// now; then hears its result. Setting up fontconfig is most of a start's font cost, and a start
+// that draws nothing before its model is loaded need not wait for it.
+void registerWhenUsed(std::vector<std::filesystem::path> folders, std::function<void(const RegisterResult&)> then);
 
 bool familyAvailable(std::string_view family);
 

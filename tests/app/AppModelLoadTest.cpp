@@ -264,11 +264,51 @@ TEST_F(CachedStartTest, AStartReadsAListsFileOnlyWhenTheCacheIsNotItsContent) {
 TEST_F(CachedStartTest, AnEditDropsTheNoteUntilTheNextWrite) {
     saveMacros(*store, {Macro::make("first")}, localFolder() / "macros.json");
     AppModel& m = loaded();
+    clock.runPending();   // the cache's queue stores the list read, and the note follows it
     ASSERT_TRUE(services.defaults.has("macrosSource"));
     m.macros.modify([](std::vector<Macro>& l) { l.at(0).name = "edited"; });
     EXPECT_FALSE(services.defaults.has("macrosSource"));   // the cache changed: the note went
     m.persistMacros();
     EXPECT_TRUE(services.defaults.has("macrosSource"));
+}
+
+// The start does not wait for the cache of the list it read: the note follows the cache's queue,
+// never names a cache that an edit overtook, and is still written by a model that goes first.
+TEST_F(CachedStartTest, TheNoteOfAStartThatReadTheFileFollowsTheStoredCache) {
+    const fs::path file = localFolder() / "macros.json";
+    saveMacros(*store, {Macro::make("first")}, file);
+    struct Case {
+        const char* name;
+        std::function<void(AppModel&)> after;
+        bool noted;
+        std::vector<std::string> cached;   // the names the stored cache holds
+    };
+    const std::vector<Case> cases = {
+        {"the queue ran", [this](AppModel&) { clock.runPending(); }, true, {"first"}},
+        {"the model went before the queue", [this](AppModel&) { dropModel(); }, true, {"first"}},
+        {"an edit came before the queue",
+         [this](AppModel& m) {
+             m.macros.modify([](std::vector<Macro>& l) { l.at(0).name = "edited"; });
+             clock.runPending();
+         },
+         false, {"edited"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.defaults.remove("macros");
+        services.defaults.remove("macrosSource");
+        AppModel& m = loaded();
+        EXPECT_FALSE(services.defaults.has("macrosSource"));   // the load itself encoded nothing
+        c.after(m);
+        EXPECT_EQ(services.defaults.has("macrosSource"), c.noted);
+        std::vector<std::string> names;
+        if (auto data = services.defaults.data("macros"))
+            for (const Macro& macro : decodeMacros(*data)) names.push_back(macro.name);
+        EXPECT_EQ(names, c.cached);
+        dropModel();
+        fs::remove(file);
+        saveMacros(*store, {Macro::make("first")}, file);
+    }
 }
 
 } // namespace

@@ -71,10 +71,14 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     shell.make = [&standIns, &log](Core& core) {
         FeaturePlug plug;
         plug.shell = standIns.links([] { QCoreApplication::quit(); });
+        // The first icon drawn registers the font: a start reaches its loaded model before fontconfig
+        // is set up, and one that draws nothing never sets it up.
         plug.shell.registerFont = [&core, &log] {
-            const auto result = MaterialSymbols::registerFont(*core.platform().bundle);
-            if (result.outlined == MaterialSymbols::Registration::missing)
-                log.write("varnok: the icon font is missing; icons are drawn as marks");
+            MaterialSymbols::registerWhenUsed(MaterialSymbols::fontFolders(*core.platform().bundle),
+                                              [&log](const MaterialSymbols::RegisterResult& result) {
+                                                  if (result.outlined == MaterialSymbols::Registration::missing)
+                                                      log.write("varnok: the icon font is missing; icons are drawn as marks");
+                                              });
         };
         return plug;
     };
