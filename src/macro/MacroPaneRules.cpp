@@ -17,7 +17,7 @@ double stepUp(double width, double low, double high) { return clamp(std::min(wid
 
 double stepDown(double width, double low, double high) { return clamp(std::max(width - accessStep, low), low, high); }
 
-const Macro* selected(const std::vector<Macro>& macros, const std::optional<Uuid>& selection) {
+const Macro* selected(const MacroSeries& macros, const std::optional<Uuid>& selection) {
     if (selection)
         for (const Macro& m : macros)
             if (m.id == *selection) return &m;
@@ -25,7 +25,7 @@ const Macro* selected(const std::vector<Macro>& macros, const std::optional<Uuid
 }
 
 Detail detail(bool showTrash, const std::optional<std::filesystem::path>& draftSelection,
-              const std::vector<MacroDraft>& drafts, const std::vector<Macro>& macros,
+              const std::vector<MacroDraft>& drafts, const MacroSeries& macros,
               const std::optional<Uuid>& macroSelection) {
     Detail d;
     if (showTrash) {

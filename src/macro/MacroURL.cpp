@@ -201,7 +201,7 @@ std::optional<Action> parse(std::string_view url) {
     return std::nullopt;
 }
 
-const Macro* find(std::string_view text, const std::vector<Macro>& macros, bool exactOnly) {
+const Macro* find(std::string_view text, const MacroSeries& macros, bool exactOnly) {
     if (auto id = Uuid::parse(text))
         for (const Macro& m : macros)
             if (m.id == *id) return &m;

@@ -106,7 +106,7 @@ Task<void> varTests(Runner& runner, MacroCenter& centre, TimePoint now) {
         std::vector<Macro> kept;
         ~PutBack() { centre.setMacros(std::move(kept)); }
     };
-    std::optional<PutBack> putBack(std::in_place, centre, centre.macros());
+    std::optional<PutBack> putBack(std::in_place, centre, centre.macros().toVector());
     std::vector<Macro> with = putBack->kept;
     with.push_back(called);
     centre.setMacros(with);
