@@ -81,7 +81,17 @@ bool holdsAll(const Macro& m, const std::vector<std::string>& terms) {
 
 } // namespace
 
-std::vector<Section> sections(const MacroSeries& macros, std::string_view query) {
+namespace {
+template <class List>
+std::vector<Section> sectionsOf(const List& macros, std::string_view query);
+} // namespace
+
+std::vector<Section> sections(const MacroSeries& macros, std::string_view query) { return sectionsOf(macros, query); }
+std::vector<Section> sections(const std::vector<Macro>& macros, std::string_view query) { return sectionsOf(macros, query); }
+
+namespace {
+template <class List>
+std::vector<Section> sectionsOf(const List& macros, std::string_view query) {
     std::vector<std::string> words;
     for (const std::string& t : terms(query)) words.push_back(searchFolded(t));
     std::vector<Section> out;
@@ -100,6 +110,7 @@ std::vector<Section> sections(const MacroSeries& macros, std::string_view query)
     if (!ungrouped.macros.empty()) out.push_back(std::move(ungrouped));
     return out;
 }
+} // namespace
 
 std::vector<std::string> groups(const MacroSeries& macros) {
     std::vector<std::string> out;

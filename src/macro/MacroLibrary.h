@@ -27,6 +27,8 @@ std::vector<std::string> terms(std::string_view query);
 // The macros that hold every word (in their name, group or any step's summary, nested steps too),
 // letter case aside, by group.
 std::vector<Section> sections(const MacroSeries& macros, std::string_view query);
+std::vector<Section> sections(const std::vector<Macro>& macros, std::string_view query);
+std::vector<Section> sections(MacroSeries&& macros, std::string_view query) = delete;
 std::vector<std::string> groups(const MacroSeries& macros);
 std::vector<Macro> renamingGroup(const MacroSeries& macros, const std::string& from, std::string_view to);
 // The groups in the order's order, then the groups it leaves out (as they were), then the macros

@@ -35,6 +35,8 @@ double stepDown(double width, double low = minListWidth, double high = maxListWi
 
 // The selected macro: the one of the selection, else the first; none for an empty list.
 const Macro* selected(const MacroSeries& macros, const std::optional<Uuid>& selection);
+const Macro* selected(const std::vector<Macro>& macros, const std::optional<Uuid>& selection);
+const Macro* selected(MacroSeries&& macros, const std::optional<Uuid>& selection) = delete;
 
 struct Detail {
     enum class Kind { trash, draft, macro, empty };

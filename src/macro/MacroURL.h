@@ -25,6 +25,9 @@ std::optional<Action> parse(std::string_view url);
 // The macro a text names: its id, its exact name, or its name with case and width aside; then,
 // unless exactOnly, the one name that contains the text. Several partial matches name none.
 const Macro* find(std::string_view text, const MacroSeries& macros, bool exactOnly = false);
+const Macro* find(std::string_view text, const std::vector<Macro>& macros, bool exactOnly = false);
+// The macro found points into the list: never into a temporary one.
+const Macro* find(std::string_view text, MacroSeries&& macros, bool exactOnly = false) = delete;
 
 // Percent-decoding; none when a "%" is not followed by two hexadecimal digits.
 std::optional<std::string> percentDecoded(std::string_view text);
