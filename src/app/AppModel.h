@@ -404,6 +404,7 @@ private:
     TimePoint macroUndoAt_ = -1e300;
     bool suppressMacroUndo_ = false;
     std::optional<std::size_t> macroEditedAt_;
+    std::size_t macroEditHint_ = 0;   // where updateMacro last found its macro
     bool macrosDirty_ = false;
     bool historySeeded_ = false;
     Timer macrosSaveWork_;

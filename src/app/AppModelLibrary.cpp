@@ -36,9 +36,14 @@ void AppModel::addMacro(Macro macro) {
 
 bool AppModel::updateMacro(const Uuid& id, const std::function<void(Macro&)>& change) {
     const std::shared_ptr<const MacroSeries> from = macros.shared();
-    const auto found = findMacro(*from, id);
-    if (found == from->end()) return false;
-    const std::size_t at = found.index();
+    // Typing edits one macro again and again: where it was last is looked at first.
+    std::size_t at = macroEditHint_;
+    if (at >= from->size() || (*from)[at].id != id) {
+        const auto found = findMacro(*from, id);
+        if (found == from->end()) return false;
+        at = found.index();
+    }
+    macroEditHint_ = at;
     // The copy shares every chunk; only the edited macro's is copied.
     MacroSeries list = *from;
     change(list.edit(at));

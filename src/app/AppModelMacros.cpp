@@ -150,7 +150,8 @@ void AppModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
     macrosCacheCurrent_ = false;   // until stored: a failure leaves it to the file
     if (!stored) return;
     try {
-        platform_.defaults->setStoredData(macrosCacheKey, std::move(*stored));
+        // A change of the list came before: an undo back to the same bytes writes them once more.
+        platform_.defaults->replaceStoredData(macrosCacheKey, std::move(*stored));
         macrosCacheCurrent_ = true;
     } catch (const std::exception&) {
     }
