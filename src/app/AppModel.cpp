@@ -94,7 +94,7 @@ AppModel::AppModel(Services services)
       showOnboarding(false),
       currentPlace(services.store->currentPlace()),
       macros(cachedMacros(*services.platform), Notify::everyAssignment,
-             [this](const std::vector<Macro>& old, const std::vector<Macro>& now) { macrosChanged(old, now); }),
+             [this](const MacroSeries& old, const MacroSeries& now) { macrosChanged(old, now); }),
       macroSelection(std::nullopt),
       draftSelection(std::nullopt, Notify::everyAssignment,
                      [this](const std::optional<std::filesystem::path>&, const std::optional<std::filesystem::path>& now) {

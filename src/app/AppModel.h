@@ -25,6 +25,7 @@
 #include "links/ModelLinks.h"
 #include "macro/Macro.h"
 #include "macro/MacroCheck.h"
+#include "macro/MacroSeries.h"
 #include "macro/MacroSamples.h"
 #include "macro/MacrosText.h"
 #include "macro/MacroTrash.h"
@@ -136,7 +137,7 @@ public:
     Published<SharedPlace> currentPlace;                       // every assignment, no effect
     // Every assignment, an equal list too: an undo step unless it joins the last one, cached, handed
     // to the macro engine, written to its file 0.6 s after the last change.
-    Published<std::vector<Macro>> macros;
+    Published<MacroSeries> macros;
     Published<std::optional<Uuid>> macroSelection;             // every assignment, no effect
     // The macro draft under review; every assignment: a draft shown hides the trash.
     Published<std::optional<std::filesystem::path>> draftSelection;
@@ -322,9 +323,9 @@ private:
     void pausedChanged(bool now);
     void windowSettingsChanged();
     void presentSettingsChanged();
-    void macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now);
+    void macrosChanged(const MacroSeries& old, const MacroSeries& now);
     // editedAt: the one macro an update changed in a copy of the list held; only it is compared.
-    void registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous, std::optional<std::size_t> editedAt);
+    void registerMacroUndo(std::shared_ptr<const MacroSeries> previous, std::optional<std::size_t> editedAt);
     // The "macros" cache follows the list on the cache's queue, once a turn; what is still owed goes
     // in at once when the model goes or the program quits.
     void cacheMacrosInBackground();
@@ -332,11 +333,11 @@ private:
     void storeMacrosCache(std::uint64_t at, std::optional<Json> stored);
     bool keepsMacroHistory() const;
     // What a write of the list to file does for the history once written; none where none is kept.
-    std::function<void(const std::vector<Macro>&)> historyAfterWrite(const std::filesystem::path& file);
+    std::function<void(const MacroSeries&)> historyAfterWrite(const std::filesystem::path& file);
     void writeMacrosInBackground();
     void registerMacrosFile();
     void makeRunLog();
-    static std::vector<Macro> cachedMacros(const platform::Platform& platform);
+    static MacroSeries cachedMacros(const platform::Platform& platform);
     void registerTrashFile();
     std::vector<std::string> trashUnread(const std::filesystem::path& file) const;
 
@@ -395,7 +396,7 @@ private:
     bool macrosCacheCurrent_ = true;
     ModelFile<WindowSettings>* windowFile_ = nullptr;
     ModelFile<PresentSettings>* presentFile_ = nullptr;
-    ModelFile<std::vector<Macro>>* macrosFile_ = nullptr;
+    ModelFile<MacroSeries>* macrosFile_ = nullptr;
     ModelFile<std::vector<TrashedMacro>>* trashFile_ = nullptr;
     // The trash entries that did not read, by file, as they stand: written back after the others.
     std::map<std::filesystem::path, std::vector<std::string>> trashUnread_;
@@ -403,10 +404,11 @@ private:
     TimePoint macroUndoAt_ = -1e300;
     bool suppressMacroUndo_ = false;
     std::optional<std::size_t> macroEditedAt_;
+    std::size_t macroEditHint_ = 0;   // where updateMacro last found its macro
     bool macrosDirty_ = false;
     bool historySeeded_ = false;
     Timer macrosSaveWork_;
-    std::unique_ptr<BackgroundWrite<std::vector<Macro>>> macrosWriter_;
+    std::unique_ptr<BackgroundWrite<MacroSeries>> macrosWriter_;
     // The "macros" cache is written on every keystroke in the editor: only the changed macro is
     // encoded again, on the cache's queue, which the lock keeps to one encoding at a time.
     struct MacrosCache {
@@ -422,7 +424,7 @@ private:
     };
     MacrosCacheJob macrosCacheJob_;
     // The list as published, kept beside it so that an undo step shares it rather than copies it.
-    std::shared_ptr<const std::vector<Macro>> macrosHeld_;
+    std::shared_ptr<const MacroSeries> macrosHeld_;
     std::uint64_t macrosChanges_ = 0;       // changes of the list this run
     std::uint64_t macrosCachedAt_ = 0;      // the change the stored cache holds
     bool macrosCachePosted_ = false;
@@ -454,7 +456,7 @@ private:
     // What the drafts slice reaches here.
     WeakGuard& draftsGuard() override { return guard_; }
     Published<Feature>& shownFeature() override { return feature; }
-    Published<std::vector<Macro>>& macroList() override { return macros; }
+    Published<MacroSeries>& macroList() override { return macros; }
     Published<std::optional<Uuid>>& selectedMacro() override { return macroSelection; }
     Published<std::optional<std::filesystem::path>>& selectedDraft() override { return draftSelection; }
     PaletteModel& paletteSlice() override { return *this; }

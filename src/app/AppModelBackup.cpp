@@ -28,7 +28,7 @@ SettingsBackup::Content AppModel::backupContent() {
     c.entries = entries.get();
     c.rules = rules.get();
     c.palettes = palettes.get();
-    c.macros = macros.get();
+    c.macros = macros.get().toVector();
     c.images = SettingsBackup::images(backupImageFolder(store_));
     c.window = windowSettings.get();
     c.present = presentSettings.get();

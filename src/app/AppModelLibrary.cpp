@@ -17,7 +17,7 @@ namespace varnok {
 namespace {
 std::string machineOf(const platform::Platform& p) { return p.host ? AppInfo::machineName(*p.host) : std::string(); }
 
-std::vector<Macro>::const_iterator findMacro(const std::vector<Macro>& list, const Uuid& id) {
+MacroSeries::const_iterator findMacro(const MacroSeries& list, const Uuid& id) {
     return std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
 }
 
@@ -28,21 +28,28 @@ bool startsByItself(MacroTrigger::Kind kind) { return kind != MacroTrigger::Kind
 
 void AppModel::addMacro(Macro macro) {
     const Uuid id = macro.id;
-    macros.modify([&](std::vector<Macro>& list) { list.push_back(std::move(macro)); });
+    macros.modify([&](MacroSeries& list) { list.push_back(std::move(macro)); });
     macroSelection.set(id);
     draftSelection.set(std::nullopt);
     showMacroTrash.set(false);
 }
 
 bool AppModel::updateMacro(const Uuid& id, const std::function<void(Macro&)>& change) {
-    const std::shared_ptr<const std::vector<Macro>> from = macros.shared();
-    std::vector<Macro> list = *from;
-    auto it = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
-    if (it == list.end()) return false;
-    change(*it);
-    // Every other macro is a copy of the list held: the check for a change looks at this one alone
-    // (unless the change itself set the list meanwhile).
-    if (macros.shared() == from) macroEditedAt_ = static_cast<std::size_t>(it - list.begin());
+    const std::shared_ptr<const MacroSeries> from = macros.shared();
+    // Typing edits one macro again and again: where it was last is looked at first.
+    std::size_t at = macroEditHint_;
+    if (at >= from->size() || (*from)[at].id != id) {
+        const auto found = findMacro(*from, id);
+        if (found == from->end()) return false;
+        at = found.index();
+    }
+    macroEditHint_ = at;
+    // The copy shares every chunk; only the edited macro's is copied.
+    MacroSeries list = *from;
+    change(list.edit(at));
+    // Every other macro is shared with the list held: the check for a change looks at this one
+    // alone (unless the change itself set the list meanwhile).
+    if (macros.shared() == from) macroEditedAt_ = at;
     macros.set(std::move(list));
     macroEditedAt_.reset();
     return true;

@@ -31,13 +31,13 @@ constexpr const char* kMacrosQueue = "macros-write";
 constexpr const char* kMacrosCacheQueue = "macros-cache";
 } // namespace
 
-std::vector<Macro> AppModel::cachedMacros(const platform::Platform& platform) {
+MacroSeries AppModel::cachedMacros(const platform::Platform& platform) {
     if (platform.env && DemoSample::active(*platform.env)) return {};
     if (auto data = platform.defaults->data(macrosCacheKey)) {
         try {
             auto list = decodeMacros(*data);
             StepIds::renewRepeats(list);
-            return list;
+            return MacroSeries(std::move(list));
         } catch (const std::exception&) {
             // A damaged cache: the file read at loading decides.
         }
@@ -46,16 +46,19 @@ std::vector<Macro> AppModel::cachedMacros(const platform::Platform& platform) {
 }
 
 void AppModel::registerMacrosFile() {
-    macrosFile_ = &files_.add(ModelFileKind<std::vector<Macro>>{
+    macrosFile_ = &files_.add(ModelFileKind<MacroSeries>{
         .fileName = macrosFileName,
         .value = &macros,
         .load = [](const Store& store, const fs::path& file) {
             MacrosLoad read = loadMacros(store, file);
             if (read.isLoaded()) StepIds::renewRepeats(read.value);
-            return read;
+            return Loaded<MacroSeries>{read.kind == MacrosLoad::Kind::loaded   ? Loaded<MacroSeries>::Kind::loaded
+                                     : read.kind == MacrosLoad::Kind::failed ? Loaded<MacroSeries>::Kind::failed
+                                                                             : Loaded<MacroSeries>::Kind::none,
+                                     MacroSeries(std::move(read.value)), std::move(read.message)};
         },
-        .save = [](const Store& store, const std::vector<Macro>& v, const fs::path& file) { saveMacros(store, v, file); },
-        .empty = [](const std::vector<Macro>& list) { return list.empty(); },
+        .save = [](const Store& store, const MacroSeries& v, const fs::path& file) { saveMacros(store, v, file); },
+        .empty = [](const MacroSeries& list) { return list.empty(); },
         .name = "マクロ",
         .title = "マクロ",
         .readNotice = "ほかの Mac で変えたマクロを読み込みました",
@@ -77,17 +80,17 @@ void AppModel::registerMacrosFile() {
                 if (macrosCacheCurrent_) macrosNote_.write(file, modified);
             },
     });
-    macrosWriter_ = std::make_unique<BackgroundWrite<std::vector<Macro>>>(
+    macrosWriter_ = std::make_unique<BackgroundWrite<MacroSeries>>(
         scheduler_, kMacrosQueue,
-        [store = &store_](const std::vector<Macro>& list, const fs::path& file) { saveMacros(*store, list, file); });
+        [store = &store_](const MacroSeries& list, const fs::path& file) { saveMacros(*store, list, file); });
 }
 
-void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Macro>& now) {
+void AppModel::macrosChanged(const MacroSeries& old, const MacroSeries& now) {
     const bool fromFile = macrosFile_ && macrosFile_->applying();
     // Only the assignment it was meant for reads it, not one an observer makes meanwhile.
     const std::optional<std::size_t> editedAt = std::exchange(macroEditedAt_, std::nullopt);
-    std::shared_ptr<const std::vector<Macro>> previous = std::exchange(macrosHeld_, macros.shared());
-    if (!previous || previous.get() != &old) previous = std::make_shared<const std::vector<Macro>>(old);
+    std::shared_ptr<const MacroSeries> previous = std::exchange(macrosHeld_, macros.shared());
+    if (!previous || previous.get() != &old) previous = std::make_shared<const MacroSeries>(old);
     if (!fromFile && !dryRun_) registerMacroUndo(std::move(previous), editedAt);
     if (!dryRun_) {
         macrosNote_.drop();
@@ -111,7 +114,7 @@ void AppModel::macrosChanged(const std::vector<Macro>& old, const std::vector<Ma
 namespace {
 
 // The stored form of the cache, none when the list did not encode.
-std::optional<Json> encodedCache(EncodedList<Macro>& cache, const std::vector<Macro>& list) {
+std::optional<Json> encodedCache(EncodedList<Macro>& cache, const MacroSeries& list) {
     try {
         return platform::UserDefaults::encodeData(cache.encode(list));
     } catch (const std::exception&) {
@@ -164,7 +167,8 @@ void AppModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
     if (macrosNoteOwed_ && at >= macrosNoteOwed_->at) owed = std::exchange(macrosNoteOwed_, std::nullopt);
     if (!stored) return;
     try {
-        platform_.defaults->setStoredData(macrosCacheKey, std::move(*stored));
+        // A change of the list came before: an undo back to the same bytes writes them once more.
+        platform_.defaults->replaceStoredData(macrosCacheKey, std::move(*stored));
         macrosCacheCurrent_ = true;
     } catch (const std::exception&) {
         return;
@@ -172,9 +176,9 @@ void AppModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
     if (owed && owed->at == at && at == macrosChanges_) macrosNote_.write(owed->file, owed->modified);
 }
 
-void AppModel::registerMacroUndo(std::shared_ptr<const std::vector<Macro>> previous, std::optional<std::size_t> editedAt) {
+void AppModel::registerMacroUndo(std::shared_ptr<const MacroSeries> previous, std::optional<std::size_t> editedAt) {
     if (suppressMacroUndo_) return;
-    const std::vector<Macro>& list = macros.get();
+    const MacroSeries& list = macros.get();
     const bool same = editedAt && previous->size() == list.size() ? (*previous)[*editedAt] == list[*editedAt]
                                                                   : *previous == list;
     if (same) return;
@@ -195,7 +199,7 @@ bool AppModel::keepsMacroHistory() const {
 
 // The history's share of a write runs where the write runs, after it: a snapshot of 1,000 macros
 // takes longer than a frame. The first write of a run seeds it with the file as it stood.
-std::function<void(const std::vector<Macro>&)> AppModel::historyAfterWrite(const fs::path& file) {
+std::function<void(const MacroSeries&)> AppModel::historyAfterWrite(const fs::path& file) {
     if (!keepsMacroHistory()) return {};
     MacroHistoryLink* history = s_.links.macroHistory;
     // Read here: the store's place lives in the user defaults, which the queue may not read.
@@ -207,7 +211,7 @@ std::function<void(const std::vector<Macro>&)> AppModel::historyAfterWrite(const
             if (there.isLoaded()) history->seed(there.value, store->modified(file), data);
         });
     }
-    return [history, at = scheduler_.now(), data](const std::vector<Macro>& list) { history->record(list, at, data); };
+    return [history, at = scheduler_.now(), data](const MacroSeries& list) { history->record(list, at, data); };
 }
 
 void AppModel::persistMacros() {
@@ -232,7 +236,7 @@ void AppModel::writeMacrosInBackground() {
         return;
     }
     // A copy is the main thread's whole share of the write.
-    auto value = std::make_shared<const std::vector<Macro>>(macros.get());
+    auto value = std::make_shared<const MacroSeries>(macros.get());
     macrosWriter_->write(value, *path,
                          guard_.wrap([this, path = *path](const std::optional<std::string>& error) {
                              macrosDirty_ = macrosSaveWork_.active() || macrosWriter_->busy();
@@ -256,7 +260,7 @@ std::vector<RemapRule> AppModel::macroKeys(const Uuid& macro) const {
 void AppModel::addMacro(const std::string& name) {
     Macro m = Macro::make(name);
     const Uuid id = m.id;
-    macros.modify([&](std::vector<Macro>& list) { list.push_back(std::move(m)); });
+    macros.modify([&](MacroSeries& list) { list.push_back(std::move(m)); });
     macroSelection.set(id);
 }
 
@@ -268,12 +272,12 @@ void AppModel::duplicateMacro(const Uuid& id) {
     copy.name += L(" のコピー");
     copy.steps = StepTree::renew(copy.steps);
     const Uuid copyID = copy.id;
-    macros.modify([&](std::vector<Macro>& l) { l.push_back(std::move(copy)); });
+    macros.modify([&](MacroSeries& l) { l.push_back(std::move(copy)); });
     macroSelection.set(copyID);
 }
 
 void AppModel::moveMacros(const std::vector<std::size_t>& from, std::size_t to) {
-    std::vector<Macro> list = macros.get();
+    std::vector<Macro> list = macros.get().toVector();
     moveOffsets(list, from, to);
     macros.set(std::move(list));
 }

@@ -63,7 +63,7 @@ std::vector<std::string> AppModel::trashUnread(const fs::path& file) const {
 }
 
 void AppModel::deleteMacro(const Uuid& id) {
-    std::vector<Macro> list = macros.get();
+    std::vector<Macro> list = macros.get().toVector();
     std::vector<RemapRule> ruleList = rules.get();
     std::vector<KeyPalette> paletteList = palettes.get();
     auto it = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
@@ -100,7 +100,7 @@ void AppModel::restoreMacro(const Uuid& id, std::optional<std::int64_t> at) {
     if (found == trash.end()) return;
     const TrashedMacro entry = *found;
 
-    std::vector<Macro> list = macros.get();
+    std::vector<Macro> list = macros.get().toVector();
     std::vector<RemapRule> ruleList = rules.get();
     std::vector<KeyPalette> paletteList = palettes.get();
     MacroTrash::putBack(entry, list, ruleList, paletteList, at);

@@ -7,7 +7,7 @@
 namespace varnok {
 
 void AppModel::tryStep(const Uuid& macroID, const Uuid& stepID, const StepSlot& slot, bool toEnd) {
-    const std::vector<Macro>& all = macros.get();
+    const MacroSeries& all = macros.get();
     const Macro* macro = nullptr;
     for (const Macro& m : all)
         if (m.id == macroID) {

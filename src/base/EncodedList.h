@@ -35,7 +35,8 @@ public:
     explicit EncodedList(Direct direct) : direct_(std::move(direct)) {}
 
     // The same text as writeJson(list).dump().
-    const std::string& encode(const std::vector<T>& list) {
+    template <class List>
+    const std::string& encode(const List& list) {
         std::vector<Piece> next;
         next.reserve(list.size());
         std::vector<bool> taken(pieces_.size(), false);

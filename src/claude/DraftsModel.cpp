@@ -96,7 +96,7 @@ MacroCheck::Machine DraftsModel::machineCheck() const {
 
 SettingCheck::Context DraftsModel::settingContext() const {
     SettingCheck::Context c = SettingCheck::Context::over(platform_);
-    c.macros = owner_.macroList().get();
+    c.macros = owner_.macroList().get().toVector();
     c.palettes = owner_.paletteSlice().palettes.get();
     c.rules = owner_.rulesSlice().rules.get();
     c.entries = owner_.launcherEntries();
@@ -164,9 +164,10 @@ void DraftsModel::adoptDraft(const MacroDraft& draft) {
         return;
     }
     const Macro adopted = *draft.macro;
-    owner_.macroList().modify([&](std::vector<Macro>& list) {
-        const auto at = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == adopted.id; });
-        if (at != list.end()) *at = adopted;
+    owner_.macroList().modify([&](MacroSeries& list) {
+        const MacroSeries& read = list;
+        const auto at = std::find_if(read.begin(), read.end(), [&](const Macro& m) { return m.id == adopted.id; });
+        if (at != read.end()) list.edit(at.index()) = adopted;
         else list.push_back(adopted);
     });
     owner_.selectedDraft().set(std::nullopt);

@@ -12,6 +12,7 @@
 #include "claude/SettingDraft.h"
 #include "macro/Macro.h"
 #include "macro/MacroCheck.h"
+#include "macro/MacroSeries.h"
 #include "settings/Feature.h"
 #include "settings/LaunchEntry.h"
 #include "store/Notice.h"
@@ -40,7 +41,7 @@ public:
         virtual Published<std::optional<Notice>>& noticeCell() = 0;
         // The page shown.
         virtual Published<Feature>& shownFeature() = 0;
-        virtual Published<std::vector<Macro>>& macroList() = 0;
+        virtual Published<MacroSeries>& macroList() = 0;
         virtual Published<std::optional<Uuid>>& selectedMacro() = 0;
         // The macro draft the macro page shows.
         virtual Published<std::optional<std::filesystem::path>>& selectedDraft() = 0;

@@ -8,6 +8,7 @@
 #include "base/Subscription.h"
 #include "keyboard/Toast.h"
 #include "macro/Macro.h"
+#include "macro/MacroSeries.h"
 #include "palette/PaletteLink.h"
 #include "present/PresentSettings.h"
 #include "window/WindowSettings.h"
@@ -73,7 +74,7 @@ public:
 class MacroEngine {
 public:
     virtual ~MacroEngine() = default;
-    virtual void setMacros(const std::vector<Macro>& macros) = 0;
+    virtual void setMacros(const MacroSeries& macros) = 0;
     virtual void run(const Macro& macro, const std::string& trigger) = 0;
     // A run whose outcome ("ok", "missing", "cancelled", "failed" or "refused", and a message) goes
     // to done; a macro already running is ignored, without done.
@@ -95,9 +96,9 @@ public:
     virtual ~MacroHistoryLink() = default;
     // The list as the file held it when this run first wrote it. dataFolder: the macro data folder
     // as the main thread read it.
-    virtual void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate,
+    virtual void seed(const MacroSeries& macros, std::optional<TimePoint> fileDate,
                       const std::filesystem::path& dataFolder) = 0;
-    virtual void record(const std::vector<Macro>& macros, TimePoint now, const std::filesystem::path& dataFolder) = 0;
+    virtual void record(const MacroSeries& macros, TimePoint now, const std::filesystem::path& dataFolder) = 0;
 };
 
 // The recorder of typing and application switches: one recording at a time, whose steps go to

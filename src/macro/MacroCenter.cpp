@@ -10,6 +10,7 @@
 #include "platform/Sound.h"
 #include "remap/RemapTarget.h"
 
+#include <utility>
 #include <algorithm>
 
 namespace varnok {
@@ -52,10 +53,26 @@ MacroCenter::~MacroCenter() {
     TargetNames::install(std::move(names));
 }
 
-void MacroCenter::setMacros(std::vector<Macro> macros) {
-    macros_ = std::make_shared<const std::vector<Macro>>(std::move(macros));
-    names_.clear();
-    for (const Macro& m : *macros_) names_.emplace(m.id, m.name);
+namespace {
+
+// Whether the macros that changed kept their ids and names, so that the names stay as they are.
+bool sameNames(const MacroSeries& before, const MacroSeries& now) {
+    const auto changed = MacroSeries::changedRanges(before, now);
+    if (!changed) return false;
+    for (const auto& [from, to] : *changed)
+        for (std::size_t i = from; i < to; ++i)
+            if (before[i].id != now[i].id || before[i].name != now[i].name) return false;
+    return true;
+}
+
+} // namespace
+
+void MacroCenter::setMacros(MacroSeries macros) {
+    const SharedMacros before = std::exchange(macros_, std::make_shared<const MacroSeries>(std::move(macros)));
+    if (!sameNames(*before, *macros_)) {
+        names_.clear();
+        for (const Macro& m : *macros_) names_.emplace(m.id, m.name);
+    }
     TargetNames names = TargetNames::current();
     names.macro = [this](const Uuid& id) -> std::optional<std::string> {
         auto it = names_.find(id);

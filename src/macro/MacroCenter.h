@@ -11,6 +11,7 @@
 #include "keyboard/Handoffs.h"
 #include "keyboard/Toast.h"
 #include "macro/Macro.h"
+#include "macro/MacroSeries.h"
 #include "macro/MacroCond.h"
 #include "macro/MacroRunLog.h"
 #include "macro/MacroVars.h"
@@ -64,7 +65,7 @@ public:
 };
 
 // The list as the center holds it, which the triggers share: a thousand macros run to megabytes.
-using SharedMacros = std::shared_ptr<const std::vector<Macro>>;
+using SharedMacros = std::shared_ptr<const MacroSeries>;
 
 class MacroTriggerLink {
 public:
@@ -150,8 +151,8 @@ public:
 
     // Rebuilds the names (and the summaries' and rules' look-ups of them) and, outside the
     // self-test, hands the list to the triggers.
-    void setMacros(std::vector<Macro> macros);
-    const std::vector<Macro>& macros() const { return *macros_; }
+    void setMacros(MacroSeries macros);
+    const MacroSeries& macros() const { return *macros_; }
     std::string name(const std::optional<Uuid>& id) const;
     bool isRunning(const Uuid& id) const { return running_.count(id) > 0; }
     const std::set<Uuid>& running() const { return running_; }
@@ -176,7 +177,7 @@ private:
              const std::optional<std::string>& step, const std::optional<std::string>& message);
 
     MacroServices s_;
-    SharedMacros macros_ = std::make_shared<const std::vector<Macro>>();
+    SharedMacros macros_ = std::make_shared<const MacroSeries>();
     std::map<Uuid, std::string> names_;
     std::set<Uuid> running_;
     std::map<Uuid, CancelToken> tokens_;

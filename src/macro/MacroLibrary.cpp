@@ -81,7 +81,17 @@ bool holdsAll(const Macro& m, const std::vector<std::string>& terms) {
 
 } // namespace
 
-std::vector<Section> sections(const std::vector<Macro>& macros, std::string_view query) {
+namespace {
+template <class List>
+std::vector<Section> sectionsOf(const List& macros, std::string_view query);
+} // namespace
+
+std::vector<Section> sections(const MacroSeries& macros, std::string_view query) { return sectionsOf(macros, query); }
+std::vector<Section> sections(const std::vector<Macro>& macros, std::string_view query) { return sectionsOf(macros, query); }
+
+namespace {
+template <class List>
+std::vector<Section> sectionsOf(const List& macros, std::string_view query) {
     std::vector<std::string> words;
     for (const std::string& t : terms(query)) words.push_back(searchFolded(t));
     std::vector<Section> out;
@@ -100,24 +110,25 @@ std::vector<Section> sections(const std::vector<Macro>& macros, std::string_view
     if (!ungrouped.macros.empty()) out.push_back(std::move(ungrouped));
     return out;
 }
+} // namespace
 
-std::vector<std::string> groups(const std::vector<Macro>& macros) {
+std::vector<std::string> groups(const MacroSeries& macros) {
     std::vector<std::string> out;
     for (const Macro& m : macros)
         if (!m.group.empty() && std::find(out.begin(), out.end(), m.group) == out.end()) out.push_back(m.group);
     return out;
 }
 
-std::vector<Macro> renamingGroup(const std::vector<Macro>& macros, const std::string& from, std::string_view to) {
+std::vector<Macro> renamingGroup(const MacroSeries& macros, const std::string& from, std::string_view to) {
     const std::string name = trimWhitespace(to);
-    if (from.empty() || name.empty() || name == from) return macros;
-    std::vector<Macro> out = macros;
+    if (from.empty() || name.empty() || name == from) return macros.toVector();
+    std::vector<Macro> out = macros.toVector();
     for (Macro& m : out)
         if (m.group == from) m.group = name;
     return out;
 }
 
-std::vector<Macro> reorderingGroups(const std::vector<Macro>& macros, const std::vector<std::string>& order) {
+std::vector<Macro> reorderingGroups(const MacroSeries& macros, const std::vector<std::string>& order) {
     constexpr std::int64_t last = std::numeric_limits<std::int64_t>::max();
     std::unordered_map<std::string, std::int64_t> position;
     for (std::size_t i = 0; i < order.size(); ++i) position.try_emplace(order[i], static_cast<std::int64_t>(i));

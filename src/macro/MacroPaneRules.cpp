@@ -17,15 +17,28 @@ double stepUp(double width, double low, double high) { return clamp(std::min(wid
 
 double stepDown(double width, double low, double high) { return clamp(std::max(width - accessStep, low), low, high); }
 
+namespace {
+template <class List>
+const Macro* selectedIn(const List& macros, const std::optional<Uuid>& selection);
+} // namespace
+
+const Macro* selected(const MacroSeries& macros, const std::optional<Uuid>& selection) { return selectedIn(macros, selection); }
 const Macro* selected(const std::vector<Macro>& macros, const std::optional<Uuid>& selection) {
+    return selectedIn(macros, selection);
+}
+
+namespace {
+template <class List>
+const Macro* selectedIn(const List& macros, const std::optional<Uuid>& selection) {
     if (selection)
         for (const Macro& m : macros)
             if (m.id == *selection) return &m;
     return macros.empty() ? nullptr : &macros.front();
 }
+} // namespace
 
 Detail detail(bool showTrash, const std::optional<std::filesystem::path>& draftSelection,
-              const std::vector<MacroDraft>& drafts, const std::vector<Macro>& macros,
+              const std::vector<MacroDraft>& drafts, const MacroSeries& macros,
               const std::optional<Uuid>& macroSelection) {
     Detail d;
     if (showTrash) {

@@ -5,6 +5,7 @@
 
 #include "base/Uuid.h"
 #include "macro/Macro.h"
+#include "macro/MacroSeries.h"
 #include "macro/MacroCheck.h"
 #include "macro/MacroRunLog.h"
 
@@ -33,7 +34,9 @@ double stepUp(double width, double low = minListWidth, double high = maxListWidt
 double stepDown(double width, double low = minListWidth, double high = maxListWidth);
 
 // The selected macro: the one of the selection, else the first; none for an empty list.
+const Macro* selected(const MacroSeries& macros, const std::optional<Uuid>& selection);
 const Macro* selected(const std::vector<Macro>& macros, const std::optional<Uuid>& selection);
+const Macro* selected(MacroSeries&& macros, const std::optional<Uuid>& selection) = delete;
 
 struct Detail {
     enum class Kind { trash, draft, macro, empty };
@@ -45,7 +48,7 @@ struct Detail {
 // The trash over a listed draft over the selected macro; a selection naming no listed draft falls
 // through.
 Detail detail(bool showTrash, const std::optional<std::filesystem::path>& draftSelection,
-              const std::vector<MacroDraft>& drafts, const std::vector<Macro>& macros,
+              const std::vector<MacroDraft>& drafts, const MacroSeries& macros,
               const std::optional<Uuid>& macroSelection);
 // The shelf works only beside a macro's editor.
 bool shelfEnabled(const Detail& detail);

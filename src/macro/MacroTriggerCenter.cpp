@@ -10,6 +10,7 @@
 #include "platform/Wake.h"
 #include "platform/Workspace.h"
 
+#include <utility>
 #include <cmath>
 #include <set>
 
@@ -73,9 +74,47 @@ MacroTriggerCenter::~MacroTriggerCenter() {
 
 // --- the list and the watchers ---------------------------------------------------------------------
 
+namespace {
+
+// One macro's share of the signature, none for a macro without triggers.
+void putMacro(std::string& out, const Macro& m) {
+    put(out, m.id);
+    put(out, m.name);
+    out += '[';
+    for (std::size_t i = 0; i < m.offMacs.size(); ++i) {
+        if (i) out += ',';
+        put(out, m.offMacs[i]);
+    }
+    out += ']';
+    for (const MacroTrigger& t : m.triggers) put(out, t);
+}
+
+bool sameShare(const Macro& a, const Macro& b) {
+    if (a.triggers.empty() || b.triggers.empty()) return a.triggers.empty() == b.triggers.empty();
+    std::string x, y;
+    putMacro(x, a);
+    putMacro(y, b);
+    return x == y;
+}
+
+// Whether the signature of now is the one of before, from the macros that changed alone; false
+// when that cannot be told without the whole list.
+bool sameSignature(const MacroSeries& before, const MacroSeries& now) {
+    const auto changed = MacroSeries::changedRanges(before, now);
+    if (!changed) return false;
+    for (const auto& [from, to] : *changed)
+        for (std::size_t i = from; i < to; ++i)
+            if (!sameShare(before[i], now[i])) return false;
+    return true;
+}
+
+} // namespace
+
 void MacroTriggerCenter::update(SharedMacros macros) {
-    macros_ = std::move(macros);
+    const SharedMacros before = std::exchange(macros_, std::move(macros));
     startIfNeeded();
+    // An edit of a step leaves the watched part as it was: no need to walk every macro.
+    if (sameSignature(*before, *macros_)) return;
     std::string sig = signature(*macros_);
     if (sig == signature_) return;
     signature_ = std::move(sig);
@@ -83,22 +122,14 @@ void MacroTriggerCenter::update(SharedMacros macros) {
     pendingUpdate_ = s_.scheduler->after(rebuildDelay, guard_.wrap([this] { rebuild(); }));
 }
 
-std::string MacroTriggerCenter::signature(const std::vector<Macro>& macros) {
+std::string MacroTriggerCenter::signature(const MacroSeries& macros) {
     std::string out;
     bool first = true;
     for (const Macro& m : macros) {
         if (m.triggers.empty()) continue;
         if (!first) out += '|';
         first = false;
-        put(out, m.id);
-        put(out, m.name);
-        out += '[';
-        for (std::size_t i = 0; i < m.offMacs.size(); ++i) {
-            if (i) out += ',';
-            put(out, m.offMacs[i]);
-        }
-        out += ']';
-        for (const MacroTrigger& t : m.triggers) put(out, t);
+        putMacro(out, m);
     }
     return out;
 }

@@ -39,7 +39,7 @@ class Workspace;
 class TriggerGate {
 public:
     virtual ~TriggerGate() = default;
-    virtual const std::vector<Macro>& macros() const = 0;
+    virtual const MacroSeries& macros() const = 0;
     virtual bool isRunning(const Uuid& id) const = 0;
     // Calls done exactly once for every run it is handed, refused ones included; a macro that is
     // still running is ignored without done. done comes while the macro still counts as running.
@@ -52,7 +52,7 @@ public:
 class GateOver final : public TriggerGate {
 public:
     explicit GateOver(MacroCenter& center) : center_(center) {}
-    const std::vector<Macro>& macros() const override { return center_.macros(); }
+    const MacroSeries& macros() const override { return center_.macros(); }
     bool isRunning(const Uuid& id) const override { return center_.isRunning(id); }
     void run(const Macro& macro, const std::string& trigger, MacroCenter::Done done, MacroVariables vars) override {
         center_.run(macro, trigger, std::move(done), std::move(vars));
@@ -110,8 +110,8 @@ public:
     // Every handler uses the new list at once; the watchers follow 0.8 s after the last change of
     // the watched triggers.
     void update(SharedMacros macros) override;
-    void update(const std::vector<Macro>& macros) { update(std::make_shared<const std::vector<Macro>>(macros)); }
-    const std::vector<Macro>& macros() const { return *macros_; }
+    void update(const MacroSeries& macros) { update(std::make_shared<const MacroSeries>(macros)); }
+    const MacroSeries& macros() const { return *macros_; }
 
     // The macros with a menu-bar trigger that applies here, in list order.
     std::vector<Macro> menubarMacros() const;
@@ -123,7 +123,7 @@ public:
     PauseState pause;
 
     // The watched part of a list: macros with triggers, by id, name, off-Macs and triggers.
-    static std::string signature(const std::vector<Macro>& macros);
+    static std::string signature(const MacroSeries& macros);
     // "yyyyMMddHHmm" in en_US_POSIX and the zone (empty: the process's).
     static std::string minuteKey(TimePoint t, std::string_view zone = {});
 
@@ -192,7 +192,7 @@ private:
     static TimePoint at(const std::map<Uuid, TimePoint>& m, const Uuid& id);
 
     TriggerServices s_;
-    SharedMacros macros_ = std::make_shared<const std::vector<Macro>>();
+    SharedMacros macros_ = std::make_shared<const MacroSeries>();
     Timer timer_;
     std::map<Uuid, std::string> fired_;
     std::map<Uuid, TimePoint> lastAppRun_;

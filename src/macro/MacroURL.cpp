@@ -201,7 +201,19 @@ std::optional<Action> parse(std::string_view url) {
     return std::nullopt;
 }
 
+namespace {
+template <class List>
+const Macro* findIn(std::string_view text, const List& macros, bool exactOnly);
+} // namespace
+
+const Macro* find(std::string_view text, const MacroSeries& macros, bool exactOnly) { return findIn(text, macros, exactOnly); }
 const Macro* find(std::string_view text, const std::vector<Macro>& macros, bool exactOnly) {
+    return findIn(text, macros, exactOnly);
+}
+
+namespace {
+template <class List>
+const Macro* findIn(std::string_view text, const List& macros, bool exactOnly) {
     if (auto id = Uuid::parse(text))
         for (const Macro& m : macros)
             if (m.id == *id) return &m;
@@ -221,5 +233,6 @@ const Macro* find(std::string_view text, const std::vector<Macro>& macros, bool 
     }
     return only;
 }
+} // namespace
 
 } // namespace varnok::MacroURL

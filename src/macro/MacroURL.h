@@ -3,6 +3,7 @@
 // here acts: the shell and the model carry the action out.
 
 #include "macro/Macro.h"
+#include "macro/MacroSeries.h"
 
 #include <optional>
 #include <string>
@@ -23,7 +24,10 @@ std::optional<Action> parse(std::string_view url);
 
 // The macro a text names: its id, its exact name, or its name with case and width aside; then,
 // unless exactOnly, the one name that contains the text. Several partial matches name none.
+const Macro* find(std::string_view text, const MacroSeries& macros, bool exactOnly = false);
 const Macro* find(std::string_view text, const std::vector<Macro>& macros, bool exactOnly = false);
+// The macro found points into the list: never into a temporary one.
+const Macro* find(std::string_view text, MacroSeries&& macros, bool exactOnly = false) = delete;
 
 // Percent-decoding; none when a "%" is not followed by two hexadecimal digits.
 std::optional<std::string> percentDecoded(std::string_view text);

@@ -23,10 +23,10 @@ MacrosLoad loadMacros(const Store& store, const std::filesystem::path& file) {
     return store.loadDocument<std::vector<Macro>>(file, DocumentKind{L(kind.name.c_str()), kind.unreadable}, decodeMacros);
 }
 
-void saveMacros(const Store& store, const std::vector<Macro>& macros, const std::filesystem::path& file) {
+void saveMacros(const Store& store, const MacroSeries& macros, const std::filesystem::path& file) {
     // Text that is not UTF-8 takes the document's way, whose JSON library refuses it.
     if (auto text = macrosText(macros)) store.saveEncoded(*text, file);
-    else store.saveJson(encodeMacros(macros), file);
+    else store.saveJson(encodeMacros(macros.toVector()), file);
 }
 
 } // namespace varnok

@@ -4,6 +4,7 @@
 // fails the whole file.
 
 #include "macro/Macro.h"
+#include "macro/MacroSeries.h"
 #include "store/Store.h"
 
 #include <filesystem>
@@ -27,6 +28,6 @@ Json encodeMacros(const std::vector<Macro>& macros);
 
 MacrosLoad loadMacros(const Store& store, const std::filesystem::path& file);
 // Throws the store's not-arrived error for a stub, and the errors of folder and atomic write.
-void saveMacros(const Store& store, const std::vector<Macro>& macros, const std::filesystem::path& file);
+void saveMacros(const Store& store, const MacroSeries& macros, const std::filesystem::path& file);
 
 } // namespace varnok

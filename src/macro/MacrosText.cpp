@@ -159,7 +159,7 @@ public:
 
 } // namespace
 
-std::optional<std::string> macrosText(const std::vector<Macro>& macros) {
+std::optional<std::string> macrosText(const MacroSeries& macros) {
     MacrosWriter writer;
     std::string& out = writer.w.out;
     if (macros.empty()) return std::string("[]\n");

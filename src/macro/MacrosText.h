@@ -3,6 +3,7 @@
 // document in between: at a thousand macros the document costs ten times the rest.
 
 #include "macro/Macro.h"
+#include "macro/MacroSeries.h"
 
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@ namespace varnok {
 
 // The bytes the store writes for encodeMacros (pretty, sorted keys, "/" escaped); none when a text
 // is not UTF-8, which only the JSON library reports.
-std::optional<std::string> macrosText(const std::vector<Macro>& macros);
+std::optional<std::string> macrosText(const MacroSeries& macros);
 
 // One macro as it stands in that text: an element of the array, its lines two spaces in, no line
 // break after it; none when a text is not UTF-8.

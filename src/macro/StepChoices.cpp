@@ -122,7 +122,7 @@ std::vector<std::string> toggledMac(std::vector<std::string> macs, const std::st
     return macs;
 }
 
-std::vector<std::pair<std::optional<Uuid>, std::string>> callMacroRows(const std::vector<Macro>& macros,
+std::vector<std::pair<std::optional<Uuid>, std::string>> callMacroRows(const MacroSeries& macros,
                                                                        const std::optional<Uuid>& shown) {
     std::vector<std::pair<std::optional<Uuid>, std::string>> rows{{std::nullopt, L("選択してください")}};
     for (const Macro& m : macros)
@@ -144,7 +144,7 @@ bool duplicated(std::vector<MacroStep>& root, const StepSlot& slot, const Uuid& 
     return true;
 }
 
-std::optional<Uuid> shownMacro(const std::vector<Macro>& macros, const std::optional<Uuid>& selection) {
+std::optional<Uuid> shownMacro(const MacroSeries& macros, const std::optional<Uuid>& selection) {
     if (selection)
         for (const Macro& m : macros)
             if (m.id == *selection) return m.id;

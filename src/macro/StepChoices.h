@@ -5,6 +5,7 @@
 // editor shows.
 
 #include "macro/Macro.h"
+#include "macro/MacroSeries.h"
 #include "macro/MacroCond.h"
 
 #include <optional>
@@ -47,7 +48,7 @@ std::vector<std::string> variableNames(const std::vector<MacroStep>& root, const
 std::vector<std::string> offeredMacs(const std::vector<std::string>& known, const std::vector<std::string>& macs);
 std::vector<std::string> toggledMac(std::vector<std::string> macs, const std::string& name, bool on);
 // "選択してください" for none, then every macro but the one shown, in list order.
-std::vector<std::pair<std::optional<Uuid>, std::string>> callMacroRows(const std::vector<Macro>& macros,
+std::vector<std::pair<std::optional<Uuid>, std::string>> callMacroRows(const MacroSeries& macros,
                                                                        const std::optional<Uuid>& shown);
 
 // Inserts a copy of the step with fresh ids (its nested steps' too) right after it in the slot's
@@ -55,6 +56,6 @@ std::vector<std::pair<std::optional<Uuid>, std::string>> callMacroRows(const std
 bool duplicated(std::vector<MacroStep>& root, const StepSlot& slot, const Uuid& id);
 
 // The macro the editor shows: the selected one, else the first.
-std::optional<Uuid> shownMacro(const std::vector<Macro>& macros, const std::optional<Uuid>& selection);
+std::optional<Uuid> shownMacro(const MacroSeries& macros, const std::optional<Uuid>& selection);
 
 } // namespace varnok::StepChoices

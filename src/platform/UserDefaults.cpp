@@ -189,6 +189,14 @@ void UserDefaults::setStoredData(const std::string& key, Json stored) {
     store(key, std::move(stored));
 }
 
+void UserDefaults::replaceStoredData(const std::string& key, Json stored) {
+    if (!isTagged(stored, kDataTag) || !stored.begin().value().is_string())
+        throw std::invalid_argument("not a data value's stored form");
+    replace(key, std::move(stored));
+}
+
+void UserDefaults::replace(const std::string& key, Json value) { store(key, std::move(value)); }
+
 void UserDefaults::remove(const std::string& key) { erase(key); }
 
 Json UserDefaults::encodeData(std::string_view bytes) {

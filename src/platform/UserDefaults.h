@@ -48,6 +48,9 @@ public:
     // Data already in its stored form (encodeData's, which may run on any thread: the caches run to
     // megabytes). Throws std::invalid_argument for anything else.
     void setStoredData(const std::string& key, Json stored);
+    // The same for a value that its caller knows to differ from the stored one (a cache after a
+    // change): the two are not compared, which for megabytes costs more than the edit did.
+    void replaceStoredData(const std::string& key, Json stored);
     void remove(const std::string& key);
 
     // Another domain, as a suite of the platform's defaults; none for the program's own domain, which
@@ -66,6 +69,7 @@ public:
 protected:
     virtual const Json* find(std::string_view key) const = 0;
     virtual void store(const std::string& key, Json value) = 0;
+    virtual void replace(const std::string& key, Json value);
     virtual void erase(const std::string& key) = 0;
     virtual std::vector<std::string> storedKeys() const = 0;
 

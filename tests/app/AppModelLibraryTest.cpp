@@ -219,11 +219,11 @@ namespace {
 // The feature's history link, over the real history, as the macro feature plugs it in.
 struct RealHistoryLink final : MacroHistoryLink {
     explicit RealHistoryLink(MacroHistory& h) : history(h) {}
-    void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate, const fs::path& data) override {
-        history.seed(macros, fileDate, data);
+    void seed(const MacroSeries& macros, std::optional<TimePoint> fileDate, const fs::path& data) override {
+        history.seed(macros.toVector(), fileDate, data);
     }
-    void record(const std::vector<Macro>& macros, TimePoint now, const fs::path& data) override {
-        history.record(macros, now, data);
+    void record(const MacroSeries& macros, TimePoint now, const fs::path& data) override {
+        history.record(macros.toVector(), now, data);
     }
     MacroHistory& history;
 };

@@ -192,19 +192,19 @@ namespace {
 // What a start does with a list whose cache was noted as its file's content: the file is read only
 // when it changed since, or when the cache changed behind the note. A file whose bytes changed under
 // the same time shows that an unchanged one is not read at all.
-template <class T>
+template <class T, class List = std::vector<T>>
 struct CachedKind {
     const char* name;
     const char* fileName;
     const char* cacheKey;
-    Published<std::vector<T>> AppModel::*list;
+    Published<List> AppModel::*list;
     std::function<void(const Store&, const std::vector<T>&, const fs::path&)> save;
     std::function<std::string(const std::vector<T>&)> cache;
     std::vector<T> mine, other;
 };
 
-template <class T>
-void checkCachedStarts(ModelFixture& f, const CachedKind<T>& kind) {
+template <class T, class List = std::vector<T>>
+void checkCachedStarts(ModelFixture& f, const CachedKind<T, List>& kind) {
     SCOPED_TRACE(kind.name);
     const fs::path file = f.localFolder() / kind.fileName;
     auto later = [&file] { fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(10)); };
@@ -248,7 +248,7 @@ void checkCachedStarts(ModelFixture& f, const CachedKind<T>& kind) {
 using CachedStartTest = ModelFixture;
 
 TEST_F(CachedStartTest, AStartReadsAListsFileOnlyWhenTheCacheIsNotItsContent) {
-    checkCachedStarts<Macro>(
+    checkCachedStarts<Macro, MacroSeries>(
         *this, {"macros", "macros.json", "macros", &AppModel::macros,
                 [](const Store& s, const std::vector<Macro>& v, const fs::path& p) { saveMacros(s, v, p); },
                 [](const std::vector<Macro>& v) { return writeJson(v).dump(); },
@@ -266,7 +266,7 @@ TEST_F(CachedStartTest, AnEditDropsTheNoteUntilTheNextWrite) {
     AppModel& m = loaded();
     clock.runPending();   // the cache's queue stores the list read, and the note follows it
     ASSERT_TRUE(services.defaults.has("macrosSource"));
-    m.macros.modify([](std::vector<Macro>& l) { l.at(0).name = "edited"; });
+    m.macros.modify([](MacroSeries& l) { l.at(0).name = "edited"; });
     EXPECT_FALSE(services.defaults.has("macrosSource"));   // the cache changed: the note went
     m.persistMacros();
     EXPECT_TRUE(services.defaults.has("macrosSource"));

@@ -22,7 +22,7 @@ public:
     fs::path localFile() const { return store->folder(SyncMode::local) / "macros.json"; }
     std::vector<Macro> onDisk(const fs::path& file) const { return loadMacros(*store, file).value; }
     void rename(const std::string& name) {
-        model->macros.modify([&](std::vector<Macro>& l) { l.at(0).name = name; });
+        model->macros.modify([&](MacroSeries& l) { l.at(0).name = name; });
     }
     std::string noticeText() const { return model->notice.get() ? model->notice.get()->text : ""; }
 
@@ -261,7 +261,7 @@ TEST_F(MacroModelTest, AnUpdateIsAnUndoStepOnlyWhenItChangesTheMacro) {
     m.undoManager().removeAllActions();
     m.updateMacro(m.macros.get()[0].id, [&](Macro&) {
         m.setSuppressMacroUndo(true);
-        m.macros.modify([](std::vector<Macro>& l) { l[2].name = "x"; });
+        m.macros.modify([](MacroSeries& l) { l[2].name = "x"; });
         m.setSuppressMacroUndo(false);
     });
     EXPECT_EQ(m.macros.get()[2].name, "m2");
@@ -276,8 +276,8 @@ TEST_F(MacroModelTest, TheCacheFollowsEveryChange) {
     m.duplicateMacro(first.id);
     rename("改");
     m.moveMacros({2}, 0);
-    m.macros.modify([](std::vector<Macro>& l) { l.at(1).steps.push_back(MacroStep::make(MacroStep::Kind::key)); });
-    const std::vector<Macro> last = m.macros.get();
+    m.macros.modify([](MacroSeries& l) { l.at(1).steps.push_back(MacroStep::make(MacroStep::Kind::key)); });
+    const std::vector<Macro> last = m.macros.get().toVector();
     EXPECT_EQ(make().macros.get(), last);
 }
 

@@ -84,7 +84,7 @@ struct MacrosFile {
     static constexpr const char* readNotice = "ほかの Mac で変えたマクロを読み込みました";
     static Value a(ModelFixture&) { return {Macro::make("A", {MacroStep::make(MacroStep::Kind::wait)})}; }
     static Value b(ModelFixture&) { return {Macro::make("B"), Macro::make("C")}; }
-    static const Value& value(AppModel& m) { return m.macros.get(); }
+    static Value value(AppModel& m) { return m.macros.get().toVector(); }
     // The write follows the last change by 0.6 s.
     static void edit(ModelFixture& t, AppModel& m) {
         m.addMacro("Edited");

@@ -193,7 +193,7 @@ TEST_F(RepeatedStepIds, LaterOccurrencesGetFreshIdsSavedWithTheNextWrite) {
     EXPECT_FALSE(m.undoManager().canUndo());
     // Saved with the next write only.
     EXPECT_EQ(loadMacros(*store, file).value.at(0).steps[2].id, a.id);
-    m.macros.modify([](std::vector<Macro>& l) { l[0].name = "直した"; });
+    m.macros.modify([](MacroSeries& l) { l[0].name = "直した"; });
     clock.advance(1);
     EXPECT_EQ(loadMacros(*store, file).value.at(0).steps[2].id, m.macros.get().at(0).steps[2].id);
 }

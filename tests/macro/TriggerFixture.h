@@ -24,13 +24,13 @@ struct HeldGate final : TriggerGate {
     };
     explicit HeldGate(Scheduler& clock) : clock(clock) {}
     Scheduler& clock;
-    std::vector<Macro> list;
+    MacroSeries list;
     std::vector<Run> runs;
     std::vector<std::string> byId;   // "name:trigger"
     std::set<Uuid> active;
     bool refuse = false;
 
-    const std::vector<Macro>& macros() const override { return list; }
+    const MacroSeries& macros() const override { return list; }
     bool isRunning(const Uuid& id) const override { return active.count(id) > 0; }
     void run(const Macro& macro, const std::string& trigger, MacroCenter::Done done, MacroVariables vars) override {
         if (isRunning(macro.id)) return;

@@ -18,7 +18,7 @@ struct FakeMacroEngine final : MacroEngine {
     std::vector<std::vector<Macro>> lists;
     std::vector<std::pair<std::string, std::string>> runs;   // name, trigger
     std::function<void(const std::string&)> onFailure;
-    void setMacros(const std::vector<Macro>& macros) override { lists.push_back(macros); }
+    void setMacros(const MacroSeries& macros) override { lists.push_back(macros.toVector()); }
     void run(const Macro& macro, const std::string& trigger) override { runs.emplace_back(macro.name, trigger); }
     // Runs with a completion are held until the test answers them.
     struct Held {
@@ -41,11 +41,11 @@ struct FakeMacroEngine final : MacroEngine {
 struct FakeMacroHistory final : MacroHistoryLink {
     std::vector<std::string> calls;   // "seed:<count>", "record:<count>"
     std::vector<std::filesystem::path> folders;   // the data folder of each call
-    void seed(const std::vector<Macro>& macros, std::optional<TimePoint>, const std::filesystem::path& data) override {
+    void seed(const MacroSeries& macros, std::optional<TimePoint>, const std::filesystem::path& data) override {
         calls.push_back("seed:" + std::to_string(macros.size()));
         folders.push_back(data);
     }
-    void record(const std::vector<Macro>& macros, TimePoint, const std::filesystem::path& data) override {
+    void record(const MacroSeries& macros, TimePoint, const std::filesystem::path& data) override {
         calls.push_back("record:" + std::to_string(macros.size()));
         folders.push_back(data);
     }

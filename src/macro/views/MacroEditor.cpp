@@ -36,7 +36,7 @@ bool anyNeedsAX(const std::vector<MacroStep>& steps) {
     return false;
 }
 
-std::vector<Macro> othersThan(const std::vector<Macro>& macros, const Uuid& id) {
+std::vector<Macro> othersThan(const MacroSeries& macros, const Uuid& id) {
     std::vector<Macro> out;
     for (const Macro& m : macros)
         if (m.id != id) out.push_back(m);

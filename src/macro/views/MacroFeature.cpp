@@ -68,7 +68,7 @@ private:
 class EngineLink final : public MacroEngine {
 public:
     explicit EngineLink(MacroCenter& center) : center_(center) {}
-    void setMacros(const std::vector<Macro>& macros) override { center_.setMacros(macros); }
+    void setMacros(const MacroSeries& macros) override { center_.setMacros(macros); }
     void run(const Macro& macro, const std::string& trigger) override { center_.run(macro, trigger); }
     void run(const Macro& macro, const std::string& trigger, RunDone done) override {
         center_.run(macro, trigger, std::move(done));
@@ -85,11 +85,11 @@ private:
 class HistoryLink final : public MacroHistoryLink {
 public:
     explicit HistoryLink(MacroHistory& history) : history_(history) {}
-    void seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate, const std::filesystem::path& dataFolder) override {
-        history_.seed(macros, fileDate, dataFolder);
+    void seed(const MacroSeries& macros, std::optional<TimePoint> fileDate, const std::filesystem::path& dataFolder) override {
+        history_.seed(macros.toVector(), fileDate, dataFolder);
     }
-    void record(const std::vector<Macro>& macros, TimePoint now, const std::filesystem::path& dataFolder) override {
-        history_.record(macros, now, dataFolder);
+    void record(const MacroSeries& macros, TimePoint now, const std::filesystem::path& dataFolder) override {
+        history_.record(macros.toVector(), now, dataFolder);
     }
 
 private:

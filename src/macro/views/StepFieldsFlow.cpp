@@ -146,7 +146,8 @@ void StepFieldsBuild::callMacroFields() {
     });
     refresher([this, picker, rows](const MacroStep& st, const StepRoot&) {
         const AppModel* m = card.context().model;
-        auto now = StepChoices::callMacroRows(m ? m->macros.get() : std::vector<Macro>{}, card.context().macro);
+        static const MacroSeries none;
+        auto now = StepChoices::callMacroRows(m ? m->macros.get() : none, card.context().macro);
         if (now != *rows) {
             *rows = std::move(now);
             const QSignalBlocker quiet(picker);

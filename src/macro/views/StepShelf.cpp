@@ -9,6 +9,7 @@
 #include "macro/StepDrop.h"
 #include "macro/views/StepLook.h"
 
+#include <utility>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -137,12 +138,12 @@ QWidget* StepShelf::tile(MacroStep::Kind kind) const {
 
 void StepShelf::click(MacroStep::Kind kind) {
     if (!enabled_) return;
-    std::vector<Macro> macros = model_.macros.get();
+    MacroSeries macros = model_.macros.get();
     const auto shown = StepChoices::shownMacro(macros, model_.macroSelection.get());
     if (!shown) return;
-    for (Macro& m : macros)
-        if (m.id == *shown) {
-            m.steps.push_back(MacroStep::make(kind));
+    for (std::size_t i = 0; i < macros.size(); ++i)
+        if (std::as_const(macros)[i].id == *shown) {
+            macros.edit(i).steps.push_back(MacroStep::make(kind));
             break;
         }
     model_.macros.set(std::move(macros));

@@ -188,7 +188,7 @@ FeatureMaker feature() {
         auto parts = std::make_shared<Parts>(core);
         parts->finder = makeFinder(*parts, [p = parts.get()] {
             MacroCenter* gate = p->gate();
-            return gate ? gate->macros() : std::vector<Macro>{};
+            return gate ? gate->macros().toVector() : std::vector<Macro>{};
         });
         FeaturePlug plug;
         plug.handoffs.macroFinder = parts->finder.get();

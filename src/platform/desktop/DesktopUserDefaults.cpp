@@ -176,7 +176,8 @@ public:
     std::uint64_t landed = 0;   // the newest generation known to have finished
 
     const Json* find(std::string_view key) const;
-    void store(const std::string& key, Json value);
+    // compare: an equal value writes nothing (false: the caller knows it differs).
+    void store(const std::string& key, Json value, bool compare = true);
     void erase(std::string_view key);
 
 private:
@@ -339,17 +340,17 @@ const Json* DefaultsFile::find(std::string_view key) const {
     return nullptr;
 }
 
-void DefaultsFile::store(const std::string& key, Json value) {
+void DefaultsFile::store(const std::string& key, Json value, bool compare) {
     // The same value again (a window placed where it was) writes nothing.
     if (ownsFile(value)) {
         auto it = own.find(key);
-        if (it != own.end() && *it->second == value) return;
+        if (compare && it != own.end() && *it->second == value) return;
         own[key] = std::make_shared<const Json>(std::move(value));
         ownDirty.insert(key);
         if (values.erase(key)) mainDirty = true;
     } else {
         auto [at, added] = values.try_emplace(key, nullptr);
-        if (!added && at->second == value) return;
+        if (compare && !added && at->second == value) return;
         at->second = std::move(value);
         mainDirty = true;
         if (own.erase(key)) ownDirty.insert(key);
@@ -511,6 +512,7 @@ bool DesktopUserDefaults::writable() const { return domain_->writable; }
 const Json* DesktopUserDefaults::find(std::string_view key) const { return domain_->find(key); }
 
 void DesktopUserDefaults::store(const std::string& key, Json value) { domain_->store(key, std::move(value)); }
+void DesktopUserDefaults::replace(const std::string& key, Json value) { domain_->store(key, std::move(value), false); }
 
 void DesktopUserDefaults::erase(const std::string& key) { domain_->erase(key); }
 

@@ -55,6 +55,7 @@ public:
 protected:
     const Json* find(std::string_view key) const override;
     void store(const std::string& key, Json value) override;
+    void replace(const std::string& key, Json value) override;
     void erase(const std::string& key) override;
     std::vector<std::string> storedKeys() const override;
 

@@ -106,7 +106,7 @@ Task<void> varTests(Runner& runner, MacroCenter& center, TimePoint now) {
         std::vector<Macro> kept;
         ~PutBack() { center.setMacros(std::move(kept)); }
     };
-    std::optional<PutBack> putBack(std::in_place, center, center.macros());
+    std::optional<PutBack> putBack(std::in_place, center, center.macros().toVector());
     std::vector<Macro> with = putBack->kept;
     with.push_back(called);
     center.setMacros(with);

@@ -150,7 +150,7 @@ TEST_F(StepDragDrop, ATileClickAppendsToTheShownMacro) {
     show({stepOf(SK::text)});
     StepShelf shelf(model, true);
     Macro second = Macro::make("二つ目");
-    model.macros.modify([&](std::vector<Macro>& l) { l.push_back(second); });
+    model.macros.modify([&](MacroSeries& l) { l.push_back(second); });
     // A selection whose macro is gone shows the first macro: the tile adds there.
     model.macroSelection.set(Uuid::random());
     shelf.click(SK::wait);

@@ -130,7 +130,7 @@ TEST_F(StepViewsTest, AnotherCardsEditOrAModelChangeBuildsNoCard) {
     show({a, b});
     const int built = StepCard::builds();
     card(b.id).edit([](MacroStep& s) { s.text = "x"; });
-    std::vector<Macro> all = model.macros.get();
+    std::vector<Macro> all = model.macros.get().toVector();
     all.front().name = "別名";
     model.macros.set(all);
     model.runningStep.set(a.id);

@@ -73,7 +73,7 @@ public:
         c.root = {[this] { return macro().steps; },
                   [this](const std::vector<MacroStep>& v) {
                       ++writes;
-                      std::vector<Macro> all = model.macros.get();
+                      std::vector<Macro> all = model.macros.get().toVector();
                       for (Macro& x : all)
                           if (x.id == macroID) x.steps = v;
                       model.macros.set(std::move(all));

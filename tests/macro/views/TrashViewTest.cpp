@@ -26,7 +26,7 @@ public:
         std::vector<MacroStep> list;
         for (int i = 0; i < steps; ++i) list.push_back(MacroStep::make(MacroStep::Kind::wait));
         Macro m = Macro::make(name, list);
-        model.macros.modify([&](std::vector<Macro>& v) { v.push_back(m); });
+        model.macros.modify([&](MacroSeries& v) { v.push_back(m); });
         return m;
     }
     // A key that runs the macro.
