@@ -15,7 +15,7 @@
 #include "keyboard/Launcher.h"
 #include "keyboard/StepRunner.h"
 #include "platform/Platform.h"
-#include "platform/Processes.h"
+#include "platform/posix/PosixProcesses.h"
 #include "store/Store.h"
 #include "window/MenuSelect.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/Sanitizers.h"
 #include "base/Uuid.h"
-#include "platform/ProcessMemory.h"
+#include "platform/linux/ProcMemory.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "TriggerFixture.h"
 
 #include "base/Files.h"
-#include "platform/InotifyFileWatch.h"
+#include "platform/linux/InotifyFileWatch.h"
 
 #include <fstream>
 #include <poll.h>

@@ -1,6 +1,6 @@
 #include "selftest/Report.h"
 
-#include "platform/ProcessMemory.h"
+#include "platform/linux/ProcMemory.h"
 
 #include <gtest/gtest.h>
 

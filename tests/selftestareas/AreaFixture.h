@@ -2,6 +2,7 @@
 
 #include "macro/views/MacroFeature.h"
 #include "platform/FileSystem.h"
+#include "platform/posix/PosixProcesses.h"
 #include "selftest/Runner.h"
 #include "support/ModelOverDesktop.h"
 

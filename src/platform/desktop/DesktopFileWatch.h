@@ -2,7 +2,7 @@
 // Real folder watches on Linux: the inotify watches, read on the main thread whenever the
 // descriptor is readable.
 
-#include "platform/InotifyFileWatch.h"
+#include "platform/linux/InotifyFileWatch.h"
 
 #include <QSocketNotifier>
 

@@ -16,7 +16,7 @@
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopFileWatch.h"
 #include "platform/desktop/DesktopHttp.h"
-#include "platform/ProcessMemory.h"
+#include "platform/linux/ProcMemory.h"
 #include "platform/desktop/DesktopImages.h"
 #include "platform/desktop/DesktopLaterStarts.h"
 #include "platform/desktop/DesktopLoginItem.h"

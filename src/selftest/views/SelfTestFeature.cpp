@@ -10,7 +10,7 @@
 #include "platform/Permissions.h"
 #include "platform/Platform.h"
 #include "platform/LaterStarts.h"
-#include "platform/ProcessMemory.h"
+#include "platform/linux/ProcMemory.h"
 #include "platform/Workspace.h"
 #include "platform/Events.h"
 #include "platform/OwnWindows.h"

@@ -9,7 +9,7 @@
 #include "macro/MacroDesktop.h"
 #include "macro/MacroURL.h"
 #include "macro/MacrosFile.h"
-#include "platform/Processes.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/ScriptHost.h"
 #include "platform/virtual/VirtualAlerts.h"
 #include "platform/virtual/VirtualImages.h"

@@ -19,7 +19,7 @@
 #include "platform/FileInfo.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
-#include "platform/Processes.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Processes.h"
-#include "platform/Spawn.h"
+#include "platform/posix/PosixProcesses.h"
+#include "platform/posix/Spawn.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "platform/InotifyFileWatch.h"
+#include "platform/linux/InotifyFileWatch.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/ProcessMemory.h"
+#include "platform/linux/ProcMemory.h"
 
 #include "base/Sanitizers.h"
 

@@ -1,7 +1,7 @@
-#include "platform/Processes.h"
+#include "platform/posix/PosixProcesses.h"
 
 #include "base/Scheduler.h"
-#include "platform/Spawn.h"
+#include "platform/posix/Spawn.h"
 
 #include <atomic>
 #include <chrono>

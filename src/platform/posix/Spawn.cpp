@@ -1,4 +1,4 @@
-#include "platform/Spawn.h"
+#include "platform/posix/Spawn.h"
 
 #include <signal.h>
 
