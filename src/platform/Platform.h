@@ -44,6 +44,7 @@ class ScreenCapture;    // ScreenCapture.h — pictures of a display
 class FileWatch;        // FileWatch.h — folders whose entries changed or that went
 class Http;             // Http.h — web pages fetched by GET
 class ProcessMemory;    // ProcessMemory.h — this process's own memory figures
+class Processes;        // Processes.h — child processes, this process's id and environment
 class ScriptHost;       // ScriptHost.h — AppleScript; none where the system cannot run it
 class TestWindows;      // TestWindows.h — the self-test's test window in a process of its own
 
@@ -82,6 +83,8 @@ struct Platform {
     FileWatch* fileWatch = nullptr;
     Http* http = nullptr;
     ProcessMemory* memory = nullptr;
+    // Real under every backend: children are processes of this very system.
+    Processes* processes = nullptr;
     // None where no AppleScript runs (a Linux desktop): its steps then fail with their message.
     ScriptHost* scripts = nullptr;
     // None where the self-test cannot open a window that the window feature reaches.

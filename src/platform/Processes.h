@@ -63,6 +63,10 @@ public:
     // end is reported even while a grandchild holds a pipe open.
     virtual void abandonPipes(Id id) = 0;
     virtual bool running(Id id) const = 0;
+    // This program's own process id, and the environment a child inherits when its request names
+    // none.
+    virtual int ownId() const = 0;
+    virtual std::map<std::string, std::string> ownEnvironment() const = 0;
 };
 
 } // namespace varnok::platform

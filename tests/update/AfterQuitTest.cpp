@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -47,6 +49,8 @@ public:
     void signal(Id, int) override {}
     void abandonPipes(Id) override {}
     bool running(Id) const override { return false; }
+    int ownId() const override { return 1; }
+    std::map<std::string, std::string> ownEnvironment() const override { return {}; }
 };
 
 std::string afterQuitText(const fs::path& file) {

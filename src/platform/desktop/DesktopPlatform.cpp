@@ -96,6 +96,7 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.http = &http_;
     // Both modes: the memory is this very process's either way.
     platform_.memory = &memory_;
+    platform_.processes = &processes_;
     if (!simulatedOnly_) platform_.reduceMotion = &reduceMotion_;
     if (simulatedOnly_) {
         platform_.statusBar = &simulatedBar_;

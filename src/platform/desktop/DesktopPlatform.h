@@ -13,6 +13,7 @@
 // Made after the QApplication and before anything reads the platform.
 
 #include "platform/Platform.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/desktop/DesktopDialogs.h"
 #include "platform/desktop/DesktopFileWatch.h"
 #include "platform/desktop/DesktopHttp.h"
@@ -100,6 +101,7 @@ private:
     DesktopFileWatch fileWatch_;
     DesktopHttp http_;
     ProcMemory memory_;
+    PosixProcesses processes_{scheduler_};
     DesktopReduceMotion reduceMotion_;
     DesktopSound sound_;
     DesktopImages images_;

@@ -18,6 +18,8 @@
 #include <thread>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace varnok::platform {
 
 // Output chunks and ends of every child in the order they were read: a child's chunks all come
@@ -280,5 +282,17 @@ void PosixProcesses::abandonPipes(Id id) {
 }
 
 bool PosixProcesses::running(Id id) const { return children_.count(id) > 0; }
+
+int PosixProcesses::ownId() const { return static_cast<int>(::getpid()); }
+
+std::map<std::string, std::string> PosixProcesses::ownEnvironment() const {
+    std::map<std::string, std::string> env;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string entry(*e);
+        const auto eq = entry.find('=');
+        if (eq != std::string::npos) env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
+    }
+    return env;
+}
 
 } // namespace varnok::platform

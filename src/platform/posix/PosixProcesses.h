@@ -22,6 +22,8 @@ public:
     void signal(Id id, int signal) override;
     void abandonPipes(Id id) override;
     bool running(Id id) const override;
+    int ownId() const override;
+    std::map<std::string, std::string> ownEnvironment() const override;
     std::size_t count() const { return children_.size(); }
     // Waits up to wallSeconds of real time for a child's end and reports what arrived, without
     // moving the scheduler's time (tests on the virtual clock). True when something ended.

@@ -4,6 +4,7 @@
 // tests). Tests, the scenario runner and the self-test build on it.
 
 #include "platform/Platform.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualDialogs.h"
 #include "platform/virtual/VirtualFileWatch.h"
@@ -40,6 +41,8 @@ public:
     VirtualFileWatch fileWatch;
     VirtualHttp http;
     VirtualProcessMemory memory;
+    // Real children, whose ends arrive on the scheduler.
+    PosixProcesses processes;
 
     // Every field set, pointing at the members above.
     Platform platform;
