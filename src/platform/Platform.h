@@ -38,6 +38,7 @@ class Wake;             // Wake.h — the end of a system sleep
 class OwnWindows;       // OwnWindows.h — the program's own floating windows and their events
 class AXWindows;        // AXWindows.h — other applications' windows through the accessibility interface
 class ReduceMotion;     // AXWindows.h — the Reduce Motion display setting
+class Appearance;       // Appearance.h — the desktop's light or dark preference
 class Images;           // Images.h — decoding pictures, the one PNG form
 class Browser;          // Browser.h — the web browser's tabs
 class ScreenCapture;    // ScreenCapture.h — pictures of a display
@@ -77,6 +78,7 @@ struct Platform {
     OwnWindows* ownWindows = nullptr;
     AXWindows* axWindows = nullptr;
     ReduceMotion* reduceMotion = nullptr;
+    Appearance* appearance = nullptr;
     Images* images = nullptr;
     Browser* browser = nullptr;
     ScreenCapture* screenCapture = nullptr;

@@ -97,6 +97,8 @@ DesktopPlatform::DesktopPlatform(Options options)
     // Both modes: the memory is this very process's either way.
     platform_.memory = &memory_;
     platform_.processes = &processes_;
+    // The desktop's colour scheme in both modes, as the look has always followed it.
+    platform_.appearance = &appearance_;
     if (!simulatedOnly_) platform_.reduceMotion = &reduceMotion_;
     if (simulatedOnly_) {
         platform_.statusBar = &simulatedBar_;

@@ -30,6 +30,7 @@
 #include "platform/qt/DesktopSound.h"
 #include "platform/qt/DesktopStatusBar.h"
 #include "platform/Browser.h"
+#include "platform/linux/DesktopAppearance.h"
 #include "platform/qt/OwnKeyFilter.h"
 #include "platform/qt/OwnWindowMirror.h"
 #include "platform/qt/QtScheduler.h"
@@ -103,6 +104,7 @@ private:
     ProcMemory memory_;
     PosixProcesses processes_{scheduler_};
     DesktopReduceMotion reduceMotion_;
+    DesktopAppearance appearance_;
     DesktopSound sound_;
     DesktopImages images_;
     DesktopPasteboard clipboard_;

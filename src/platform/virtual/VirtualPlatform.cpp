@@ -17,6 +17,7 @@ VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::pa
     platform.http = &http;
     platform.memory = &memory;
     platform.processes = &processes;
+    platform.appearance = &appearance;
 }
 
 } // namespace varnok::platform

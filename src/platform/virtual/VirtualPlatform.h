@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "platform/posix/PosixProcesses.h"
+#include "platform/virtual/VirtualAppearance.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualDialogs.h"
 #include "platform/virtual/VirtualFileWatch.h"
@@ -41,6 +42,7 @@ public:
     VirtualFileWatch fileWatch;
     VirtualHttp http;
     VirtualProcessMemory memory;
+    VirtualAppearance appearance;
     // Real children, whose ends arrive on the scheduler.
     PosixProcesses processes;
 
