@@ -20,6 +20,8 @@ SimulatedRoot::~SimulatedRoot() {
 
 SimulatedHost::SimulatedHost(Options options)
     : simulated_(scheduler_, root_.path()), tray_(std::move(options.trayIcon)) {
+    // The run's own switches (a snapshot, the self-test, the language) reach it as on a desktop.
+    for (auto& [name, value] : simulated_.processes.ownEnvironment()) simulated_.services.env.set(name, std::move(value));
     keyFilter_ = std::make_unique<OwnKeyFilter>([this](Event& e) { return simulated_.desktop.ownWindowEvent(e); },
                                                 simulated_.desktop.keyboardType);
     keyFilter_->install();

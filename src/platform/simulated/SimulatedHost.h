@@ -2,7 +2,8 @@
 // The program on the simulated desktop alone, for a build that holds no host backend: Qt runs the
 // windows and the event loop, every service is the simulated one, rooted in a private folder made
 // for this run and removed at its end. Keys typed into the program's own windows reach the
-// simulated desktop, as they do on a desktop's simulated run.
+// simulated desktop, as they do on a desktop's simulated run. The process environment is the
+// simulated one's at start.
 
 #include "platform/LaterStarts.h"
 #include "platform/Platform.h"
