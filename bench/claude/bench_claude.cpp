@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+
 #include <string>
 #include <unistd.h>
 
@@ -23,6 +25,8 @@ struct Quiet final : platform::Processes {
     void signal(Id, int) override {}
     void abandonPipes(Id) override {}
     bool running(Id) const override { return true; }
+    int ownId() const override { return 1; }
+    std::map<std::string, std::string> ownEnvironment() const override { return {}; }
 };
 
 // At 1,000 and 10,000 lines, for the growth.

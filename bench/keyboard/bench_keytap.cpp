@@ -3,7 +3,7 @@
 // (BM_Peer, run by ../shared/tools/peer-bench). Run with --benchmark_repetitions to get medians.
 
 #include "keyboard/KeyTapBench.h"
-#include "platform/desktop/QtScheduler.h"
+#include "platform/qt/QtScheduler.h"
 #include "support/Allocations.h"
 
 #include <benchmark/benchmark.h>

@@ -14,7 +14,7 @@
 #include "macro/MacrosFile.h"
 #include "macro/MacrosText.h"
 #include "base/Json.h"
-#include "platform/desktop/DesktopUserDefaults.h"
+#include "platform/qt/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "store/Store.h"
 

@@ -16,7 +16,7 @@
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
 #include "macro/MacrosFile.h"
-#include "platform/desktop/DesktopUserDefaults.h"
+#include "platform/qt/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualPlatform.h"
 
 #include <QApplication>

@@ -12,8 +12,8 @@
 #include "app/Engines.h"
 #include "macro/MacrosFile.h"
 #include "macro/views/MacroPane.h"
-#include "platform/desktop/DesktopUserDefaults.h"
-#include "platform/desktop/QtScheduler.h"
+#include "platform/qt/DesktopUserDefaults.h"
+#include "platform/qt/QtScheduler.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "support/BenchFolder.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/Files.h"
 #include "base/Scheduler.h"
-#include "platform/desktop/DesktopUserDefaults.h"
+#include "platform/qt/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualServices.h"
 #include "support/BenchFolder.h"
 

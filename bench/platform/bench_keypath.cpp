@@ -6,7 +6,7 @@
 #include "base/VirtualClock.h"
 #include "keyboard/KeyTap.h"
 #include "platform/KeyCodes.h"
-#include "platform/desktop/OwnKeyFilter.h"
+#include "platform/qt/OwnKeyFilter.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "support/Allocations.h"

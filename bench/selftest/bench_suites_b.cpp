@@ -6,7 +6,7 @@
 #include "keyboard/FeatureSwitch.h"
 #include "macro/MacroCenter.h"
 #include "macro/MacroImage.h"
-#include "platform/Processes.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/virtual/VirtualAlerts.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "selftest/Runner.h"

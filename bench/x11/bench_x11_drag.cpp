@@ -8,8 +8,8 @@
 
 #include "base/VirtualClock.h"
 #include "platform/KeyCodes.h"
-#include "platform/desktop/X11Desktop.h"
-#include "platform/desktop/X11Windows.h"
+#include "platform/linux/X11Desktop.h"
+#include "platform/linux/X11Windows.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "support/TempFolder.h"
 #include "support/TestXServer.h"

@@ -21,7 +21,7 @@ Engines::Engines(const platform::Platform& p)
       menus(*p.axWindows, *p.workspace, *p.scheduler, p.sound, p.log,
             p.workspace->ownBundleID.empty() ? std::string(platform::kOwnBundleID) : p.workspace->ownBundleID),
       keyTap(p),
-      processes(*p.scheduler) {
+      processes(*p.processes) {
     keyTap.links() = tapLinks({});
 }
 

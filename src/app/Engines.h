@@ -55,9 +55,9 @@ public:
     // Other applications' menus: the rules' menu targets, the macro menu step, the menu-path editor.
     MenuSelect menus;
     KeyTap keyTap;
-    // Child processes under every backend: the macros' shell steps and Claude Code. Its end kills
-    // what still runs, so quitting ends their groups.
-    platform::PosixProcesses processes;
+    // The platform's child processes: the macros' shell steps and Claude Code. The platform's end
+    // kills what still runs, so quitting ends their groups.
+    platform::Processes& processes;
 
 private:
     bool installed_ = false;

@@ -99,12 +99,11 @@ std::optional<std::filesystem::path> makePrivateFolder(const std::string& prefix
     return std::nullopt;
 }
 
-double footprintMB() {
+double footprintMB(platform::ProcessMemory& memory) {
 #if defined(VARNOK_ASAN)
     // AddressSanitizer keeps freed memory in its quarantine to catch late uses; it is not ours.
     __sanitizer_purge_allocator();
 #endif
-    platform::ProcMemory memory;
     return memory.footprintMB();
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/Scheduler.h"
 #include "base/Task.h"
+#include "platform/ProcessMemory.h"
 #include "platform/Screens.h"
 
 #include <filesystem>
@@ -37,8 +38,9 @@ std::string format(const char* pattern, double a, double b);
 // temporary folder is shared by every user. None when it cannot be made.
 std::optional<std::filesystem::path> makePrivateFolder(const std::string& prefix);
 
-// The memory of this process alone in MB (ProcessMemory's footprint); -1 when it cannot be read.
-double footprintMB();
+// The memory of this process alone in MB (memory's footprint, the sanitizer's quarantine emptied
+// first); -1 when it cannot be read.
+double footprintMB(platform::ProcessMemory& memory);
 
 // Sleeps on the scheduler; a cancellation ends it early without an error.
 Task<void> wait(Scheduler& scheduler, double seconds, CancelToken cancel = {});

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace varnok::ClaudeCommand {
 
@@ -102,17 +101,6 @@ std::map<std::string, std::string> environment(const std::map<std::string, std::
     if (const auto it = own.find("PATH"); it != own.end()) path = it->second + ":";
     path += "/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:" + executable.parent_path().string();
     env["PATH"] = path;
-    return env;
-}
-
-std::map<std::string, std::string> processEnvironment() {
-    std::map<std::string, std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        const std::string entry(*e);
-        const auto eq = entry.find('=');
-        if (eq == std::string::npos) continue;
-        env.emplace(entry.substr(0, eq), entry.substr(eq + 1));
-    }
     return env;
 }
 

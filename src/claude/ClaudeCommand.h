@@ -49,8 +49,6 @@ std::vector<std::string> arguments(const ClaudeTask& task, const std::filesystem
 // The program's environment with PATH followed by the system folders and the tool's own folder.
 std::map<std::string, std::string> environment(const std::map<std::string, std::string>& own,
                                                const std::filesystem::path& executable);
-// The process's own environment.
-std::map<std::string, std::string> processEnvironment();
 
 } // namespace ClaudeCommand
 

@@ -113,7 +113,7 @@ void ClaudeHelper::start(const ClaudeTask& task) {
     request.program = *executable;
     request.args = ClaudeCommand::arguments(task, data, drafts, s_.machine, s_.machineCheck);
     request.environment = ClaudeCommand::environment(
-        s_.environment ? s_.environment() : ClaudeCommand::processEnvironment(), *executable);
+        s_.environment ? s_.environment() : s_.processes->ownEnvironment(), *executable);
     request.workingFolder = s_.workFolder;
     request.errorTail = errorTail;
 

@@ -1,4 +1,5 @@
 #include "look/Overlays.h"
+#include "platform/qt/QtHost.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -18,7 +19,7 @@ namespace varnok::Overlays {
 namespace {
 // Qt's own connection: the grab's events must reach its windows.
 xcb_connection_t* qtConnection() {
-    if (QGuiApplication::platformName() != "xcb") return nullptr;
+    if (!platform::QtHost::onX11()) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
@@ -121,7 +122,7 @@ void onEveryWorkspace(QWidget& window) {
 }
 
 Qt::WindowFlags aboveEverything() {
-    return QGuiApplication::platformName() == "xcb" ? Qt::WindowFlags(Qt::BypassWindowManagerHint) : Qt::WindowFlags();
+    return platform::QtHost::onX11() ? Qt::WindowFlags(Qt::BypassWindowManagerHint) : Qt::WindowFlags();
 }
 
 } // namespace varnok::Overlays

@@ -5,13 +5,8 @@
 #include <QPalette>
 #include <QWidget>
 
-#ifdef VARNOK_HAVE_DBUS
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusReply>
-#include <QDBusVariant>
-#include <QObject>
-#endif
+#include "platform/Appearance.h"
+#include "platform/qt/QtHost.h"
 
 namespace varnok {
 
@@ -61,45 +56,10 @@ Look paletteLook() {
     return desktop;
 }
 
-#ifdef VARNOK_HAVE_DBUS
-// The portal's answer nests the value in one or two variants.
-std::optional<Look> portalValue(QVariant v) {
-    while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
-        v = v.value<QDBusVariant>().variant();
-    bool ok = false;
-    const uint scheme = v.toUInt(&ok);
-    if (!ok) return std::nullopt;
-    if (scheme == 1) return Look::dark;    // prefer dark
-    if (scheme == 2) return Look::light;   // prefer light
-    return std::nullopt;                   // no preference
+Look lookOf(std::optional<platform::ColorScheme> scheme) {
+    if (!scheme) return paletteLook();
+    return *scheme == platform::ColorScheme::dark ? Look::dark : Look::light;
 }
-
-constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
-constexpr const char* kPath = "/org/freedesktop/portal/desktop";
-constexpr const char* kSettings = "org.freedesktop.portal.Settings";
-
-class PortalWatch : public QObject {
-    Q_OBJECT
-public:
-    std::optional<Look> read() {
-        QDBusMessage call = QDBusMessage::createMethodCall(kPortal, kPath, kSettings, "Read");
-        call << QString("org.freedesktop.appearance") << QString("color-scheme");
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 500);
-        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-        return portalValue(reply.arguments().front());
-    }
-    void start() {
-        QDBusConnection::sessionBus().connect(kPortal, kPath, kSettings, "SettingChanged", this,
-                                              SLOT(settingChanged(QString, QString, QDBusVariant)));
-    }
-
-public slots:
-    void settingChanged(const QString& ns, const QString& key, const QDBusVariant& value) {
-        if (ns != "org.freedesktop.appearance" || key != "color-scheme") return;
-        setSystemLook(portalValue(value.variant()).value_or(paletteLook()));
-    }
-};
-#endif
 
 } // namespace
 
@@ -121,16 +81,13 @@ QColor desktopInk() { return ink.resolve(systemLook()); }
 
 Subscription onDesktopChange(std::function<void()> fn) { return state().desktopChanged.add(std::move(fn)); }
 
-void watchSystem() {
-    const bool offscreen = QGuiApplication::platformName() == "offscreen";
+void watchSystem(platform::Appearance* desktop) {
+    const bool offscreen = platform::QtHost::drawsOffscreen();
     Look found = offscreen ? Look::light : paletteLook();
-#ifdef VARNOK_HAVE_DBUS
-    if (!offscreen && QDBusConnection::sessionBus().isConnected()) {
-        static PortalWatch* watch = new PortalWatch;
-        if (auto portal = watch->read()) found = *portal;
-        watch->start();
+    if (desktop && !offscreen) {
+        found = lookOf(desktop->scheme());
+        desktop->follow([](std::optional<platform::ColorScheme> scheme) { setSystemLook(lookOf(scheme)); });
     }
-#endif
     setSystemLook(found);
     // The first call also puts our palette in place when the look did not change.
     restyle();
@@ -170,7 +127,3 @@ Subscription onChange(std::function<void()> fn) { return state().changed.add(std
 
 } // namespace Theme
 } // namespace varnok
-
-#ifdef VARNOK_HAVE_DBUS
-#include "Theme.moc"
-#endif

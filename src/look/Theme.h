@@ -14,6 +14,10 @@ class QPalette;
 
 namespace varnok {
 
+namespace platform {
+class Appearance;
+}
+
 enum class Look { light, dark };
 
 // An sRGB colour from 0xRRGGBB; the top byte is ignored.
@@ -72,8 +76,9 @@ std::optional<Look> forced();
 Look systemLook();
 // Called by the desktop watcher (and tests) when the desktop's setting changes.
 void setSystemLook(Look look);
-// Reads the desktop's setting now and starts following its changes. Needs a QApplication.
-void watchSystem();
+// Reads the desktop's setting now and starts following its changes (none: the palette tells).
+// Needs a QApplication.
+void watchSystem(platform::Appearance* desktop = nullptr);
 
 // The text colour of the desktop's own panels, where the tray icon sits: the ink of the desktop's
 // look (the portal's colour scheme where present, else the palette), whatever look is forced.

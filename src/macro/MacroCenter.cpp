@@ -26,6 +26,7 @@ MacroServices MacroServices::over(const platform::Platform& p) {
     s.workspace = p.workspace;
     s.ownWindows = p.ownWindows;
     s.files = p.files;
+    s.processes = p.processes;
     return s;
 }
 

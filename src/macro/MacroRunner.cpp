@@ -22,7 +22,6 @@
 #include <cmath>
 #include <csignal>
 
-extern char** environ;
 
 namespace varnok {
 
@@ -299,13 +298,9 @@ Task<std::string> MacroRunner::shell(MacroVars::ShellCommand command, double tim
     platform::ProcessRequest r;
     r.program = MacroFiles::present("/bin/zsh") ? "/bin/zsh" : "/bin/sh";
     r.args = {"-c", command.text};
-    std::map<std::string, std::string> env;
-    for (char** e = environ; e && *e; ++e) {
-        const std::string kv = *e;
-        const auto eq = kv.find('=');
-        // The values are this step's alone: none inherited under their names.
-        if (eq != std::string::npos && !kv.starts_with(MacroVars::valueVariablePrefix)) env[kv.substr(0, eq)] = kv.substr(eq + 1);
-    }
+    std::map<std::string, std::string> env = s_.processes->ownEnvironment();
+    // The values are this step's alone: none inherited under their names.
+    std::erase_if(env, [](const auto& kv) { return kv.first.starts_with(MacroVars::valueVariablePrefix); });
     for (auto& [name, value] : command.environment) env[name] = std::move(value);
     auto path = env.find("PATH");
     env["PATH"] = std::string("/opt/homebrew/bin:/usr/local/bin:") + (path == env.end() ? "/usr/bin:/bin" : path->second);

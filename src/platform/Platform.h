@@ -38,12 +38,14 @@ class Wake;             // Wake.h — the end of a system sleep
 class OwnWindows;       // OwnWindows.h — the program's own floating windows and their events
 class AXWindows;        // AXWindows.h — other applications' windows through the accessibility interface
 class ReduceMotion;     // AXWindows.h — the Reduce Motion display setting
+class Appearance;       // Appearance.h — the desktop's light or dark preference
 class Images;           // Images.h — decoding pictures, the one PNG form
 class Browser;          // Browser.h — the web browser's tabs
 class ScreenCapture;    // ScreenCapture.h — pictures of a display
 class FileWatch;        // FileWatch.h — folders whose entries changed or that went
 class Http;             // Http.h — web pages fetched by GET
 class ProcessMemory;    // ProcessMemory.h — this process's own memory figures
+class Processes;        // Processes.h — child processes, this process's id and environment
 class ScriptHost;       // ScriptHost.h — AppleScript; none where the system cannot run it
 class TestWindows;      // TestWindows.h — the self-test's test window in a process of its own
 
@@ -76,12 +78,15 @@ struct Platform {
     OwnWindows* ownWindows = nullptr;
     AXWindows* axWindows = nullptr;
     ReduceMotion* reduceMotion = nullptr;
+    Appearance* appearance = nullptr;
     Images* images = nullptr;
     Browser* browser = nullptr;
     ScreenCapture* screenCapture = nullptr;
     FileWatch* fileWatch = nullptr;
     Http* http = nullptr;
     ProcessMemory* memory = nullptr;
+    // Real under every backend: children are processes of this very system.
+    Processes* processes = nullptr;
     // None where no AppleScript runs (a Linux desktop): its steps then fail with their message.
     ScriptHost* scripts = nullptr;
     // None where the self-test cannot open a window that the window feature reaches.

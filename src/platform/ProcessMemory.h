@@ -2,9 +2,6 @@
 // This process's own memory, in MB (1 MB = 1,048,576 bytes), as the self-test judges it; -1 for a
 // figure that cannot be read.
 
-#include <optional>
-#include <string_view>
-
 namespace varnok::platform {
 
 class ProcessMemory {
@@ -19,20 +16,5 @@ public:
     // Gives the allocator's free memory back to the system.
     virtual void releaseFree() = 0;
 };
-
-// Linux, from /proc/self and glibc.
-class ProcMemory final : public ProcessMemory {
-public:
-    double footprintMB() override;
-    double peakMB() override;
-    double inUseMB() override;
-    void releaseFree() override;
-};
-
-// The readers of the /proc texts, in MB: Private_Dirty + Swap of smaps_rollup; RssAnon + VmSwap of
-// status; VmHWM of status. None when a figure is missing.
-std::optional<double> footprintFromSmapsRollup(std::string_view text);
-std::optional<double> footprintFromStatus(std::string_view text);
-std::optional<double> peakFromStatus(std::string_view text);
 
 } // namespace varnok::platform

@@ -2,7 +2,7 @@
 // Child processes started by path with an argument vector, an environment, a working folder and a
 // standard input: no shell reads the arguments unless the program itself is one. Each child leads
 // its own process group, both outputs are read side by side, and its end is posted to the main
-// thread by the thread that watches it. Real under every backend.
+// thread by the thread that watches it. Real under every backend (posix/PosixProcesses).
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "base/Scheduler.h"
 
 namespace varnok::platform {
 
@@ -65,40 +63,10 @@ public:
     // end is reported even while a grandchild holds a pipe open.
     virtual void abandonPipes(Id id) = 0;
     virtual bool running(Id id) const = 0;
-};
-
-// The one implementation, over posix_spawn. A watcher thread per child reads both pipes and reaps
-// it; its end waits in an inbox that a scheduler timer (every 20 ms while children run) empties on
-// the main thread, so the virtual clock needs no thread of its own.
-class PosixProcesses final : public Processes {
-public:
-    explicit PosixProcesses(Scheduler& scheduler);
-    ~PosixProcesses() override;   // kills what still runs and waits for the watchers
-    Id start(const ProcessRequest& request, std::function<void(const ProcessEnd&)> done) override;
-    DetachedStart startDetached(const ProcessRequest& request) override;
-    void signal(Id id, int signal) override;
-    void abandonPipes(Id id) override;
-    bool running(Id id) const override;
-    std::size_t count() const { return children_.size(); }
-    // Waits up to wallSeconds of real time for a child's end and reports what arrived, without
-    // moving the scheduler's time (tests on the virtual clock). True when something ended.
-    bool waitForEnds(double wallSeconds);
-    // The same for anything: output or an end.
-    bool waitForAny(double wallSeconds);
-
-    struct State;
-
-private:
-    Scheduler& scheduler_;
-    std::map<Id, std::shared_ptr<State>> children_;
-    void drain();
-    struct Inbox;
-    std::shared_ptr<Inbox> inbox_;
-    Timer poll_;
-    Id next_ = 1;
-    // The groups of reported children with members left behind, by the child's id; let go of once
-    // the group has gone, so that a group id the system hands out again is not signalled.
-    std::map<Id, int> groups_;
+    // This program's own process id, and the environment a child inherits when its request names
+    // none.
+    virtual int ownId() const = 0;
+    virtual std::map<std::string, std::string> ownEnvironment() const = 0;
 };
 
 } // namespace varnok::platform

@@ -62,12 +62,16 @@ std::map<std::string, std::string> scriptEnvironment(char** environment) {
     for (char** e = environment; e && *e; ++e) {
         const std::string entry(*e);
         const auto eq = entry.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string name = entry.substr(0, eq);
-        if (name.starts_with("UPDATE_PROMPT_") || name.starts_with("APP_BUNDLE_NAME_")) continue;
-        out.emplace(name, entry.substr(eq + 1));
+        if (eq != std::string::npos) out.emplace(entry.substr(0, eq), entry.substr(eq + 1));
     }
-    return out;
+    return scriptEnvironment(std::move(out));
+}
+
+std::map<std::string, std::string> scriptEnvironment(std::map<std::string, std::string> environment) {
+    std::erase_if(environment, [](const auto& kv) {
+        return kv.first.starts_with("UPDATE_PROMPT_") || kv.first.starts_with("APP_BUNDLE_NAME_");
+    });
+    return environment;
 }
 
 std::string trashName(const std::string& folderName, const std::string& version, TimePoint now) {

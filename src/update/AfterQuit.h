@@ -29,6 +29,7 @@ namespace varnok::UpdateInstaller {
 // The program's environment for the scripts, less every "UPDATE_PROMPT_" and "APP_BUNDLE_NAME_"
 // variable, so no test switch reaches the version it starts.
 std::map<std::string, std::string> scriptEnvironment(char** environment);
+std::map<std::string, std::string> scriptEnvironment(std::map<std::string, std::string> environment);
 
 // The old folder's name in the trash: "<folder>（<version> を置き換え yyyyMMdd-HHmmss）", local time.
 std::string trashName(const std::string& folderName, const std::string& version, TimePoint now);

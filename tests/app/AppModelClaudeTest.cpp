@@ -28,7 +28,7 @@ public:
     ~ClaudeModelTest() override { ::unsetenv("STANDIN_SCENARIO"); }
     void waitForEnd() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (model->claude.running() && std::chrono::steady_clock::now() < until) engines.processes.waitForEnds(0.5);
+        while (model->claude.running() && std::chrono::steady_clock::now() < until) simulated.processes.waitForEnds(0.5);
     }
 };
 

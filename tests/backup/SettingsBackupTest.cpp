@@ -4,7 +4,7 @@
 #include "backup/SettingsBackup.h"
 #include "base/Files.h"
 #include "base/Json.h"
-#include "platform/desktop/DesktopFileSystem.h"
+#include "platform/linux/DesktopFileSystem.h"
 #include "store/Store.h"
 #include "support/SimulatedDesktop.h"
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <csignal>
 #include <sys/stat.h>
 
@@ -29,6 +31,8 @@ struct FakeProcesses final : platform::Processes {
     void signal(Id id, int signal) override { signals.emplace_back(id, signal); }
     void abandonPipes(Id id) override { abandoned.push_back(id); }
     bool running(Id) const override { return true; }
+    int ownId() const override { return 1; }
+    std::map<std::string, std::string> ownEnvironment() const override { return {}; }
     void end(int status, const std::string& errorText = "", int signal = 0) {
         platform::ProcessEnd e;
         e.started = true;

@@ -2,6 +2,7 @@
 // temporary home records how it was started and plays a scenario.
 
 #include "ClaudeHelperFixture.h"
+#include "platform/posix/PosixProcesses.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "ClipboardFixture.h"
 
 #include "base/L10n.h"
-#include "platform/desktop/DesktopImages.h"
-#include "platform/desktop/DesktopPasteboard.h"
+#include "platform/qt/DesktopImages.h"
+#include "platform/qt/DesktopPasteboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

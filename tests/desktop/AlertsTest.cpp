@@ -7,7 +7,7 @@
 #include "macro/views/QuestionBox.h"
 #include "macro/views/QtAlerts.h"
 #include "platform/Dialogs.h"
-#include "platform/desktop/DesktopDialogs.h"
+#include "platform/qt/DesktopDialogs.h"
 
 #include <QMessageBox>
 

@@ -3,7 +3,7 @@
 #include "keyboard/HotKeyCenter.h"
 #include "launcher/views/EditSheet.h"
 #include "platform/KeyCodes.h"
-#include "platform/desktop/OwnKeyFilter.h"
+#include "platform/qt/OwnKeyFilter.h"
 #include "platform/qt/QtKeyEvents.h"
 
 #include "LauncherFixture.h"

@@ -5,7 +5,7 @@
 
 #include "keyboard/FeatureSwitch.h"
 #include "macro/MacroCenter.h"
-#include "platform/Processes.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/ScriptHost.h"
 #include "platform/virtual/VirtualAlerts.h"
 #include "store/Store.h"

@@ -4,7 +4,9 @@
 #include "TriggerFixture.h"
 
 #include "base/Files.h"
-#include "platform/InotifyFileWatch.h"
+#if VARNOK_HOST_LINUX
+#include "platform/linux/InotifyFileWatch.h"
+#endif
 
 #include <fstream>
 #include <poll.h>
@@ -242,6 +244,7 @@ TEST_F(FolderWatchTest, WhilePausedArrivalsAreDropped) {
 
 // --- a real folder --------------------------------------------------------------------------------
 
+#if VARNOK_HOST_LINUX
 TEST_F(FolderWatchTest, ARealInotifyEventLeadsToOneArrival) {
     platform::InotifyFileWatch real;
     ASSERT_GE(real.fd(), 0);
@@ -259,6 +262,7 @@ TEST_F(FolderWatchTest, ARealInotifyEventLeadsToOneArrival) {
     real.pump();
     EXPECT_FALSE(w.alive());
 }
+#endif
 
 } // namespace
 } // namespace varnok::testing

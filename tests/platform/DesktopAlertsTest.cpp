@@ -4,7 +4,7 @@
 
 #include "base/L10n.h"
 #include "platform/Dialogs.h"
-#include "platform/desktop/DesktopDialogs.h"
+#include "platform/qt/DesktopDialogs.h"
 
 #include "PlatformApplication.h"
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopSound.h"
+#include "platform/qt/DesktopSound.h"
 
 #include "PlatformApplication.h"
 

@@ -1,6 +1,6 @@
 // A Linux desktop opens pages, files and folders with its default applications, through Qt, as URLs.
 
-#include "platform/desktop/DesktopWorkspace.h"
+#include "platform/qt/DesktopWorkspace.h"
 #include "platform/virtual/VirtualWorkspace.h"
 #include "base/VirtualClock.h"
 

@@ -2,8 +2,8 @@
 // texts in it. Needs Qt's Japanese translations (qt6-translations-l10n, which
 // scripts/setup installs).
 
-#include "platform/desktop/DesktopDialogs.h"
-#include "platform/desktop/QtDialogText.h"
+#include "platform/qt/DesktopDialogs.h"
+#include "platform/qt/QtDialogText.h"
 
 #include "PlatformApplication.h"
 

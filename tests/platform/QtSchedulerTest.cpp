@@ -1,4 +1,4 @@
-#include "platform/desktop/QtScheduler.h"
+#include "platform/qt/QtScheduler.h"
 
 #include "PlatformApplication.h"
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/DesktopUserDefaults.h"
+#include "platform/qt/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualServices.h"
 #include "support/TempFolder.h"
 #include "base/Files.h"

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "present/views/CursorOverlayPanel.h"
 #include "present/views/PresentShots.h"
+#include "platform/virtual/VirtualProcessMemory.h"
 
 #include <sys/stat.h>
 
@@ -41,7 +42,9 @@ TEST(SelfTestForms, DefaultTextualForms) {
     EXPECT_EQ(SelfTest::format("%+.1f", 0.0), "+0.0");
     const std::string longer(100, 'x');
     EXPECT_EQ(SelfTest::format((longer + "%.1f、上限 5 MB）").c_str(), 2.0), longer + "2.0、上限 5 MB）");
-    EXPECT_GT(SelfTest::footprintMB(), 0);
+    platform::VirtualProcessMemory memory;
+    memory.footprint = 12.5;
+    EXPECT_EQ(SelfTest::footprintMB(memory), 12.5);
 }
 
 TEST_F(PresentChecksTest, TimerChecks) {

@@ -2,7 +2,7 @@
 
 #include "look/ThemeLabel.h"
 #include "platform/KeyCodes.h"
-#include "platform/desktop/OwnKeyFilter.h"
+#include "platform/qt/OwnKeyFilter.h"
 #include "present/views/ToolKeyEditor.h"
 
 #include <QApplication>

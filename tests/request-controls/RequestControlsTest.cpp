@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <fstream>
 
@@ -48,6 +50,8 @@ struct StartsOnly final : platform::Processes {
     void signal(Id, int) override {}
     void abandonPipes(Id) override {}
     bool running(Id) const override { return true; }
+    int ownId() const override { return 1; }
+    std::map<std::string, std::string> ownEnvironment() const override { return {}; }
 };
 
 void settle() {

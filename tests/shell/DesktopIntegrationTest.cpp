@@ -1,5 +1,5 @@
-#include "platform/desktop/DesktopIntegration.h"
-#include "platform/desktop/DesktopLoginItem.h"
+#include "platform/linux/DesktopIntegration.h"
+#include "platform/linux/DesktopLoginItem.h"
 #include "support/TempFolder.h"
 
 #include "base/Files.h"

@@ -1,8 +1,8 @@
-#include "platform/desktop/DesktopStatusBar.h"
+#include "platform/qt/DesktopStatusBar.h"
 
 #include "app/shell/StatusImage.h"
 #include "look/MaterialSymbols.h"
-#include "platform/desktop/DesktopBundleInfo.h"
+#include "platform/linux/DesktopBundleInfo.h"
 
 #include <QApplication>
 

@@ -2,8 +2,8 @@
 // the install folder, follow it when it moves, change nothing the second time, and leave a command
 // of someone else's alone.
 
-#include "platform/desktop/DesktopIntegration.h"
-#include "platform/desktop/DesktopLoginItem.h"
+#include "platform/linux/DesktopIntegration.h"
+#include "platform/linux/DesktopLoginItem.h"
 #include "platform/virtual/VirtualSystemLog.h"
 #include "support/TempFolder.h"
 

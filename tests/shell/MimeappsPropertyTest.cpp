@@ -5,7 +5,7 @@
 // nothing. Where GLib, which gio reads the list with, reads the list, it reads the edit too and
 // finds our entry as the scheme's default.
 
-#include "platform/desktop/DesktopIntegration.h"
+#include "platform/linux/DesktopIntegration.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

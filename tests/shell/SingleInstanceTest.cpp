@@ -1,5 +1,5 @@
 #include "app/shell/ProcessArgs.h"
-#include "platform/desktop/SingleInstance.h"
+#include "platform/linux/SingleInstance.h"
 #include "support/TempFolder.h"
 
 #include "platform/virtual/VirtualEnvironment.h"

@@ -1,7 +1,7 @@
 // The help window over Qt Network against a server of the test's own on 127.0.0.1.
 
 #include "base/Json.h"
-#include "platform/desktop/DesktopHttp.h"
+#include "platform/qt/DesktopHttp.h"
 #include "standard-menus/views/StandardWindows.h"
 #include "support/LocalHttpServer.h"
 #include "support/OffscreenApplication.h"

@@ -9,13 +9,15 @@
 #include "support/TempFolder.h"
 
 #include "base/VirtualClock.h"
-#include "platform/Processes.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/virtual/VirtualBundleInfo.h"
 #include "platform/virtual/VirtualEnvironment.h"
 #include "platform/virtual/VirtualSystemLog.h"
 #include "platform/virtual/VirtualUserDefaults.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <signal.h>
 #include <spawn.h>
@@ -47,6 +49,8 @@ public:
     void signal(Id, int) override {}
     void abandonPipes(Id) override {}
     bool running(Id) const override { return false; }
+    int ownId() const override { return 1; }
+    std::map<std::string, std::string> ownEnvironment() const override { return {}; }
 };
 
 std::string afterQuitText(const fs::path& file) {

@@ -13,7 +13,7 @@
 #include "support/TempFolder.h"
 
 #include "base/VirtualClock.h"
-#include "platform/Processes.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/virtual/VirtualBundleInfo.h"
 #include "platform/virtual/VirtualEnvironment.h"
 #include "platform/virtual/VirtualHttp.h"

@@ -14,7 +14,7 @@
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteFeature.h"
 #include "palette/views/PalettePanel.h"
-#include "platform/desktop/TransientPasteboard.h"
+#include "platform/qt/TransientPasteboard.h"
 #include "present/views/PresentFeature.h"
 #include "support/OffscreenApplication.h"
 #include "x11/X11Clipboard.h"

@@ -3,7 +3,7 @@
 // writes is the X server's clipboard, served by a thread with a connection of its own (the test's
 // Qt runs offscreen, where its clipboard is the process's alone). Reading gives what was written.
 
-#include "platform/desktop/XcbCalls.h"
+#include "platform/linux/XcbCalls.h"
 #include "platform/virtual/VirtualPasteboard.h"
 
 #include <xcb/xcb.h>

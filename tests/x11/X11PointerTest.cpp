@@ -8,8 +8,8 @@
 #include "keyboard/Handoffs.h"
 #include "present/views/PresentCursor.h"
 #include "support/OffscreenApplication.h"
-#include "platform/desktop/X11Screen.h"
-#include "platform/desktop/X11Windows.h"
+#include "platform/linux/X11Screen.h"
+#include "platform/linux/X11Windows.h"
 #include "x11/X11Fixture.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 // answer one target. And a reader that fetches a target as an application pastes it, in pieces
 // when the owner sends them so.
 
-#include "platform/desktop/XcbCalls.h"
+#include "platform/linux/XcbCalls.h"
 #include "support/TestXServer.h"
 
 #include <xcb/xcb.h>

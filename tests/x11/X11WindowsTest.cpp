@@ -5,7 +5,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroKinds.h"
 #include "macro/MacroWindowRun.h"
-#include "platform/desktop/X11Windows.h"
+#include "platform/linux/X11Windows.h"
 #include "window/Snap.h"
 #include "window/SnapPanel.h"
 #include "window/WindowActions.h"

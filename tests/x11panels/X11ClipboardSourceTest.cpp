@@ -3,8 +3,8 @@
 // front, and a copy from an application the settings ignore is not kept.
 
 #include "clipboard/ClipboardHistory.h"
-#include "platform/desktop/DesktopPasteboard.h"
-#include "platform/desktop/X11Windows.h"
+#include "platform/qt/DesktopPasteboard.h"
+#include "platform/linux/X11Windows.h"
 #include "x11panels/X11Panels.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteFeature.h"
 #include "palette/views/PalettePanel.h"
-#include "platform/desktop/X11Windows.h"
+#include "platform/linux/X11Windows.h"
 #include "x11/X11Clipboard.h"
 #include "x11panels/X11Panels.h"
 

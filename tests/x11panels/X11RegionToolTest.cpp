@@ -1,10 +1,10 @@
 // The region tool over the real screen: a drag through the server cuts the pixels another
 // application drew into the file, Escape leaves none, and other tools go on to the wrapped ones.
 
-#include "platform/desktop/X11Desktop.h"
-#include "platform/desktop/X11RegionTool.h"
-#include "platform/desktop/X11Screen.h"
-#include "platform/desktop/X11Windows.h"
+#include "platform/linux/X11Desktop.h"
+#include "platform/linux/X11RegionTool.h"
+#include "platform/linux/X11Screen.h"
+#include "platform/linux/X11Windows.h"
 #include "x11panels/X11Panels.h"
 
 #include <QCoreApplication>

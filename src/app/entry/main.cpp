@@ -15,9 +15,8 @@
 #include "look/CaretRest.h"
 #include "look/Theme.h"
 #include "macro/MacroCheck.h"
-#include "platform/desktop/DesktopPlatform.h"
-#include "platform/desktop/DesktopServices.h"
-#include "platform/desktop/QtDialogText.h"
+#include "platform/host/HostPlatform.h"
+#include "platform/qt/QtDialogText.h"
 #include "selftest/views/SelfTestFeature.h"
 #include "update/views/UpdateFeature.h"
 #include "window/views/TestWindow.h"
@@ -36,7 +35,7 @@ namespace {
 // defaults and files, before any Qt application exists, so it needs no display.
 int checkDraft(const std::string& path) {
     using namespace varnok;
-    platform::DesktopServices services;
+    platform::HostServices services;
     const platform::Platform p = services.platform();
     const std::string home = p.files->homeFolder().string();
     if (SettingCheck::looksLikeMacro(path, home)) {
@@ -66,11 +65,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     const CaretRest caretRest;
-    platform::DesktopPlatform::Options options;
+    platform::HostPlatform::Options options;
     options.trayIcon = StatusImage::trayIcon;
     options.links = {[](std::string_view url) { return ProcessArgs::acceptURL(url); }, ProcessArgs::maxURLs};
     options.name = [](const platform::BundleInfo& bundle) { return AppInfo::name(bundle); };
-    platform::DesktopPlatform host(std::move(options));
+    platform::HostPlatform host(std::move(options));
     AppProcess::identify(AppInfo::name(*host.platform().bundle));
     // Qt's own dialogs speak the program's language.
     platform::QtDialogText::install(Localization::current().preferredLocalizations().front());

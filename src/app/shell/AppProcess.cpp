@@ -10,12 +10,13 @@
 #include "platform/Environment.h"
 #include "platform/LaterStarts.h"
 #include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "platform/SystemLog.h"
+#include "platform/qt/QtHost.h"
 
 #include <QApplication>
 #include <QTimer>
 
-#include <unistd.h>
 
 namespace varnok::AppProcess {
 
@@ -55,7 +56,7 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     const auto env = [&p](const char* key) { return p.env ? p.env->get(key) : std::nullopt; };
     const bool snapshot = !env(AppDelegate::snapshotKey).value_or("").empty();
     const bool simulated = env(platformKey) == std::optional<std::string>("virtual");
-    if (auto line = startLine(QGuiApplication::platformName() == "offscreen", simulated, long(::getpid()));
+    if (auto line = startLine(platform::QtHost::drawsOffscreen(), simulated, long(p.processes ? p.processes->ownId() : 0));
         line && !snapshot)
         log.write(*line);
 

@@ -39,6 +39,7 @@
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
 #include "window/WindowArranger.h"
+#include "platform/qt/QtHost.h"
 
 #include <QGuiApplication>
 
@@ -311,7 +312,7 @@ std::function<platform::Alerts*(Core&)> qtAlerts() {
     return [alerts](Core& core) -> platform::Alerts* {
         const auto* env = core.platform().env;
         const bool simulated = env && env->get("VARNOK_PLATFORM") == std::optional<std::string>("virtual");
-        if (simulated || QGuiApplication::platformName() == "offscreen") return nullptr;
+        if (simulated || platform::QtHost::drawsOffscreen()) return nullptr;
         return alerts.get();
     };
 }

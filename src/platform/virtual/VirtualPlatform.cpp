@@ -3,7 +3,7 @@
 namespace varnok::platform {
 
 VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::path& root, std::string ownBundleID)
-    : services(root), desktop(scheduler, std::move(ownBundleID)), fileWatch(scheduler), http(scheduler) {
+    : services(root), desktop(scheduler, std::move(ownBundleID)), fileWatch(scheduler), http(scheduler), processes(scheduler) {
     services.fill(platform);
     desktop.fill(platform);
     platform.scheduler = &scheduler;
@@ -16,6 +16,8 @@ VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::pa
     platform.fileWatch = &fileWatch;
     platform.http = &http;
     platform.memory = &memory;
+    platform.processes = &processes;
+    platform.appearance = &appearance;
 }
 
 } // namespace varnok::platform

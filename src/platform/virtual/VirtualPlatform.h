@@ -4,6 +4,8 @@
 // tests). Tests, the scenario runner and the self-test build on it.
 
 #include "platform/Platform.h"
+#include "platform/posix/PosixProcesses.h"
+#include "platform/virtual/VirtualAppearance.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualDialogs.h"
 #include "platform/virtual/VirtualFileWatch.h"
@@ -40,6 +42,9 @@ public:
     VirtualFileWatch fileWatch;
     VirtualHttp http;
     VirtualProcessMemory memory;
+    VirtualAppearance appearance;
+    // Real children, whose ends arrive on the scheduler.
+    PosixProcesses processes;
 
     // Every field set, pointing at the members above.
     Platform platform;

@@ -1,6 +1,7 @@
 #include "present/views/CursorOverlayPanel.h"
 
 #include "look/Overlays.h"
+#include "platform/qt/QtHost.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -28,7 +29,7 @@ CursorOverlayPanel::CursorOverlayPanel(platform::Rect frame, int level, platform
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
                    Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint | Overlays::aboveEverything());
     setGeometry(qtRect(frame));
-    if (QGuiApplication::platformName() != "offscreen") setWindowOpacity(0);
+    if (!platform::QtHost::drawsOffscreen()) setWindowOpacity(0);
     entry_.connect({}, {});
 }
 
@@ -50,7 +51,7 @@ void CursorOverlayPanel::moveOrigin(platform::Point origin) {
 void CursorOverlayPanel::setAlpha(double alpha) {
     alpha_ = alpha;
     // The offscreen platform has no window opacity and says so on every change.
-    if (QGuiApplication::platformName() != "offscreen") setWindowOpacity(alpha);
+    if (!platform::QtHost::drawsOffscreen()) setWindowOpacity(alpha);
 }
 
 void CursorOverlayPanel::setShape(const QRegion& region) {
@@ -63,7 +64,7 @@ void CursorOverlayPanel::orderFront() {
         showFullScreenOn(this, frame());
     else if (!isVisible())
         show();
-    if (QGuiApplication::platformName() != "offscreen") raise();
+    if (!platform::QtHost::drawsOffscreen()) raise();
 }
 
 void CursorOverlayPanel::orderOut() {

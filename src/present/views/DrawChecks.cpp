@@ -444,10 +444,11 @@ Task<SelfTest::Results> PresentDraw::liveTests(PresentSettings* live, platform::
     out.push_back({b + "ページを足すと白紙、← で前のページに戻る", index1 == 1 && count1 == 0 && index2 == 0 && count2 == 1,
                    "足したあと " + std::to_string(index1 + 1) + " ページ目 " + std::to_string(count1) + " 本・← で " +
                        std::to_string(index2 + 1) + " ページ目 " + std::to_string(count2) + " 本"});
-    const double before = SelfTest::footprintMB();
+    const auto footprint = [this] { return services_.memory ? SelfTest::footprintMB(*services_.memory) : -1.0; };
+    const double before = footprint();
     std::optional<std::filesystem::path> png;
     if (board_ && folder) png = board_->exportPNG(*folder);
-    const double after = SelfTest::footprintMB();
+    const double after = footprint();
     bool isPng = false;
     if (png) {
         try {

@@ -5,6 +5,7 @@
 #include "look/Theme.h"
 #include "platform/KeyCodes.h"
 #include "present/views/DrawToolbarView.h"
+#include "platform/qt/QtHost.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -22,7 +23,7 @@ namespace {
 
 // The offscreen platform keeps no stacking order and says so on every raise.
 void raiseWindow(QWidget* w) {
-    if (QGuiApplication::platformName() != "offscreen") w->raise();
+    if (!platform::QtHost::drawsOffscreen()) w->raise();
 }
 
 bool isMouseDown(platform::EventType t) { return t == platform::EventType::leftMouseDown; }
@@ -193,7 +194,7 @@ bool DrawPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void showFullScreenOn(QWidget* panel, const platform::Rect& f) {
-    if (QGuiApplication::platformName() == "offscreen") {
+    if (platform::QtHost::drawsOffscreen()) {
         panel->show();
         return;
     }
@@ -227,7 +228,7 @@ void DrawPanel::orderOut() {
 
 void DrawPanel::makeKey() {
     entry_.makeKey();
-    if (QGuiApplication::platformName() != "offscreen") activateWindow();
+    if (!platform::QtHost::drawsOffscreen()) activateWindow();
     if (canvas_) canvas_->setFocus(Qt::OtherFocusReason);
 }
 

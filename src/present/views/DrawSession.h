@@ -26,6 +26,7 @@ namespace varnok {
 
 namespace platform {
 class OwnWindows;
+class ProcessMemory;
 class Sound;
 class SystemLog;
 struct Event;
@@ -46,6 +47,7 @@ struct DrawServices {
     platform::OwnWindows* windows = nullptr;          // may be null
     platform::Sound* sound = nullptr;                 // may be null
     platform::SystemLog* log = nullptr;               // may be null
+    platform::ProcessMemory* memory = nullptr;        // may be null: no figures
     WhiteboardStore* boards = nullptr;
     // The one small notice (text, title); may be empty.
     std::function<void(const std::string& text, const std::string& title)> notice;

@@ -87,6 +87,7 @@ private:
         d.windows = p.ownWindows;
         d.sound = p.sound;
         d.log = p.log;
+        d.memory = p.memory;
         d.boards = &boards;
         // The toast may be plugged in after this feature.
         d.notice = [&core](const std::string& text, const std::string& title) {

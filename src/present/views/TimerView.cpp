@@ -9,6 +9,7 @@
 #include "look/UIType.h"
 #include "present/TimerText.h"
 #include "present/views/DrawColors.h"
+#include "platform/qt/QtHost.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -291,7 +292,7 @@ void TimerPanel::setFrame(platform::Rect frame) {
 void TimerPanel::orderFront() {
     entry_.setVisible(true);
     showFullScreenOn(this, frame());
-    if (QGuiApplication::platformName() != "offscreen") raise();
+    if (!platform::QtHost::drawsOffscreen()) raise();
 }
 
 void TimerPanel::orderOut() {

@@ -102,8 +102,7 @@ public:
                 if (const auto info = p.ownWindows->info(id); info && info->kind == kind) return id;
             return std::nullopt;
         };
-        memory_ = p.memory ? nullptr : std::make_unique<platform::ProcMemory>();
-        runner_ = std::make_unique<SelfTest::Runner>(*p.scheduler, *p.env, p.memory ? *p.memory : *memory_, state_,
+        runner_ = std::make_unique<SelfTest::Runner>(*p.scheduler, *p.env, *p.memory, state_,
                                                      std::move(links));
         runner_->core = &core_;
         SelfTest::installSuites(*runner_);
@@ -156,7 +155,6 @@ private:
     SelfTestState state_;
     // The usage check's twenty runs share it, and so its list of missing steps.
     MacroRun usageRun_;
-    std::unique_ptr<platform::ProcMemory> memory_;
     std::unique_ptr<SelfTestWindow> window_;
     std::unique_ptr<SelfTest::Runner> runner_;
     std::unique_ptr<SelfTest::KeyInput> input_;

@@ -9,9 +9,9 @@
 #include "macro/MacroDesktop.h"
 #include "macro/MacroURL.h"
 #include "macro/MacrosFile.h"
-#include "platform/Processes.h"
 #include "platform/ScriptHost.h"
 #include "platform/virtual/VirtualAlerts.h"
+#include "platform/posix/PosixProcesses.h"
 #include "platform/virtual/VirtualImages.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "store/Store.h"
@@ -105,7 +105,7 @@ int MacroScenario::run(std::ostream& out) const {
         VirtualClock clock;
         platform::VirtualPlatform sim(clock, root);
         if (desk) desk->apply(sim.desktop, root, &sim.services.apps);
-        platform::PosixProcesses processes(clock);
+        platform::PosixProcesses& processes = sim.processes;
         platform::VirtualAlerts alerts;
         platform::UnavailableScripts scripts([&clock](std::function<void()> fn) { clock.post(std::move(fn)); });
         for (const auto& a : answers) alerts.replies.push_back(a);
@@ -114,7 +114,6 @@ int MacroScenario::run(std::ostream& out) const {
         MacroRunLog log(store, clock, "varnok-sim", [] { return 30; });
         MacroServices s = MacroServices::over(sim.platform);
         s.switches = &switches;
-        s.processes = &processes;
         s.scripts = &scripts;
         s.alerts = &alerts;
         s.log = &log;

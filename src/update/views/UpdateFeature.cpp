@@ -26,11 +26,9 @@
 #include <QApplication>
 #include <QImage>
 
-#include <unistd.h>
 
 #include <memory>
 
-extern char** environ;
 
 namespace varnok::UpdateFeature {
 
@@ -74,13 +72,12 @@ class UpdateCenterHooks final : public UpdateHooks {
 public:
     UpdateCenterHooks(Core& core, UpdateHooks* others) : core_(core), others_(others) {
         const platform::Platform& p = core.platform();
-        processes_ = std::make_unique<platform::PosixProcesses>(*p.scheduler);
-        UpdateInstaller::AfterQuitServices s{*p.scheduler, *processes_, *p.bundle, *p.env, *p.log, *p.defaults};
-        s.pid = static_cast<int>(::getpid());
+        UpdateInstaller::AfterQuitServices s{*p.scheduler, *p.processes, *p.bundle, *p.env, *p.log, *p.defaults};
+        s.pid = p.processes->ownId();
         s.home = p.files->homeFolder();
         const auto dataHome = p.env->get("XDG_DATA_HOME");
         s.trash = (dataHome && !dataHome->empty() ? fs::path(*dataHome) : s.home / ".local/share") / "Trash";
-        s.environment = UpdateInstaller::scriptEnvironment(environ);
+        s.environment = UpdateInstaller::scriptEnvironment(p.processes->ownEnvironment());
         s.download = [this](const Feed& feed, UpdateInstaller::DownloadCallbacks callbacks) {
             return download(feed, std::move(callbacks));
         };
@@ -325,7 +322,6 @@ private:
 
     Core& core_;
     UpdateHooks* others_;
-    std::unique_ptr<platform::PosixProcesses> processes_;
     std::unique_ptr<UpdateInstaller::AfterQuit> afterQuit_;
     std::unique_ptr<UpdateCenter> center_;
     std::unique_ptr<UpdateWindow> window_;

@@ -1,7 +1,7 @@
 // The boot time read from /proc/stat: any text gives 0 or a positive whole number of seconds.
 
 #include "FuzzTarget.h"
-#include "platform/desktop/DesktopHostInfo.h"
+#include "platform/linux/DesktopHostInfo.h"
 
 #include <cmath>
 

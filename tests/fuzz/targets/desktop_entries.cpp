@@ -5,7 +5,7 @@
 
 #include "FuzzTarget.h"
 #include "Parts.h"
-#include "platform/desktop/DesktopIntegration.h"
+#include "platform/linux/DesktopIntegration.h"
 
 #include <filesystem>
 #include <optional>

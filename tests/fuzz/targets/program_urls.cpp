@@ -4,7 +4,7 @@
 #include "FuzzTarget.h"
 #include "Parts.h"
 #include "app/shell/ProcessArgs.h"
-#include "platform/desktop/SingleInstance.h"
+#include "platform/linux/SingleInstance.h"
 
 VARNOK_FUZZ_TARGET(program_urls) {
     using namespace varnok;

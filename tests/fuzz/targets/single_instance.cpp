@@ -3,7 +3,7 @@
 
 #include "FuzzTarget.h"
 #include "app/shell/ProcessArgs.h"
-#include "platform/desktop/SingleInstance.h"
+#include "platform/linux/SingleInstance.h"
 
 VARNOK_FUZZ_TARGET(single_instance) {
     using namespace varnok;

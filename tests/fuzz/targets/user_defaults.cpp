@@ -4,7 +4,7 @@
 #include "ScratchFolder.h"
 #include "base/Files.h"
 #include "base/Json.h"
-#include "platform/desktop/DesktopUserDefaults.h"
+#include "platform/qt/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualSystemLog.h"
 
 #include <filesystem>

@@ -11,7 +11,7 @@
 #include "macro/views/MacroHistorySheet.h"
 #include "macro/views/MacroRunHistory.h"
 #include "macro/views/RecordingBar.h"
-#include "platform/desktop/DesktopPasteboard.h"
+#include "platform/qt/DesktopPasteboard.h"
 #include "support/OffscreenApplication.h"
 #include "support/SheetChecks.h"
 

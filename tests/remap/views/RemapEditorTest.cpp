@@ -6,7 +6,7 @@
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
 #include "look/WindowModsPicker.h"
-#include "platform/desktop/OwnKeyFilter.h"
+#include "platform/qt/OwnKeyFilter.h"
 #include "remap/views/AppListEditor.h"
 #include "remap/views/MenuPathEditor.h"
 #include "remap/views/RemapEditSheet.h"

@@ -2,7 +2,7 @@
 #include "key-controls/SourceKeyCapture.h"
 #include "keyboard/CapsMapping.h"
 #include "platform/KeyCodes.h"
-#include "platform/desktop/OwnKeyFilter.h"
+#include "platform/qt/OwnKeyFilter.h"
 
 #include "support/ModelOverDesktop.h"
 

@@ -2,6 +2,7 @@
 
 #include "macro/views/MacroFeature.h"
 #include "platform/FileSystem.h"
+#include "platform/posix/PosixProcesses.h"
 #include "selftest/Runner.h"
 #include "support/ModelOverDesktop.h"
 
@@ -31,7 +32,7 @@ protected:
     void finish(Task<void> task, double limit = 120) {
         bool done = false;
         scope.start(std::move(task), [&done](std::exception_ptr) { done = true; });
-        platform::PosixProcesses& processes = sim.engines.processes;
+        platform::PosixProcesses& processes = sim.simulated.processes;
         for (double t = 0; t < limit && !done;) {
             if (processes.count() && processes.waitForEnds(0.02)) continue;
             sim.clock.advance(0.05);

@@ -12,8 +12,8 @@
 #include "support/OffscreenApplication.h"
 #include "support/TempFolder.h"
 
-#include "platform/desktop/DesktopHttp.h"
-#include "platform/desktop/QtScheduler.h"
+#include "platform/qt/DesktopHttp.h"
+#include "platform/qt/QtScheduler.h"
 #include "platform/virtual/VirtualBundleInfo.h"
 #include "platform/virtual/VirtualSystemLog.h"
 #include "platform/virtual/VirtualUserDefaults.h"

@@ -16,10 +16,10 @@ constexpr std::optional<Look> lookFor(std::optional<Appearance> forced) {
 }
 
 // Puts the program's font and look in place, applies the current setting and follows later ones.
-// Called once at start, before the first window shows.
-inline void followAppearance(Prefs& prefs) {
+// Called once at start, before the first window shows; desktop: the platform's appearance.
+inline void followAppearance(Prefs& prefs, platform::Appearance* desktop) {
     UIType::installApplicationFont();
-    Theme::watchSystem();
+    Theme::watchSystem(desktop);
     prefs.setApplyAppearance([](std::optional<Appearance> forced) { Theme::force(lookFor(forced)); });
     Theme::force(lookFor(forcedAppearance(prefs.appearance.get())));
 }

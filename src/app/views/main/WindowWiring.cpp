@@ -153,7 +153,7 @@ std::vector<FeatureMaker> features() {
         hub.setLoginItem(p.loginItem);
 
         // After the hub, which installs an appearance hook of its own.
-        followAppearance(engines.prefs);
+        followAppearance(engines.prefs, core.platform().appearance);
 
         if (auto* app = QCoreApplication::instance())
             QObject::connect(app, &QCoreApplication::aboutToQuit, app,

@@ -1,0 +1,97 @@
+#include "platform/linux/X11Keymap.h"
+
+// The header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace varnok::platform {
+
+std::unique_ptr<X11Keymap> X11Keymap::open(xcb_connection_t* c) {
+    auto k = std::unique_ptr<X11Keymap>(new X11Keymap);
+    k->c_ = c;
+    if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &k->firstEvent_, nullptr))
+        return nullptr;
+    k->device_ = xkb_x11_get_core_keyboard_device_id(c);
+    k->context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (k->device_ < 0 || !k->context_ || !k->reload()) return nullptr;
+    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                                 XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    const std::uint16_t maps = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
+                               XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
+                               XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    xcb_xkb_select_events(c, std::uint16_t(k->device_), events, 0, events, maps, maps, nullptr);
+    return k;
+}
+
+X11Keymap::~X11Keymap() {
+    xkb_state_unref(state_);
+    xkb_keymap_unref(keymap_);
+    xkb_context_unref(context_);
+}
+
+bool X11Keymap::reload() {
+    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, c_, device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap) return false;
+    xkb_state* state = xkb_x11_state_new_from_device(keymap, c_, device_);
+    if (!state) {
+        xkb_keymap_unref(keymap);
+        return false;
+    }
+    xkb_state_unref(state_);
+    xkb_keymap_unref(keymap_);
+    keymap_ = keymap;
+    state_ = state;
+    return true;
+}
+
+bool X11Keymap::handle(const xcb_generic_event_t* ev) {
+    if ((ev->response_type & 0x7f) != firstEvent_) return false;
+    // Every XKB event starts with its own kind and the device it is of.
+    struct Head {
+        std::uint8_t responseType, xkbType;
+        std::uint16_t sequence;
+        xcb_timestamp_t time;
+        std::uint8_t deviceID;
+    };
+    const auto* head = reinterpret_cast<const Head*>(ev);
+    if (head->deviceID != device_) return true;
+    switch (head->xkbType) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY: {
+        const auto* n = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(ev);
+        if (n->changed & XCB_XKB_NKN_DETAIL_KEYCODES) reload();
+        break;
+    }
+    case XCB_XKB_MAP_NOTIFY: reload(); break;
+    case XCB_XKB_STATE_NOTIFY: {
+        const auto* s = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(ev);
+        xkb_state_update_mask(state_, s->baseMods, s->latchedMods, s->lockedMods, xkb_layout_index_t(s->baseGroup),
+                              xkb_layout_index_t(s->latchedGroup), xkb_layout_index_t(s->lockedGroup));
+        break;
+    }
+    default: break;
+    }
+    return true;
+}
+
+std::string X11Keymap::text(std::uint8_t code) const {
+    char buffer[64];
+    const int n = xkb_state_key_get_utf8(state_, code, buffer, sizeof buffer);
+    if (n <= 0 || std::size_t(n) >= sizeof buffer) return {};
+    return std::string(buffer, std::size_t(n));
+}
+
+bool X11Keymap::asciiCapable() const {
+    // The key in the place of A (X key code 38) in the present group, without modifiers.
+    const xkb_layout_index_t group = xkb_state_key_get_layout(state_, 38);
+    const xkb_keysym_t* syms = nullptr;
+    const int n = xkb_keymap_key_get_syms_by_level(keymap_, 38, group, 0, &syms);
+    if (n <= 0) return true;
+    const std::uint32_t c = xkb_keysym_to_utf32(syms[0]);
+    return c < 0x80;
+}
+
+} // namespace varnok::platform
