@@ -20,13 +20,13 @@ std::vector<Macro> named(int count, const std::string& prefix = "m") {
     return out;
 }
 
-std::vector<std::string> names(const MacroSeries& list) {
+std::vector<std::string> seriesNames(const MacroSeries& list) {
     std::vector<std::string> out;
     for (const Macro& m : list) out.push_back(m.name);
     return out;
 }
 
-std::vector<std::string> names(const std::vector<Macro>& list) {
+std::vector<std::string> seriesNames(const std::vector<Macro>& list) {
     std::vector<std::string> out;
     for (const Macro& m : list) out.push_back(m.name);
     return out;
@@ -66,11 +66,11 @@ TEST(MacroSeriesTest, ChangesAcrossChunkBordersGiveTheVectorsResult) {
         const MacroSeries before = list;
         t.plain(plain);
         t.chunked(list);
-        EXPECT_EQ(names(list), names(plain));
+        EXPECT_EQ(seriesNames(list), seriesNames(plain));
         EXPECT_EQ(list.size(), plain.size());
         EXPECT_EQ(list, MacroSeries(plain));
         // The copy taken before the change is as it was.
-        EXPECT_EQ(names(before), names(named(t.size)));
+        EXPECT_EQ(seriesNames(before), seriesNames(named(t.size)));
     }
 }
 
