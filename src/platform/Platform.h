@@ -36,6 +36,7 @@ class LaterStarts;      // LaterStarts.h — one instance; later starts hand the
 class LinkTypes;        // LinkTypes.h — the program as the handler of its URL scheme
 class Wake;             // Wake.h — the end of a system sleep
 class OwnWindows;       // OwnWindows.h — the program's own floating windows and their events
+class OverlayWindows;   // OverlayWindows.h — compositing, the pointer grab and workspaces for overlays
 class AXWindows;        // AXWindows.h — other applications' windows through the accessibility interface
 class ReduceMotion;     // AXWindows.h — the Reduce Motion display setting
 class Appearance;       // Appearance.h — the desktop's light or dark preference
@@ -76,6 +77,7 @@ struct Platform {
     LinkTypes* linkTypes = nullptr;
     Wake* wake = nullptr;
     OwnWindows* ownWindows = nullptr;
+    OverlayWindows* overlays = nullptr;
     AXWindows* axWindows = nullptr;
     ReduceMotion* reduceMotion = nullptr;
     Appearance* appearance = nullptr;

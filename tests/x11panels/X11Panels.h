@@ -1,6 +1,8 @@
 #pragma once
 // The test's Qt on the test's X server: its windows are real windows there, among the probe's.
 
+#include "look/Overlays.h"
+#include "platform/linux/X11Overlays.h"
 #include "support/OffscreenApplication.h"
 #include "x11/X11Fixture.h"
 
@@ -19,6 +21,9 @@ inline void useTheServersQt() {
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::setenv("DISPLAY", XServer::get().display.c_str(), 1);
     testing::ensureApplication();
+    // The overlays ask the server as the program's own do.
+    static platform::X11OverlayWindows overlays;
+    Overlays::use(&overlays);
 }
 
 // Qt's events (its connection's reader brings the server's), and pump's after each, until done

@@ -7,6 +7,7 @@
 #include "app/shell/FrontApp.h"
 #include "app/shell/StandIns.h"
 #include "look/MaterialSymbols.h"
+#include "look/Overlays.h"
 #include "platform/Environment.h"
 #include "platform/LaterStarts.h"
 #include "platform/Platform.h"
@@ -90,6 +91,7 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     Core core(p, std::move(options));
     // Key names follow the platform's layout for the whole run; never cached before this.
     KeyName::setLayout(p.keyboardLayout);
+    Overlays::use(p.overlays);
 
     FrontApp front(*core.platform().workspace, *core.platform().scheduler, ownPid);
     FrontApp::install(&front);
@@ -108,6 +110,7 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     core.setFrontRestore({});
     FrontApp::install(nullptr);
     KeyName::setLayout(nullptr);
+    Overlays::use(nullptr);
     return status;
 }
 

@@ -99,6 +99,8 @@ DesktopPlatform::DesktopPlatform(Options options)
     platform_.processes = &processes_;
     // The desktop's colour scheme in both modes, as the look has always followed it.
     platform_.appearance = &appearance_;
+    // Both modes, on Qt's own windows: the simulated run's overlays stand on the real desktop too.
+    platform_.overlays = &overlays_;
     if (!simulatedOnly_) platform_.reduceMotion = &reduceMotion_;
     if (simulatedOnly_) {
         platform_.statusBar = &simulatedBar_;

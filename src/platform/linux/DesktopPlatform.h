@@ -37,6 +37,7 @@
 #include "platform/qt/QtScheduler.h"
 #include "platform/linux/WakeWatch.h"
 #include "platform/linux/X11Desktop.h"
+#include "platform/linux/X11Overlays.h"
 #include "platform/linux/X11Pointer.h"
 #include "platform/linux/X11RegionTool.h"
 #include "platform/linux/X11Screen.h"
@@ -107,6 +108,7 @@ private:
     PosixProcesses processes_{scheduler_};
     DesktopReduceMotion reduceMotion_;
     DesktopAppearance appearance_;
+    X11OverlayWindows overlays_;
     DesktopSound sound_;
     DesktopImages images_;
     DesktopPasteboard clipboard_;

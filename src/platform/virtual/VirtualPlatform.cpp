@@ -18,6 +18,7 @@ VirtualPlatform::VirtualPlatform(Scheduler& scheduler, const std::filesystem::pa
     platform.memory = &memory;
     platform.processes = &processes;
     platform.appearance = &appearance;
+    platform.overlays = &overlays;
 }
 
 } // namespace varnok::platform

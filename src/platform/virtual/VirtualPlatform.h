@@ -13,6 +13,7 @@
 #include "platform/virtual/VirtualLaterStarts.h"
 #include "platform/virtual/VirtualLinkTypes.h"
 #include "platform/virtual/VirtualLoginItem.h"
+#include "platform/virtual/VirtualOverlayWindows.h"
 #include "platform/virtual/VirtualProcessMemory.h"
 #include "platform/virtual/VirtualServices.h"
 #include "platform/virtual/VirtualStatusBar.h"
@@ -43,6 +44,7 @@ public:
     VirtualHttp http;
     VirtualProcessMemory memory;
     VirtualAppearance appearance;
+    VirtualOverlayWindows overlays;
     // Real children, whose ends arrive on the scheduler.
     PosixProcesses processes;
 
