@@ -288,7 +288,7 @@ TEST_F(CachedStartTest, TheNoteOfAStartThatReadTheFileFollowsTheStoredCache) {
         {"the model went before the queue", [this](AppModel&) { dropModel(); }, true, {"first"}},
         {"an edit came before the queue",
          [this](AppModel& m) {
-             m.macros.modify([](std::vector<Macro>& l) { l.at(0).name = "edited"; });
+             m.macros.modify([](MacroSeries& l) { l.edit(0).name = "edited"; });
              clock.runPending();
          },
          false, {"edited"}},
