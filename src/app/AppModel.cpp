@@ -11,10 +11,12 @@
 #include "keyboard/DemoSample.h"
 #include "keyboard/HotKeyCenter.h"
 #include "keyboard/KeyTap.h"
+#include "macro/MacroURL.h"
 #include "macro/MacrosFile.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/HostInfo.h"
+#include "platform/Sound.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -62,6 +64,9 @@ AppModel::AppModel(Services services)
     : RulesModel(*this, requirePlatform(services), startingRules(services)),
       PaletteModel(*this, *services.platform, services.links.palettes),
       LauncherModel(*this, *services.platform, *services.launcher, *services.steps),
+      MacroModel(*this, *services.platform, *services.store,
+                 MacroModel::Links{services.switches, services.links.macroEngine, services.links.macroHistory,
+                                   services.links.macroRecorder}),
       DraftsModel(*this, *services.platform, *services.store, claudeServices(services)),
       paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
       recording(false, Notify::everyAssignment,
@@ -93,28 +98,11 @@ AppModel::AppModel(Services services)
                       [this](const PresentSettings&, const PresentSettings&) { presentSettingsChanged(); }),
       showOnboarding(false),
       currentPlace(services.store->currentPlace()),
-      macros(cachedMacros(*services.platform), Notify::everyAssignment,
-             [this](const MacroSeries& old, const MacroSeries& now) { macrosChanged(old, now); }),
-      macroSelection(std::nullopt),
-      draftSelection(std::nullopt, Notify::everyAssignment,
-                     [this](const std::optional<std::filesystem::path>&, const std::optional<std::filesystem::path>& now) {
-                         if (now) showMacroTrash.set(false);
-                     }),
-      showMacroTrash(false),
-      macroTrash(std::vector<TrashedMacro>{}, Notify::everyAssignment,
-                 [this](const std::vector<TrashedMacro>&, const std::vector<TrashedMacro>&) {
-                     if (trashFile_) trashFile_->changed();
-                 }),
-      macroRequest(std::string{}),
-      runningStep(std::nullopt),
-      stepResult(std::nullopt),
-      runLogVersion(0),
       s_(services),
       platform_(*services.platform),
       scheduler_(*services.platform->scheduler),
       store_(*services.store),
       files_(ModelFileContext{*services.store, notice, dryRun_}) {
-    macrosHeld_ = macros.shared();
     registerFiles();
     makeRunLog();
     installClaudeLink();
@@ -129,7 +117,6 @@ AppModel::~AppModel() {
     flushMacrosCache();
     guard_.end();
     pollTimer_.cancel();
-    macrosSaveWork_.cancel();
     if (pending_) pending_->work.cancel();
     if (frontObserver_) platform_.workspace->removeObserver(frontObserver_);
     s_.hotKeys->onPress = nullptr;
@@ -192,6 +179,55 @@ void AppModel::appActivated() {
             registerHotKeys();
             return;
         }
+}
+
+// --- the program's URLs ---
+
+void AppModel::handle(const std::string& url) {
+    const auto action = MacroURL::parse(url);
+    if (!action) {
+        setFailed(L("読めない URL です: %@", url));
+        return;
+    }
+    using Kind = MacroURL::Action::Kind;
+    switch (action->kind) {
+    case Kind::run: {
+        // Any web page can open a run URL: it runs only a macro it names whole.
+        if (const Macro* m = MacroURL::find(action->text, macros.get(), true)) {
+            if (s_.links.macroEngine) s_.links.macroEngine->run(*m, "URL");
+            return;
+        }
+        if (platform_.sound) platform_.sound->beep();
+        setFailed(L("「%@」という名前のマクロが見つかりませんでした", action->text));
+        runLog().append(MacroRunEntry{runLog().now(), action->text, "", "URL", "notfound", std::nullopt,
+                                      std::string("名前が見つかりません")});
+        return;
+    }
+    case Kind::show:
+        macroRequest.set(action->text);
+        feature.set(Feature::macro);
+        if (const Macro* m = MacroURL::find(action->text, macros.get())) {
+            const Uuid id = m->id;
+            draftSelection.set(std::nullopt);
+            macroSelection.set(id);
+        }
+        return;
+    case Kind::ask:
+        macroRequest.set(action->text);
+        feature.set(Feature::macro);
+        claude.draftText.set(action->text);
+        claude.focusRequest.set(claude.focusRequest.get() + 1);
+        return;
+    case Kind::drafts:
+        feature.set(Feature::macro);
+        refreshDrafts();
+        draftSelection.set(macroDrafts.get().empty() ? std::nullopt
+                                                     : std::optional<std::filesystem::path>(macroDrafts.get().front().url));
+        return;
+    case Kind::settingDrafts:
+        showSettingDraft(std::nullopt);
+        return;
+    }
 }
 
 // --- the pause ---

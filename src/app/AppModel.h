@@ -7,12 +7,10 @@
 // Main thread only. Services come in through the constructor; callbacks the model installs elsewhere
 // hold it weakly and do nothing once it is gone.
 
-#include "app/BackgroundWrite.h"
 #include "store/CacheNote.h"
 #include "store/ModelFiles.h"
 #include "store/Notice.h"
 #include "backup/SettingsBackup.h"
-#include "base/EncodedList.h"
 #include "base/Published.h"
 #include "base/Scheduler.h"
 #include "base/Subscription.h"
@@ -22,13 +20,9 @@
 #include "keyboard/FeatureSwitch.h"
 #include "keyboard/RecordingClaims.h"
 #include "launcher/LauncherModel.h"
+#include "macro/MacroModel.h"
 #include "links/ModelLinks.h"
-#include "macro/Macro.h"
-#include "macro/MacroCheck.h"
-#include "macro/MacroSeries.h"
 #include "macro/MacroSamples.h"
-#include "macro/MacrosText.h"
-#include "macro/MacroTrash.h"
 #include "palette/PaletteModel.h"
 #include "present/PresentAction.h"
 #include "present/PresentSettings.h"
@@ -47,7 +41,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -56,7 +49,6 @@
 namespace varnok {
 
 class CapsMapping;
-class MacroRunLog;
 class HotKeyCenter;
 class KeyTap;
 class Launcher;
@@ -76,10 +68,12 @@ class AppModel : public SettingsBackup::Host,
                  private RulesModel::Owner,
                  private PaletteModel::Owner,
                  private LauncherModel::Owner,
+                 private MacroModel::Owner,
                  private DraftsModel::Owner,
                  public RulesModel,
                  public PaletteModel,
                  public LauncherModel,
+                 public MacroModel,
                  public DraftsModel {
 public:
     // Everything the model reaches. platform must hold scheduler, defaults, workspace, permissions,
@@ -135,30 +129,6 @@ public:
     Published<PresentSettings> presentSettings;
     Published<bool> showOnboarding;                            // every assignment, no effect
     Published<SharedPlace> currentPlace;                       // every assignment, no effect
-    // Every assignment, an equal list too: an undo step unless it joins the last one, cached, handed
-    // to the macro engine, written to its file 0.6 s after the last change.
-    Published<MacroSeries> macros;
-    Published<std::optional<Uuid>> macroSelection;             // every assignment, no effect
-    // The macro draft under review; every assignment: a draft shown hides the trash.
-    Published<std::optional<std::filesystem::path>> draftSelection;
-    Published<bool> showMacroTrash;                            // every assignment, no effect
-    // Newest first; every assignment: written to the shared trash file, merged with what other Macs
-    // wrote there meanwhile.
-    Published<std::vector<TrashedMacro>> macroTrash;
-    // The text of the last link that showed the macro page for a macro or a request.
-    Published<std::string> macroRequest;                       // every assignment, no effect
-    // The step the macro engine runs now, none between runs; every assignment, no effect.
-    Published<std::optional<Uuid>> runningStep;
-    // The outcome of the last step trial, shown on that step's card; every assignment, no effect.
-    struct StepResult {
-        Uuid step;
-        bool ok = false;
-        std::string text;
-        bool operator==(const StepResult&) const = default;
-    };
-    Published<std::optional<StepResult>> stepResult;
-    // Raised after every trial, so that the views of the run log read it again; no effect.
-    Published<int> runLogVersion;
     // The recording controls' claims, which set recording.
     RecordingClaims recordingClaims{recording};
 
@@ -207,68 +177,11 @@ public:
 
     // The remap rules: the RulesModel slice.
 
-    // --- macros -------------------------------------------------------------------------------------
+    // The macros, the library, the trash and the step trials: the MacroModel slice.
 
-    static constexpr double macroUndoJoin = 1.0;
-    static constexpr double macrosSaveDelay = 0.6;
-    // Writes the list now; a pending delayed write is dropped.
-    void persistMacros();
-    // Every change still waiting for its write goes to disk now (the program quits).
-    void flushWrites();
-    bool macrosFileReady() const override { return macrosFile_->ready(); }
-    bool macrosDirty() const { return macrosDirty_; }
-    // The remap rules whose target runs the macro (hold targets are not looked at).
-    std::vector<RemapRule> macroKeys(const Uuid& macro) const;
-    void addMacro(const std::string& name);
-    // Appends the macro as it is (callers renew what comes from outside), selects it and leaves the
-    // draft and the trash.
-    void addMacro(Macro macro);
-    // Applies change to the macro with the id in a copy of the list and assigns it; false when no
-    // macro has the id.
-    bool updateMacro(const Uuid& id, const std::function<void(Macro&)>& change);
-    // Switches the macro off on this Mac, or on again.
-    void toggleOffHere(const Uuid& id);
-    // The macro's top-level steps to the clipboard the user copies to.
-    void copySteps(const Uuid& id);
-    // The steps on that clipboard, with fresh ids, after the macro's last step.
-    void pasteSteps(const Uuid& id);
-    // A ".varnokmacro" file, picked in an open panel, as a new macro that starts by itself on no
-    // Mac until the user switches its triggers on.
-    void importMacroFile();
-    // Records typing and application switches until the recorder's bar stops it; the steps go after
-    // the macro's last step, or into a new macro when it was deleted meanwhile.
-    void recordSteps(const Uuid& into);
-    void duplicateMacro(const Uuid& id);
-    // Tries the step alone (switched on) or with the rest of its list, out of the program's way:
-    // hidden 0.4 s before the run, back 0.6 s after it with the result on the step's card.
-    static constexpr double trialHideDelay = 0.4;
-    static constexpr double trialShowDelay = 0.6;
-    void tryStep(const Uuid& macro, const Uuid& step, const StepSlot& slot, bool toEnd);
-    // Moves the macros at the offsets in front of the one at `to`, as a list view does.
-    void moveMacros(const std::vector<std::size_t>& from, std::size_t to);
     // The program's URLs: runs a macro its URL names exactly, shows one, hands a request to Claude
     // Code, opens the drafts. Every problem becomes the notice.
     void handle(const std::string& url);
-    MacroRunLog& runLog() { return *runLog_; }
-    // What a run log calls after each append: runLogVersion moves, whatever started the run.
-    std::function<void()> runLogged();
-    // While set, changes of the list register no undo step (the trash's own steps).
-    void setSuppressMacroUndo(bool on) { suppressMacroUndo_ = on; }
-
-    // --- the macro trash ------------------------------------------------------------------------------
-
-    // Moves the macro, with the rules and palette items that run it, into the trash; undo puts it
-    // back at its place.
-    void deleteMacro(const Uuid& id);
-    // Puts a trashed macro back with its rules and items (none: at the end); undo deletes it again.
-    void restoreMacro(const Uuid& id, std::optional<std::int64_t> at = std::nullopt);
-    // For good: no undo.
-    void removeFromMacroTrash(const Uuid& id);
-    void emptyMacroTrash();
-    // Reads the trash file again when its date changed (the poll does it too).
-    void refreshMacroTrash();
-    // The trash file's date as last read or written here.
-    std::optional<TimePoint> macroTrashModified() const { return trashFile_->lastModified(); }
 
     // --- the settings backup ------------------------------------------------------------------------
 
@@ -311,8 +224,6 @@ public:
     void announcePause();
 
 private:
-    static constexpr const char* macrosCacheKey = "macros";
-
     struct PendingPress {
         KeyCombo combo;
         int count = 0;
@@ -323,23 +234,6 @@ private:
     void pausedChanged(bool now);
     void windowSettingsChanged();
     void presentSettingsChanged();
-    void macrosChanged(const MacroSeries& old, const MacroSeries& now);
-    // editedAt: the one macro an update changed in a copy of the list held; only it is compared.
-    void registerMacroUndo(std::shared_ptr<const MacroSeries> previous, std::optional<std::size_t> editedAt);
-    // The "macros" cache follows the list on the cache's queue, once a turn; what is still owed goes
-    // in at once when the model goes or the program quits.
-    void cacheMacrosInBackground();
-    void flushMacrosCache();
-    void storeMacrosCache(std::uint64_t at, std::optional<Json> stored);
-    bool keepsMacroHistory() const;
-    // What a write of the list to file does for the history once written; none where none is kept.
-    std::function<void(const MacroSeries&)> historyAfterWrite(const std::filesystem::path& file);
-    void writeMacrosInBackground();
-    void registerMacrosFile();
-    void makeRunLog();
-    static MacroSeries cachedMacros(const platform::Platform& platform);
-    void registerTrashFile();
-    std::vector<std::string> trashUnread(const std::filesystem::path& file) const;
 
     // Reading and writing.
     void registerFiles();
@@ -388,55 +282,8 @@ private:
     std::optional<PendingPress> pending_;
 
     ModelFiles files_;
-    // Each cached list's note that the cache is its file's content, so that a start reads the
-    // file only when it changed.
-    CacheNote macrosNote_{*platform_.defaults, "macrosSource", macrosCacheKey};
-    // The stored cache is the list held: it came from there at start (or the file agrees with the
-    // empty list that stands in for a cache that did not read), and every change was stored.
-    bool macrosCacheCurrent_ = true;
     ModelFile<WindowSettings>* windowFile_ = nullptr;
     ModelFile<PresentSettings>* presentFile_ = nullptr;
-    ModelFile<MacroSeries>* macrosFile_ = nullptr;
-    ModelFile<std::vector<TrashedMacro>>* trashFile_ = nullptr;
-    // The trash entries that did not read, by file, as they stand: written back after the others.
-    std::map<std::filesystem::path, std::vector<std::string>> trashUnread_;
-
-    TimePoint macroUndoAt_ = -1e300;
-    bool suppressMacroUndo_ = false;
-    std::optional<std::size_t> macroEditedAt_;
-    std::size_t macroEditHint_ = 0;   // where updateMacro last found its macro
-    bool macrosDirty_ = false;
-    bool historySeeded_ = false;
-    Timer macrosSaveWork_;
-    std::unique_ptr<BackgroundWrite<MacroSeries>> macrosWriter_;
-    // The "macros" cache is written on every keystroke in the editor: only the changed macro is
-    // encoded again, on the cache's queue, which the lock keeps to one encoding at a time.
-    struct MacrosCache {
-        std::mutex lock;
-        EncodedList<Macro> list{macroCompactText};
-        std::uint64_t encodedAt = 0;   // the newest change encoded, by the queue or a flush
-    };
-    std::shared_ptr<MacrosCache> macrosCache_ = std::make_shared<MacrosCache>();
-    // The queue's newest encoding, which a flush takes rather than encoding the same list again.
-    struct MacrosCacheJob {
-        std::uint64_t at = 0;
-        std::shared_ptr<std::optional<Json>> result;
-    };
-    MacrosCacheJob macrosCacheJob_;
-    // The list as published, kept beside it so that an undo step shares it rather than copies it.
-    std::shared_ptr<const MacroSeries> macrosHeld_;
-    std::uint64_t macrosChanges_ = 0;       // changes of the list this run
-    std::uint64_t macrosCachedAt_ = 0;      // the change the stored cache holds
-    bool macrosCachePosted_ = false;
-    // The note that waits for the cache of change `at` to be stored: a start or a write does not
-    // wait for the encoding of the whole list.
-    struct OwedNote {
-        std::filesystem::path file;
-        std::optional<TimePoint> modified;
-        std::uint64_t at = 0;
-    };
-    std::optional<OwedNote> macrosNoteOwed_;
-    std::unique_ptr<MacroRunLog> runLog_;
 
     std::vector<std::string> knownConflicts_;
     std::optional<std::string> conflictNoticeText_;
@@ -456,9 +303,9 @@ private:
     // What the drafts slice reaches here.
     WeakGuard& draftsGuard() override { return guard_; }
     Published<Feature>& shownFeature() override { return feature; }
-    Published<MacroSeries>& macroList() override { return macros; }
-    Published<std::optional<Uuid>>& selectedMacro() override { return macroSelection; }
-    Published<std::optional<std::filesystem::path>>& selectedDraft() override { return draftSelection; }
+    MacroModel& macroSlice() override { return *this; }
+    // What the macros slice reaches here.
+    WeakGuard& macrosGuard() override { return guard_; }
     PaletteModel& paletteSlice() override { return *this; }
     RulesModel& rulesSlice() override { return *this; }
     bool launcherFileReady() const override { return entriesFileReady(); }

@@ -32,8 +32,8 @@ void AppModel::registerFiles() {
 
     registerRulesFile(files_);
     registerPalettesFile(files_);
-    registerMacrosFile();
-    registerTrashFile();
+    registerMacrosFile(files_);
+    registerTrashFile(files_);
 
     windowFile_ = &files_.add(ModelFileKind<WindowSettings>{
         .fileName = WindowSettings::fileName,

@@ -23,5 +23,6 @@ PaletteModel& PaneServices::paletteModel() const { return model; }
 LauncherModel& PaneServices::launcherModel() const { return model; }
 RulesModel& PaneServices::rulesModel() const { return model; }
 DraftsModel& PaneServices::draftsModel() const { return model; }
+MacroModel& PaneServices::macroModel() const { return model; }
 
 } // namespace varnok

@@ -14,6 +14,7 @@ namespace varnok {
 class AppModel;
 class DraftsModel;
 class LauncherModel;
+class MacroModel;
 class PaletteModel;
 class RulesModel;
 class Prefs;
@@ -42,6 +43,7 @@ struct PaneServices {
     LauncherModel& launcherModel() const;
     RulesModel& rulesModel() const;
     DraftsModel& draftsModel() const;
+    MacroModel& macroModel() const;
 };
 
 } // namespace varnok

@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "base/WeakGuard.h"
 #include "claude/SettingDrafts.h"
+#include "macro/MacroModel.h"
 #include "macro/MacrosFile.h"
 #include "palette/PaletteModel.h"
 #include "palette/PalettesFile.h"
@@ -62,7 +63,7 @@ public:
         const fs::path wanted = standard(file);
         for (const MacroDraft& d : model_.macroDrafts.get())
             if (standard(d.url) == wanted) {
-                model_.owner_.selectedDraft().set(d.url);
+                model_.macroModel().draftSelection.set(d.url);
                 return;
             }
     }
@@ -96,7 +97,7 @@ MacroCheck::Machine DraftsModel::machineCheck() const {
 
 SettingCheck::Context DraftsModel::settingContext() const {
     SettingCheck::Context c = SettingCheck::Context::over(platform_);
-    c.macros = owner_.macroList().get().toVector();
+    c.macros = macroModel().macros.get().toVector();
     c.palettes = owner_.paletteSlice().palettes.get();
     c.rules = owner_.rulesSlice().rules.get();
     c.entries = owner_.launcherEntries();
@@ -126,17 +127,17 @@ void DraftsModel::refreshDrafts() {
     for (const MacroDraft& d : drafts)
         if (!known.count(d.url)) fresh.push_back(draftName(d));
     macroDrafts.set(drafts);
-    if (const auto& selected = owner_.selectedDraft().get()) {
+    if (const auto& selected = macroModel().draftSelection.get()) {
         const bool listedStill =
             std::any_of(drafts.begin(), drafts.end(), [&](const MacroDraft& d) { return d.url == *selected; });
-        if (!listedStill) owner_.selectedDraft().set(std::nullopt);
+        if (!listedStill) macroModel().draftSelection.set(std::nullopt);
     }
     if (!fresh.empty()) owner_.noticeCell().set(Notice{L("Claude Code からマクロの下書きが届きました（%@）", joined(fresh, L("、"))), false});
 }
 
 std::optional<Macro> DraftsModel::draftReplaces(const MacroDraft& draft) const {
     if (!draft.macro) return std::nullopt;
-    for (const Macro& m : owner_.macroList().get())
+    for (const Macro& m : macroModel().macros.get())
         if (m.id == draft.macro->id) return m;
     return std::nullopt;
 }
@@ -146,7 +147,7 @@ std::optional<std::string> DraftsModel::unreadFile(bool palettesChange, bool rul
     if (palettesChange && !owner_.paletteSlice().palettesFileReady()) return std::string(palettesFileName);
     if (rulesChange && !owner_.rulesSlice().rulesFileReady()) return std::string(Store::rulesFileName);
     if (entriesChange && !owner_.launcherFileReady()) return std::string(Store::entriesFileName);
-    if (macrosChange && !owner_.macrosFileReady()) return std::string(macrosFileName);
+    if (macrosChange && !macroModel().macrosFileReady()) return std::string(macrosFileName);
     return std::nullopt;
 }
 
@@ -164,14 +165,14 @@ void DraftsModel::adoptDraft(const MacroDraft& draft) {
         return;
     }
     const Macro adopted = *draft.macro;
-    owner_.macroList().modify([&](MacroSeries& list) {
+    macroModel().macros.modify([&](MacroSeries& list) {
         const MacroSeries& read = list;
         const auto at = std::find_if(read.begin(), read.end(), [&](const Macro& m) { return m.id == adopted.id; });
         if (at != read.end()) list.edit(at.index()) = adopted;
         else list.push_back(adopted);
     });
-    owner_.selectedDraft().set(std::nullopt);
-    owner_.selectedMacro().set(adopted.id);
+    macroModel().draftSelection.set(std::nullopt);
+    macroModel().macroSelection.set(adopted.id);
     claude.clearDone();
     refreshDrafts();
     owner_.noticeCell().set(Notice{L("「%@」をマクロに入れました", adopted.name), false});
@@ -184,7 +185,7 @@ void DraftsModel::discardDraft(const MacroDraft& draft) {
         draftFailed(L("下書きのファイルを「捨てた」へ移せませんでした（%@）", errorText(e)));
         return;
     }
-    owner_.selectedDraft().set(std::nullopt);
+    macroModel().draftSelection.set(std::nullopt);
     claude.clearDone();
     refreshDrafts();
 }

@@ -12,7 +12,6 @@
 #include "claude/SettingDraft.h"
 #include "macro/Macro.h"
 #include "macro/MacroCheck.h"
-#include "macro/MacroSeries.h"
 #include "settings/Feature.h"
 #include "settings/LaunchEntry.h"
 #include "store/Notice.h"
@@ -25,6 +24,7 @@
 
 namespace varnok {
 
+class MacroModel;
 class PaletteModel;
 class RulesModel;
 class Store;
@@ -41,11 +41,7 @@ public:
         virtual Published<std::optional<Notice>>& noticeCell() = 0;
         // The page shown.
         virtual Published<Feature>& shownFeature() = 0;
-        virtual Published<MacroSeries>& macroList() = 0;
-        virtual Published<std::optional<Uuid>>& selectedMacro() = 0;
-        // The macro draft the macro page shows.
-        virtual Published<std::optional<std::filesystem::path>>& selectedDraft() = 0;
-        virtual bool macrosFileReady() const = 0;
+        virtual MacroModel& macroSlice() = 0;
         virtual PaletteModel& paletteSlice() = 0;
         virtual RulesModel& rulesSlice() = 0;
         virtual const std::vector<LaunchEntry>& launcherEntries() const = 0;
@@ -98,6 +94,7 @@ private:
     class ClaudeLink;
 
     MacroCheck::Machine machineCheck() const;
+    MacroModel& macroModel() const { return owner_.macroSlice(); }
     // The first file among those the merge would change that is not ready to be written.
     std::optional<std::string> unreadFile(bool palettes, bool rules, bool entries, bool macros) const;
     void draftFailed(const std::string& text);

@@ -1,6 +1,5 @@
 #include "macro/views/MacroTrashView.h"
 
-#include "app/AppModel.h"
 #include "app/Prefs.h"
 #include "base/L10n.h"
 #include "base/L10nDate.h"
@@ -10,6 +9,7 @@
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "macro/MacroModel.h"
 #include "platform/Dialogs.h"
 #include "platform/Platform.h"
 
@@ -73,7 +73,7 @@ MacroTrashView::MacroTrashView(PaneServices services, QWidget* parent) : QWidget
     scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
 
-    subscriptions_.push_back(s_.model.macroTrash.observe([this] { refresh(); }));
+    subscriptions_.push_back(s_.macroModel().macroTrash.observe([this] { refresh(); }));
     subscriptions_.push_back(s_.prefs.trashDays.observe([this] { note_->setText(QString::fromStdString(keepNote(s_.prefs.trashDays.get()))); }));
     refresh();
 }
@@ -103,7 +103,7 @@ void MacroTrashView::refresh() {
     }
     rowTexts_.clear();
     buttons_.clear();
-    const auto& trash = s_.model.macroTrash.get();
+    const auto& trash = s_.macroModel().macroTrash.get();
     empty_->setEnabled(!trash.empty());
     emptyText_->setVisible(trash.empty());
     scroll_->setVisible(!trash.empty());
@@ -133,7 +133,7 @@ void MacroTrashView::refresh() {
         r->addLayout(texts, 1);
         r->addSpacing(8);
         const Uuid id = e.id();
-        auto* restore = new ActionButton(L("元に戻す"), ActionKind::sub, [this, id] { s_.model.restoreMacro(id); }, row);
+        auto* restore = new ActionButton(L("元に戻す"), ActionKind::sub, [this, id] { s_.macroModel().restoreMacro(id); }, row);
         const TrashedMacro entry = e;
         auto* purgeButton = new ActionButton(L("完全に削除…"), ActionKind::stop, [this, entry] { confirmForever(entry); }, row);
         r->addWidget(restore);
@@ -145,19 +145,19 @@ void MacroTrashView::refresh() {
 }
 
 void MacroTrashView::confirmEmpty() {
-    const std::size_t count = s_.model.macroTrash.get().size();
+    const std::size_t count = s_.macroModel().macroTrash.get().size();
     if (count == 0 || !s_.platform.dialogs) return;
     const auto alert = platform::Alert::confirmDestructive(
         L("ゴミ箱を空にしますか？"),
         L("%@つのマクロを完全に削除します。元に戻せません。ほかの Mac のゴミ箱からも消えます。", std::to_string(count)), L("空にする"));
-    if (s_.platform.dialogs->alert(alert) == 0) s_.model.emptyMacroTrash();
+    if (s_.platform.dialogs->alert(alert) == 0) s_.macroModel().emptyMacroTrash();
 }
 
 void MacroTrashView::confirmForever(const TrashedMacro& entry) {
     if (!s_.platform.dialogs) return;
     const auto alert = platform::Alert::confirmDestructive(L("「%@」を完全に削除しますか？", entry.macro.name), L("元に戻せません。"),
                                                            L("完全に削除"));
-    if (s_.platform.dialogs->alert(alert) == 0) s_.model.removeFromMacroTrash(entry.id());
+    if (s_.platform.dialogs->alert(alert) == 0) s_.macroModel().removeFromMacroTrash(entry.id());
 }
 
 } // namespace varnok

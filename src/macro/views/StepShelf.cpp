@@ -1,10 +1,10 @@
 #include "macro/views/StepShelf.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "macro/MacroModel.h"
 #include "macro/StepChoices.h"
 #include "macro/StepDrop.h"
 #include "macro/views/StepLook.h"
@@ -86,7 +86,7 @@ private:
 };
 } // namespace
 
-StepShelf::StepShelf(AppModel& model, bool enabled, QWidget* parent) : QScrollArea(parent), model_(model), enabled_(true) {
+StepShelf::StepShelf(MacroModel& model, bool enabled, QWidget* parent) : QScrollArea(parent), model_(model), enabled_(true) {
     setFixedWidth(shelfWidth);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

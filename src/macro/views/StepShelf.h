@@ -15,14 +15,14 @@ class QMimeData;
 
 namespace varnok {
 
-class AppModel;
+class MacroModel;
 class StepTile;
 
 class StepShelf : public QScrollArea {
 public:
     static constexpr int shelfWidth = 210;
 
-    StepShelf(AppModel& model, bool enabled, QWidget* parent = nullptr);
+    StepShelf(MacroModel& model, bool enabled, QWidget* parent = nullptr);
 
     void setShelfEnabled(bool enabled);
     bool shelfEnabled() const { return enabled_; }
@@ -35,7 +35,7 @@ public:
     static QMimeData* payload(MacroStep::Kind kind);
 
 private:
-    AppModel& model_;
+    MacroModel& model_;
     bool enabled_;
     std::map<MacroStep::Kind, StepTile*> tiles_;
 };

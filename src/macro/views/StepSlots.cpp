@@ -19,7 +19,7 @@ QWidget* list(AppModel& model, Binding<std::vector<MacroStep>> root, std::option
     return view;
 }
 
-QWidget* shelf(AppModel& model, bool enabled, QWidget* parent) { return new StepShelf(model, enabled, parent); }
+QWidget* shelf(MacroModel& model, bool enabled, QWidget* parent) { return new StepShelf(model, enabled, parent); }
 
 void setShelfEnabled(QWidget* shelf, bool enabled) {
     if (auto* s = dynamic_cast<StepShelf*>(shelf); s && s->shelfEnabled() != enabled) s->setShelfEnabled(enabled);

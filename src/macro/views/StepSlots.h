@@ -13,11 +13,12 @@ class QWidget;
 namespace varnok {
 
 class AppModel;
+class MacroModel;
 
 namespace StepSlots {
 QWidget* list(AppModel& model, Binding<std::vector<MacroStep>> root, std::optional<Uuid> macro, bool readOnly,
               QWidget* parent);
-QWidget* shelf(AppModel& model, bool enabled, QWidget* parent);
+QWidget* shelf(MacroModel& model, bool enabled, QWidget* parent);
 void setShelfEnabled(QWidget* shelf, bool enabled);
 } // namespace StepSlots
 

@@ -2,7 +2,7 @@
 // lands last, and nothing written once the owner has gone. The background jobs are held here and
 // run when the test says, as a worker thread would run them later.
 
-#include "app/BackgroundWrite.h"
+#include "base/BackgroundWrite.h"
 #include "base/VirtualClock.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,18 @@
 // The macro list: its undo steps in bursts, the cache, the hand-over to the engine and the delayed
 // write of "macros.json", and the list operations of the macro pane.
 
-#include "app/AppModel.h"
+#include "macro/MacroModel.h"
+
+#include "base/UndoManager.h"
+#include "base/WeakGuard.h"
+#include "keyboard/FeatureSwitch.h"
+#include "remap/RulesModel.h"
+#include "store/ModelFiles.h"
 #include "base/Json.h"
 
-#include "app/AppInfo.h"
 #include "macro/MacroRunLog.h"
 #include "macro/StepIds.h"
-#include "macro/MacroURL.h"
 #include "platform/HostInfo.h"
-#include "platform/Sound.h"
 
 #include "base/L10n.h"
 #include "base/ListMove.h"
@@ -31,7 +34,39 @@ constexpr const char* kMacrosQueue = "macros-write";
 constexpr const char* kMacrosCacheQueue = "macros-cache";
 } // namespace
 
-MacroSeries AppModel::cachedMacros(const platform::Platform& platform) {
+MacroModel::MacroModel(Owner& owner, const platform::Platform& platform, Store& store, Links links)
+    : macros(cachedMacros(platform), Notify::everyAssignment,
+             [this](const MacroSeries& old, const MacroSeries& now) { macrosChanged(old, now); }),
+      macroSelection(std::nullopt),
+      draftSelection(std::nullopt, Notify::everyAssignment,
+                     [this](const std::optional<std::filesystem::path>&, const std::optional<std::filesystem::path>& now) {
+                         if (now) showMacroTrash.set(false);
+                     }),
+      showMacroTrash(false),
+      macroTrash(std::vector<TrashedMacro>{}, Notify::everyAssignment,
+                 [this](const std::vector<TrashedMacro>&, const std::vector<TrashedMacro>&) {
+                     if (trashFile_) trashFile_->changed();
+                 }),
+      macroRequest(std::string{}),
+      runningStep(std::nullopt),
+      stepResult(std::nullopt),
+      runLogVersion(0),
+      macrosNote_(*platform.defaults, "macrosSource", macrosCacheKey),
+      owner_(owner),
+      platform_(platform),
+      scheduler_(*platform.scheduler),
+      store_(store),
+      links_(links) {
+    macrosHeld_ = macros.shared();
+}
+
+MacroModel::~MacroModel() { macrosSaveWork_.cancel(); }
+
+std::string MacroModel::machine() const { return platform_.host ? platform_.host->machineName() : std::string(); }
+
+void MacroModel::macroFailed(const std::string& text) { owner_.noticeCell().set(Notice{text, true}); }
+
+MacroSeries MacroModel::cachedMacros(const platform::Platform& platform) {
     if (platform.env && DemoSample::active(*platform.env)) return {};
     if (auto data = platform.defaults->data(macrosCacheKey)) {
         try {
@@ -45,8 +80,8 @@ MacroSeries AppModel::cachedMacros(const platform::Platform& platform) {
     return {};
 }
 
-void AppModel::registerMacrosFile() {
-    macrosFile_ = &files_.add(ModelFileKind<MacroSeries>{
+void MacroModel::registerMacrosFile(ModelFiles& files) {
+    macrosFile_ = &files.add(ModelFileKind<MacroSeries>{
         .fileName = macrosFileName,
         .value = &macros,
         .load = [](const Store& store, const fs::path& file) {
@@ -70,7 +105,7 @@ void AppModel::registerMacrosFile() {
         // A write that an edit has overtaken since is not the list held.
         .inStep =
             [this](const fs::path& file, std::optional<TimePoint> modified) {
-                if (!keepsCacheNotes() || macrosDirty_) return;
+                if (!owner_.keepsCacheNotes() || macrosDirty_) return;
                 // The note vouches for the stored cache: it follows the cache's queue when the list
                 // is not stored yet (always so at a start that read the file).
                 if (macrosCachedAt_ != macrosChanges_) {
@@ -85,30 +120,30 @@ void AppModel::registerMacrosFile() {
         [store = &store_](const MacroSeries& list, const fs::path& file) { saveMacros(*store, list, file); });
 }
 
-void AppModel::macrosChanged(const MacroSeries& old, const MacroSeries& now) {
+void MacroModel::macrosChanged(const MacroSeries& old, const MacroSeries& now) {
     const bool fromFile = macrosFile_ && macrosFile_->applying();
     // Only the assignment it was meant for reads it, not one an observer makes meanwhile.
     const std::optional<std::size_t> editedAt = std::exchange(macroEditedAt_, std::nullopt);
     std::shared_ptr<const MacroSeries> previous = std::exchange(macrosHeld_, macros.shared());
     if (!previous || previous.get() != &old) previous = std::make_shared<const MacroSeries>(old);
-    if (!fromFile && !dryRun_) registerMacroUndo(std::move(previous), editedAt);
-    if (!dryRun_) {
+    if (!fromFile && !owner_.dryRun()) registerMacroUndo(std::move(previous), editedAt);
+    if (!owner_.dryRun()) {
         macrosNote_.drop();
         macrosNoteOwed_.reset();
         ++macrosChanges_;
         if (!macrosCachePosted_) {
             macrosCachePosted_ = true;
-            scheduler_.post(guard_.wrap([this] {
+            scheduler_.post(guard().wrap([this] {
                 macrosCachePosted_ = false;
                 cacheMacrosInBackground();
             }));
         }
     }
-    if (s_.links.macroEngine) s_.links.macroEngine->setMacros(now);
-    if (fromFile || dryRun_ || !macrosFile_) return;
+    if (links_.engine) links_.engine->setMacros(now);
+    if (fromFile || owner_.dryRun() || !macrosFile_) return;
     macrosDirty_ = true;
     macrosSaveWork_.cancel();
-    macrosSaveWork_ = scheduler_.after(macrosSaveDelay, guard_.wrap([this] { writeMacrosInBackground(); }));
+    macrosSaveWork_ = scheduler_.after(macrosSaveDelay, guard().wrap([this] { writeMacrosInBackground(); }));
 }
 
 namespace {
@@ -124,7 +159,7 @@ std::optional<Json> encodedCache(EncodedList<Macro>& cache, const MacroSeries& l
 
 } // namespace
 
-void AppModel::cacheMacrosInBackground() {
+void MacroModel::cacheMacrosInBackground() {
     if (macrosCachedAt_ == macrosChanges_) return;
     auto result = std::make_shared<std::optional<Json>>();
     macrosCacheJob_ = {macrosChanges_, result};
@@ -136,14 +171,14 @@ void AppModel::cacheMacrosInBackground() {
             *result = encodedCache(cache->list, *list);
             cache->encodedAt = at;
         },
-        guard_.wrap([this, at = macrosChanges_, result] {
+        guard().wrap([this, at = macrosChanges_, result] {
             // One that a newer encoding or a flush has overtaken stays out.
             if (at > macrosCachedAt_) storeMacrosCache(at, std::move(*result));
         }));
 }
 
-void AppModel::flushMacrosCache() {
-    if (dryRun_ || macrosCachedAt_ == macrosChanges_) return;
+void MacroModel::flushMacrosCache() {
+    if (owner_.dryRun() || macrosCachedAt_ == macrosChanges_) return;
     std::optional<Json> stored;
     {
         // Waits for an encoding under way; one of the list held is taken as it is.
@@ -159,7 +194,7 @@ void AppModel::flushMacrosCache() {
     storeMacrosCache(macrosChanges_, std::move(stored));
 }
 
-void AppModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
+void MacroModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
     macrosCachedAt_ = at;
     macrosCacheCurrent_ = false;   // until stored: a failure leaves it to the file
     // An older encoding that finishes late settles no newer note.
@@ -176,32 +211,32 @@ void AppModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
     if (owed && owed->at == at && at == macrosChanges_) macrosNote_.write(owed->file, owed->modified);
 }
 
-void AppModel::registerMacroUndo(std::shared_ptr<const MacroSeries> previous, std::optional<std::size_t> editedAt) {
+void MacroModel::registerMacroUndo(std::shared_ptr<const MacroSeries> previous, std::optional<std::size_t> editedAt) {
     if (suppressMacroUndo_) return;
     const MacroSeries& list = macros.get();
     const bool same = editedAt && previous->size() == list.size() ? (*previous)[*editedAt] == list[*editedAt]
                                                                   : *previous == list;
     if (same) return;
     const TimePoint now = scheduler_.now();
-    const bool undoing = undo_.isUndoing() || undo_.isRedoing();
+    const bool undoing = owner_.undoManager().isUndoing() || owner_.undoManager().isRedoing();
     if (undoing || now - macroUndoAt_ > macroUndoJoin) {
         // The list replaced is kept as it was, shared: nothing changes a published list.
-        undo_.registerUndo(guard_.wrap([this, previous = std::move(previous)] { macros.set(*previous); }));
-        undo_.setActionName(L("マクロの編集"));
+        owner_.undoManager().registerUndo(guard().wrap([this, previous = std::move(previous)] { macros.set(*previous); }));
+        owner_.undoManager().setActionName(L("マクロの編集"));
     }
     // After an undo or redo the next edit is a step of its own, so that it clears the redo stack.
     macroUndoAt_ = undoing ? -1e300 : now;
 }
 
-bool AppModel::keepsMacroHistory() const {
-    return s_.links.macroHistory && !dryRun_ && !(platform_.env && platform_.env->get(kSelfTestKey));
+bool MacroModel::keepsMacroHistory() const {
+    return links_.history && !owner_.dryRun() && !(platform_.env && platform_.env->get(kSelfTestKey));
 }
 
 // The history's share of a write runs where the write runs, after it: a snapshot of 1,000 macros
 // takes longer than a frame. The first write of a run seeds it with the file as it stood.
-std::function<void(const MacroSeries&)> AppModel::historyAfterWrite(const fs::path& file) {
+std::function<void(const MacroSeries&)> MacroModel::historyAfterWrite(const fs::path& file) {
     if (!keepsMacroHistory()) return {};
-    MacroHistoryLink* history = s_.links.macroHistory;
+    MacroHistoryLink* history = links_.history;
     // Read here: the store's place lives in the user defaults, which the queue may not read.
     const fs::path data = macroDataFolder(store_);
     if (!historySeeded_) {
@@ -214,7 +249,7 @@ std::function<void(const MacroSeries&)> AppModel::historyAfterWrite(const fs::pa
     return [history, at = scheduler_.now(), data](const MacroSeries& list) { history->record(list, at, data); };
 }
 
-void AppModel::persistMacros() {
+void MacroModel::persistMacros() {
     // A write made at once notes the cache at once.
     flushMacrosCache();
     macrosSaveWork_.cancel();
@@ -228,7 +263,7 @@ void AppModel::persistMacros() {
 
 // The encoding and the write of 1,000 macros take longer than a frame: both run on the background
 // queue, and only their outcome comes back to the main thread.
-void AppModel::writeMacrosInBackground() {
+void MacroModel::writeMacrosInBackground() {
     macrosSaveWork_.cancel();
     const auto path = macrosFile_->beginSave();
     if (!path) {
@@ -238,33 +273,33 @@ void AppModel::writeMacrosInBackground() {
     // A copy is the main thread's whole share of the write.
     auto value = std::make_shared<const MacroSeries>(macros.get());
     macrosWriter_->write(value, *path,
-                         guard_.wrap([this, path = *path](const std::optional<std::string>& error) {
+                         guard().wrap([this, path = *path](const std::optional<std::string>& error) {
                              macrosDirty_ = macrosSaveWork_.active() || macrosWriter_->busy();
                              macrosFile_->endSave(path, error);
                          }),
                          historyAfterWrite(*path));
 }
 
-void AppModel::flushWrites() {
+void MacroModel::flushWrites() {
     flushMacrosCache();
     if (macrosFile_ && (macrosDirty_ || macrosWriter_->busy())) persistMacros();
 }
 
-std::vector<RemapRule> AppModel::macroKeys(const Uuid& macro) const {
+std::vector<RemapRule> MacroModel::macroKeys(const Uuid& macro) const {
     std::vector<RemapRule> out;
-    for (const RemapRule& r : rules.get())
+    for (const RemapRule& r : owner_.rulesSlice().rules.get())
         if (r.target.kind == RemapTargetKind::macro && r.target.macro == macro) out.push_back(r);
     return out;
 }
 
-void AppModel::addMacro(const std::string& name) {
+void MacroModel::addMacro(const std::string& name) {
     Macro m = Macro::make(name);
     const Uuid id = m.id;
     macros.modify([&](MacroSeries& list) { list.push_back(std::move(m)); });
     macroSelection.set(id);
 }
 
-void AppModel::duplicateMacro(const Uuid& id) {
+void MacroModel::duplicateMacro(const Uuid& id) {
     const auto& list = macros.get();
     auto it = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
     if (it == list.end()) return;
@@ -276,68 +311,20 @@ void AppModel::duplicateMacro(const Uuid& id) {
     macroSelection.set(copyID);
 }
 
-void AppModel::moveMacros(const std::vector<std::size_t>& from, std::size_t to) {
+void MacroModel::moveMacros(const std::vector<std::size_t>& from, std::size_t to) {
     std::vector<Macro> list = macros.get().toVector();
     moveOffsets(list, from, to);
     macros.set(std::move(list));
 }
 
-void AppModel::makeRunLog() {
-    const std::string machine = platform_.host ? AppInfo::machineName(*platform_.host) : std::string();
-    FeatureSwitch* switches = s_.switches;
-    runLog_ = std::make_unique<MacroRunLog>(store_, scheduler_, machine, [switches] { return switches->runLogDays(); });
+void MacroModel::makeRunLog() {
+    FeatureSwitch* switches = links_.switches;
+    runLog_ = std::make_unique<MacroRunLog>(store_, scheduler_, machine(), [switches] { return switches->runLogDays(); });
     runLog_->onAppended(runLogged());
 }
 
-std::function<void()> AppModel::runLogged() {
-    return guard_.wrap([this] { runLogVersion.set(runLogVersion.get() + 1); });
-}
-
-void AppModel::handle(const std::string& url) {
-    const auto action = MacroURL::parse(url);
-    if (!action) {
-        setFailed(L("読めない URL です: %@", url));
-        return;
-    }
-    using Kind = MacroURL::Action::Kind;
-    switch (action->kind) {
-    case Kind::run: {
-        // Any web page can open a run URL: it runs only a macro it names whole.
-        if (const Macro* m = MacroURL::find(action->text, macros.get(), true)) {
-            if (s_.links.macroEngine) s_.links.macroEngine->run(*m, "URL");
-            return;
-        }
-        if (platform_.sound) platform_.sound->beep();
-        setFailed(L("「%@」という名前のマクロが見つかりませんでした", action->text));
-        runLog_->append(MacroRunEntry{runLog_->now(), action->text, "", "URL", "notfound", std::nullopt,
-                                      std::string("名前が見つかりません")});
-        return;
-    }
-    case Kind::show:
-        macroRequest.set(action->text);
-        feature.set(Feature::macro);
-        if (const Macro* m = MacroURL::find(action->text, macros.get())) {
-            const Uuid id = m->id;
-            draftSelection.set(std::nullopt);
-            macroSelection.set(id);
-        }
-        return;
-    case Kind::ask:
-        macroRequest.set(action->text);
-        feature.set(Feature::macro);
-        claude.draftText.set(action->text);
-        claude.focusRequest.set(claude.focusRequest.get() + 1);
-        return;
-    case Kind::drafts:
-        feature.set(Feature::macro);
-        refreshDrafts();
-        draftSelection.set(macroDrafts.get().empty() ? std::nullopt
-                                                     : std::optional<std::filesystem::path>(macroDrafts.get().front().url));
-        return;
-    case Kind::settingDrafts:
-        showSettingDraft(std::nullopt);
-        return;
-    }
+std::function<void()> MacroModel::runLogged() {
+    return guard().wrap([this] { runLogVersion.set(runLogVersion.get() + 1); });
 }
 
 } // namespace varnok

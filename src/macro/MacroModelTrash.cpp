@@ -1,9 +1,15 @@
 // The macro trash of the model: deleting a macro with the rules and palette items that run it,
 // putting it back, removing it for good, and the shared trash file, merged with other Macs' writes.
 
-#include "app/AppModel.h"
+#include "macro/MacroModel.h"
 
-#include "app/AppInfo.h"
+#include "base/UndoManager.h"
+#include "base/WeakGuard.h"
+#include "keyboard/FeatureSwitch.h"
+#include "palette/PaletteModel.h"
+#include "remap/RulesModel.h"
+#include "store/ModelFiles.h"
+
 #include "base/L10n.h"
 #include "platform/HostInfo.h"
 #include "platform/Platform.h"
@@ -15,17 +21,15 @@ namespace varnok {
 namespace fs = std::filesystem;
 
 namespace {
-std::string trashMachine(const platform::Platform& p) { return p.host ? AppInfo::machineName(*p.host) : std::string(); }
-
 std::vector<TrashedMacro> withoutMacro(std::vector<TrashedMacro> list, const Uuid& id) {
     std::erase_if(list, [&](const TrashedMacro& e) { return e.id() == id; });
     return list;
 }
 } // namespace
 
-void AppModel::registerTrashFile() {
+void MacroModel::registerTrashFile(ModelFiles& files) {
     using List = std::vector<TrashedMacro>;
-    trashFile_ = &files_.add(ModelFileKind<List>{
+    trashFile_ = &files.add(ModelFileKind<List>{
         .fileName = MacroTrash::fileName,
         .value = &macroTrash,
         .load =
@@ -37,7 +41,7 @@ void AppModel::registerTrashFile() {
                     return Loaded<List>::none();
                 }
                 trashUnread_[file] = std::move(read.value.unread);
-                const int days = s_.switches ? s_.switches->trashDays() : 30;
+                const int days = links_.switches ? links_.switches->trashDays() : 30;
                 return Loaded<List>::loaded(MacroTrash::purge(std::move(read.value.entries), scheduler_.now(), days));
             },
         .save =
@@ -57,28 +61,28 @@ void AppModel::registerTrashFile() {
     });
 }
 
-std::vector<std::string> AppModel::trashUnread(const fs::path& file) const {
+std::vector<std::string> MacroModel::trashUnread(const fs::path& file) const {
     auto it = trashUnread_.find(file);
     return it == trashUnread_.end() ? std::vector<std::string>{} : it->second;
 }
 
-void AppModel::deleteMacro(const Uuid& id) {
+void MacroModel::deleteMacro(const Uuid& id) {
     std::vector<Macro> list = macros.get().toVector();
-    std::vector<RemapRule> ruleList = rules.get();
-    std::vector<KeyPalette> paletteList = palettes.get();
+    std::vector<RemapRule> ruleList = owner_.rulesSlice().rules.get();
+    std::vector<KeyPalette> paletteList = owner_.paletteSlice().palettes.get();
     auto it = std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
     if (it == list.end()) return;
     const auto index = static_cast<std::int64_t>(it - list.begin());
     std::optional<TrashedMacro> entry =
-        MacroTrash::take(id, list, ruleList, paletteList, trashMachine(platform_), scheduler_.now());
+        MacroTrash::take(id, list, ruleList, paletteList, machine(), scheduler_.now());
     if (!entry) return;
     const std::string name = entry->macro.name;
 
     suppressMacroUndo_ = true;
     macros.set(std::move(list));
     suppressMacroUndo_ = false;
-    rules.set(std::move(ruleList));
-    palettes.set(std::move(paletteList));
+    owner_.rulesSlice().rules.set(std::move(ruleList));
+    owner_.paletteSlice().palettes.set(std::move(paletteList));
 
     std::vector<TrashedMacro> trash = withoutMacro(macroTrash.get(), id);
     trash.insert(trash.begin(), std::move(*entry));
@@ -88,42 +92,42 @@ void AppModel::deleteMacro(const Uuid& id) {
         const auto& left = macros.get();
         macroSelection.set(left.empty() ? std::nullopt : std::optional<Uuid>(left.front().id));
     }
-    undo_.registerUndo(guard_.wrap([this, id, index] { restoreMacro(id, index); }));
-    undo_.setActionName(L("マクロの削除"));
+    owner_.undoManager().registerUndo(guard().wrap([this, id, index] { restoreMacro(id, index); }));
+    owner_.undoManager().setActionName(L("マクロの削除"));
     // A trash that could not be written keeps its notice: the entry lives only in memory.
-    if (!trashFile_->writeFailed()) notice.set(Notice{L("「%@」をゴミ箱に入れました（⌘Z で戻せます）", name), false});
+    if (!trashFile_->writeFailed()) owner_.noticeCell().set(Notice{L("「%@」をゴミ箱に入れました（⌘Z で戻せます）", name), false});
 }
 
-void AppModel::restoreMacro(const Uuid& id, std::optional<std::int64_t> at) {
+void MacroModel::restoreMacro(const Uuid& id, std::optional<std::int64_t> at) {
     const auto& trash = macroTrash.get();
     auto found = std::find_if(trash.begin(), trash.end(), [&](const TrashedMacro& e) { return e.id() == id; });
     if (found == trash.end()) return;
     const TrashedMacro entry = *found;
 
     std::vector<Macro> list = macros.get().toVector();
-    std::vector<RemapRule> ruleList = rules.get();
-    std::vector<KeyPalette> paletteList = palettes.get();
+    std::vector<RemapRule> ruleList = owner_.rulesSlice().rules.get();
+    std::vector<KeyPalette> paletteList = owner_.paletteSlice().palettes.get();
     MacroTrash::putBack(entry, list, ruleList, paletteList, at);
     suppressMacroUndo_ = true;
     macros.set(std::move(list));
     suppressMacroUndo_ = false;
-    rules.set(std::move(ruleList));
-    palettes.set(std::move(paletteList));
+    owner_.rulesSlice().rules.set(std::move(ruleList));
+    owner_.paletteSlice().palettes.set(std::move(paletteList));
     macroTrash.set(withoutMacro(macroTrash.get(), id));
 
-    undo_.registerUndo(guard_.wrap([this, id] { deleteMacro(id); }));
-    undo_.setActionName(L("マクロを元に戻す"));
-    if (undo_.isUndoing() || undo_.isRedoing()) return;
+    owner_.undoManager().registerUndo(guard().wrap([this, id] { deleteMacro(id); }));
+    owner_.undoManager().setActionName(L("マクロを元に戻す"));
+    if (owner_.undoManager().isUndoing() || owner_.undoManager().isRedoing()) return;
     showMacroTrash.set(false);
     macroSelection.set(id);
-    if (!trashFile_->writeFailed()) notice.set(Notice{L("「%@」を元に戻しました", entry.macro.name), false});
+    if (!trashFile_->writeFailed()) owner_.noticeCell().set(Notice{L("「%@」を元に戻しました", entry.macro.name), false});
 }
 
-void AppModel::removeFromMacroTrash(const Uuid& id) { macroTrash.set(withoutMacro(macroTrash.get(), id)); }
+void MacroModel::removeFromMacroTrash(const Uuid& id) { macroTrash.set(withoutMacro(macroTrash.get(), id)); }
 
-void AppModel::emptyMacroTrash() { macroTrash.set({}); }
+void MacroModel::emptyMacroTrash() { macroTrash.set({}); }
 
-void AppModel::refreshMacroTrash() {
+void MacroModel::refreshMacroTrash() {
     if (trashFile_->changedOnDisk()) trashFile_->read(false);
 }
 

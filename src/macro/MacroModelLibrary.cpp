@@ -1,10 +1,10 @@
 // The macro library's changes of the list: one macro changed in place, the switch for this Mac,
 // steps through the clipboard, a macro from a file and recorded steps.
 
-#include "app/AppModel.h"
+#include "macro/MacroModel.h"
 
-#include "app/AppInfo.h"
 #include "base/L10n.h"
+#include "base/WeakGuard.h"
 #include "macro/MacroFile.h"
 #include "platform/BundleInfo.h"
 #include "platform/HostInfo.h"
@@ -15,8 +15,6 @@
 namespace varnok {
 
 namespace {
-std::string machineOf(const platform::Platform& p) { return p.host ? AppInfo::machineName(*p.host) : std::string(); }
-
 MacroSeries::const_iterator findMacro(const MacroSeries& list, const Uuid& id) {
     return std::find_if(list.begin(), list.end(), [&](const Macro& m) { return m.id == id; });
 }
@@ -26,7 +24,7 @@ MacroSeries::const_iterator findMacro(const MacroSeries& list, const Uuid& id) {
 bool startsByItself(MacroTrigger::Kind kind) { return kind != MacroTrigger::Kind::menubar; }
 } // namespace
 
-void AppModel::addMacro(Macro macro) {
+void MacroModel::addMacro(Macro macro) {
     const Uuid id = macro.id;
     macros.modify([&](MacroSeries& list) { list.push_back(std::move(macro)); });
     macroSelection.set(id);
@@ -34,7 +32,7 @@ void AppModel::addMacro(Macro macro) {
     showMacroTrash.set(false);
 }
 
-bool AppModel::updateMacro(const Uuid& id, const std::function<void(Macro&)>& change) {
+bool MacroModel::updateMacro(const Uuid& id, const std::function<void(Macro&)>& change) {
     const std::shared_ptr<const MacroSeries> from = macros.shared();
     // Typing edits one macro again and again: where it was last is looked at first.
     std::size_t at = macroEditHint_;
@@ -55,8 +53,8 @@ bool AppModel::updateMacro(const Uuid& id, const std::function<void(Macro&)>& ch
     return true;
 }
 
-void AppModel::toggleOffHere(const Uuid& id) {
-    const std::string here = machineOf(platform_);
+void MacroModel::toggleOffHere(const Uuid& id) {
+    const std::string here = machine();
     updateMacro(id, [&](Macro& m) {
         auto& off = m.offMacs;
         if (std::find(off.begin(), off.end(), here) != off.end())
@@ -66,40 +64,40 @@ void AppModel::toggleOffHere(const Uuid& id) {
     });
 }
 
-void AppModel::copySteps(const Uuid& id) {
+void MacroModel::copySteps(const Uuid& id) {
     const auto& list = macros.get();
     auto it = findMacro(list, id);
     if (it == list.end() || it->steps.empty() || !platform_.clipboard) return;
     MacroClipboard::copy(it->steps, *platform_.clipboard, platform::kOwnBundleID);
-    notice.set(Notice{L("「%@」の手順 %@つをコピーしました。ほかのマクロの「編集」の「手順を貼り付け」で入れられます", it->name,
+    owner_.noticeCell().set(Notice{L("「%@」の手順 %@つをコピーしました。ほかのマクロの「編集」の「手順を貼り付け」で入れられます", it->name,
                         std::to_string(it->steps.size())),
                       false});
 }
 
-void AppModel::pasteSteps(const Uuid& id) {
+void MacroModel::pasteSteps(const Uuid& id) {
     std::optional<std::vector<MacroStep>> steps;
     if (platform_.clipboard) steps = MacroClipboard::paste(*platform_.clipboard, platform::kOwnBundleID);
     if (!steps) {
-        setFailed(L("貼り付けられる手順がありません。先に手順をコピーしてください"));
+        macroFailed(L("貼り付けられる手順がありません。先に手順をコピーしてください"));
         return;
     }
     const std::size_t count = steps->size();
     const bool found = updateMacro(id, [&](Macro& m) {
         for (MacroStep& s : *steps) m.steps.push_back(std::move(s));
     });
-    if (found) notice.set(Notice{L("手順を %@つ、最後に足しました", std::to_string(count)), false});
+    if (found) owner_.noticeCell().set(Notice{L("手順を %@つ、最後に足しました", std::to_string(count)), false});
 }
 
-void AppModel::importMacroFile() {
+void MacroModel::importMacroFile() {
     if (!platform_.dialogs) return;
     auto picked = MacroFile::pick(*platform_.dialogs);
     if (!picked) return;
     if (const auto* failure = std::get_if<MacroFile::Failure>(&*picked)) {
-        setFailed(failure->text);
+        macroFailed(failure->text);
         return;
     }
     Macro m = std::get<Macro>(std::move(*picked));
-    const std::string here = machineOf(platform_);
+    const std::string here = machine();
     for (MacroTrigger& t : m.triggers) {
         if (t.mac.empty()) t.mac = here;
         if (startsByItself(t.kind)) t.off = true;
@@ -109,17 +107,17 @@ void AppModel::importMacroFile() {
         m.name += L("（読み込み）");
     const std::string name = m.name;
     addMacro(std::move(m));
-    notice.set(Notice{L("「%@」を読み込みました。動かし方は、この Mac だけで動くようにして、オフにしてあります。中身を確かめてからオンにしてください",
+    owner_.noticeCell().set(Notice{L("「%@」を読み込みました。動かし方は、この Mac だけで動くようにして、オフにしてあります。中身を確かめてからオンにしてください",
                         name),
                       false});
 }
 
-void AppModel::recordSteps(const Uuid& into) {
-    MacroRecorderLink* recorder = s_.links.macroRecorder;
+void MacroModel::recordSteps(const Uuid& into) {
+    MacroRecorderLink* recorder = links_.recorder;
     if (!recorder) return;
-    auto finish = guard_.wrap([this, into](std::vector<MacroStep> steps) {
+    auto finish = guard().wrap([this, into](std::vector<MacroStep> steps) {
         if (steps.empty()) {
-            notice.set(Notice{L("記録した操作はありませんでした"), false});
+            owner_.noticeCell().set(Notice{L("記録した操作はありませんでした"), false});
             return;
         }
         const std::size_t count = steps.size();
@@ -128,15 +126,15 @@ void AppModel::recordSteps(const Uuid& into) {
         });
         if (found) {
             macroSelection.set(into);
-            notice.set(Notice{L("操作を %@つの手順にして、最後に足しました。文字やキーは、入れたい欄に向けて動くかを試してください",
+            owner_.noticeCell().set(Notice{L("操作を %@つの手順にして、最後に足しました。文字やキーは、入れたい欄に向けて動くかを試してください",
                                 std::to_string(count)),
                               false});
             return;
         }
         addMacro(Macro::make(L("記録した操作"), std::move(steps)));
-        notice.set(Notice{L("記録先のマクロが見つからなかったので、「記録した操作」という新しいマクロにしました"), false});
+        owner_.noticeCell().set(Notice{L("記録先のマクロが見つからなかったので、「記録した操作」という新しいマクロにしました"), false});
     });
-    recorder->start(std::move(finish), guard_.wrap([this](const std::string& message) { setFailed(message); }));
+    recorder->start(std::move(finish), guard().wrap([this](const std::string& message) { macroFailed(message); }));
 }
 
 } // namespace varnok

@@ -1,12 +1,13 @@
-#include "app/AppModel.h"
+#include "macro/MacroModel.h"
 
 #include "base/L10n.h"
+#include "base/WeakGuard.h"
 #include "platform/Platform.h"
 #include "platform/Workspace.h"
 
 namespace varnok {
 
-void AppModel::tryStep(const Uuid& macroID, const Uuid& stepID, const StepSlot& slot, bool toEnd) {
+void MacroModel::tryStep(const Uuid& macroID, const Uuid& stepID, const StepSlot& slot, bool toEnd) {
     const MacroSeries& all = macros.get();
     const Macro* macro = nullptr;
     for (const Macro& m : all)
@@ -34,7 +35,7 @@ void AppModel::tryStep(const Uuid& macroID, const Uuid& stepID, const StepSlot& 
         trial.steps = {std::move(alone)};
     }
     stepResult.set(std::nullopt);
-    MacroEngine* engine = s_.links.macroEngine;
+    MacroEngine* engine = links_.engine;
     if (!engine) return;
     platform::Workspace& workspace = *platform_.workspace;
     const std::string trigger = toEnd ? "ここから試し" : "1手だけ試し";
@@ -46,14 +47,14 @@ void AppModel::tryStep(const Uuid& macroID, const Uuid& stepID, const StepSlot& 
     };
     if (engine->isRunning(trial.id)) return busy(false);
     workspace.hideOwn();
-    scheduler_.after(trialHideDelay, guard_.wrap([this, engine, trial, trigger, stepID, busy] {
+    scheduler_.after(trialHideDelay, guard().wrap([this, engine, trial, trigger, stepID, busy] {
         if (engine->isRunning(trial.id)) return busy(true);
         engine->run(trial, trigger,
-                    guard_.wrap([this, stepID](const std::string& result, const std::optional<std::string>& message) {
+                    guard().wrap([this, stepID](const std::string& result, const std::optional<std::string>& message) {
                         const bool ok = result == "ok";
                         const std::string text = ok ? L("動かしました") : message ? *message : L("止まりました");
                         stepResult.set(StepResult{stepID, ok, text});
-                        scheduler_.after(trialShowDelay, guard_.wrap([this] {
+                        scheduler_.after(trialShowDelay, guard().wrap([this] {
                             platform_.workspace->activateOwn();
                             runLogVersion.set(runLogVersion.get() + 1);
                         }));
