@@ -8,6 +8,7 @@
 #include "base/JsonText.h"
 #include "base/L10n.h"
 #include "macro/MacrosFile.h"
+#include "macro/MacrosText.h"
 #include "macro/MacrosTextReader.h"
 #include "platform/SystemLog.h"
 
@@ -165,8 +166,8 @@ const TrashedMacro* found(const EntryIndex& index, const Uuid& id) {
     return it == index.end() ? nullptr : it->second;
 }
 
-// The file's text written straight from each entry's tree, as Store::encode writes the whole list
-// (sorted keys, two-space indent, "/" escaped), without the library's serializer and its
+// A tree's text (an entry's rules and palette items) as Store::encode writes it within the whole
+// list (sorted keys, two-space indent, "/" escaped), without the library's serializer and its
 // character-at-a-time output: at 500 entries that serializer was most of a save. Anything it would
 // refuse (text that is not UTF-8) or that the trash never holds makes it give up, and the caller
 // leaves the whole list to Store::encode, errors and all.
@@ -244,6 +245,28 @@ private:
 
     std::string& out_;
 };
+
+// One entry's text as TrashTextWriter writes its tree, two spaces in: the macro, most of it,
+// written straight from the value, the few rules and items through their trees. None when a text is
+// not UTF-8.
+std::optional<std::string> entryText(const TrashedMacro& e) {
+    std::string out;
+    out.reserve(1024 + 768 * e.macro.steps.size());
+    TrashTextWriter tree(out);
+    out += "{\n    \"deletedAt\": ";
+    bool ok = appendJsonString(out, isoDate(e.deletedAt));
+    out += ",\n    \"machine\": ";
+    ok = ok && appendJsonString(out, e.machine);
+    out += ",\n    \"macro\": ";
+    ok = ok && appendMacroText(out, e.macro, 2);
+    out += ",\n    \"paletteItems\": ";
+    ok = ok && tree.value(writeJson(e.paletteItems), 4);
+    out += ",\n    \"rules\": ";
+    ok = ok && tree.value(writeJson(e.rules), 4);
+    out += "\n  }";
+    if (!ok) return std::nullopt;
+    return out;
+}
 
 } // namespace
 
@@ -400,13 +423,12 @@ std::string encode(const std::vector<TrashedMacro>& entries, const std::vector<s
             nowWritten.insert(std::move(node));
             continue;
         }
-        std::string one;
-        TrashTextWriter single(one);
-        if (!(plain = single.value(writeEntry(e), 2))) break;
+        auto one = entryText(e);
+        if (!(plain = one.has_value())) break;
         text += "  ";
-        text += one;
+        text += *one;
         text += ++written == count ? "\n" : ",\n";
-        nowWritten.insert_or_assign(e.id(), WrittenEntry{e, std::move(one)});
+        nowWritten.insert_or_assign(e.id(), WrittenEntry{e, std::move(*one)});
     }
     lastWritten = std::move(nowWritten);
     if (!plain) {

@@ -186,6 +186,14 @@ std::optional<std::string> macroCompactText(const Macro& macro) {
     return std::move(writer.w.out);
 }
 
+bool appendMacroText(std::string& out, const Macro& macro, int depth) {
+    MacrosWriter writer;
+    writer.w.out.swap(out);
+    writer.macro(macro, depth);
+    writer.w.out.swap(out);
+    return writer.w.valid;
+}
+
 std::optional<std::string> macroElementText(const Macro& macro) {
     MacrosWriter writer;
     writer.w.out.reserve(1024 + macro.steps.size() * 900);
