@@ -1,7 +1,7 @@
 // The macro trash at size: taking a macro out and putting it back among 1,000 rules and 50
 // palettes of 100 items (one click's work), and the read, merge and write of a trash of 500
-// entries of 20-step macros (every deletion, and the poll after another Mac wrote). Run with
-// --benchmark_repetitions to get medians.
+// entries of 20-step macros (every deletion, and the poll after another Mac wrote), and of 50 for
+// the growth. Run with --benchmark_repetitions to get medians.
 
 #include "support/BenchFolder.h"
 #include "base/VirtualClock.h"
@@ -88,14 +88,14 @@ std::vector<TrashedMacro> trash(int count, TimePoint at) {
 
 // cold: every entry is encoded again, as on the first write after a start (the trash keeps the
 // text of what it last wrote, and a write of nothing else lets it go).
-void readMergeWrite(benchmark::State& state, bool cold) {
+void readMergeWrite(benchmark::State& state, int count, bool cold) {
     VirtualClock clock;
     const fs::path root = bench::freshFolder("varnok-bench-trash");
     platform::VirtualPlatform simulated{clock, root};
     simulated.services.defaults.set("syncMode", std::string("local"));
     Store store{simulated.platform};
     const fs::path file = MacroTrash::file(store);
-    const auto base = trash(500, 2'000'000'000);
+    const auto base = trash(count, 2'000'000'000);
     MacroTrash::save(store, TrashContent{base, {}}, file);
     auto mine = base;
     mine.erase(mine.begin() + 10);
@@ -109,11 +109,14 @@ void readMergeWrite(benchmark::State& state, bool cold) {
     std::error_code ec;
     fs::remove_all(root, ec);
 }
-void ReadMergeWriteFiveHundred(benchmark::State& state) { readMergeWrite(state, false); }
+void ReadMergeWriteFiveHundred(benchmark::State& state) { readMergeWrite(state, 500, false); }
 BENCHMARK(ReadMergeWriteFiveHundred)->Unit(benchmark::kMillisecond);
 
-void ReadMergeWriteFiveHundredCold(benchmark::State& state) { readMergeWrite(state, true); }
+void ReadMergeWriteFiveHundredCold(benchmark::State& state) { readMergeWrite(state, 500, true); }
 BENCHMARK(ReadMergeWriteFiveHundredCold)->Unit(benchmark::kMillisecond);
+
+void ReadMergeWriteFifty(benchmark::State& state) { readMergeWrite(state, 50, false); }
+BENCHMARK(ReadMergeWriteFifty)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -272,6 +272,14 @@ public:
     bool real(double& out);
     // Any value, checked as the library would and let go.
     bool skip(int depth = 0);
+    // The same, the value's text given as it stands.
+    bool skip(std::string_view& raw, int depth) {
+        space();
+        const char* const start = p_;
+        if (!skip(depth)) return false;
+        raw = std::string_view(start, static_cast<std::size_t>(p_ - start));
+        return true;
+    }
 
 private:
     static constexpr int kMaxDepth = 200;

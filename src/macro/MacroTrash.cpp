@@ -8,9 +8,12 @@
 #include "base/JsonText.h"
 #include "base/L10n.h"
 #include "macro/MacrosFile.h"
+#include "macro/MacrosText.h"
+#include "macro/MacrosTextReader.h"
 #include "platform/SystemLog.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,6 +80,57 @@ Json writeEntry(const TrashedMacro& e) {
     return o;
 }
 
+// The file read straight from its text into the entries, without the library's tree: at 500
+// entries the tree and the reading from it were nearly all of a load. It takes the usual file whole
+// or nothing; any other text (an entry that does not read, a key twice, a fraction for an integer)
+// is the tree's to read, entry by entry, so that what reads and what is kept stay the library's.
+enum EntryMember { eDeletedAt, eMachine, eMacro, ePaletteItems, eRules };
+constexpr std::array<std::string_view, 5> kEntryMembers{"deletedAt", "machine", "macro", "paletteItems", "rules"};
+static_assert(std::is_sorted(kEntryMembers.begin(), kEntryMembers.end()));
+
+class TrashReader : public macros_text::MacrosReader {
+public:
+    using MacrosReader::MacrosReader;
+
+    bool entry(TrashedMacro& e) {
+        std::string date;
+        std::uint64_t seen = 0;
+        // Unknown members sit in the list and the entry. The macro's own are one level deeper here
+        // than in the macro list, which the quick skip's limit leaves far inside the library's.
+        const bool ok = members(kEntryMembers, 2, [&](int member) {
+            switch (member) {
+            case eDeletedAt: return text(date);
+            case eMachine: return text(e.machine);
+            case eMacro: return macro(e.macro);
+            case ePaletteItems: return byLibrary(e.paletteItems);
+            case eRules: return byLibrary(e.rules);
+            default: return false;
+            }
+        }, seen);
+        constexpr std::uint64_t required = 1u << eDeletedAt | 1u << eMachine | 1u << eMacro;
+        if (!ok || (seen & required) != required) return false;
+        const auto at = strictDate(date);
+        if (!at) return false;
+        e.deletedAt = *at;
+        return true;
+    }
+
+private:
+    // Most entries have none; the rest are few and go through the library's reading of them.
+    template <class T>
+    bool byLibrary(std::vector<T>& out) {
+        std::string_view raw;
+        if (!c_.skip(raw, 2)) return false;
+        if (raw == "[]") return true;
+        try {
+            out = JsonValue::untracked(parseJson(raw)).as<std::vector<T>>();
+        } catch (const JsonError&) {
+            return false;
+        }
+        return true;
+    }
+};
+
 std::size_t clampedIndex(std::int64_t index, std::size_t count) {
     if (index < 0) return 0;
     return static_cast<std::uint64_t>(index) > count ? count : static_cast<std::size_t>(index);
@@ -112,8 +166,8 @@ const TrashedMacro* found(const EntryIndex& index, const Uuid& id) {
     return it == index.end() ? nullptr : it->second;
 }
 
-// The file's text written straight from each entry's tree, as Store::encode writes the whole list
-// (sorted keys, two-space indent, "/" escaped), without the library's serializer and its
+// A tree's text (an entry's rules and palette items) as Store::encode writes it within the whole
+// list (sorted keys, two-space indent, "/" escaped), without the library's serializer and its
 // character-at-a-time output: at 500 entries that serializer was most of a save. Anything it would
 // refuse (text that is not UTF-8) or that the trash never holds makes it give up, and the caller
 // leaves the whole list to Store::encode, errors and all.
@@ -191,6 +245,28 @@ private:
 
     std::string& out_;
 };
+
+// One entry's text as TrashTextWriter writes its tree, two spaces in: the macro, most of it,
+// written straight from the value, the few rules and items through their trees. None when a text is
+// not UTF-8.
+std::optional<std::string> entryText(const TrashedMacro& e) {
+    std::string out;
+    out.reserve(1024 + 768 * e.macro.steps.size());
+    TrashTextWriter tree(out);
+    out += "{\n    \"deletedAt\": ";
+    bool ok = appendJsonString(out, isoDate(e.deletedAt));
+    out += ",\n    \"machine\": ";
+    ok = ok && appendJsonString(out, e.machine);
+    out += ",\n    \"macro\": ";
+    ok = ok && appendMacroText(out, e.macro, 2);
+    out += ",\n    \"paletteItems\": ";
+    ok = ok && tree.value(writeJson(e.paletteItems), 4);
+    out += ",\n    \"rules\": ";
+    ok = ok && tree.value(writeJson(e.rules), 4);
+    out += "\n  }";
+    if (!ok) return std::nullopt;
+    return out;
+}
 
 } // namespace
 
@@ -277,8 +353,17 @@ std::vector<TrashedMacro> merge(const std::vector<TrashedMacro>& base, const std
     return out;
 }
 
+std::optional<std::vector<TrashedMacro>> readText(std::string_view text) {
+    return readJsonList<&TrashReader::entry>(text);
+}
+
 TrashContent decode(std::string_view text) {
-    // Most files: every entry reads, through the quick reader.
+    if (auto direct = readText(text)) return TrashContent{std::move(*direct), {}};
+    return decodeByLibrary(text);
+}
+
+TrashContent decodeByLibrary(std::string_view text) {
+    // When every entry reads, through the quick reader's tree.
     TrashContent quick;
     bool allRead = true;
     if (eachQuickElement(text, [&](Json& element) {
@@ -338,13 +423,12 @@ std::string encode(const std::vector<TrashedMacro>& entries, const std::vector<s
             nowWritten.insert(std::move(node));
             continue;
         }
-        std::string one;
-        TrashTextWriter single(one);
-        if (!(plain = single.value(writeEntry(e), 2))) break;
+        auto one = entryText(e);
+        if (!(plain = one.has_value())) break;
         text += "  ";
-        text += one;
+        text += *one;
         text += ++written == count ? "\n" : ",\n";
-        nowWritten.insert_or_assign(e.id(), WrittenEntry{e, std::move(one)});
+        nowWritten.insert_or_assign(e.id(), WrittenEntry{e, std::move(*one)});
     }
     lastWritten = std::move(nowWritten);
     if (!plain) {

@@ -75,6 +75,11 @@ std::vector<TrashedMacro> merge(const std::vector<TrashedMacro>& base, const std
 
 // Throws JsonError for text that is not UTF-8 JSON holding an array.
 TrashContent decode(std::string_view text);
+// decode's two ways: the entries read straight from the text, none for any text the JSON library
+// should see (an entry that does not read, a key twice, a fraction for an integer); and the
+// library's reading, entry by entry, which reads the rest and words every error.
+std::optional<std::vector<TrashedMacro>> readText(std::string_view text);
+TrashContent decodeByLibrary(std::string_view text);
 std::string encode(const TrashContent& content);
 // The same without gathering the two lists into one content first.
 std::string encode(const std::vector<TrashedMacro>& entries, const std::vector<std::string>& unread);

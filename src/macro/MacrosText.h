@@ -20,6 +20,10 @@ std::optional<std::string> macrosText(const MacroSeries& macros);
 // break after it; none when a text is not UTF-8.
 std::optional<std::string> macroElementText(const Macro& macro);
 
+// One macro as an element of a deeper array writes it: appended to out with no indent before it,
+// its members depth + 1 levels in; false when a text is not UTF-8.
+bool appendMacroText(std::string& out, const Macro& macro, int depth);
+
 // One macro as the library's compact dump of its JSON writes it (the defaults cache's element);
 // none when a text is not UTF-8.
 std::optional<std::string> macroCompactText(const Macro& macro);

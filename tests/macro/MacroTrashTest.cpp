@@ -363,6 +363,66 @@ TEST_F(TrashFileTest, AnEntryNoReaderTakesIsKeptAsItsBytes) {
     EXPECT_TRUE(readFile(file()) == text);
 }
 
+// The file's usual text is read straight into the entries; what that reading takes, the library
+// reads the same, and what it leaves (shown by none) the library reads as before.
+TEST_F(TrashFileTest, ReadsAsTheLibraryReadsOrLeavesItTheText) {
+    const TrashedMacro good = full();
+    MacroTrash::save(store, TrashContent{{good}, {}}, file());
+    const std::string written = readFile(file());
+    const std::string entry = written.substr(written.find('{'), written.rfind('}') - written.find('{') + 1);
+    const std::string macro = "{\"id\": \"6F1B7A8E-0D4C-4F7B-9E55-2C1D8A3B4E5F\", \"name\": \"素\", \"steps\": []}";
+    const std::string date = "\"deletedAt\": \"2026-01-05T08:00:00Z\"";
+    const struct {
+        std::string text;
+        bool direct;
+    } cases[] = {
+        {written, true},
+        {"[]", true},
+        {" [ " + entry + " , " + entry + " ] ", true},
+        // Compact, an unknown member, null rules, no palette items.
+        {"[{" + date + ",\"extra\":{\"a\":[1,{}]},\"machine\":\"x\",\"macro\":" + macro + ",\"rules\":null}]", true},
+        {"[{\"rules\":[],\"paletteItems\":[],\"macro\":" + macro + ",\"machine\":\"\"," + date + "}]", true},
+        // Left to the library: a key twice, a required member missing or null, another form of date,
+        // a list that is not one, an element that is not an entry, what is not an array.
+        {"[{" + date + ",\"machine\":\"a\",\"machine\":\"b\",\"macro\":" + macro + "}]", false},
+        {"[{" + date + ",\"macro\":" + macro + "}]", false},
+        {"[{" + date + ",\"machine\":null,\"macro\":" + macro + "}]", false},
+        {"[{\"deletedAt\":\"2026-01-05T09:00:00+01:00\",\"machine\":\"x\",\"macro\":" + macro + "}]", false},
+        {"[{" + date + ",\"machine\":\"x\",\"macro\":" + macro + ",\"rules\":{}}]", false},
+        {"[" + entry + ",7]", false},
+        {"[" + entry + "] x", false},
+        {"{}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto direct = MacroTrash::readText(c.text);
+        EXPECT_EQ(direct.has_value(), c.direct);
+        TrashContent library;
+        try {
+            library = MacroTrash::decodeByLibrary(c.text);
+        } catch (const JsonError& e) {
+            EXPECT_FALSE(direct);
+            try {
+                MacroTrash::decode(c.text);
+                ADD_FAILURE() << "read";
+            } catch (const JsonError& again) {
+                EXPECT_EQ(std::string(again.what()), std::string(e.what()));
+            }
+            continue;
+        }
+        if (direct) {
+            EXPECT_EQ(*direct, library.entries);
+            EXPECT_TRUE(library.unread.empty());
+        }
+        EXPECT_EQ(MacroTrash::decode(c.text), library);
+    }
+    const auto read = MacroTrash::readText(written);
+    ASSERT_TRUE(read && read->size() == 1);
+    TrashedMacro expected = good;
+    expected.deletedAt = 1'767'600'000;
+    EXPECT_EQ(read->front(), expected);
+}
+
 TEST_F(TrashFileTest, AFileThatIsNotAnArrayIsSetAside) {
     for (const std::string& bad : {std::string("{\"macro\": 1}"), std::string("[ broken"), std::string("[1,]"),
                                    std::string("[\"a\0\"]", 6), std::string(600, '[') + std::string(599, ']')}) {

@@ -2,6 +2,7 @@
 // and answers its checks without failing. The text form of keys reads any text. The direct reader
 // and writer agree with the JSON library's reading and writing.
 
+#include "DrawnIds.h"
 #include "RoundTrip.h"
 #include "macro/Macro.h"
 #include "macro/MacrosFile.h"
@@ -11,27 +12,13 @@
 namespace varnok {
 namespace {
 
-// Ids drawn for values read without one differ between two readings: b takes a's.
-void sameDrawnIds(const std::vector<MacroStep>& a, std::vector<MacroStep>& b) {
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        b[i].id = a[i].id;
-        sameDrawnIds(a[i].then, b[i].then);
-        sameDrawnIds(a[i].otherwise, b[i].otherwise);
-    }
-}
-
 void checkDirectMacros(std::string_view input) {
     const auto direct = readMacrosText(input);
     if (!direct) return;
     // What the direct reader takes, the library reads the same.
     const auto reference = readJson<std::vector<Macro>>(parseJson(input));
     std::vector<Macro> same = *direct;
-    for (std::size_t i = 0; i < reference.size() && i < same.size(); ++i) {
-        same[i].id = reference[i].id;
-        sameDrawnIds(reference[i].steps, same[i].steps);
-        for (std::size_t t = 0; t < reference[i].triggers.size() && t < same[i].triggers.size(); ++t)
-            same[i].triggers[t].id = reference[i].triggers[t].id;
-    }
+    for (std::size_t i = 0; i < reference.size() && i < same.size(); ++i) fuzz::sameDrawnIds(reference[i], same[i]);
     FUZZ_CHECK(same == reference);
 }
 
