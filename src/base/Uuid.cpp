@@ -10,8 +10,8 @@ namespace varnok {
 Uuid Uuid::random() {
     std::array<std::uint8_t, 16> b{};
     // The kernel's generator first: OpenSSL's sets itself up at the first draw, which costs a start
-    // that makes a few ids more than all of them.
-    if (getrandom(b.data(), b.size(), 0) != static_cast<ssize_t>(b.size()) &&
+    // that makes a few ids more than all of them. getentropy is the form both Linux and the Mac have.
+    if (getentropy(b.data(), b.size()) != 0 &&
         RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) {
         std::random_device rd;
         for (auto& x : b) x = static_cast<std::uint8_t>(rd());
