@@ -1,5 +1,7 @@
 #include "app/Core.h"
 
+#include "app/AppModel.h"
+
 #include <utility>
 
 namespace varnok {
@@ -13,6 +15,24 @@ template <class F>
 void over(std::function<F>& into, std::function<F> from) {
     if (from) into = std::move(from);
 }
+
+// What the model is built with; the links come from the features.
+AppModel::Services modelServices(Engines& e) {
+    AppModel::Services s;
+    s.platform = &e.platform;
+    s.store = &e.store;
+    s.notifications = &e.notifications;
+    s.switches = &e.switches;
+    s.prefs = &e.prefs;
+    s.keyTap = &e.keyTap;
+    s.hotKeys = &e.hotKeys;
+    s.caps = &e.caps;
+    s.launcher = &e.launcher;
+    s.steps = &e.steps;
+    s.processes = &e.processes;
+    return s;
+}
+
 } // namespace
 
 void layOver(FeaturePlug& into, FeaturePlug plug) {
@@ -100,12 +120,16 @@ Core::~Core() {
 
 AppModel& Core::model() {
     if (!model_) {
-        AppModel::Services services = engines_->modelServices();
+        AppModel::Services services = modelServices(*engines_);
         services.links = plugged_.model;
         model_ = std::make_unique<AppModel>(services);
     }
     return *model_;
 }
+
+void Core::dropModel() { model_.reset(); }
+
+PaneServices Core::paneServices() { return PaneServices{model(), engines_->prefs, platform_}; }
 
 AppModel& Core::remakeModel() {
     model_.reset();

@@ -7,9 +7,9 @@
 //
 // Main thread only. The platform's services must outlive the core.
 
-#include "app/AppModel.h"
 #include "app/Engines.h"
 #include "app/FeaturePlug.h"
+#include "app/PaneServices.h"
 #include "base/Task.h"
 #include "platform/Platform.h"
 
@@ -18,6 +18,8 @@
 #include <vector>
 
 namespace varnok {
+
+class AppModel;
 
 class Core {
 public:
@@ -44,7 +46,9 @@ public:
     bool hasModel() const { return bool(model_); }
     // Lets the model go and builds a new one over the same engines (a restart, in tests).
     AppModel& remakeModel();
-    void dropModel() { model_.reset(); }
+    void dropModel();
+    // What a feature's page reaches of the model (built at the first call, as model() is).
+    PaneServices paneServices();
 
     // What the centers installed, laid over each other.
     const handoff::Handoffs& handoffs() const { return plugged_.handoffs; }

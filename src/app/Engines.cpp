@@ -53,20 +53,4 @@ KeyTapLinks Engines::tapLinks(const handoff::Handoffs& handoffs) {
     return links;
 }
 
-AppModel::Services Engines::modelServices() {
-    AppModel::Services s;
-    s.platform = &platform;
-    s.store = &store;
-    s.notifications = &notifications;
-    s.switches = &switches;
-    s.prefs = &prefs;
-    s.keyTap = &keyTap;
-    s.hotKeys = &hotKeys;
-    s.caps = &caps;
-    s.launcher = &launcher;
-    s.steps = &steps;
-    s.processes = &processes;
-    return s;
-}
-
 } // namespace varnok

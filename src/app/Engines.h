@@ -4,7 +4,6 @@
 // Platform and wired to each other. The core builds them; the production start-up installs them as
 // the shared instances.
 
-#include "app/AppModel.h"
 #include "app/Prefs.h"
 #include "base/NotificationCenter.h"
 #include "keyboard/CapsMapping.h"
@@ -38,9 +37,6 @@ public:
     // Every production link of the key tap, with the features' hand-offs: the one place they are
     // made.
     KeyTapLinks tapLinks(const handoff::Handoffs& handoffs);
-
-    // What the model is built with; links are left for the caller to fill.
-    AppModel::Services modelServices();
 
     const platform::Platform& platform;
     NotificationCenter notifications;

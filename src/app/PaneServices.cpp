@@ -25,4 +25,17 @@ RulesModel& PaneServices::rulesModel() const { return model; }
 DraftsModel& PaneServices::draftsModel() const { return model; }
 MacroModel& PaneServices::macroModel() const { return model; }
 
+RecordingClaims& PaneServices::recordingClaims() const { return model.recordingClaims; }
+Published<bool>& PaneServices::axTrusted() const { return model.axTrusted; }
+void PaneServices::refreshKM() const { model.refreshKM(); }
+
+Published<WindowSettings>& PaneServices::windowSettings() const { return model.windowSettings; }
+Published<bool>& PaneServices::windowTapFailed() const { return model.windowTapFailed; }
+std::vector<std::string> PaneServices::bttConflicts() const { return model.bttConflicts(); }
+
+Published<PresentSettings>& PaneServices::presentSettings() const { return model.presentSettings; }
+std::vector<RemapRule> PaneServices::presentKeys(PresentAction action) const { return model.presentKeys(action); }
+
+void PaneServices::loadSampleMacros(const MacroSamples::Library& library) const { model.loadSample({}, library); }
+
 } // namespace varnok

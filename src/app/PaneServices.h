@@ -3,6 +3,7 @@
 // (its defaults, installed applications, file manager, open panels, keyboard layout and permissions),
 // and the palettes and macros that a key or an item can open or run.
 
+#include "base/Published.h"
 #include "base/Uuid.h"
 
 #include <functional>
@@ -18,7 +19,13 @@ class MacroModel;
 class PaletteModel;
 class RulesModel;
 class Prefs;
+class RecordingClaims;
+struct PresentSettings;
+struct RemapRule;
+struct WindowSettings;
+enum class PresentAction;
 namespace platform { struct Platform; }
+namespace MacroSamples { struct Library; }
 
 // The palettes and macros a target can open or run: ids and names in the model's order.
 struct TargetItems {
@@ -33,7 +40,9 @@ struct TargetItems {
     static TargetItems of(const AppModel& model);
 };
 
-// A page reaches its own slice of the model through these, without the whole model's header.
+// A page reaches its own slice of the model through these, and the few cells of the whole model that
+// pages share, without the whole model's header: a change to one feature's slice rebuilds no other
+// feature's pages.
 struct PaneServices {
     AppModel& model;
     Prefs& prefs;
@@ -44,6 +53,25 @@ struct PaneServices {
     RulesModel& rulesModel() const;
     DraftsModel& draftsModel() const;
     MacroModel& macroModel() const;
+
+    // The controls that listen for keys hold their claims here.
+    RecordingClaims& recordingClaims() const;
+    Published<bool>& axTrusted() const;
+    // Reads the Accessibility permission again.
+    void refreshKM() const;
+
+    // The window page's settings, the drag's failure to start and the other tools that snap windows.
+    Published<WindowSettings>& windowSettings() const;
+    Published<bool>& windowTapFailed() const;
+    std::vector<std::string> bttConflicts() const;
+
+    // The presentation page's settings and the rules that start a tool.
+    Published<PresentSettings>& presentSettings() const;
+    std::vector<RemapRule> presentKeys(PresentAction action) const;
+
+    // The snapshot modes' sample macros, no launcher entries: the model reads and writes nothing from
+    // now on.
+    void loadSampleMacros(const MacroSamples::Library& library) const;
 };
 
 } // namespace varnok

@@ -1,6 +1,6 @@
 #include "key-controls/AfterStepsEditor.h"
 
-#include "app/AppModel.h"
+#include "keyboard/RecordingClaims.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "key-controls/KeyRecorder.h"
@@ -40,9 +40,9 @@ std::string AfterStepsEditor::waitLabel(double seconds) {
     return L("%@ 秒", formatNumber(std::trunc(seconds), 0));
 }
 
-AfterStepsEditor::AfterStepsEditor(AppModel& model, const platform::Platform& platform,
-                                   Binding<std::vector<AfterStep>> steps, std::string note, QWidget* parent)
-    : QWidget(parent), model_(model), platform_(platform), steps_(std::move(steps)) {
+AfterStepsEditor::AfterStepsEditor(const PaneServices& services, Binding<std::vector<AfterStep>> steps,
+                                   std::string note, QWidget* parent)
+    : QWidget(parent), services_(services), platform_(services.platform), steps_(std::move(steps)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -82,7 +82,7 @@ AfterStepsEditor::AfterStepsEditor(AppModel& model, const platform::Platform& pl
     adds->addStretch(1);
     column->addLayout(adds);
 
-    watches_.push_back(model_.axTrusted.observe([this] { refreshPermission(); }));
+    watches_.push_back(services_.axTrusted().observe([this] { refreshPermission(); }));
     rebuild();
 }
 
@@ -103,7 +103,7 @@ void AfterStepsEditor::remove(const Uuid& id) {
 bool AfterStepsEditor::showsPermissionRow() const { return !permission_->isHidden(); }
 
 void AfterStepsEditor::refreshPermission() {
-    permission_->setVisible(!steps_.get().empty() && !model_.axTrusted.get());
+    permission_->setVisible(!steps_.get().empty() && !services_.axTrusted().get());
 }
 
 void AfterStepsEditor::rebuild() {
@@ -142,7 +142,7 @@ void AfterStepsEditor::rebuild() {
                                                  [write](const std::optional<KeyCombo>& k) {
                                                      write([&k](AfterStep& s) { s.key = k; });
                                                  }};
-            line->addWidget(new KeyRecorder(model_, platform_.eventTaps, key, false, row), 0, Qt::AlignTop);
+            line->addWidget(new KeyRecorder(services_.recordingClaims(), platform_.eventTaps, key, false, row), 0, Qt::AlignTop);
             break;
         }
         case AfterStep::Kind::text: {

@@ -3,6 +3,7 @@
 // a binding the caller owns: add by kind at the end, remove any, no reordering. Rows stay while their
 // values change, so a text being typed keeps its focus.
 
+#include "app/PaneServices.h"
 #include "base/Subscription.h"
 #include "look/Binding.h"
 #include "settings/AfterStep.h"
@@ -17,7 +18,6 @@ class QVBoxLayout;
 
 namespace varnok {
 
-class AppModel;
 class ActionButton;
 namespace platform { struct Platform; }
 
@@ -28,7 +28,7 @@ public:
     // "0.1 秒" … "2 秒".
     static std::string waitLabel(double seconds);
 
-    AfterStepsEditor(AppModel& model, const platform::Platform& platform, Binding<std::vector<AfterStep>> steps,
+    AfterStepsEditor(const PaneServices& services, Binding<std::vector<AfterStep>> steps,
                      std::string note = defaultNote(), QWidget* parent = nullptr);
 
     // Appends a new step of the kind.
@@ -44,7 +44,7 @@ private:
     void rebuild();
     void refreshPermission();
 
-    AppModel& model_;
+    const PaneServices services_;
     const platform::Platform& platform_;
     Binding<std::vector<AfterStep>> steps_;
     QWidget* permission_;

@@ -1,6 +1,5 @@
 #include "key-controls/KeyRecorder.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "launcher/KeyRecording.h"
 #include "look/ActionButton.h"
@@ -66,9 +65,9 @@ private:
 
 } // namespace
 
-KeyRecorder::KeyRecorder(AppModel& model, platform::EventTaps* taps, Binding<std::optional<KeyCombo>> combo,
+KeyRecorder::KeyRecorder(RecordingClaims& claims, platform::EventTaps* taps, Binding<std::optional<KeyCombo>> combo,
                          bool requireModifier, QWidget* parent)
-    : QWidget(parent), model_(model), taps_(taps), combo_(std::move(combo)), requireModifier_(requireModifier) {
+    : QWidget(parent), claims_(claims), taps_(taps), combo_(std::move(combo)), requireModifier_(requireModifier) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -102,7 +101,7 @@ void KeyRecorder::refresh() {
 void KeyRecorder::start() {
     if (listening()) return;
     hint_.reset();
-    claim_ = model_.recordingClaims.claim([this] { stop(); });
+    claim_ = claims_.claim([this] { stop(); });
     if (taps_)
         monitor_ = taps_->addLocalMonitor(platform::eventMaskBit(platform::EventType::keyDown),
                                           [this](platform::Event& e) { return handle(e.keyCode, e.flags); });
@@ -119,7 +118,7 @@ void KeyRecorder::stop() {
 void KeyRecorder::stopListening() {
     if (monitor_ && monitor_ != ~std::uint64_t{0} && taps_) taps_->removeLocalMonitor(monitor_);
     monitor_ = 0;
-    if (claim_) model_.recordingClaims.release(*std::exchange(claim_, std::nullopt));
+    if (claim_) claims_.release(*std::exchange(claim_, std::nullopt));
 }
 
 bool KeyRecorder::handle(std::int64_t keyCode, std::uint64_t flags) {

@@ -17,13 +17,12 @@
 
 namespace varnok {
 
-class AppModel;
 class ThemeLabel;
 namespace platform { class EventTaps; }
 
 class KeyRecorder : public QWidget {
 public:
-    KeyRecorder(AppModel& model, platform::EventTaps* taps, Binding<std::optional<KeyCombo>> combo,
+    KeyRecorder(RecordingClaims& claims, platform::EventTaps* taps, Binding<std::optional<KeyCombo>> combo,
                 bool requireModifier = true, QWidget* parent = nullptr);
     ~KeyRecorder() override;
 
@@ -46,7 +45,7 @@ private:
     // Gives the keys and the claim back without reading the binding, which may be gone.
     void stopListening();
 
-    AppModel& model_;
+    RecordingClaims& claims_;
     platform::EventTaps* taps_;
     Binding<std::optional<KeyCombo>> combo_;
     bool requireModifier_;

@@ -1,6 +1,6 @@
 #include "key-controls/RuleKeyField.h"
 
-#include "app/AppModel.h"
+#include "remap/RulesModel.h"
 #include "key-controls/SourceKeyCapture.h"
 
 #include <memory>
@@ -12,21 +12,22 @@ namespace {
 struct Held {
     SourceKeyCapture capture;
     Subscription watch;
-    Held(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps) : capture(model, taps, caps) {}
+    Held(const PaneServices& services, platform::EventTaps* taps, const CapsMapping* caps) : capture(services, taps, caps) {}
 };
 } // namespace
 
-KeyRecorderField::Links ruleFieldLinks(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps,
+KeyRecorderField::Links ruleFieldLinks(const PaneServices& services, platform::EventTaps* taps, const CapsMapping* caps,
                                        std::function<std::vector<RemapRule>()> keys, std::function<RemapRule()> makeNew) {
     KeyRecorderField::Links links;
     links.keys = std::move(keys);
     links.makeNew = std::move(makeNew);
+    RulesModel& model = services.rulesModel();
     links.saveRule = [&model](const RemapRule& r) { model.saveRule(r); };
     links.deleteRule = [&model](const RemapRule& r) { model.deleteRule(r); };
     links.remapWarning = [&model](const RemapRule& r) { return model.remapWarning(r); };
     links.watchRules = [&model](std::function<void()> fn) { return model.rules.observe(std::move(fn)); };
     links.taps = taps;
-    auto held = std::make_shared<Held>(model, taps, caps);
+    auto held = std::make_shared<Held>(services, taps, caps);
     KeyRecorderField::Capture capture;
     capture.start = [held](KeyRecorderField::Capture::Done done, std::function<void()> ended) {
         held->watch = {};

@@ -4,6 +4,7 @@
 // key of the model's hyper-key rule and Caps Lock, each with the keyboard type it came from. The
 // capture holds a recording claim while it listens, so another control taking the keys stops it.
 
+#include "app/PaneServices.h"
 #include "key-controls/KeyRecorderField.h"
 
 #include <functional>
@@ -11,10 +12,9 @@
 
 namespace varnok {
 
-class AppModel;
 class CapsMapping;
 
-KeyRecorderField::Links ruleFieldLinks(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps,
+KeyRecorderField::Links ruleFieldLinks(const PaneServices& services, platform::EventTaps* taps, const CapsMapping* caps,
                                        std::function<std::vector<RemapRule>()> keys, std::function<RemapRule()> makeNew);
 
 } // namespace varnok

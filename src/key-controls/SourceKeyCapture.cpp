@@ -1,6 +1,6 @@
 #include "key-controls/SourceKeyCapture.h"
 
-#include "app/AppModel.h"
+#include "keyboard/RecordingClaims.h"
 #include "keyboard/CapsMapping.h"
 #include "keyboard/HyperKey.h"
 #include "platform/KeyCodes.h"
@@ -13,8 +13,8 @@ using platform::EventType;
 constexpr std::uint64_t leftHyper = SideMod::lctrl | SideMod::lopt | SideMod::lshift | SideMod::lcmd;
 } // namespace
 
-SourceKeyCapture::SourceKeyCapture(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps)
-    : model_(model), taps_(taps), caps_(caps) {}
+SourceKeyCapture::SourceKeyCapture(const PaneServices& services, platform::EventTaps* taps, const CapsMapping* caps)
+    : services_(services), taps_(taps), caps_(caps) {}
 
 SourceKeyCapture::~SourceKeyCapture() { stop(); }
 
@@ -28,13 +28,13 @@ void SourceKeyCapture::start(bool keyOnly, Hyper hyper, Done done) {
         hyperCode_ = *hyper;
     } else {
         hyperCode_.reset();
-        for (const RemapRule& r : model_.rules.get())
+        for (const RemapRule& r : services_.rulesModel().rules.get())
             if (r.enabled && HyperKey::isHyper(r)) {
                 hyperCode_ = r.fromCode;
                 break;
             }
     }
-    claim_ = model_.recordingClaims.claim([this] { stop(); });
+    claim_ = services_.recordingClaims().claim([this] { stop(); });
     listening.set(true);
     if (taps_) {
         using platform::eventMaskBit;
@@ -47,7 +47,7 @@ void SourceKeyCapture::start(bool keyOnly, Hyper hyper, Done done) {
 void SourceKeyCapture::stop() {
     if (monitor_ && taps_) taps_->removeLocalMonitor(monitor_);
     monitor_ = 0;
-    if (claim_) model_.recordingClaims.release(*std::exchange(claim_, std::nullopt));
+    if (claim_) services_.recordingClaims().release(*std::exchange(claim_, std::nullopt));
     if (listening.get()) listening.set(false);
 }
 

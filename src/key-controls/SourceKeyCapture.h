@@ -5,6 +5,7 @@
 // events through one local monitor and holds a recording claim while it listens, so the keys reach
 // it unchanged; taking the claim stops any other control that listens.
 
+#include "app/PaneServices.h"
 #include "base/Published.h"
 #include "keyboard/RecordingClaims.h"
 #include "platform/Events.h"
@@ -15,7 +16,6 @@
 
 namespace varnok {
 
-class AppModel;
 class CapsMapping;
 
 class SourceKeyCapture {
@@ -30,7 +30,7 @@ public:
     // Not given: the hyper key of the model's first enabled hyper-key rule. Given as none: no hyper key.
     using Hyper = std::optional<std::optional<std::int64_t>>;
 
-    SourceKeyCapture(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps);
+    SourceKeyCapture(const PaneServices& services, platform::EventTaps* taps, const CapsMapping* caps);
     ~SourceKeyCapture();
     SourceKeyCapture(const SourceKeyCapture&) = delete;
     SourceKeyCapture& operator=(const SourceKeyCapture&) = delete;
@@ -48,7 +48,7 @@ private:
     void finish(std::uint32_t code, std::uint64_t mods, std::optional<std::int64_t> keyboard);
     bool capsAsF18(std::int64_t code) const;
 
-    AppModel& model_;
+    const PaneServices services_;
     platform::EventTaps* taps_;
     const CapsMapping* caps_;
     std::uint64_t monitor_ = 0;

@@ -14,10 +14,10 @@
 
 namespace varnok {
 
-SourceKeyRecorder::SourceKeyRecorder(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps,
+SourceKeyRecorder::SourceKeyRecorder(const PaneServices& services, platform::EventTaps* taps, const CapsMapping* caps,
                                      Binding<std::uint32_t> code, Binding<std::uint64_t> mods,
                                      Binding<std::optional<std::int64_t>> keyboard, bool keyOnly, QWidget* parent)
-    : QAbstractButton(parent), capture_(model, taps, caps), code_(std::move(code)), mods_(std::move(mods)),
+    : QAbstractButton(parent), capture_(services, taps, caps), code_(std::move(code)), mods_(std::move(mods)),
       keyboard_(std::move(keyboard)), keyOnly_(keyOnly) {
     setAttribute(Qt::WA_Hover);
     setCursor(Qt::PointingHandCursor);

@@ -16,7 +16,7 @@ namespace varnok {
 
 class SourceKeyRecorder : public QAbstractButton {
 public:
-    SourceKeyRecorder(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps,
+    SourceKeyRecorder(const PaneServices& services, platform::EventTaps* taps, const CapsMapping* caps,
                       Binding<std::uint32_t> code, Binding<std::uint64_t> mods,
                       Binding<std::optional<std::int64_t>> keyboard, bool keyOnly, QWidget* parent = nullptr);
     ~SourceKeyRecorder() override;
