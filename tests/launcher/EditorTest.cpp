@@ -150,7 +150,7 @@ TEST_F(EditorTest, SavingDeletingAndTheSheetOnThePane) {
 TEST_F(EditorTest, AfterSteps) {
     std::vector<AfterStep> steps;
     model.axTrusted.set(false);
-    AfterStepsEditor editor(model, platform, Binding<std::vector<AfterStep>>::of(steps));
+    AfterStepsEditor editor(views(), Binding<std::vector<AfterStep>>::of(steps));
     EXPECT_FALSE(editor.showsPermissionRow());
     ASSERT_EQ(editor.addButtons().size(), 3u);
     EXPECT_EQ(editor.addButtons()[0]->title(), "キーを追加");

@@ -21,7 +21,7 @@ protected:
     RecorderTest() { desktop.workspace.bringToFront(desktop.workspace.ownBundleID); }
     // A recorder over a value of the test's.
     std::unique_ptr<KeyRecorder> recorder(bool requireModifier = true) {
-        return std::make_unique<KeyRecorder>(model, platform.eventTaps, Binding<std::optional<KeyCombo>>::of(combo),
+        return std::make_unique<KeyRecorder>(model.recordingClaims, platform.eventTaps, Binding<std::optional<KeyCombo>>::of(combo),
                                              requireModifier);
     }
     void type(std::initializer_list<std::int64_t> held, std::int64_t key) {

@@ -2,6 +2,7 @@
 // The production core over the simulated desktop, with the recording links plugged in: the model is
 // made by make(), so that a test can prepare files and user defaults after the engines exist.
 
+#include "app/AppModel.h"
 #include "app/Core.h"
 #include "support/RecordingLinks.h"
 #include "support/SimulatedDesktop.h"
@@ -20,6 +21,8 @@ public:
 
     // A new model over the same engines, the one before let go first.
     AppModel& make() { return core->remakeModel(); }
+    // What a page reaches of the current model.
+    PaneServices pane() { return core->paneServices(); }
 
     std::unique_ptr<Core> core;
     Engines& engines;

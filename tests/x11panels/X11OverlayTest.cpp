@@ -4,6 +4,7 @@
 // through its fill, the cursor highlight's ring is there with the probe inside it, and the overlays
 // the window manager stacks stay on screen on another workspace.
 
+#include "app/AppModel.h"
 #include "keyboard/Handoffs.h"
 #include "present/views/DrawPanel.h"
 #include "present/views/DrawSession.h"

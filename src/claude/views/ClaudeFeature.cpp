@@ -1,7 +1,7 @@
 #include "claude/views/ClaudeFeature.h"
 
-#include "app/AppModel.h"
 #include "app/Core.h"
+#include "claude/DraftsModel.h"
 #include "base/L10n.h"
 #include "request-controls/AddSettingPopover.h"
 #include "request-controls/ClaudeReply.h"
@@ -49,7 +49,7 @@ SnapshotMode sheetMode(Core& core) {
     SnapshotMode m;
     m.name = "settingdraft:";
     m.draw = [&core](const std::string& mode, std::function<void(int)> finish) {
-        AppModel& model = core.model();
+        DraftsModel& model = core.paneServices().draftsModel();
         // A path that does not read still gives a sheet: the check words the fault.
         const SettingDraft draft = SettingCheck::load(mode.substr(std::string("settingdraft:").size()), model.settingContext());
         SettingDraftSheet sheet(model, draft, nullptr);
@@ -68,7 +68,7 @@ SnapshotMode popoverMode(Core& core) {
         if (words.size() > 1)
             if (auto named = caseNamed<DraftArea>(words[1])) area = *named;
         const AddSettingMode shown = words.back() == "claude" ? AddSettingMode::claude : AddSettingMode::manual;
-        AddSettingPopover popover(core.model().claude, area, Binding<AddSettingMode>{[shown] { return shown; }, [](const AddSettingMode&) {}},
+        AddSettingPopover popover(core.paneServices().draftsModel().claude, area, Binding<AddSettingMode>{[shown] { return shown; }, [](const AddSettingMode&) {}},
                                   [] {}, [] {});
         finish(drawn(core, popover));
     };
@@ -79,7 +79,7 @@ SnapshotMode replyMode(Core& core) {
     SnapshotMode m;
     m.name = "claudereply:";
     m.draw = [&core](const std::string& mode, std::function<void(int)> finish) {
-        ClaudeHelper& helper = core.model().claude;
+        ClaudeHelper& helper = core.paneServices().draftsModel().claude;
         if (mode == "claudereply:failed") {
             helper.phase.set(ClaudeHelper::Phase::failed);
             helper.reply.set(L("Claude Code が途中で止まりました（終了コード %@）。%@", "1",

@@ -89,7 +89,7 @@ EditSheet::EditSheet(const PaneServices& services, LaunchEntry entry, QWidget* p
     auto* keyColumn = new QVBoxLayout(key);
     keyColumn->setContentsMargins(0, 0, 0, 0);
     keyColumn->setSpacing(8);
-    recorder_ = new KeyRecorder(s_.model, p.eventTaps,
+    recorder_ = new KeyRecorder(s_.recordingClaims(), p.eventTaps,
                                 {[this] { return entry_.key; },
                                  [this](const std::optional<KeyCombo>& k) {
                                      entry_.key = k;
@@ -149,7 +149,7 @@ EditSheet::EditSheet(const PaneServices& services, LaunchEntry entry, QWidget* p
     rows_->addWidget(field(L("前に出すとき"), reopen_));
 
     // 開いたあと
-    steps_ = new AfterStepsEditor(s_.model, p,
+    steps_ = new AfterStepsEditor(s_,
                                   {[this] { return entry_.afterSteps; },
                                    [this](const std::vector<AfterStep>& v) { entry_.afterSteps = v; }},
                                   AfterStepsEditor::defaultNote(), inner);

@@ -163,7 +163,7 @@ RemapEditSheet::RemapEditSheet(const RemapServices& services, RemapRule rule, st
     keyColumn->setContentsMargins(0, 0, 0, 0);
     keyColumn->setSpacing(6);
     source_ = new SourceKeyRecorder(
-        s_.model, p.eventTaps, s_.caps, {[this] { return rule_.fromCode; }, [this](const std::uint32_t& c) { edit([c](RemapRule& r) { r.fromCode = c; }); }},
+        s_.pane(), p.eventTaps, s_.caps, {[this] { return rule_.fromCode; }, [this](const std::uint32_t& c) { edit([c](RemapRule& r) { r.fromCode = c; }); }},
         {[this] { return rule_.requiredMods; }, [this](const std::uint64_t& m) { edit([m](RemapRule& r) { r.requiredMods = m; }); }},
         {[this] { return recorded_; }, [this](const std::optional<std::int64_t>& k) { setRecordedKeyboard(k); }}, false, key);
     keyColumn->addWidget(source_, 0, Qt::AlignLeft);
@@ -194,7 +194,7 @@ RemapEditSheet::RemapEditSheet(const RemapServices& services, RemapRule rule, st
     simRow->addWidget(note(L("もう1つのキー"), simultaneous_));
     // The second key alone counts: its modifiers and keyboard are dropped.
     second_ = new SourceKeyRecorder(
-        s_.model, p.eventTaps, s_.caps,
+        s_.pane(), p.eventTaps, s_.caps,
         {[this] { return rule_.secondCode; }, [this](const std::uint32_t& c) { edit([c](RemapRule& r) { r.secondCode = c; }); }},
         {[] { return std::uint64_t(0); }, [](const std::uint64_t&) {}},
         {[] { return std::optional<std::int64_t>(); }, [](const std::optional<std::int64_t>&) {}}, true, simultaneous_);

@@ -1,6 +1,5 @@
 #include "remap/views/RemapPane.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "key-controls/KeysInactiveNote.h"
 #include "request-controls/AddSettingButton.h"
@@ -51,8 +50,8 @@ DraftArea areaOf(RemapSection section) { return section == RemapSection::swap ? 
 } // namespace
 
 RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidget* parent)
-    : QWidget(parent), s_(services), section_(section), texts_(services.model),
-      sheet_(*this, s_.model.editingRule, [this](const RemapRule& rule, QWidget* window) {
+    : QWidget(parent), s_(services), section_(section), texts_(services.rulesModel),
+      sheet_(*this, s_.rulesModel.editingRule, [this](const RemapRule& rule, QWidget* window) {
           return new RemapEditSheet(s_, rule, section_, window);
       }) {
     const auto* env = s_.platform.env;
@@ -62,7 +61,7 @@ RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidge
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
 
-    column_->addWidget(new SettingDraftHost(s_.model, s_.platform.fileInfo, areaOf(section_), this));
+    column_->addWidget(new SettingDraftHost(s_.pane().draftsModel(), s_.platform.fileInfo, areaOf(section_), this));
 
     toolbar_ = new QWidget(this);
     auto* bar = new QHBoxLayout(toolbar_);
@@ -75,7 +74,7 @@ RemapPane::RemapPane(const RemapServices& services, RemapSection section, QWidge
                                                            [this](const bool& on) { setKeyboardView(on); }},
                                              toolbar_));
     bar->addStretch(1);
-    add_ = new AddSettingButton(s_.model, *s_.platform.scheduler, areaOf(section_), ActionKind::primary,
+    add_ = new AddSettingButton(s_.pane().draftsModel(), *s_.platform.scheduler, areaOf(section_), ActionKind::primary,
                                 [this] { addRule(); }, toolbar_);
     bar->addWidget(add_);
     column_->addWidget(toolbar_);
@@ -120,7 +119,7 @@ void RemapPane::setKeyboardView(bool on) {
 
 bool RemapPane::showsGroups() const { return RemapListing::showsGroups(s_.rulesModel, section_); }
 
-RemapRule RemapPane::newRule(const AppModel& model, RemapSection section) {
+RemapRule RemapPane::newRule(const RulesModel& model, RemapSection section) {
     RemapRule rule = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press);
     rule.target.key = KeyCombo{RemapRule::unsetCode, 0};
     const RemapGroup group = model.remapGroup.get();
@@ -136,7 +135,7 @@ RemapRule RemapPane::newRule(const AppModel& model, RemapSection section) {
     return rule;
 }
 
-void RemapPane::addRule() { s_.rulesModel.editingRule.set(newRule(s_.model, section_)); }
+void RemapPane::addRule() { s_.rulesModel.editingRule.set(newRule(s_.rulesModel, section_)); }
 
 QSize RemapPane::minimumSizeHint() const {
     return {int(minPaneWidth(featureOf(section_))), QWidget::minimumSizeHint().height()};

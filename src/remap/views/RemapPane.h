@@ -39,7 +39,7 @@ public:
     void setKeyboardView(bool on);
     bool showsGroups() const;
     // A rule with nothing chosen, for the application of the shown group when it is one.
-    static RemapRule newRule(const AppModel& model, RemapSection section);
+    static RemapRule newRule(const RulesModel& model, RemapSection section);
     void addRule();
 
     QWidget* toolbar() const { return toolbar_; }

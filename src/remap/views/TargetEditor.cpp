@@ -239,7 +239,7 @@ QWidget* TargetEditor::keyList(QWidget* parent) {
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(number);
         auto* recorder = new KeyRecorder(
-            s_.model, s_.platform.eventTaps,
+            s_.pane().recordingClaims(), s_.platform.eventTaps,
             {[this, i]() -> std::optional<KeyCombo> {
                  const auto& k = target_.get().keys;
                  return i < k.size() ? std::optional<KeyCombo>(k[i]) : std::nullopt;
@@ -303,7 +303,7 @@ void TargetEditor::rebuildEditor() {
     switch (shownKind_) {
     case RemapTargetKind::key: {
         auto* caption = new ThemeLabel(L("送るキー"), UIType::note(), Theme::sub, e);
-        auto* recorder = new KeyRecorder(s_.model, s_.platform.eventTaps,
+        auto* recorder = new KeyRecorder(s_.pane().recordingClaims(), s_.platform.eventTaps,
                                          {[this]() -> std::optional<KeyCombo> {
                                               const KeyCombo& k = target_.get().key;
                                               if (k.keyCode == RemapRule::unsetCode) return std::nullopt;
@@ -324,7 +324,7 @@ void TargetEditor::rebuildEditor() {
     case RemapTargetKind::sequence: col->addWidget(keyList(e)); break;
     case RemapTargetKind::steps:
         col->addWidget(new AfterStepsEditor(
-            s_.model, s_.platform, field(&RemapTarget::steps),
+            s_.pane(), field(&RemapTarget::steps),
             L("押していた修飾キーを離してから、上から順にキーを押し、文字を貼り付けます。文字はクリップボードで貼り付け、元の中身に戻します。"), e));
         break;
     case RemapTargetKind::heading: {

@@ -1,6 +1,7 @@
 #include "selftest/suites/Detail.h"
 #include "selftest/suites/Suites.h"
 
+#include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/EnumCases.h"
 #include "platform/Workspace.h"

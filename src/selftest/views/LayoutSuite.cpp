@@ -212,7 +212,7 @@ std::string codeText(const std::optional<std::uint32_t>& code) { return code ? s
 void captureChecks(Runner& runner, Core& core, AppModel& model) {
     using platform::EventType;
     // Fed by hand, never through a monitor: no real key reaches it.
-    SourceKeyCapture capture(model, nullptr, &core.engines().caps);
+    SourceKeyCapture capture(core.paneServices(), nullptr, &core.engines().caps);
     const SourceKeyCapture::Hyper none{std::optional<std::int64_t>()};
     const SourceKeyCapture::Hyper caps{std::optional<std::int64_t>(57)};
     std::optional<std::uint32_t> code;

@@ -28,13 +28,14 @@ RemapRule windowKey() {
 }
 
 // A sample row: the keys that place the front window on the left half.
-std::unique_ptr<KeyRecorderField> row(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps) {
+std::unique_ptr<KeyRecorderField> row(const PaneServices& pane, platform::EventTaps* taps, const CapsMapping* caps) {
+    RulesModel& rules = pane.rulesModel();
     return std::make_unique<KeyRecorderField>(
-        ruleFieldLinks(model, taps, caps, [&model] { return model.windowKeys(WindowAction::leftHalf); }, windowKey), 200);
+        ruleFieldLinks(pane, taps, caps, [&rules] { return rules.windowKeys(WindowAction::leftHalf); }, windowKey), 200);
 }
 
 TEST_F(KeyFieldTest, RecordsIntoTheFirstRuleOrANewOne) {
-    auto field = row(model, platform.eventTaps, caps);
+    auto field = row(pane(), platform.eventTaps, caps);
     EXPECT_EQ(field->shownText(), "押してキーを決める");
     EXPECT_FALSE(field->offersRemove());
     field->click();
@@ -73,7 +74,7 @@ TEST_F(KeyFieldTest, RecordsIntoTheFirstRuleOrANewOne) {
 }
 
 TEST_F(KeyFieldTest, StopsOnAClickAnEscapeAnotherClaimAndLeaving) {
-    auto field = row(model, platform.eventTaps, caps);
+    auto field = row(pane(), platform.eventTaps, caps);
     field->click();
     field->click();
     EXPECT_FALSE(field->listening());
@@ -108,7 +109,7 @@ TEST_F(KeyFieldTest, TheWarningAndTheWidth) {
     LaunchEntry e = LaunchEntry::make("Safari", "/Applications/Safari.app", std::nullopt);
     e.key = KeyCombo{0, 0x100};
     model.loadSample({e});
-    auto field = row(model, platform.eventTaps, caps);
+    auto field = row(pane(), platform.eventTaps, caps);
     field->click();
     field->capture(press(KeyCode::a, platform::EventFlags::command | SideMod::lcmd));
     ASSERT_TRUE(field->warning());

@@ -34,7 +34,7 @@ Event flags(std::int64_t code, std::uint64_t f) { return ev(EventType::flagsChan
 
 class CaptureTest : public ::testing::Test, public ModelOverDesktop {
 protected:
-    CaptureTest() : ModelOverDesktop("varnok-capture"), model(make()), capture(model, platform.eventTaps, caps) {}
+    CaptureTest() : ModelOverDesktop("varnok-capture"), model(make()), capture(pane(), platform.eventTaps, caps) {}
     void begin(bool keyOnly = false, SourceKeyCapture::Hyper hyper = std::optional<std::int64_t>{}) {
         results.clear();
         capture.start(keyOnly, hyper, [this](const R& r) { results.push_back(r); });
@@ -151,7 +151,7 @@ TEST_F(CaptureTest, ThroughTheDesktopAndTheQtFilter) {
 TEST_F(CaptureTest, AnIdleControlLeavingDoesNotReArmTheKeys) {
     begin();
     {
-        SourceKeyCapture idle(model, platform.eventTaps, caps);
+        SourceKeyCapture idle(pane(), platform.eventTaps, caps);
     }
     EXPECT_TRUE(model.recording.get());
     capture.stop();
