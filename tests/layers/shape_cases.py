@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The layer check refuses what a widened row could let through: one feature's views including
-another's, a feature's logic including the model, and a folder under src/app/views that is no window
-of the application's own. Each case is a small tree whose table allows the edge."""
+another's, a feature's logic including the model, a folder under src/app/views that is no window
+of the application's own, and anything but the composition including the whole model. Each case is a small tree whose table allows the edge."""
 import pathlib
 import subprocess
 import sys
@@ -33,6 +33,11 @@ CASES = [
     ("look/Field.cpp", "app/Model.h", None),
     ("app/views/main/Window.cpp", "palette/views/Pane.h", None),
     ("app/views/window/Pane.cpp", "app/Model.h", "belongs in its feature's views"),
+    ("palette/views/Pane.cpp", "app/AppModel.h", "only the composition includes the whole model"),
+    ("look/Field.cpp", "app/AppModel.h", "only the composition includes the whole model"),
+    ("app/views/main/Window.cpp", "app/AppModel.h", None),
+    ("tools/Runner.cpp", "app/AppModel.h", None),
+    ("selftest/suites/Suite.cpp", "app/AppModel.h", None),
 ]
 failures = []
 for file, target, problem in CASES:
