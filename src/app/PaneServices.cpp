@@ -36,6 +36,8 @@ std::vector<std::string> PaneServices::bttConflicts() const { return model.bttCo
 Published<PresentSettings>& PaneServices::presentSettings() const { return model.presentSettings; }
 std::vector<RemapRule> PaneServices::presentKeys(PresentAction action) const { return model.presentKeys(action); }
 
+void PaneServices::handleURL(const std::string& url) const { model.handle(url); }
+
 void PaneServices::loadSampleMacros(const MacroSamples::Library& library) const { model.loadSample({}, library); }
 
 } // namespace varnok

@@ -69,6 +69,9 @@ struct PaneServices {
     Published<PresentSettings>& presentSettings() const;
     std::vector<RemapRule> presentKeys(PresentAction action) const;
 
+    // The program's URLs, as the model carries them out (run, show or ask for a macro).
+    void handleURL(const std::string& url) const;
+
     // The snapshot modes' sample macros, no launcher entries: the model reads and writes nothing from
     // now on.
     void loadSampleMacros(const MacroSamples::Library& library) const;
