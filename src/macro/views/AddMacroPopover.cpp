@@ -1,6 +1,5 @@
 #include "macro/views/AddMacroPopover.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "base/Scheduler.h"
 #include "claude/ClaudeHelper.h"
@@ -17,6 +16,7 @@
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "macro/MacroModel.h"
 #include "macro/MacroPaneRules.h"
 #include "macro/views/PaneRows.h"
 
@@ -71,10 +71,10 @@ protected:
 
 } // namespace
 
-AddMacroPopover::AddMacroPopover(AppModel& model, Binding<AddMacroMode> mode, bool focusField,
+AddMacroPopover::AddMacroPopover(MacroModel& model, ClaudeHelper& helper, Binding<AddMacroMode> mode, bool focusField,
                                  std::function<void()> manual, Scheduler& scheduler,
                                  std::function<void(const ClaudeTask&)> start, QWidget* parent)
-    : PopoverFrame(parent), model_(model), helper_(model.claude), mode_(std::move(mode)), focusField_(focusField),
+    : PopoverFrame(parent), model_(model), helper_(helper), mode_(std::move(mode)), focusField_(focusField),
       manual_(std::move(manual)), scheduler_(scheduler), start_(std::move(start)) {
     if (!start_) start_ = [this](const ClaudeTask& task) { helper_.start(task); };
     setFixedWidth(popoverWidth);

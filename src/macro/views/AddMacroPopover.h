@@ -24,8 +24,8 @@ class QPlainTextEdit;
 namespace varnok {
 
 class ActionButton;
-class AppModel;
 class ClaudeHelper;
+class MacroModel;
 class PaneIconButton;
 class MIcon;
 class ProgressSpinner;
@@ -43,8 +43,9 @@ public:
     static constexpr double focusDelay = 0.2;
 
     // start: how a request goes to Claude Code; empty: the model's helper.
-    AddMacroPopover(AppModel& model, Binding<AddMacroMode> mode, bool focusField, std::function<void()> manual,
-                    Scheduler& scheduler, std::function<void(const ClaudeTask&)> start = {}, QWidget* parent = nullptr);
+    AddMacroPopover(MacroModel& model, ClaudeHelper& helper, Binding<AddMacroMode> mode, bool focusField,
+                    std::function<void()> manual, Scheduler& scheduler, std::function<void(const ClaudeTask&)> start = {},
+                    QWidget* parent = nullptr);
     ~AddMacroPopover() override;
 
     // The macro the request would fix: the helper's target while it names a listed macro.
@@ -79,7 +80,7 @@ private:
     // The status text's width: the row less its other parts that show.
     int statusRoom() const;
 
-    AppModel& model_;
+    MacroModel& model_;
     ClaudeHelper& helper_;
     Binding<AddMacroMode> mode_;
     bool focusField_;

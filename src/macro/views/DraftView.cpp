@@ -1,7 +1,7 @@
 #include "macro/views/DraftView.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
+#include "claude/DraftsModel.h"
 #include "look/ActionButton.h"
 #include "look/MIcon.h"
 #include "look/PlainScroll.h"
@@ -18,8 +18,8 @@
 
 namespace varnok {
 
-DraftView::DraftView(AppModel& model, MacroDraft draft, const MacroPaneLinks& links, QWidget* parent)
-    : QWidget(parent), model_(model), draft_(std::move(draft)), links_(links) {
+DraftView::DraftView(const PaneServices& pane, MacroDraft draft, const MacroPaneLinks& links, QWidget* parent)
+    : QWidget(parent), pane_(pane), drafts_(pane.draftsModel()), draft_(std::move(draft)), links_(links) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -41,7 +41,7 @@ DraftView::DraftView(AppModel& model, MacroDraft draft, const MacroPaneLinks& li
         note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         head->addWidget(note_);
     }
-    const auto replaces = model_.draftReplaces(draft_);
+    const auto replaces = drafts_.draftReplaces(draft_);
     if (replaces) {
         replace_ = plainLabel(L("入れると、今のマクロ「%@」を置き換えます。", replaces->name), UIType::note(), Theme::sub, header, true);
         head->addWidget(replace_);
@@ -57,10 +57,10 @@ DraftView::DraftView(AppModel& model, MacroDraft draft, const MacroPaneLinks& li
     buttons->setContentsMargins(0, 4, 0, 0);
     buttons->setSpacing(8);
     adopt_ = new ActionButton("check_circle", replaces ? L("置き換える") : L("マクロに入れる"), ActionKind::primary,
-                              [this] { model_.adoptDraft(draft_); }, header);
+                              [this] { drafts_.adoptDraft(draft_); }, header);
     adopt_->setEnabled(draft_.macro.has_value());
     buttons->addWidget(adopt_);
-    discard_ = new ActionButton(L("捨てる"), ActionKind::stop, [this] { model_.discardDraft(draft_); }, header);
+    discard_ = new ActionButton(L("捨てる"), ActionKind::stop, [this] { drafts_.discardDraft(draft_); }, header);
     discard_->setToolTip(QString::fromStdString(L("下書きのファイルを「捨てた」フォルダへ移します")));
     buttons->addWidget(discard_);
     buttons->addStretch(1);
@@ -78,7 +78,7 @@ DraftView::DraftView(AppModel& model, MacroDraft draft, const MacroPaneLinks& li
     main->setContentsMargins(20, 12, 20, 12);
     if (draft_.macro) {
         const std::vector<MacroStep> steps = draft_.macro->steps;
-        steps_ = StepSlots::list(model_, Binding<std::vector<MacroStep>>{[steps] { return steps; }, [](const std::vector<MacroStep>&) {}},
+        steps_ = StepSlots::list(pane_, Binding<std::vector<MacroStep>>{[steps] { return steps; }, [](const std::vector<MacroStep>&) {}},
                                  std::nullopt, true, body);
         main->addWidget(steps_);
     }

@@ -3,6 +3,7 @@
 // (its triggers, the Macs it stays off on) and its steps, read-only; then adopt, discard or show
 // its file. It changes nothing itself: adopting and discarding are the model's.
 
+#include "app/PaneServices.h"
 #include "macro/MacroCheck.h"
 #include "macro/views/MacroPaneLinks.h"
 
@@ -13,12 +14,12 @@
 namespace varnok {
 
 class ActionButton;
-class AppModel;
+class DraftsModel;
 class ThemeLabel;
 
 class DraftView : public QWidget {
 public:
-    DraftView(AppModel& model, MacroDraft draft, const MacroPaneLinks& links, QWidget* parent = nullptr);
+    DraftView(const PaneServices& pane, MacroDraft draft, const MacroPaneLinks& links, QWidget* parent = nullptr);
 
     const MacroDraft& draft() const { return draft_; }
     ThemeLabel* title() const { return title_; }
@@ -36,7 +37,8 @@ private:
     QWidget* problem(const std::string& text, const std::string& icon, ColorPair color, QWidget* parent,
                      std::vector<ThemeLabel*>& into);
 
-    AppModel& model_;
+    PaneServices pane_;
+    DraftsModel& drafts_;
     MacroDraft draft_;
     MacroPaneLinks links_;
     ThemeLabel* title_;

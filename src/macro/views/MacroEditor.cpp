@@ -1,8 +1,8 @@
 #include "macro/views/MacroEditor.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "base/Scheduler.h"
+#include "claude/DraftsModel.h"
 #include "look/ActionButton.h"
 #include "look/FlowLayout.h"
 #include "look/MIcon.h"
@@ -10,6 +10,7 @@
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroModel.h"
 #include "macro/MacroPaneRules.h"
 #include "macro/MacroRunLog.h"
 #include "macro/views/GroupSheet.h"
@@ -20,6 +21,7 @@
 #include "macro/views/StepSlots.h"
 #include "platform/Permissions.h"
 #include "platform/Workspace.h"
+#include "remap/RulesModel.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -45,9 +47,10 @@ std::vector<Macro> othersThan(const MacroSeries& macros, const Uuid& id) {
 
 } // namespace
 
-MacroEditor::MacroEditor(AppModel& model, Uuid macroID, const MacroPaneLinks& links, Services services,
+MacroEditor::MacroEditor(const PaneServices& pane, Uuid macroID, const MacroPaneLinks& links, Services services,
                          std::function<void()> rename, std::function<void()> remove, QWidget* parent)
-    : QWidget(parent), model_(model), macroID_(macroID), links_(links), s_(services), rename_(std::move(rename)),
+    : QWidget(parent), pane_(pane), model_(pane.macroModel()), rules_(pane.rulesModel()),
+      helper_(pane.draftsModel().claude), macroID_(macroID), links_(links), s_(services), rename_(std::move(rename)),
       remove_(std::move(remove)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -106,7 +109,7 @@ MacroEditor::MacroEditor(AppModel& model, Uuid macroID, const MacroPaneLinks& li
     axRow_ = noticeRow("warning", true, Theme::warn, axText, allow, L("許可する"), [this] {
         // The system's prompt; the answer shows at the next look.
         if (s_.permissions) s_.permissions->request(platform::Permission::accessibility);
-        model_.refreshKM();
+        pane_.refreshKM();
     });
     axText->setText(L("ウインドウを置く・キー・文字・メニューには、アクセシビリティの許可が必要です。"));
     axText->setColor(Theme::warn);
@@ -125,7 +128,7 @@ MacroEditor::MacroEditor(AppModel& model, Uuid macroID, const MacroPaneLinks& li
                                           [this](const std::vector<MacroStep>& list) {
                                               writeMacro([&](Macro& m) { m.steps = list; });
                                           }};
-    steps_ = StepSlots::list(model_, steps, macroID_, false, body);
+    steps_ = StepSlots::list(pane_, steps, macroID_, false, body);
     main->addWidget(steps_);
     Binding<std::vector<MacroTrigger>> triggers{[this] {
                                                     auto m = macro();
@@ -142,14 +145,14 @@ MacroEditor::MacroEditor(AppModel& model, Uuid macroID, const MacroPaneLinks& li
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
 
-    watches_.push_back(model_.rules.observe([this] { refresh(); }));
-    watches_.push_back(model_.axTrusted.observe([this] { refresh(); }));
+    watches_.push_back(rules_.rules.observe([this] { refresh(); }));
+    watches_.push_back(pane_.axTrusted().observe([this] { refresh(); }));
     watches_.push_back(model_.runLogVersion.observe([this] {
         stamp_.reset();   // the version says: read again
         history_->refresh();
         refresh();
     }));
-    watches_.push_back(model_.claude.phase.observe([this] { refreshClaude(); }));
+    watches_.push_back(helper_.phase.observe([this] { refreshClaude(); }));
     if (auto m = macro()) shownTriggers_ = m->triggers;
     refresh();
 }
@@ -201,7 +204,7 @@ void MacroEditor::refresh() {
     keyButton_->setText(QString::fromStdString(keys.empty() ? L("動かすキーを割り当てる…") : L("動かすキーを変更…")));
     keyButton_->updateGeometry();
     offRow_->setVisible(m && m->offHere(links_.machine));
-    axRow_->setVisible(m && !model_.axTrusted.get() && anyNeedsAX(m->steps));
+    axRow_->setVisible(m && !pane_.axTrusted().get() && anyNeedsAX(m->steps));
     // The trigger cards are read again only when the triggers changed: a step edit leaves them be.
     if (m && m->triggers != shownTriggers_) {
         shownTriggers_ = m->triggers;
@@ -233,7 +236,7 @@ void MacroEditor::refreshStopped(const std::optional<Macro>& m) {
 }
 
 void MacroEditor::refreshClaude() {
-    const bool running = model_.claude.running();
+    const bool running = helper_.running();
     claude_->setEnabled(!running);
     repair_->setEnabled(!running);
 }
@@ -242,7 +245,7 @@ void MacroEditor::trial() {
     const auto m = macro();
     if (!m || !s_.scheduler) return;
     if (s_.workspace) s_.workspace->hideOwn();
-    AppModel* model = &model_;
+    MacroModel* model = &model_;
     Scheduler* scheduler = s_.scheduler;
     platform::Workspace* workspace = s_.workspace;
     auto run = links_.run;
@@ -262,14 +265,14 @@ void MacroEditor::trial() {
 void MacroEditor::assignKey() {
     const std::vector<RemapRule> keys = model_.macroKeys(macroID_);
     if (!keys.empty()) {
-        model_.editingRule.set(keys.front());
+        rules_.editingRule.set(keys.front());
         return;
     }
     RemapTarget target = RemapTarget::make(RemapTargetKind::macro);
     target.macro = macroID_;
     RemapRule rule = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press, target);
     rule.anySide = true;
-    model_.editingRule.set(rule);
+    rules_.editingRule.set(rule);
 }
 
 void MacroEditor::explain() {
@@ -278,16 +281,16 @@ void MacroEditor::explain() {
 
 void MacroEditor::startClaude(const ClaudeTask& task) {
     if (links_.startClaude) links_.startClaude(task);
-    else model_.claude.start(task);
+    else helper_.start(task);
 }
 
 void MacroEditor::askFix() {
-    model_.claude.target.set(macroID_);
-    model_.claude.focusRequest.set(model_.claude.focusRequest.get() + 1);
+    helper_.target.set(macroID_);
+    helper_.focusRequest.set(helper_.focusRequest.get() + 1);
 }
 
 void MacroEditor::repair() {
-    if (model_.claude.running()) return;
+    if (helper_.running()) return;
     if (auto m = macro()) startClaude(ClaudeTask::repair(*m, model_.runLog().last(macroID_.string(), repairLines)));
 }
 
@@ -330,10 +333,10 @@ void MacroEditor::restore(const Macro& version) {
 
 std::unique_ptr<QMenu> MacroEditor::claudeMenu() {
     auto menu = std::make_unique<QMenu>();
-    menu->setEnabled(!model_.claude.running());
+    menu->setEnabled(!helper_.running());
     menu->addAction(QString::fromStdString(L("説明してもらう")), [this] { explain(); });
     menu->addAction(QString::fromStdString(L("直してもらう…")), [this] { askFix(); });
-    for (QAction* a : menu->actions()) a->setEnabled(!model_.claude.running());
+    for (QAction* a : menu->actions()) a->setEnabled(!helper_.running());
     return menu;
 }
 

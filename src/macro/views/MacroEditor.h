@@ -4,6 +4,7 @@
 // start and recent runs. It keeps no copy of the macro: it looks it up by id at every refresh and
 // writes each change into the model's list once.
 
+#include "app/PaneServices.h"
 #include "base/Subscription.h"
 #include "base/Uuid.h"
 #include "base/WeakGuard.h"
@@ -27,10 +28,12 @@ class QVBoxLayout;
 namespace varnok {
 
 class ActionButton;
-class AppModel;
+class ClaudeHelper;
 class MacroKeyCap;
+class MacroModel;
 class MacroRunHistory;
 class MacroTriggerList;
+class RulesModel;
 class Scheduler;
 class ThemeLabel;
 namespace platform {
@@ -50,7 +53,7 @@ public:
         platform::Permissions* permissions = nullptr;
     };
 
-    MacroEditor(AppModel& model, Uuid macroID, const MacroPaneLinks& links, Services services,
+    MacroEditor(const PaneServices& pane, Uuid macroID, const MacroPaneLinks& links, Services services,
                 std::function<void()> rename, std::function<void()> remove, QWidget* parent = nullptr);
     ~MacroEditor() override;
 
@@ -99,7 +102,10 @@ private:
     void writeMacro(const std::function<void(Macro&)>& change);
     void startClaude(const ClaudeTask& task);
 
-    AppModel& model_;
+    PaneServices pane_;
+    MacroModel& model_;
+    RulesModel& rules_;
+    ClaudeHelper& helper_;
     Uuid macroID_;
     MacroPaneLinks links_;
     Services s_;

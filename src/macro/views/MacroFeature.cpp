@@ -8,6 +8,7 @@
 #include "macro/MacroDesktop.h"
 #include "macro/MacroFile.h"
 #include "macro/MacroHistory.h"
+#include "macro/MacroModel.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroSamples.h"
 #include "macro/MacroURL.h"
@@ -59,7 +60,7 @@ public:
         const auto action = MacroURL::parse(url);
         return action && action->kind == MacroURL::Action::Kind::run;
     }
-    void handle(const std::string& url) override { core_.model().handle(url); }
+    void handle(const std::string& url) override { core_.paneServices().handleURL(url); }
 
 private:
     Core& core_;
@@ -198,10 +199,11 @@ struct MacroParts {
     RecorderLink recorderLink;
 };
 
-MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
+MacroPaneLinks paneLinks(Core& core, MacroParts& parts, const PaneServices& pane) {
     MacroPaneLinks l;
+    MacroModel& macros = pane.macroModel();
     // Runs by key, by time or by URL are written here: the recent runs follow each.
-    parts.log.onAppended(model.runLogged());
+    parts.log.onAppended(macros.runLogged());
     const platform::Platform& p = core.platform();
     // Through the engine link the step trials use, with its completion.
     l.run = [engine = &parts.engine](const Macro& macro, const std::string& trigger, MacroPaneLinks::Done done) {
@@ -209,7 +211,7 @@ MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
             if (done) done(result);
         });
     };
-    l.ruleSheet = [&core, &model](const RemapRule& rule, QWidget* window) -> QDialog* {
+    l.ruleSheet = [&core, &model = pane.model](const RemapRule& rule, QWidget* window) -> QDialog* {
         const auto& links = core.featureLinks();
         return links.ruleSheet ? links.ruleSheet(model, rule, window) : nullptr;
     };
@@ -224,12 +226,10 @@ MacroPaneLinks paneLinks(Core& core, MacroParts& parts, AppModel& model) {
         if (p.fileInfo) p.fileInfo->showInFileManager(file);
     };
     l.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
-    l.trashCount = [&model] { return model.macroTrash->size(); };
-    l.showTrash = &model.showMacroTrash;
-    l.deleteMacro = [&model](const Uuid& id) { model.deleteMacro(id); };
-    l.trashView = [&core, &model](QWidget* parent) -> QWidget* {
-        return new MacroTrashView(PaneServices{model, core.engines().prefs, core.platform()}, parent);
-    };
+    l.trashCount = [&macros] { return macros.macroTrash->size(); };
+    l.showTrash = &macros.showMacroTrash;
+    l.deleteMacro = [&macros](const Uuid& id) { macros.deleteMacro(id); };
+    l.trashView = [pane](QWidget* parent) -> QWidget* { return new MacroTrashView(pane, parent); };
     return l;
 }
 
@@ -264,9 +264,10 @@ StepEditorServices stepServicesOf(Core& core, MacroParts& parts) {
         if (board) MacroClipboard::copy(steps, *board, platform::kOwnBundleID);
     };
     // A step is not bound to any application: none offered first.
-    s.menuEditor = [&core](AppModel& model, const Binding<std::vector<std::string>>& path, QWidget* parent) -> MenuPathField* {
+    s.menuEditor = [&core](const PaneServices& pane, const Binding<std::vector<std::string>>& path,
+                           QWidget* parent) -> MenuPathField* {
         const auto& links = core.featureLinks();
-        return links.menuPathEditor ? links.menuPathEditor(model, path, {}, parent) : nullptr;
+        return links.menuPathEditor ? links.menuPathEditor(pane.model, path, {}, parent) : nullptr;
     };
     return s;
 }
@@ -293,8 +294,8 @@ FeatureMaker macroFeature(std::function<platform::Alerts*(Core&)> alerts) {
         plug.features.macroGate = [center = &parts->center] { return center; };
         plug.handoffs.menus = &parts->menus;
         plug.panes.push_back(FeaturePane{Feature::macro, [&core, owned = parts.get()](AppModel& model) -> QWidget* {
-                                             return new MacroPane(PaneServices{model, core.engines().prefs, core.platform()},
-                                                                  paneLinks(core, *owned, model));
+                                             const PaneServices services{model, core.engines().prefs, core.platform()};
+                                             return new MacroPane(services, paneLinks(core, *owned, services));
                                          }});
         auto steps = std::make_shared<StepServicesInstall>(stepServicesOf(core, *parts));
         plug.owner = std::make_shared<std::pair<std::shared_ptr<MacroParts>, std::shared_ptr<StepServicesInstall>>>(parts, steps);

@@ -1,15 +1,18 @@
 #include "macro/views/MacroList.h"
 
-#include "app/AppModel.h"
+#include "app/PaneServices.h"
 #include "base/L10n.h"
+#include "claude/DraftsModel.h"
 #include "look/FocusRing.h"
 #include "look/MIcon.h"
 #include "look/PlainScroll.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroModel.h"
 #include "macro/MacroPaneRules.h"
 #include "macro/views/PaneRows.h"
+#include "remap/RulesModel.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -21,8 +24,9 @@
 
 namespace varnok {
 
-MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requests, QWidget* parent)
-    : QWidget(parent), model_(model), links_(links), requests_(std::move(requests)) {
+MacroList::MacroList(const PaneServices& pane, const MacroPaneLinks& links, Requests requests, QWidget* parent)
+    : QWidget(parent), model_(pane.macroModel()), drafts_(pane.draftsModel()), rules_(pane.rulesModel()), links_(links),
+      requests_(std::move(requests)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -101,10 +105,10 @@ MacroList::MacroList(AppModel& model, const MacroPaneLinks& links, Requests requ
     outer->addWidget(scroll_, 1);
 
     watches_.push_back(model_.macros.observe([this] { refresh(); }));
-    watches_.push_back(model_.macroDrafts.observe([this] { refresh(); }));
+    watches_.push_back(drafts_.macroDrafts.observe([this] { refresh(); }));
     watches_.push_back(model_.macroSelection.observe([this] { refresh(); }));
     watches_.push_back(model_.draftSelection.observe([this] { refresh(); }));
-    watches_.push_back(model_.rules.observe([this] { refresh(); }));
+    watches_.push_back(rules_.rules.observe([this] { refresh(); }));
     if (links_.showTrash) watches_.push_back(links_.showTrash->observe([this] { refresh(); }));
     // The trash changes without the macros when an unselected macro goes in or the trash is emptied.
     watches_.push_back(model_.macroTrash.observe([this] {
@@ -217,7 +221,7 @@ std::unique_ptr<QMenu> MacroList::headerMenu(const std::string& group) {
 }
 
 void MacroList::refreshDrafts(std::vector<MacroListRow*>& order, MacroListRow*& lit) {
-    const auto& drafts = model_.macroDrafts.get();
+    const auto& drafts = drafts_.macroDrafts.get();
     const bool trash = links_.showTrash && links_.showTrash->get();
     const auto& selection = model_.draftSelection.get();
     const bool shown = !drafts.empty() && query_.empty();
@@ -281,7 +285,7 @@ void MacroList::refresh() {
 
     clear_->setVisible(!query_.empty());
     std::vector<MacroListRow*> order;
-    order.reserve(macros.size() + model_.macroDrafts.get().size() + 40);
+    order.reserve(macros.size() + drafts_.macroDrafts.get().size() + 40);
     MacroListRow* lit = nullptr;
     refreshDrafts(order, lit);
 
@@ -304,7 +308,7 @@ void MacroList::refresh() {
 
     // The first rule of each macro, read once.
     std::unordered_map<Uuid, std::string> keys;
-    for (const RemapRule& r : model_.rules.get())
+    for (const RemapRule& r : rules_.rules.get())
         if (r.target.kind == RemapTargetKind::macro && r.target.macro && !keys.count(*r.target.macro))
             keys.emplace(*r.target.macro, r.fromText());
 

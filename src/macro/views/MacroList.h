@@ -24,8 +24,11 @@ class QScrollArea;
 
 namespace varnok {
 
-class AppModel;
+class DraftsModel;
+class MacroModel;
+class RulesModel;
 class ThemeLabel;
+struct PaneServices;
 
 class MacroList : public QWidget {
 public:
@@ -35,7 +38,7 @@ public:
         std::function<void()> orderGroups;
     };
 
-    MacroList(AppModel& model, const MacroPaneLinks& links, Requests requests, QWidget* parent = nullptr);
+    MacroList(const PaneServices& pane, const MacroPaneLinks& links, Requests requests, QWidget* parent = nullptr);
     ~MacroList() override;
 
     const std::string& query() const { return query_; }
@@ -68,7 +71,9 @@ private:
     void showTrashRow();
     void selectMacro(const Uuid& id);
 
-    AppModel& model_;
+    MacroModel& model_;
+    DraftsModel& drafts_;
+    RulesModel& rules_;
     MacroPaneLinks links_;
     Requests requests_;
     std::string query_;

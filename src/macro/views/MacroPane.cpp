@@ -1,8 +1,8 @@
 #include "macro/views/MacroPane.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "base/Scheduler.h"
+#include "claude/DraftsModel.h"
 #include "request-controls/ClaudeReply.h"
 #include "look/ActionButton.h"
 #include "look/NameSheet.h"
@@ -11,6 +11,7 @@
 #include "look/ThemeRule.h"
 #include "look/UIType.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroModel.h"
 #include "macro/views/AddMacroSheet.h"
 #include "macro/views/ColumnResizer.h"
 #include "macro/views/DraftView.h"
@@ -20,6 +21,7 @@
 #include "macro/views/StepSlots.h"
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
+#include "remap/RulesModel.h"
 #include "settings/Feature.h"
 
 #include <QHBoxLayout>
@@ -32,8 +34,9 @@ namespace varnok {
 int MacroPane::seenFocusRequest = 0;
 
 MacroPane::MacroPane(const PaneServices& services, MacroPaneLinks links, double paneWidth, QWidget* parent)
-    : QWidget(parent), s_(services), links_(std::move(links)), paneWidth_(paneWidth),
-      ruleSheet_(*this, services.model.editingRule, [this](const RemapRule& rule, QWidget* window) -> QDialog* {
+    : QWidget(parent), s_(services), model_(services.macroModel()), drafts_(services.draftsModel()),
+      helper_(drafts_.claude), links_(std::move(links)), paneWidth_(paneWidth),
+      ruleSheet_(*this, services.rulesModel().editingRule, [this](const RemapRule& rule, QWidget* window) -> QDialog* {
           return links_.ruleSheet ? links_.ruleSheet(rule, window) : nullptr;
       }) {
     if (s_.platform.defaults)
@@ -49,7 +52,7 @@ MacroPane::MacroPane(const PaneServices& services, MacroPaneLinks links, double 
     bar->setSpacing(12);
     bar->addWidget(new ThemeLabel(L("マクロ"), UIType::heading(), Theme::ink, toolbar));
     bar->addStretch(1);
-    status_ = new ClaudeStatusLine(s_.model.claude, toolbar);
+    status_ = new ClaudeStatusLine(helper_, toolbar);
     bar->addWidget(status_);
     add_ = new ActionButton("add_circle", L("マクロを追加"), ActionKind::primary, [this] { pressAdd(); }, toolbar);
     bar->addWidget(add_);
@@ -64,7 +67,7 @@ MacroPane::MacroPane(const PaneServices& services, MacroPaneLinks links, double 
     requests.rename = [this](const Uuid& id, const std::string& name) { askName(NameRequest(id, name)); };
     requests.renameGroup = [this](const std::string& group) { askGroupName(GroupRename(group)); };
     requests.orderGroups = [this] { orderGroups(); };
-    list_ = new MacroList(s_.model, links_, std::move(requests), main_);
+    list_ = new MacroList(s_, links_, std::move(requests), main_);
     list_->setAttribute(Qt::WA_StyledBackground);
     row->addWidget(list_);
     resizer_ = new ColumnResizer(Binding<double>{[this] { return listWidth_; }, [this](const double& w) { setListWidth(w); }},
@@ -78,11 +81,11 @@ MacroPane::MacroPane(const PaneServices& services, MacroPaneLinks links, double 
     detailColumn_->setContentsMargins(0, 0, 0, 0);
     row->addWidget(detailBox_, 1);
     row->addWidget(new ThemeRule(Qt::Vertical, main_));
-    shelf_ = StepSlots::shelf(s_.model, false, main_);
+    shelf_ = StepSlots::shelf(model_, false, main_);
     row->addWidget(shelf_);
     column->addWidget(main_, 1);
 
-    reply_ = new ClaudeReply(s_.model.claude, this);
+    reply_ = new ClaudeReply(helper_, this);
     const auto paintList = [this] {
         list_->setStyleSheet(QString());
         QPalette pal = list_->palette();
@@ -93,14 +96,14 @@ MacroPane::MacroPane(const PaneServices& services, MacroPaneLinks links, double 
     paintList();
     watches_.push_back(Theme::onChange(paintList));
 
-    watches_.push_back(s_.model.macros.observe([this] { refreshDetail(); }));
-    watches_.push_back(s_.model.macroDrafts.observe([this] { refreshDetail(); }));
-    watches_.push_back(s_.model.macroSelection.observe([this] { refreshDetail(); }));
-    watches_.push_back(s_.model.draftSelection.observe([this] { refreshDetail(); }));
+    watches_.push_back(model_.macros.observe([this] { refreshDetail(); }));
+    watches_.push_back(drafts_.macroDrafts.observe([this] { refreshDetail(); }));
+    watches_.push_back(model_.macroSelection.observe([this] { refreshDetail(); }));
+    watches_.push_back(model_.draftSelection.observe([this] { refreshDetail(); }));
     if (links_.showTrash) watches_.push_back(links_.showTrash->observe([this] { refreshDetail(); }));
-    watches_.push_back(s_.model.claude.focusRequest.observe([this] { answerFocusRequest(); }));
-    for (auto* cell : {&s_.model.claude.reply}) watches_.push_back(cell->observe([this] { placeReply(); }));
-    watches_.push_back(s_.model.claude.phase.observe([this] { placeReply(); }));
+    watches_.push_back(helper_.focusRequest.observe([this] { answerFocusRequest(); }));
+    for (auto* cell : {&helper_.reply}) watches_.push_back(cell->observe([this] { placeReply(); }));
+    watches_.push_back(helper_.phase.observe([this] { placeReply(); }));
     watches_.push_back(PopoverFrame::onShownChange([this] { placeReply(); }));
     applyWidth();
     refreshDetail();
@@ -113,7 +116,7 @@ MacroPane::~MacroPane() {
     if (sheet_) delete sheet_.data();
 }
 
-const Macro* MacroPane::selected() const { return MacroPaneRules::selected(s_.model.macros.get(), s_.model.macroSelection.get()); }
+const Macro* MacroPane::selected() const { return MacroPaneRules::selected(model_.macros.get(), model_.macroSelection.get()); }
 
 QSize MacroPane::minimumSizeHint() const { return {int(minPaneWidth(Feature::macro)), QWidget::minimumSizeHint().height()}; }
 
@@ -135,7 +138,7 @@ void MacroPane::resizeEvent(QResizeEvent* event) {
 
 void MacroPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    s_.model.refreshKM();
+    s_.refreshKM();
     answerFocusRequest();
 }
 
@@ -147,11 +150,10 @@ void MacroPane::placeReply() {
 }
 
 void MacroPane::refreshDetail() {
-    const auto& model = s_.model;
-    const MacroPaneRules::Detail now = MacroPaneRules::detail(links_.showTrash && links_.showTrash->get(), model.draftSelection.get(),
-                                                               model.macroDrafts.get(), model.macros.get(), model.macroSelection.get());
+    const MacroPaneRules::Detail now = MacroPaneRules::detail(links_.showTrash && links_.showTrash->get(), model_.draftSelection.get(),
+                                                               drafts_.macroDrafts.get(), model_.macros.get(), model_.macroSelection.get());
     std::optional<MacroDraft> draft;
-    if (now.kind == MacroPaneRules::Detail::Kind::draft) draft = model.macroDrafts.get()[now.draft];
+    if (now.kind == MacroPaneRules::Detail::Kind::draft) draft = drafts_.macroDrafts.get()[now.draft];
     const bool same = now.kind == detail_.kind && now.macro == detail_.macro && draft == shownDraft_ &&
                       (editor_ || draftView_ || trashView_ || empty_);
     detail_ = now;
@@ -178,16 +180,16 @@ void MacroPane::refreshDetail() {
         detailColumn_->addWidget(trashView_);
         break;
     case MacroPaneRules::Detail::Kind::draft:
-        draftView_ = new DraftView(s_.model, *draft, links_, detailBox_);
+        draftView_ = new DraftView(s_, *draft, links_, detailBox_);
         detailColumn_->addWidget(draftView_);
         break;
     case MacroPaneRules::Detail::Kind::macro: {
         const Uuid id = *now.macro;
         MacroEditor::Services es{s_.platform.scheduler, s_.platform.workspace, s_.platform.permissions};
         editor_ = new MacroEditor(
-            s_.model, id, links_, es,
+            s_, id, links_, es,
             [this, id] {
-                for (const Macro& m : s_.model.macros.get())
+                for (const Macro& m : model_.macros.get())
                     if (m.id == id) askName(NameRequest(id, m.name));
             },
             [this, id] {
@@ -236,8 +238,8 @@ void MacroPane::askName(NameRequest request) {
 }
 
 void MacroPane::saveName(const NameRequest& request, const std::string& name) {
-    if (request.macro && s_.model.updateMacro(*request.macro, [&](Macro& m) { m.name = name; })) return;
-    s_.model.addMacro(name);
+    if (request.macro && model_.updateMacro(*request.macro, [&](Macro& m) { m.name = name; })) return;
+    model_.addMacro(name);
 }
 
 void MacroPane::askGroupName(GroupRename request) {
@@ -248,30 +250,30 @@ void MacroPane::askGroupName(GroupRename request) {
 }
 
 void MacroPane::saveGroupName(const GroupRename& request, const std::string& name) {
-    s_.model.macros.set(MacroLibrary::renamingGroup(s_.model.macros.get(), request.name, name));
+    model_.macros.set(MacroLibrary::renamingGroup(model_.macros.get(), request.name, name));
 }
 
 void MacroPane::orderGroups() {
     orderingGroups_ = true;
-    present(new GroupOrderSheet(MacroLibrary::groups(s_.model.macros.get()),
+    present(new GroupOrderSheet(MacroLibrary::groups(model_.macros.get()),
                                 [this](const std::vector<std::string>& order) { saveGroupOrder(order); }, window()),
             [this] { orderingGroups_ = false; });
 }
 
 void MacroPane::saveGroupOrder(const std::vector<std::string>& order) {
-    s_.model.macros.set(MacroLibrary::reorderingGroups(s_.model.macros.get(), order));
+    model_.macros.set(MacroLibrary::reorderingGroups(model_.macros.get(), order));
 }
 
 void MacroPane::pressAdd() {
     addFocusField_ = false;
-    if (s_.model.claude.running()) addMode_ = AddMacroMode::claude;
+    if (helper_.running()) addMode_ = AddMacroMode::claude;
     openPopover();
 }
 
 void MacroPane::answerFocusRequest() {
     // A page not shown answers when it shows.
     if (!isVisible()) return;
-    const int now = s_.model.claude.focusRequest.get();
+    const int now = helper_.focusRequest.get();
     if (now == seenFocusRequest) return;
     seenFocusRequest = now;
     addMode_ = AddMacroMode::claude;
@@ -284,7 +286,7 @@ void MacroPane::openPopover() {
     if (popover_) return;
     addMenu_ = true;
     Binding<AddMacroMode> mode{[this] { return addMode_; }, [this](const AddMacroMode& m) { addMode_ = m; }};
-    auto* popover = new AddMacroPopover(s_.model, mode, addFocusField_, [this] { manual(); }, *s_.platform.scheduler,
+    auto* popover = new AddMacroPopover(model_, helper_, mode, addFocusField_, [this] { manual(); }, *s_.platform.scheduler,
                                         links_.startClaude, this);
     popover->setWindowFlags(Qt::Popup);
     popover->setAttribute(Qt::WA_DeleteOnClose, true);
@@ -303,7 +305,7 @@ void MacroPane::manual() {
 
 void MacroPane::openAddSheet() {
     adding_ = true;
-    present(new AddMacroSheet([this](const Macro& m) { s_.model.addMacro(m); }, [this] { s_.model.importMacroFile(); },
+    present(new AddMacroSheet([this](const Macro& m) { model_.addMacro(m); }, [this] { model_.importMacroFile(); },
                               links_.machine, window()),
             [this] { adding_ = false; });
 }

@@ -30,12 +30,15 @@ class QVBoxLayout;
 namespace varnok {
 
 class ActionButton;
+class ClaudeHelper;
 class ClaudeReply;
 class ClaudeStatusLine;
 class ColumnResizer;
 class DraftView;
+class DraftsModel;
 class MacroEditor;
 class MacroList;
+class MacroModel;
 class ThemeLabel;
 
 class MacroPane : public QWidget {
@@ -61,7 +64,6 @@ public:
     MacroPane(const PaneServices& services, MacroPaneLinks links, double paneWidth = 1200, QWidget* parent = nullptr);
     ~MacroPane() override;
 
-    AppModel& model() const { return s_.model; }
     // The selected macro: the selection's, else the first.
     const Macro* selected() const;
     MacroPaneRules::Detail detail() const { return detail_; }
@@ -120,6 +122,9 @@ private:
     void present(QDialog* sheet, std::function<void()> closed);
 
     PaneServices s_;
+    MacroModel& model_;
+    DraftsModel& drafts_;
+    ClaudeHelper& helper_;
     MacroPaneLinks links_;
     std::optional<NameRequest> naming_;
     std::optional<GroupRename> groupNaming_;

@@ -1,10 +1,11 @@
 #include "macro/views/MacroPaneSnapshots.h"
 
 #include "app/AppInfo.h"
-#include "app/AppModel.h"
 #include "app/Core.h"
 #include "app/SnapshotModes.h"
 #include "claude/ClaudeHelper.h"
+#include "claude/DraftsModel.h"
+#include "macro/MacroModel.h"
 #include "macro/MacroSamples.h"
 #include "macro/views/AddMacroPopover.h"
 #include "macro/views/GroupOrderSheet.h"
@@ -30,18 +31,20 @@ void settle() {
 }
 
 void draw(Core& core, const std::string& mode, const std::function<void(int)>& finish) {
-    AppModel& model = core.model();
+    const PaneServices services = core.paneServices();
+    MacroModel& model = services.macroModel();
+    DraftsModel& drafts = services.draftsModel();
     const std::string machine = core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string();
     const MacroSamples::Library demo = MacroSamples::demo(machine);
     if (mode == "macro:empty") {
         model.macros.set({});
-        model.macroDrafts.set({});
+        drafts.macroDrafts.set({});
     } else if (model.macros.get().empty()) {
-        model.loadSample({}, demo);
+        services.loadSampleMacros(demo);
     }
-    if (mode == "macro:draft" && !model.macroDrafts.get().empty()) model.draftSelection.set(model.macroDrafts.get().front().url);
+    if (mode == "macro:draft" && !drafts.macroDrafts.get().empty()) model.draftSelection.set(drafts.macroDrafts.get().front().url);
     if (mode == "macroadd:claude") {
-        ClaudeHelper& h = model.claude;
+        ClaudeHelper& h = drafts.claude;
         h.draftText.set("毎週金曜の夕方に、週報のファイルを開いて共有フォルダに写す");
         h.phase.set(ClaudeHelper::Phase::running);
         h.status.set("マクロの書き方を読んでいます…");
@@ -54,7 +57,7 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
     links.triggers = TriggerViews::listServices(core);
     const std::size_t trashed = mode == "macro:empty" ? 0 : demo.trashed.size();
     links.trashCount = [trashed] { return trashed; };
-    auto pane = std::make_unique<MacroPane>(PaneServices{model, core.engines().prefs, core.platform()}, links, paneWidth);
+    auto pane = std::make_unique<MacroPane>(services, links, paneWidth);
     pane->resize(paneWidth, paneHeight);
     pane->show();
     settle();
@@ -74,7 +77,7 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
         image = pane->grab().toImage();
     }
     const int status = MacroSnapshots::save(core, image);
-    if (mode == "macroadd:claude") model.claude.phase.set(ClaudeHelper::Phase::idle);
+    if (mode == "macroadd:claude") drafts.claude.phase.set(ClaudeHelper::Phase::idle);
     pane.reset();
     finish(status);
 }

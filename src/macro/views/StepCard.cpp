@@ -1,12 +1,12 @@
 #include "macro/views/StepCard.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "look/ActionButton.h"
 #include "look/GrowingText.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "macro/MacroModel.h"
 #include "macro/StepChoices.h"
 #include "macro/StepDrop.h"
 #include "macro/views/StepEditorServices.h"
@@ -406,7 +406,7 @@ void StepCard::refresh(const MacroStep& step, int number, const std::vector<Macr
 }
 
 void StepCard::showState(const MacroStep& step, const std::vector<MacroStep>& root) {
-    const AppModel* m = context().model;
+    const MacroModel* m = context().model();
     const bool runningNow = m && m->runningStep.get() == id_;
     header_->setStep(step, number_, runningNow);
     static_cast<CardFace*>(face_)->setState(step.off, runningNow);
@@ -420,7 +420,7 @@ void StepCard::showState(const MacroStep& step, const std::vector<MacroStep>& ro
             face_->setGraphicsEffect(nullptr);
         }
     }
-    const auto& result = m ? m->stepResult.get() : std::optional<AppModel::StepResult>();
+    const auto& result = m ? m->stepResult.get() : std::optional<MacroModel::StepResult>();
     const bool showResult = result && result->step == id_;
     if (showResult) {
         makeResultRow();
@@ -471,7 +471,7 @@ void StepCard::edit(const std::function<void(MacroStep&)>& change) {
 }
 
 bool StepCard::trialsEnabled() const {
-    return !context().readOnly && context().macro.has_value() && context().model;
+    return !context().readOnly && context().macro.has_value() && context().model();
 }
 
 std::unique_ptr<QMenu> StepCard::moreItems() {
@@ -530,7 +530,7 @@ void StepCard::remove() {
 
 void StepCard::tryStep(bool toEnd) {
     if (!trialsEnabled()) return;
-    context().model->tryStep(*context().macro, id_, slot(), toEnd);
+    context().model()->tryStep(*context().macro, id_, slot(), toEnd);
 }
 
 QWidget* StepCard::header() const { return header_; }

@@ -19,4 +19,6 @@ const StepEditorServices& StepListContext::editorServices() const {
     return services ? *services : StepEditorServices::installed();
 }
 
+MacroModel* StepListContext::model() const { return pane ? &pane->macroModel() : nullptr; }
+
 } // namespace varnok

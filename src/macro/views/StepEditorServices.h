@@ -18,11 +18,11 @@ class QWidget;
 namespace varnok {
 
 class AppChooser;
-class AppModel;
 class MenuPathField;
 class Scheduler;
 template <class T>
 struct Binding;
+struct PaneServices;
 namespace platform {
 class Dialogs;
 class EventTaps;
@@ -53,9 +53,9 @@ struct StepEditorServices {
     std::function<void()> askPermission;
     // One step, ids kept.
     std::function<void(const std::vector<MacroStep>&)> copySteps;
-    // The menu step's path editor over the card's model, from the feature that owns it; none, or
+    // The menu step's path editor over the card's services, from the feature that owns it; none, or
     // none made, shows a plain field.
-    std::function<MenuPathField*(AppModel& model, const Binding<std::vector<std::string>>& path, QWidget* parent)>
+    std::function<MenuPathField*(const PaneServices& pane, const Binding<std::vector<std::string>>& path, QWidget* parent)>
         menuEditor;
 
     // The ones the plug installed; empty services before.

@@ -1,7 +1,6 @@
 // The fields of the flow: waits, conditions, branches, repeats, other macros and the questions.
 #include "macro/views/StepFieldsBuild.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "look/GrowingText.h"
 #include "look/SegmentedChoice.h"
@@ -10,6 +9,7 @@
 #include "look/ThemeCheckBox.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "macro/MacroModel.h"
 #include "macro/StepChoices.h"
 #include "macro/views/StepEditorServices.h"
 #include "macro/views/StepFieldsHost.h"
@@ -145,7 +145,7 @@ void StepFieldsBuild::callMacroFields() {
         edit([&](MacroStep& st) { st.macro = chosen; });
     });
     refresher([this, picker, rows](const MacroStep& st, const StepRoot&) {
-        const AppModel* m = card.context().model;
+        const MacroModel* m = card.context().model();
         static const MacroSeries none;
         auto now = StepChoices::callMacroRows(m ? m->macros.get() : none, card.context().macro);
         if (now != *rows) {

@@ -1,7 +1,6 @@
 // The fields of the keys and texts: a key, typed text, a menu item, the variables and the clipboard.
 #include "macro/views/StepFieldsBuild.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "key-controls/KeyRecorder.h"
 #include "look/FocusRing.h"
@@ -24,8 +23,8 @@ namespace varnok {
 using FK = MacroStep::Kind;
 
 void StepFieldsBuild::keyFields() {
-    if (card.context().model) {
-        auto* recorder = new KeyRecorder(*card.context().model, s.taps,
+    if (const auto& pane = card.context().pane) {
+        auto* recorder = new KeyRecorder(pane->recordingClaims(), s.taps,
                                          Binding<std::optional<KeyCombo>>{[this] { return card.shown().key; },
                                                                           [this](const std::optional<KeyCombo>& k) {
                                                                               edit([&](MacroStep& st) { st.key = k; });
@@ -46,8 +45,8 @@ void StepFieldsBuild::textFields() {
 
 void StepFieldsBuild::menuFields() {
     MenuPathField* editor = nullptr;
-    if (s.menuEditor && card.context().model)
-        editor = s.menuEditor(*card.context().model,
+    if (s.menuEditor && card.context().pane)
+        editor = s.menuEditor(*card.context().pane,
                               Binding<std::vector<std::string>>{
                                   [this] { return card.shown().menu; },
                                   [this](const std::vector<std::string>& v) { edit([&](MacroStep& st) { st.menu = v; }); }},

@@ -1,10 +1,10 @@
 #include "macro/views/StepListView.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "macro/MacroModel.h"
 #include "macro/StepDrop.h"
 #include "macro/views/StepDropWidget.h"
 #include "macro/views/StepCard.h"
@@ -129,8 +129,9 @@ StepListView::StepListView(StepListContext context, StepSlot slot, QWidget* pare
 StepListView::~StepListView() = default;
 
 void StepListView::observeModel() {
-    if (!context_.model) return;
-    AppModel& m = *context_.model;
+    MacroModel* macros = context_.model();
+    if (!macros) return;
+    MacroModel& m = *macros;
     watches_->subs.push_back(m.macros.observe([this] { refresh(); }));
     watches_->subs.push_back(m.runningStep.observe([this] { refresh(); }));
     // A trial's outcome shows on its card as soon as the model has it.

@@ -6,10 +6,10 @@
 
 namespace varnok::StepSlots {
 
-QWidget* list(AppModel& model, Binding<std::vector<MacroStep>> root, std::optional<Uuid> macro, bool readOnly,
+QWidget* list(const PaneServices& pane, Binding<std::vector<MacroStep>> root, std::optional<Uuid> macro, bool readOnly,
               QWidget* parent) {
     StepListContext context;
-    context.model = &model;
+    context.pane.emplace(pane);
     context.root = std::move(root);
     context.macro = macro;
     context.readOnly = readOnly;

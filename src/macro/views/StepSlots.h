@@ -12,11 +12,11 @@ class QWidget;
 
 namespace varnok {
 
-class AppModel;
 class MacroModel;
+struct PaneServices;
 
 namespace StepSlots {
-QWidget* list(AppModel& model, Binding<std::vector<MacroStep>> root, std::optional<Uuid> macro, bool readOnly,
+QWidget* list(const PaneServices& pane, Binding<std::vector<MacroStep>> root, std::optional<Uuid> macro, bool readOnly,
               QWidget* parent);
 QWidget* shelf(MacroModel& model, bool enabled, QWidget* parent);
 void setShelfEnabled(QWidget* shelf, bool enabled);

@@ -1,9 +1,9 @@
 #include "macro/views/StepSnapshots.h"
 
-#include "app/AppModel.h"
 #include "app/Core.h"
 #include "app/SnapshotModes.h"
 #include "look/Theme.h"
+#include "macro/MacroModel.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/StepEditorServices.h"
 #include "macro/views/StepListView.h"
@@ -110,7 +110,8 @@ int drawn(Core& core, QWidget& widget) {
 }
 
 void draw(Core& core, const std::string& mode, const std::function<void(int)>& finish) {
-    AppModel& model = core.model();
+    const PaneServices pane = core.paneServices();
+    MacroModel& model = pane.macroModel();
     if (mode == "stepshelf" || mode == "stepshelf:off") {
         Ground ground;
         auto* l = new QVBoxLayout(&ground);
@@ -132,12 +133,12 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
     services.machine = "Studio";
     services.permitted = [] { return false; };
     StepListContext c;
-    c.model = &model;
+    c.pane.emplace(pane);
     c.root = {[sample] { return sample->steps; }, [sample](const std::vector<MacroStep>& v) { sample->steps = v; }};
     c.macro = Uuid::random();
     c.services = &services;
     model.runningStep.set(sample->running);
-    model.stepResult.set(AppModel::StepResult{sample->tried, false, "「Numbers」が前にありません"});
+    model.stepResult.set(MacroModel::StepResult{sample->tried, false, "「Numbers」が前にありません"});
     Ground ground;
     auto* l = new QVBoxLayout(&ground);
     l->setContentsMargins(16, 10, 16, 16);

@@ -1,10 +1,9 @@
 #include "macro/views/TrashSnapshots.h"
 
-#include "app/AppModel.h"
 #include "app/Core.h"
-#include "app/Engines.h"
 #include "app/SnapshotModes.h"
 #include "base/Scheduler.h"
+#include "macro/MacroModel.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/MacroTrashView.h"
 #include "platform/Platform.h"
@@ -43,9 +42,10 @@ std::vector<TrashedMacro> sampleTrash(TimePoint now) {
 }
 
 void draw(Core& core, const std::string& mode, const std::function<void(int)>& finish) {
-    AppModel& model = core.model();
-    model.macroTrash.set(mode == "macrotrash" ? sampleTrash(core.platform().scheduler->now()) : std::vector<TrashedMacro>{});
-    MacroTrashView view(PaneServices{model, core.engines().prefs, core.platform()});
+    const PaneServices services = core.paneServices();
+    services.macroModel().macroTrash.set(mode == "macrotrash" ? sampleTrash(core.platform().scheduler->now())
+                                                              : std::vector<TrashedMacro>{});
+    MacroTrashView view(services);
     view.resize(720, 420);
     view.show();
     QApplication::processEvents();

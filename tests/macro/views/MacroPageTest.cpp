@@ -6,6 +6,7 @@
 #include "base/Files.h"
 #include "claude/ClaudeHelper.h"
 #include "look/ActionButton.h"
+#include "look/ChoiceTiles.h"
 #include "look/ThemeLabel.h"
 #include "macro/MacroRunLog.h"
 #include "macro/views/AddMacroPopover.h"

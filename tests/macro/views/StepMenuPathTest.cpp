@@ -133,11 +133,11 @@ TEST_F(StepMenuPathTest, AnAmpersandInAMenuTitleIsShownAndWrittenAsItIs) {
 TEST_F(StepViewsTest, WithoutAPathEditorTheMenuStepTypesItsPathInOneLine) {
     struct Case {
         const char* name;
-        std::function<MenuPathField*(AppModel&, const Binding<P>&, QWidget*)> editor;
+        std::function<MenuPathField*(const PaneServices&, const Binding<P>&, QWidget*)> editor;
     };
     const Case cases[] = {
         {"none offered", {}},
-        {"none made", [](AppModel&, const Binding<P>&, QWidget*) -> MenuPathField* { return nullptr; }},
+        {"none made", [](const PaneServices&, const Binding<P>&, QWidget*) -> MenuPathField* { return nullptr; }},
     };
     for (const Case& c : cases) {
         services.menuEditor = c.editor;

@@ -69,7 +69,7 @@ public:
         macroID = m.id;
         model.macros.set({m});
         StepListContext c;
-        c.model = &model;
+        c.pane.emplace(d.core->paneServices());
         c.root = {[this] { return macro().steps; },
                   [this](const std::vector<MacroStep>& v) {
                       ++writes;

@@ -1,6 +1,7 @@
 // The trigger feature in the core: the model's list reaches the center through the gate, the status
 // menu's macro items and the pause come from it, and the open panel chooses applications.
 
+#include "app/AppModel.h"
 #include "base/Files.h"
 #include "base/L10nDate.h"
 #include "macro/MacroTriggerCenter.h"
