@@ -1,5 +1,6 @@
 #include "ClipboardFixture.h"
 
+#include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/Files.h"
 #include "base/L10n.h"
@@ -45,8 +46,8 @@ protected:
             AppModel& model = m.make();
             history().update();
             pane_ = std::make_unique<ClipboardPane>(ClipboardPane::Services{
-                model, history(), *m.switches, *m.center, m.platform.apps, m.platform.dialogs, m.platform.eventTaps,
-                m.platform.fileInfo});
+                PaneServices{model, *m.prefs, m.platform}, history(), *m.switches, *m.center, m.platform.apps,
+                m.platform.dialogs, m.platform.eventTaps, m.platform.fileInfo});
         }
         return *pane_;
     }

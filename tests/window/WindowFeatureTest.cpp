@@ -1,3 +1,4 @@
+#include "app/AppModel.h"
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
 #include "window/views/SnapPanels.h"
