@@ -1,6 +1,5 @@
 #include "ClipboardFixture.h"
 
-#include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/Files.h"
 #include "base/L10n.h"
@@ -43,11 +42,11 @@ protected:
     }
     ClipboardPane& pane() {
         if (!pane_) {
-            AppModel& model = m.make();
+            m.make();
             history().update();
             pane_ = std::make_unique<ClipboardPane>(ClipboardPane::Services{
-                PaneServices{model, *m.prefs, m.platform}, history(), *m.switches, *m.center, m.platform.apps,
-                m.platform.dialogs, m.platform.eventTaps, m.platform.fileInfo});
+                m.pane(), history(), *m.switches, *m.center, m.platform.apps, m.platform.dialogs, m.platform.eventTaps,
+                m.platform.fileInfo});
         }
         return *pane_;
     }

@@ -1,5 +1,4 @@
 #include "present/views/PresentFeature.h"
-#include "app/AppModel.h"
 #include "present/views/PresentPane.h"
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"

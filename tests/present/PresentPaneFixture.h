@@ -2,8 +2,6 @@
 // The presentation page over a loaded model on the simulated desktop, with the program in front so
 // that keys typed on the desktop reach the page's local monitors.
 
-#include "app/AppModel.h"
-#include "app/PaneServices.h"
 #include "look/ChoiceTiles.h"
 #include "look/OptionFace.h"
 #include "look/SegmentedChoice.h"
@@ -32,13 +30,12 @@ protected:
     PresentPane& pane() {
         if (!pane_) {
             pane_ = std::make_unique<PresentPane>(
-                PresentPane::Services{paneServices(), *m.platform.defaults, m.platform.eventTaps, &m.desktop.sound});
+                PresentPane::Services{m.pane(), *m.platform.defaults, m.platform.eventTaps, &m.desktop.sound});
             pane_->resize(900, 1400);
             pane_->show();
         }
         return *pane_;
     }
-    PaneServices paneServices() { return {model, *m.prefs, m.platform}; }
     void reopen() {
         pane_.reset();
         pane();

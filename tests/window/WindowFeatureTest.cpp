@@ -1,4 +1,3 @@
-#include "app/AppModel.h"
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
 #include "window/views/SnapPanels.h"

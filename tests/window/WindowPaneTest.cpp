@@ -1,4 +1,3 @@
-#include "app/AppModel.h"
 #include "key-controls/KeyRecorderField.h"
 #include "look/PaneTabs.h"
 #include "look/SegmentedChoice.h"
@@ -27,9 +26,9 @@ protected:
     }
     WindowPane& pane() {
         if (!pane_) {
-            pane_ = std::make_unique<WindowPane>(WindowPane::Services{PaneServices{model, *m.prefs, m.platform}, m.clock,
-                                                                      *m.platform.defaults, &m.dialogs, m.platform.apps,
-                                                                      m.platform.fileInfo, [this] { return result; }});
+            pane_ = std::make_unique<WindowPane>(WindowPane::Services{m.pane(), m.clock, *m.platform.defaults, &m.dialogs,
+                                                                      m.platform.apps, m.platform.fileInfo,
+                                                                      [this] { return result; }});
             pane_->resize(1000, 800);
             pane_->show();
         }
