@@ -42,10 +42,10 @@ protected:
     }
     ClipboardPane& pane() {
         if (!pane_) {
-            AppModel& model = m.make();
+            m.make();
             history().update();
             pane_ = std::make_unique<ClipboardPane>(ClipboardPane::Services{
-                model, history(), *m.switches, *m.center, m.platform.apps, m.platform.dialogs, m.platform.eventTaps,
+                m.pane(), history(), *m.switches, *m.center, m.platform.apps, m.platform.dialogs, m.platform.eventTaps,
                 m.platform.fileInfo});
         }
         return *pane_;

@@ -30,7 +30,7 @@ protected:
     PresentPane& pane() {
         if (!pane_) {
             pane_ = std::make_unique<PresentPane>(
-                PresentPane::Services{model, *m.platform.defaults, m.platform.eventTaps, &m.desktop.sound});
+                PresentPane::Services{m.pane(), *m.platform.defaults, m.platform.eventTaps, &m.desktop.sound});
             pane_->resize(900, 1400);
             pane_->show();
         }

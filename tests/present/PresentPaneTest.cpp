@@ -192,7 +192,7 @@ TEST_F(PresentPaneTest, ARecordingFieldGetsEveryKey) {
 }
 
 TEST_F(PresentPaneTest, ThePicturesOfThePage) {
-    const PresentPane::Services services{model, *m.platform.defaults, m.platform.eventTaps, &m.desktop.sound};
+    const PresentPane::Services services{m.pane(), *m.platform.defaults, m.platform.eventTaps, &m.desktop.sound};
     const PresentPaneShots::Screen full = PresentPaneShots::full(services);
     QApplication::processEvents();   // the mode's wait
     const QImage page = full.picture();

@@ -26,7 +26,7 @@ protected:
     }
     WindowPane& pane() {
         if (!pane_) {
-            pane_ = std::make_unique<WindowPane>(WindowPane::Services{model, m.clock, *m.platform.defaults, &m.dialogs,
+            pane_ = std::make_unique<WindowPane>(WindowPane::Services{m.pane(), m.clock, *m.platform.defaults, &m.dialogs,
                                                                       m.platform.apps, m.platform.fileInfo,
                                                                       [this] { return result; }});
             pane_->resize(1000, 800);

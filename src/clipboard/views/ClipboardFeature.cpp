@@ -1,6 +1,7 @@
 #include "clipboard/views/ClipboardFeature.h"
 
 #include "app/Core.h"
+#include "app/PaneServices.h"
 #include "clipboard/ClipboardHistory.h"
 #include "clipboard/ClipboardState.h"
 #include "clipboard/views/ClipboardCenter.h"
@@ -92,7 +93,7 @@ FeatureMaker maker() {
                                              // Read once a run: the first page to show it may come first.
                                              history->update();
                                              return new ClipboardPane(ClipboardPane::Services{
-                                                 model, *history, engines.switches, engines.notifications,
+                                                 PaneServices{model, engines.prefs, pl}, *history, engines.switches, engines.notifications,
                                                  pl.apps, pl.dialogs, pl.eventTaps, pl.fileInfo, &engines.caps,
                                                  pl.keysActOnDesktop});
                                          }});

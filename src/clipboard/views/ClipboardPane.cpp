@@ -1,6 +1,5 @@
 #include "clipboard/views/ClipboardPane.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
 #include "base/Text.h"
@@ -22,6 +21,7 @@
 #include "platform/AppDirectory.h"
 #include "platform/Dialogs.h"
 #include "platform/FileInfo.h"
+#include "remap/RulesModel.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -150,9 +150,9 @@ std::string ClipboardPane::daysLabel(std::int64_t days) {
 
 std::string ClipboardPane::appName(const std::string& displayName) { return withoutAppSuffix(displayName); }
 
-KeyRecorderField* makeClipboardKeyRow(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps,
+KeyRecorderField* makeClipboardKeyRow(const PaneServices& services, platform::EventTaps* taps, const CapsMapping* caps,
                                       QWidget* parent) {
-    auto links = ruleFieldLinks(model, taps, caps, [&model] { return model.clipboardKeys(); }, [] {
+    auto links = ruleFieldLinks(services, taps, caps, [&rules = services.rulesModel()] { return rules.clipboardKeys(); }, [] {
         RemapRule rule = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press,
                                          RemapTarget::make(RemapTargetKind::clipboard));
         rule.anySide = true;
@@ -202,7 +202,7 @@ ClipboardPane::ClipboardPane(Services services, QWidget* parent) : QWidget(paren
     if (ThemeLabel* inactive = keysInactiveNote(s_.keysAct, content, true)) keys->addWidget(inactive);
     auto* keyRow = new QHBoxLayout;
     keyRow->setSpacing(8);
-    keyField_ = makeClipboardKeyRow(s_.model, s_.taps, s_.caps, content);
+    keyField_ = makeClipboardKeyRow(s_.pane, s_.taps, s_.caps, content);
     keyRow->addWidget(keyField_);
     keyRow->addStretch(1);
     keys->addLayout(keyRow);

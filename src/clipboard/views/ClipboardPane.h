@@ -4,6 +4,7 @@
 // with their delete buttons and the clear-all button. It keeps no copy of the history: every
 // change of the history, its settings or the rules rebuilds what shows them.
 
+#include "app/PaneServices.h"
 #include "base/Scheduler.h"
 #include "base/Subscription.h"
 #include "clipboard/ClipItem.h"
@@ -24,7 +25,6 @@ namespace varnok {
 class CapsMapping;
 
 class ActionButton;
-class AppModel;
 class ClipboardHistory;
 class FeatureSwitch;
 class LazyRows;
@@ -43,7 +43,7 @@ public:
     static constexpr int shownItems = 50;
 
     struct Services {
-        AppModel& model;
+        PaneServices pane;
         ClipboardHistory& history;
         FeatureSwitch& switches;
         NotificationCenter& notifications;
@@ -109,7 +109,7 @@ private:
 };
 
 // The picker's key: a key recorder over the model's clipboard rules.
-KeyRecorderField* makeClipboardKeyRow(AppModel& model, platform::EventTaps* taps, const CapsMapping* caps,
+KeyRecorderField* makeClipboardKeyRow(const PaneServices& services, platform::EventTaps* taps, const CapsMapping* caps,
                                       QWidget* parent);
 
 } // namespace varnok

@@ -1,6 +1,7 @@
 #include "present/views/PresentFeature.h"
 
 #include "app/Core.h"
+#include "app/PaneServices.h"
 #include "app/Snapshot.h"
 #include "keyboard/FeatureSwitch.h"
 #include "keyboard/KeyTap.h"
@@ -246,8 +247,8 @@ FeatureMaker feature() {
         for (SnapshotMode& mode : PresentPaneShots::modes(core)) plug.snapshotModes.push_back(std::move(mode));
         plug.panes.push_back(FeaturePane{Feature::present, [&core](AppModel& model) -> QWidget* {
                                              const platform::Platform& p = core.platform();
-                                             return new PresentPane(
-                                                 {model, *p.defaults, p.eventTaps, p.sound, p.macDesktop, p.keysActOnDesktop});
+                                             return new PresentPane({PaneServices{model, core.engines().prefs, p}, *p.defaults,
+                                                                     p.eventTaps, p.sound, p.macDesktop, p.keysActOnDesktop});
                                          }});
         plug.owner = center;
         return plug;

@@ -1,6 +1,7 @@
 #include "present/views/PresentKeyField.h"
 
 #include "key-controls/KeyRecorderField.h"
+#include "remap/RulesModel.h"
 
 #include <QHBoxLayout>
 
@@ -16,22 +17,24 @@ RemapRule PresentKeyField::makeNew(PresentAction action) {
     return rule;
 }
 
-PresentKeyField::PresentKeyField(AppModel& model, PresentAction action, platform::EventTaps* taps, QWidget* parent)
-    : QWidget(parent), model_(model) {
+PresentKeyField::PresentKeyField(const PaneServices& services, PresentAction action, platform::EventTaps* taps,
+                                 QWidget* parent)
+    : QWidget(parent), claims_(services.recordingClaims()) {
+    RulesModel& rules = services.rulesModel();
     KeyRecorderField::Links links;
-    links.keys = [&model, action] { return model.presentKeys(action); };
+    links.keys = [services, action] { return services.presentKeys(action); };
     links.makeNew = [action] { return makeNew(action); };
-    links.saveRule = [&model](const RemapRule& r) { model.saveRule(r); };
-    links.deleteRule = [&model](const RemapRule& r) { model.deleteRule(r); };
-    links.remapWarning = [&model](const RemapRule& r) { return model.remapWarning(r); };
+    links.saveRule = [&rules](const RemapRule& r) { rules.saveRule(r); };
+    links.deleteRule = [&rules](const RemapRule& r) { rules.deleteRule(r); };
+    links.remapWarning = [&rules](const RemapRule& r) { return rules.remapWarning(r); };
     links.setRecording = [this](bool on) {
         if (on) {
-            claim_ = model_.recordingClaims.claim([this] { field_->stop(); });
+            claim_ = claims_.claim([this] { field_->stop(); });
         } else if (claim_) {
-            model_.recordingClaims.release(*std::exchange(claim_, std::nullopt));
+            claims_.release(*std::exchange(claim_, std::nullopt));
         }
     };
-    links.watchRules = [&model](std::function<void()> fn) { return model.rules.observe(std::move(fn)); };
+    links.watchRules = [&rules](std::function<void()> fn) { return rules.rules.observe(std::move(fn)); };
     links.taps = taps;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -4,8 +4,10 @@
 // removes only the first. While it listens it holds a recording claim of the model, so starting it
 // stops any other control that listens, and its stop gives back only its own claim.
 
-#include "app/AppModel.h"
+#include "app/PaneServices.h"
+#include "keyboard/RecordingClaims.h"
 #include "present/PresentAction.h"
+#include "remap/RemapRule.h"
 
 #include <QWidget>
 
@@ -21,7 +23,7 @@ class KeyRecorderField;
 
 class PresentKeyField : public QWidget {
 public:
-    PresentKeyField(AppModel& model, PresentAction action, platform::EventTaps* taps, QWidget* parent = nullptr);
+    PresentKeyField(const PaneServices& services, PresentAction action, platform::EventTaps* taps, QWidget* parent = nullptr);
     ~PresentKeyField() override;
 
     // The rule the field fills when the tool has no key yet.
@@ -29,7 +31,7 @@ public:
     KeyRecorderField& field() const { return *field_; }
 
 private:
-    AppModel& model_;
+    RecordingClaims& claims_;
     std::optional<RecordingClaims::Id> claim_;
     KeyRecorderField* field_ = nullptr;
 };

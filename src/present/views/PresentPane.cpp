@@ -69,7 +69,7 @@ PresentPane::PresentPane(Services services, QWidget* parent) : QWidget(parent), 
     hh->setContentsMargins(24, 16, 24, 16);
     hh->setSpacing(24);
     hh->addWidget(new ThemeLabel(L("プレゼン"), UIType::heading(), Theme::ink, header));
-    tabs_ = new PaneTabs(tabs(s_.model.presentSettings.get()),
+    tabs_ = new PaneTabs(tabs(presentSettings().get()),
                          {[this] { return storedTab(); },
                           [this](const std::string& id) {
                               s_.defaults.set(tabKey, id);
@@ -91,7 +91,7 @@ PresentPane::PresentPane(Services services, QWidget* parent) : QWidget(parent), 
     scroll_ = plainScrollArea(this, Qt::ScrollBarAsNeeded, Qt::ScrollBarAsNeeded);
     v->addWidget(scroll_, 1);
 
-    watches_.push_back(s_.model.presentSettings.observe([this] { refresh(); }));
+    watches_.push_back(presentSettings().observe([this] { refresh(); }));
     rebuild();
 }
 
@@ -104,9 +104,9 @@ PresentAction PresentPane::shownAction() const {
 }
 
 void PresentPane::write(const std::function<void(PresentSettings&)>& change) {
-    PresentSettings copy = s_.model.presentSettings.get();
+    PresentSettings copy = presentSettings().get();
     change(copy);
-    s_.model.presentSettings.set(copy);
+    presentSettings().set(copy);
 }
 
 void PresentPane::rebuild() {
@@ -120,7 +120,7 @@ void PresentPane::rebuild() {
     }
     const PresentAction action = shownAction();
     on_ = {[this, action] {
-               PresentSettings s = s_.model.presentSettings.get();
+               PresentSettings s = presentSettings().get();
                return enabledOf(s, action);
            },
            [this, action](const bool& on) { write([&](PresentSettings& s) { enabledOf(s, action) = on; }); }};
@@ -165,7 +165,7 @@ QWidget* PresentPane::makeSection(PresentAction action, Binding<bool> on, QWidge
     toggle->setFont(UIType::bodyBold());
     connect(toggle, &QAbstractButton::clicked, this, [on](bool checked) { on.set(checked); });
     hh->addWidget(toggle, 0, Qt::AlignVCenter);
-    keyField_ = new PresentKeyField(s_.model, action, s_.taps, head);
+    keyField_ = new PresentKeyField(s_.pane, action, s_.taps, head);
     keyField_->setObjectName("keyField");
     hh->addWidget(keyField_, 1, Qt::AlignVCenter);
     v->addWidget(head);
@@ -213,7 +213,7 @@ QWidget* PresentPane::note(const std::string& text) {
 }
 
 void PresentPane::refresh() {
-    const PresentSettings& s = s_.model.presentSettings.get();
+    const PresentSettings& s = presentSettings().get();
     // Only a changed badge builds the strip again.
     const std::vector<PaneTab> now = tabs(s);
     bool same = now.size() == tabs_->buttons().size();
@@ -231,7 +231,7 @@ void PresentPane::refresh() {
 // --- the timer's presets -------------------------------------------------------------------------------
 
 bool PresentPane::canAddMessagePreset() const {
-    const PresentSettings::Timer& t = s_.model.presentSettings.get().timer;
+    const PresentSettings::Timer& t = presentSettings().get().timer;
     const std::string text = trimWhitespace(t.message);
     if (text.empty()) return false;
     const auto builtin = PresentSettings::Timer::builtinMessages();
@@ -308,7 +308,7 @@ std::string PresentPane::candidateLabel(double value) {
 }
 
 std::string PresentPane::drawKeyHelp() const {
-    const PresentSettings::Draw& d = s_.model.presentSettings.get().draw;
+    const PresentSettings::Draw& d = presentSettings().get().draw;
     std::string letters;
     for (const auto& [tool, name] : EnumCases<DrawTool>::cases) letters += (letters.empty() ? "" : "・") + d.key(tool);
     return L("描いているあいだは、%@ で道具、1〜5 で色、⌘Z で元に戻す、⇧⌘Z でやり直す、delete で全部消す、esc で終えます。⇧ を押しながらだと、直線は 45度ずつ、四角と楕円は正方形と正円になります。",

@@ -6,7 +6,8 @@
 // writes one changed copy of the whole settings, which the model saves and applies only when it
 // differs. A model change refreshes the section in place, so a field being typed in keeps its focus.
 
-#include "app/AppModel.h"
+#include "app/PaneServices.h"
+#include "base/Published.h"
 #include "look/Binding.h"
 #include "look/PaneTabs.h"
 #include "present/PresentSettings.h"
@@ -43,7 +44,7 @@ public:
     static constexpr int labelWidth = 96;
 
     struct Services {
-        AppModel& model;
+        PaneServices pane;
         platform::UserDefaults& defaults;
         platform::EventTaps* taps = nullptr;
         platform::Sound* sound = nullptr;
@@ -64,19 +65,19 @@ public:
     void write(const std::function<void(PresentSettings&)>& change);
     template <class Part, class T>
     Binding<T> bind(Part PresentSettings::*part, T Part::*field) {
-        return {[this, part, field] { return model().presentSettings.get().*part.*field; },
+        return {[this, part, field] { return presentSettings().get().*part.*field; },
                 [this, part, field](const T& v) { write([&](PresentSettings& s) { s.*part.*field = v; }); }};
     }
     template <class Part>
     Binding<QColor> colorBinding(Part PresentSettings::*part, std::uint32_t Part::*field) {
-        return {[this, part, field] { return color(model().presentSettings.get().*part.*field); },
+        return {[this, part, field] { return color(presentSettings().get().*part.*field); },
                 [this, part, field](const QColor& c) { write([&](PresentSettings& s) { s.*part.*field = hex(c); }); }};
     }
     // One colour of a list: a missing entry reads as white; writing it fills the list with white up to it.
     template <class Part>
     Binding<QColor> colorBinding(Part PresentSettings::*part, std::vector<std::uint32_t> Part::*field, std::size_t index) {
         return {[this, part, field, index] {
-                    const auto& list = model().presentSettings.get().*part.*field;
+                    const auto& list = presentSettings().get().*part.*field;
                     return color(index < list.size() ? list[index] : 0xFFFFFF);
                 },
                 [this, part, field, index](const QColor& c) {
@@ -92,7 +93,7 @@ public:
     static std::uint32_t hex(const QColor& color);
     static QColor color(std::uint32_t hex);
 
-    AppModel& model() const { return s_.model; }
+    Published<PresentSettings>& presentSettings() const { return s_.pane.presentSettings(); }
     PaneTabs& tabStrip() const { return *tabs_; }
     // The shown section's parts.
     QAbstractButton* sectionSwitch() const { return switch_; }

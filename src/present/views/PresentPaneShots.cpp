@@ -1,6 +1,7 @@
 #include "present/views/PresentPaneShots.h"
 
 #include "app/Core.h"
+#include "app/PaneServices.h"
 #include "app/Snapshot.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
@@ -44,7 +45,7 @@ SnapshotMode mode(const char* name, Core& core, Screen (*open)(const PresentPane
     m.name = name;
     m.draw = [&core, open](const std::string&, std::function<void(int)> finish) {
         const platform::Platform& p = core.platform();
-        auto screen = std::make_shared<Screen>(open({core.model(), *p.defaults, p.eventTaps, p.sound, p.macDesktop, p.keysActOnDesktop}));
+        auto screen = std::make_shared<Screen>(open({core.paneServices(), *p.defaults, p.eventTaps, p.sound, p.macDesktop, p.keysActOnDesktop}));
         // Drawn after the wait the other screens get, so the fonts and layout have settled.
         p.scheduler->after(1.0, [&p, screen, finish = std::move(finish)] {
             const QImage image = screen->picture();
@@ -85,9 +86,9 @@ Screen full(const PresentPane::Services& services) {
 Screen candidates(const PresentPane::Services& services) {
     // The snapshot's defaults and model are in memory only: nothing here is stored.
     services.defaults.set(PresentPane::tabKey, "draw");
-    PresentSettings settings = services.model.presentSettings.get();
+    PresentSettings settings = services.pane.presentSettings().get();
     settings.draw.widths = {2, 4, 7, 10};
-    services.model.presentSettings.set(settings);
+    services.pane.presentSettings().set(settings);
     PresentPane* pane = nullptr;
     auto frame = framed(services, candidatesHeight, &pane);
     Screen screen{std::move(frame), nullptr, {}};

@@ -170,7 +170,7 @@ QWidget* PresentPane::drawSection() {
     using Draw = PresentSettings::Draw;
     auto* box = column(12);
     box->setObjectName("drawSection");
-    const auto d = [this]() -> const Draw& { return s_.model.presentSettings.get().draw; };
+    const auto d = [this]() -> const Draw& { return presentSettings().get().draw; };
 
     auto* keyMode = new SegmentedChoice<DrawKeyMode>(casesOf<DrawKeyMode>(), bind(&PresentSettings::draw, &Draw::keyMode));
     keyMode->setObjectName("keyMode");
@@ -197,7 +197,7 @@ QWidget* PresentPane::drawSection() {
     });
     add(box, row(L("最初の道具"), tools, true));
 
-    auto* keys = new ToolKeyEditor(s_.model, s_.taps);
+    auto* keys = new ToolKeyEditor(presentSettings(), s_.pane.recordingClaims(), s_.taps);
     keys->setObjectName("toolKeys");
     add(box, row(L("道具のキー"), keys, true));
 
@@ -343,7 +343,7 @@ QWidget* PresentPane::cursorSection() {
         well->update();
         opacity->refresh();
         show->refresh();
-        ripple->setChecked(s_.model.presentSettings.get().cursor.ripple);
+        ripple->setChecked(presentSettings().get().cursor.ripple);
     });
     add(box, note(L("オンにすると、すぐに出ます。キーを割り当てると、押すたびに出す・消すを切り替えます。描いているあいだは消します。")));
     return box;
@@ -355,7 +355,7 @@ QWidget* PresentPane::timerSection() {
     using Timer = PresentSettings::Timer;
     auto* box = column(12);
     box->setObjectName("timerSection");
-    const auto t = [this]() -> const Timer& { return s_.model.presentSettings.get().timer; };
+    const auto t = [this]() -> const Timer& { return presentSettings().get().timer; };
 
     std::vector<std::pair<std::int64_t, std::string>> minutes;
     for (std::int64_t m : Timer::minuteChoices) minutes.emplace_back(m, L("%@分", std::to_string(m)));
@@ -444,7 +444,7 @@ QWidget* PresentPane::timerSection() {
 QWidget* PresentPane::messagePresets() {
     auto* box = new QWidget;
     auto* flow = new FlowLayout(box, 6);
-    const PresentSettings::Timer& t = s_.model.presentSettings.get().timer;
+    const PresentSettings::Timer& t = presentSettings().get().timer;
     for (const std::string& text : PresentSettings::Timer::builtinMessages()) flow->addWidget(presetChip(text, text == t.message, false));
     for (const std::string& text : t.savedMessages) flow->addWidget(presetChip(text, text == t.message, true));
     return box;

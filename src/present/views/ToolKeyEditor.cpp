@@ -79,8 +79,9 @@ private:
 
 } // namespace
 
-ToolKeyEditor::ToolKeyEditor(AppModel& model, platform::EventTaps* taps, QWidget* parent)
-    : QWidget(parent), model_(model), taps_(taps) {
+ToolKeyEditor::ToolKeyEditor(Published<PresentSettings>& settings, RecordingClaims& claims, platform::EventTaps* taps,
+                             QWidget* parent)
+    : QWidget(parent), settings_(settings), claims_(claims), taps_(taps) {
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(6);
@@ -116,7 +117,7 @@ ToolKeyEditor::ToolKeyEditor(AppModel& model, platform::EventTaps* taps, QWidget
     h->addWidget(reset_, 0, Qt::AlignTop);
     v->addWidget(line);
 
-    watch_ = model_.presentSettings.observe([this] { refresh(); });
+    watch_ = settings_.observe([this] { refresh(); });
     refresh();
 }
 
@@ -131,7 +132,7 @@ std::string ToolKeyEditor::hintText() const {
 
 std::string ToolKeyEditor::faceText(DrawTool tool) const {
     if (listening_ == tool) return L("キーを押す");
-    return model_.presentSettings.get().draw.key(tool);
+    return settings_.get().draw.key(tool);
 }
 
 QAbstractButton* ToolKeyEditor::toolButton(DrawTool tool) const {
@@ -145,7 +146,7 @@ QAbstractButton* ToolKeyEditor::resetButton() const { return reset_->isVisibleTo
 void ToolKeyEditor::refresh() {
     hintLabel_->setText(hintText());
     hintLabel_->setColor(hint_ ? Theme::warn : Theme::sub);
-    reset_->setVisible(!model_.presentSettings.get().draw.toolKeys.empty());
+    reset_->setVisible(!settings_.get().draw.toolKeys.empty());
     for (QAbstractButton* b : buttons_) b->update();
 }
 
@@ -159,7 +160,7 @@ void ToolKeyEditor::start(DrawTool tool) {
     hint_.reset();
     listening_ = tool;
     // Taking the claim stops every other control that listens and holds the program's keys back.
-    claim_ = model_.recordingClaims.claim([this] { stop(); });
+    claim_ = claims_.claim([this] { stop(); });
     if (taps_)
         monitor_ = taps_->addLocalMonitor(platform::eventMaskBit(platform::EventType::keyDown), [this](platform::Event& e) {
             keyDown(e);
@@ -171,7 +172,7 @@ void ToolKeyEditor::start(DrawTool tool) {
 void ToolKeyEditor::stop() {
     if (monitor_ && taps_) taps_->removeLocalMonitor(*monitor_);
     monitor_.reset();
-    if (claim_) model_.recordingClaims.release(*std::exchange(claim_, std::nullopt));
+    if (claim_) claims_.release(*std::exchange(claim_, std::nullopt));
     const bool was = listening_.has_value();
     listening_.reset();
     if (was) refresh();
@@ -198,10 +199,10 @@ void ToolKeyEditor::keyDown(const platform::Event& e) {
         return;
     }
     const DrawTool tool = *listening_;
-    const auto assigned = PresentSettings::Draw::assigning(*letter, tool, model_.presentSettings.get().draw.toolKeys);
-    PresentSettings copy = model_.presentSettings.get();
+    const auto assigned = PresentSettings::Draw::assigning(*letter, tool, settings_.get().draw.toolKeys);
+    PresentSettings copy = settings_.get();
     copy.draw.toolKeys = assigned.keys;
-    model_.presentSettings.set(copy);
+    settings_.set(copy);
     if (assigned.swapped) {
         const std::string other = label(*assigned.swapped);
         hint_ = L("%@と入れ替えました（%@は %@）", other, other, copy.draw.key(*assigned.swapped));
@@ -215,9 +216,9 @@ void ToolKeyEditor::keyDown(const platform::Event& e) {
 void ToolKeyEditor::reset() {
     stop();
     hint_.reset();
-    PresentSettings copy = model_.presentSettings.get();
+    PresentSettings copy = settings_.get();
     copy.draw.toolKeys.clear();
-    model_.presentSettings.set(copy);
+    settings_.set(copy);
     refresh();
 }
 

@@ -6,7 +6,8 @@
 // that listens stops) and takes every key-down through a local monitor; it stops when it is hidden or
 // goes, and gives back only its own claim.
 
-#include "app/AppModel.h"
+#include "base/Published.h"
+#include "keyboard/RecordingClaims.h"
 #include "present/PresentSettings.h"
 
 #include <QWidget>
@@ -29,7 +30,8 @@ class ThemeLabel;
 
 class ToolKeyEditor : public QWidget {
 public:
-    ToolKeyEditor(AppModel& model, platform::EventTaps* taps, QWidget* parent = nullptr);
+    ToolKeyEditor(Published<PresentSettings>& settings, RecordingClaims& claims, platform::EventTaps* taps,
+                  QWidget* parent = nullptr);
     ~ToolKeyEditor() override;
 
     const std::optional<DrawTool>& listening() const { return listening_; }
@@ -57,7 +59,8 @@ protected:
 private:
     void start(DrawTool tool);
 
-    AppModel& model_;
+    Published<PresentSettings>& settings_;
+    RecordingClaims& claims_;
     platform::EventTaps* taps_;
     std::optional<DrawTool> listening_;
     std::optional<std::uint64_t> monitor_;

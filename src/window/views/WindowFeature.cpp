@@ -5,6 +5,7 @@
 
 #include "app/Core.h"
 #include "app/Engines.h"
+#include "app/PaneServices.h"
 #include "keyboard/KeyTap.h"
 #include "platform/BundleInfo.h"
 #include "platform/Platform.h"
@@ -32,8 +33,8 @@ public:
     bool configure(const WindowSettings& settings) override { return drag_.configure(settings); }
 
     varnok::WindowActions& actions() { return actions_; }
-    WindowPane::Services paneServices(AppModel& model) {
-        return {model, *platform_.scheduler, *platform_.defaults, platform_.dialogs, platform_.apps, platform_.fileInfo,
+    WindowPane::Services paneServices(const PaneServices& pane) {
+        return {pane, *platform_.scheduler, *platform_.defaults, platform_.dialogs, platform_.apps, platform_.fileInfo,
                 [this] { return drag_.lastResult; }, platform_.eventTaps, caps_, platform_.keysActOnDesktop};
     }
     WindowDrag& drag() { return drag_; }
@@ -95,8 +96,9 @@ FeatureMaker feature() {
                                                         bool cycle) { c->actions().perform(action, window, cycle); };
         plug.features.windowParts = [c = center.get()]() -> std::optional<WindowParts> { return c->parts(); };
         plug.snapshotModes = WindowSnapshots::modes(core);
-        plug.panes.push_back(FeaturePane{Feature::window, [c = center.get()](AppModel& model) -> QWidget* {
-                                             return new WindowPane(c->paneServices(model));
+        plug.panes.push_back(FeaturePane{Feature::window, [c = center.get(), &core](AppModel& model) -> QWidget* {
+                                             return new WindowPane(c->paneServices(
+                                                 PaneServices{model, core.engines().prefs, core.platform()}));
                                          }});
         plug.owner = center;
         return plug;

@@ -238,11 +238,11 @@ WindowPane::WindowPane(Services services, QWidget* parent) : QWidget(parent), s_
     bh->addWidget(settings, 1);
     v->addWidget(body, 1);
 
-    watches_.push_back(s_.model.windowSettings.observe([this] {
-        btt_ = s_.model.bttConflicts();
+    watches_.push_back(s_.pane.windowSettings().observe([this] {
+        btt_ = s_.pane.bttConflicts();
         rebuild();
     }));
-    watches_.push_back(s_.model.windowTapFailed.observe([this] { refreshStatus(); }));
+    watches_.push_back(s_.pane.windowTapFailed().observe([this] { refreshStatus(); }));
     rebuild();
 }
 
@@ -251,7 +251,7 @@ WindowPane::~WindowPane() { tick_.cancel(); }
 std::string WindowPane::storedTab() const { return s_.defaults.string(tabKey).value_or("grab"); }
 
 bool WindowPane::write(const std::function<void(WindowSettings&)>& change) {
-    WindowSettings copy = s_.model.windowSettings.get();
+    WindowSettings copy = s_.pane.windowSettings().get();
     change(copy);
     if (auto message = copy.problem()) {
         problem_ = message;
@@ -260,20 +260,20 @@ bool WindowPane::write(const std::function<void(WindowSettings&)>& change) {
         return false;
     }
     problem_.reset();
-    s_.model.windowSettings.set(copy);
+    s_.pane.windowSettings().set(copy);
     rebuild();
     return true;
 }
 
 void WindowPane::tick() {
-    btt_ = s_.model.bttConflicts();
+    btt_ = s_.pane.bttConflicts();
     if (s_.lastResult) last_ = s_.lastResult();
     rebuild();
 }
 
 void WindowPane::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    btt_ = s_.model.bttConflicts();
+    btt_ = s_.pane.bttConflicts();
     if (!tick_.active()) tick_ = s_.scheduler.every(tickSeconds, [this] { tick(); });
     refreshStatus();
 }
@@ -289,7 +289,7 @@ void WindowPane::refreshStatus() {
         discardLater(item->widget(), this);
         delete item;
     }
-    const WindowSettings& w = s_.model.windowSettings.get();
+    const WindowSettings& w = s_.pane.windowSettings().get();
     auto* fill = static_cast<Fill*>(status_);
     if (!btt_.empty()) {
         std::string joined;
@@ -298,7 +298,7 @@ void WindowPane::refreshStatus() {
                                 L("BetterTouchTool の%@も動いています。BetterTouchTool の設定で「Window Moving & Resizing」をオフにしてください。", joined),
                                 Theme::ink, status_));
         fill->setColor(Theme::warnSoft);
-    } else if (w.anyOn() && s_.model.windowTapFailed.get()) {
+    } else if (w.anyOn() && s_.pane.windowTapFailed().get()) {
         row->addWidget(iconLine("error", Theme::stop,
                                 L("アクセシビリティの許可がないため、ウインドウを動かせません。上の案内から許可してください。"),
                                 Theme::ink, status_));
@@ -348,7 +348,7 @@ void WindowPane::rebuild() {
 }
 
 QWidget* WindowPane::grabTab() {
-    const WindowSettings& w = s_.model.windowSettings.get();
+    const WindowSettings& w = s_.pane.windowSettings().get();
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
@@ -417,7 +417,7 @@ QWidget* WindowPane::grabTab() {
     v->addWidget(result);
 
     using Raise = WindowSettings::RaiseMode;
-    Binding<Raise> raise{[this] { return s_.model.windowSettings.get().raiseMode(); },
+    Binding<Raise> raise{[this] { return s_.pane.windowSettings().get().raiseMode(); },
                          [this](const Raise& m) { write([&](WindowSettings& s) { s.setRaiseMode(m); }); }};
     v->addWidget(section(L("つかんだウインドウを前に出す"),
                          {new SegmentedChoice<Raise>({{Raise::never, raiseLabel(Raise::never)},
@@ -431,7 +431,7 @@ QWidget* WindowPane::grabTab() {
 }
 
 QWidget* WindowPane::excludedSection() {
-    const WindowSettings& w = s_.model.windowSettings.get();
+    const WindowSettings& w = s_.pane.windowSettings().get();
     auto* box = new QWidget;
     box->setObjectName("excluded");
     auto* v = new QVBoxLayout(box);
@@ -499,7 +499,7 @@ std::pair<std::string, QColor> WindowPane::figureCell(ResizeCorner corner, int r
 }
 
 QWidget* WindowPane::makeFigure() {
-    const ResizeCorner corner = s_.model.windowSettings.get().corner;
+    const ResizeCorner corner = s_.pane.windowSettings().get().corner;
     auto* box = new QWidget;
     box->setObjectName("figure");
     auto* v = new QVBoxLayout(box);
@@ -520,7 +520,7 @@ QWidget* WindowPane::makeFigure() {
 }
 
 QWidget* WindowPane::snapTab() {
-    const WindowSettings& w = s_.model.windowSettings.get();
+    const WindowSettings& w = s_.pane.windowSettings().get();
     auto* page = new QWidget;
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);

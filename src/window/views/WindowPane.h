@@ -5,10 +5,13 @@
 // It keeps no copy of the settings: every change is one guarded write of a copy into the model, and
 // a copy with a problem is refused with its message and changes nothing.
 
-#include "app/AppModel.h"
+#include "app/PaneServices.h"
+#include "base/Published.h"
 #include "base/Scheduler.h"
+#include "look/Binding.h"
 #include "look/PaneTabs.h"
 #include "window/WindowDrag.h"
+#include "window/WindowSettings.h"
 
 #include <QColor>
 #include <QWidget>
@@ -45,7 +48,7 @@ public:
     static std::pair<std::string, QColor> figureCell(ResizeCorner corner, int row, int column);
 
     struct Services {
-        AppModel& model;
+        PaneServices pane;
         Scheduler& scheduler;
         platform::UserDefaults& defaults;
         platform::Dialogs* dialogs = nullptr;
@@ -67,7 +70,7 @@ public:
     bool write(const std::function<void(WindowSettings&)>& change);
     template <class T>
     Binding<T> bind(T WindowSettings::*field) {
-        return {[this, field] { return s_.model.windowSettings.get().*field; },
+        return {[this, field] { return s_.pane.windowSettings().get().*field; },
                 [this, field](const T& v) { write([&](WindowSettings& w) { w.*field = v; }); }};
     }
 

@@ -13,6 +13,7 @@
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "remap/RemapRule.h"
+#include "remap/RulesModel.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -56,15 +57,15 @@ protected:
 void WindowPane::applyStandardKeys() {
     int added = 0, skipped = 0;
     for (const auto& k : kStandard) {
-        if (!s_.model.windowKeys(k.action).empty()) continue;
+        if (!s_.pane.rulesModel().windowKeys(k.action).empty()) continue;
         RemapRule rule = newWindowKey(k.action);
         rule.fromCode = k.code;
         rule.requiredMods = SideMod::fn | SideMod::lctrl;
-        if (s_.model.remapWarning(rule)) {
+        if (s_.pane.rulesModel().remapWarning(rule)) {
             ++skipped;
             continue;
         }
-        s_.model.saveRule(rule);
+        s_.pane.rulesModel().saveRule(rule);
         ++added;
     }
     standardResult_ = skipped == 0 ? L("%@件を入れました", formatNumber(added, 0))
@@ -124,7 +125,7 @@ QWidget* WindowPane::keysTab() {
             auto* name = new ThemeLabel(label(action), UIType::body(), Theme::ink, row);
             name->setFixedWidth(150);
             rh->addWidget(name);
-            auto links = ruleFieldLinks(s_.model, s_.taps, s_.caps, [&model = s_.model, action] { return model.windowKeys(action); },
+            auto links = ruleFieldLinks(s_.pane, s_.taps, s_.caps, [&rules = s_.pane.rulesModel(), action] { return rules.windowKeys(action); },
                                         [action] { return newWindowKey(action); });
             auto* field = new KeyRecorderField(std::move(links), KeyRecorderField::defaultWidth, row);
             field->setObjectName("recorder");
