@@ -3,6 +3,7 @@
 #include "selftest/views/LayoutSuite.h"
 
 #include "app/AppInfo.h"
+#include "app/AppModel.h"
 #include "app/Core.h"
 #include "app/Engines.h"
 #include "app/views/main/ContentView.h"
