@@ -146,22 +146,26 @@ void MacroModel::macrosChanged(const MacroSeries& old, const MacroSeries& now) {
     macrosSaveWork_ = scheduler_.after(macrosSaveDelay, guard().wrap([this] { writeMacrosInBackground(); }));
 }
 
-namespace {
+struct MacroModel::StoredMacrosCache {
+    Json stored;
+    std::string print;
+};
 
 // The stored form of the cache, none when the list did not encode.
-std::optional<Json> encodedCache(EncodedList<Macro>& cache, const MacroSeries& list) {
+std::optional<MacroModel::StoredMacrosCache> MacroModel::encodedCache(EncodedList<Macro>& cache, const MacroSeries& list) {
     try {
-        return platform::UserDefaults::encodeData(cache.encode(list));
+        Json stored = platform::UserDefaults::encodeData(cache.encode(list));
+        auto print = CacheNote::storedFingerprint(stored);
+        if (!print) return std::nullopt;
+        return StoredMacrosCache{std::move(stored), std::move(*print)};
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-} // namespace
-
 void MacroModel::cacheMacrosInBackground() {
     if (macrosCachedAt_ == macrosChanges_) return;
-    auto result = std::make_shared<std::optional<Json>>();
+    auto result = std::make_shared<std::optional<StoredMacrosCache>>();
     macrosCacheJob_ = {macrosChanges_, result};
     scheduler_.background(
         kMacrosCacheQueue,
@@ -179,7 +183,7 @@ void MacroModel::cacheMacrosInBackground() {
 
 void MacroModel::flushMacrosCache() {
     if (owner_.dryRun() || macrosCachedAt_ == macrosChanges_) return;
-    std::optional<Json> stored;
+    std::optional<StoredMacrosCache> stored;
     {
         // Waits for an encoding under way; one of the list held is taken as it is.
         const std::lock_guard<std::mutex> hold(macrosCache_->lock);
@@ -194,7 +198,7 @@ void MacroModel::flushMacrosCache() {
     storeMacrosCache(macrosChanges_, std::move(stored));
 }
 
-void MacroModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) {
+void MacroModel::storeMacrosCache(std::uint64_t at, std::optional<StoredMacrosCache> stored) {
     macrosCachedAt_ = at;
     macrosCacheCurrent_ = false;   // until stored: a failure leaves it to the file
     // An older encoding that finishes late settles no newer note.
@@ -203,7 +207,9 @@ void MacroModel::storeMacrosCache(std::uint64_t at, std::optional<Json> stored) 
     if (!stored) return;
     try {
         // A change of the list came before: an undo back to the same bytes writes them once more.
-        platform_.defaults->replaceStoredData(macrosCacheKey, std::move(*stored));
+        macrosNote_.replaced();
+        platform_.defaults->replaceStoredData(macrosCacheKey, std::move(stored->stored));
+        macrosNote_.stored(std::move(stored->print));
         macrosCacheCurrent_ = true;
     } catch (const std::exception&) {
         return;

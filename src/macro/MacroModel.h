@@ -186,7 +186,10 @@ private:
     // The "macros" cache follows the list on the cache's queue, once a turn; what is still owed goes
     // in at once when the model goes or the program quits.
     void cacheMacrosInBackground();
-    void storeMacrosCache(std::uint64_t at, std::optional<Json> stored);
+    // The cache in its stored form with the fingerprint its note names, both made off the main thread.
+    struct StoredMacrosCache;
+    static std::optional<StoredMacrosCache> encodedCache(EncodedList<Macro>& cache, const MacroSeries& list);
+    void storeMacrosCache(std::uint64_t at, std::optional<StoredMacrosCache> stored);
     bool keepsMacroHistory() const;
     // What a write of the list to file does for the history once written; none where none is kept.
     std::function<void(const MacroSeries&)> historyAfterWrite(const std::filesystem::path& file);
@@ -228,7 +231,7 @@ private:
     // The queue's newest encoding, which a flush takes rather than encoding the same list again.
     struct MacrosCacheJob {
         std::uint64_t at = 0;
-        std::shared_ptr<std::optional<Json>> result;
+        std::shared_ptr<std::optional<StoredMacrosCache>> result;
     };
     MacrosCacheJob macrosCacheJob_;
     // The list as published, kept beside it so that an undo step shares it rather than copies it.

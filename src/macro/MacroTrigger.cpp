@@ -78,10 +78,14 @@ std::string MacroTrigger::summary() const {
 }
 
 bool MacroTrigger::matches(TimePoint t, std::string_view timeZoneId) const {
+    if (kind != Kind::time || !MacroCond::minutes(time)) return false;
+    return matches(calendarDay(t, timeZoneId));
+}
+
+bool MacroTrigger::matches(const CalendarDay& c) const {
     if (kind != Kind::time) return false;
     const auto m = MacroCond::minutes(time);
     if (!m) return false;
-    const CalendarDay c = calendarDay(t, timeZoneId);
     if (c.hour * 60 + c.minute != *m) return false;
     switch (repeatMode) {
     case Repeat::daily: return true;

@@ -13,6 +13,8 @@
 
 namespace varnok {
 
+struct CalendarDay;
+
 struct MacroTrigger {
     enum class Kind { time, app, folder, start, wake, abbr, menubar };
     enum class Repeat { daily, weekly, monthly };
@@ -41,6 +43,8 @@ struct MacroTrigger {
     std::string summary() const;
     // A time trigger due at t in the zone (empty: the process's zone).
     bool matches(TimePoint t, std::string_view timeZoneId = {}) const;
+    // The same for a moment already read in the calendar, which a tick over many triggers reads once.
+    bool matches(const CalendarDay& c) const;
 
     bool operator==(const MacroTrigger&) const = default;
 };

@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "macro/MacroKinds.h"
 #include "macro/MacroRunLog.h"
+#include "macro/MacroTime.h"
 #include "platform/Sound.h"
 #include "platform/UserDefaults.h"
 #include "platform/Wake.h"
@@ -307,16 +308,20 @@ std::string MacroTriggerCenter::minuteKey(TimePoint t, std::string_view zone) {
 
 void MacroTriggerCenter::tick(TimePoint now) {
     const std::string key = minuteKey(now, s_.timeZone);
+    // One reading of the calendar for every trigger: it is most of a tick's cost.
+    const CalendarDay day = calendarDay(now, s_.timeZone);
     std::vector<Entry> due;
-    for (const Macro& m : *macros_)
-        for (const MacroTrigger& t : m.triggersOf(Kind::time, s_.machine)) {
-            if (!t.matches(now, s_.timeZone)) continue;
+    for (const Macro& m : *macros_) {
+        if (m.offHere(s_.machine)) continue;
+        for (const MacroTrigger& t : m.triggers) {
+            if (t.kind != Kind::time || !t.applies(s_.machine) || !t.matches(day)) continue;
             auto& last = fired_[t.id];
             if (last == key) continue;
             // The minute counts as used even while paused.
             last = key;
             due.push_back({m.id, "時刻 " + t.time, {}, 0});
         }
+    }
     for (Entry& e : due) enqueue(std::move(e));
 }
 

@@ -6,7 +6,14 @@
 
 namespace varnok {
 
+std::optional<std::string> CacheNote::storedFingerprint(const Json& stored) {
+    // The stored form is one tagged member holding the base64 text, which storedData reads.
+    if (!stored.is_object() || stored.size() != 1 || !stored.begin().value().is_string()) return std::nullopt;
+    return fingerprint(stored.begin().value().get_ref<const std::string&>());
+}
+
 std::optional<std::string> CacheNote::cacheFingerprint() const {
+    if (storedPrint_) return storedPrint_;
     const auto stored = defaults_.storedData(cacheKey_);
     if (!stored) return std::nullopt;
     return fingerprint(*stored);

@@ -4,6 +4,7 @@
 // file only when the file changed since. The note names the cache by a fingerprint of its stored
 // text: a cache that changed behind it (another build, a failed write) is never taken for the file.
 
+#include "base/JsonFwd.h"
 #include "base/Scheduler.h"
 
 #include <filesystem>
@@ -30,6 +31,13 @@ public:
     void write(const std::filesystem::path& file, std::optional<TimePoint> modified);
     // The cache changed, or may have.
     void drop();
+    // The cache just stored has this fingerprint (storedFingerprint's, taken where it was encoded),
+    // so that a note written while it stays stored does not read it back.
+    void stored(std::string print) { storedPrint_ = std::move(print); }
+    // The cache stored now is no longer the one last told to stored().
+    void replaced() { storedPrint_.reset(); }
+    // The fingerprint a cache in its stored form (UserDefaults::encodeData's) is noted by.
+    static std::optional<std::string> storedFingerprint(const Json& stored);
 
 private:
     std::optional<std::string> cacheFingerprint() const;
@@ -38,6 +46,7 @@ private:
     std::string noteKey_;
     std::string cacheKey_;
     std::optional<std::pair<std::filesystem::path, TimePoint>> noted_;
+    std::optional<std::string> storedPrint_;
     bool dropped_ = false;
 };
 
