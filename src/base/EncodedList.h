@@ -6,8 +6,10 @@
 
 #include "base/JsonFwd.h"
 
+#include <atomic>
 #include <concepts>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,9 +36,13 @@ public:
     EncodedList() = default;
     explicit EncodedList(Direct direct) : direct_(std::move(direct)) {}
 
-    // The same text as writeJson(list).dump().
+    // The same text as writeJson(list).dump(). Once stop holds true (a quit), it gives up between
+    // two elements with Abandoned, and the next encode starts from nothing.
+    struct Abandoned : std::exception {
+        const char* what() const noexcept override { return "the encoding was abandoned"; }
+    };
     template <class List>
-    const std::string& encode(const List& list) {
+    const std::string& encode(const List& list, const std::atomic<bool>* stop = nullptr) {
         std::vector<Piece> next;
         next.reserve(list.size());
         std::vector<bool> taken(pieces_.size(), false);
@@ -44,6 +50,10 @@ public:
         bool indexed = false;
         encodedLast_ = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
+            if (stop && stop->load(std::memory_order_relaxed)) {
+                pieces_.clear();   // some went into next
+                throw Abandoned();
+            }
             const T& value = list[i];
             std::size_t at = pieces_.size();
             if (i < pieces_.size() && pieces_[i].value == value) {

@@ -176,6 +176,7 @@ bool KeyTap::configure(const std::unordered_set<KeyCombo>& fnCombos, const std::
         return true;
     }
     if (!platform_.eventTaps) return false;
+    toldWaiting_ = false;   // a new tap holds nothing
     tap_ = platform_.eventTaps->createSessionTap(eventMask, true, false, [this](platform::Event& e) {
         const bool pass = handle(e);
         tellWaiting();
@@ -269,7 +270,11 @@ void KeyTap::noteClickFromWindowDrag() {
 
 void KeyTap::tellWaiting() {
     // A held modifier rule changes the keys typed under it, which a modifier that passed cannot hold.
-    if (tap_) tap_->holdKeys(anyPending() || heldFlags() != 0);
+    const bool waiting = anyPending() || heldFlags() != 0;
+    // Told of changes only: most key events change nothing, and each would pay the call.
+    if (!tap_ || waiting == toldWaiting_) return;
+    toldWaiting_ = waiting;
+    tap_->holdKeys(waiting);
 }
 
 void KeyTap::later(std::function<void()> fn) {

@@ -152,8 +152,9 @@ private:
             std::swap(node_, o.node_);
             return *this;
         }
-        ~RulePtr() { reset(); }
-        void reset() noexcept {
+        // Inline: a key event drops several counts, and a call for each costs more than the drop.
+        [[gnu::always_inline]] ~RulePtr() { reset(); }
+        [[gnu::always_inline]] void reset() noexcept {
             if (node_ && --node_->refs == 0) release(node_);
             node_ = nullptr;
         }
@@ -303,7 +304,7 @@ private:
         // The first simultaneous rule, in list order, that takes the key as either of its two.
         const RulePtr* pair = nullptr;
         // The best among the triggers; at equal scores the earlier rule, as rule() chooses.
-        const RulePtr* among(TriggerSet triggers) const {
+        [[gnu::always_inline]] const RulePtr* among(TriggerSet triggers) const {
             TriggerSet have = found & triggers;
             if (!have) return nullptr;
             const RulePtr* out = nullptr;
@@ -408,6 +409,7 @@ private:
     std::vector<std::uint32_t>& keyRules(std::int64_t code);
     std::uint64_t layersUsed_ = 0;
     std::unique_ptr<platform::EventTap> tap_;
+    bool toldWaiting_ = false;   // what the tap was last told by holdKeys
     bool draining_ = false;   // stopped, but still owed the key ups of keys that were in use
     bool stopWhenSettled_ = false;   // nothing to do, once the decisions still waiting have resolved
 

@@ -152,9 +152,12 @@ struct MacroModel::StoredMacrosCache {
 };
 
 // The stored form of the cache, none when the list did not encode.
-std::optional<MacroModel::StoredMacrosCache> MacroModel::encodedCache(EncodedList<Macro>& cache, const MacroSeries& list) {
+std::optional<MacroModel::StoredMacrosCache> MacroModel::encodedCache(EncodedList<Macro>& cache, const MacroSeries& list,
+                                                                     const std::atomic<bool>* stop) {
     try {
-        Json stored = platform::UserDefaults::encodeData(cache.encode(list));
+        const std::string& text = cache.encode(list, stop);
+        if (stop && stop->load()) return std::nullopt;
+        Json stored = platform::UserDefaults::encodeData(text);
         auto print = CacheNote::storedFingerprint(stored);
         if (!print) return std::nullopt;
         return StoredMacrosCache{std::move(stored), std::move(*print)};
@@ -172,7 +175,7 @@ void MacroModel::cacheMacrosInBackground() {
         [cache = macrosCache_, list = macrosHeld_, result, at = macrosChanges_] {
             const std::lock_guard<std::mutex> hold(cache->lock);
             if (cache->encodedAt >= at) return;   // a flush came first
-            *result = encodedCache(cache->list, *list);
+            *result = encodedCache(cache->list, *list, &cache->stop);
             cache->encodedAt = at;
         },
         guard().wrap([this, at = macrosChanges_, result] {
@@ -182,7 +185,7 @@ void MacroModel::cacheMacrosInBackground() {
 }
 
 void MacroModel::flushMacrosCache() {
-    if (owner_.dryRun() || macrosCachedAt_ == macrosChanges_) return;
+    if (owner_.dryRun() || quitting_ || macrosCachedAt_ == macrosChanges_) return;
     std::optional<StoredMacrosCache> stored;
     {
         // Waits for an encoding under way; one of the list held is taken as it is.
@@ -199,6 +202,7 @@ void MacroModel::flushMacrosCache() {
 }
 
 void MacroModel::storeMacrosCache(std::uint64_t at, std::optional<StoredMacrosCache> stored) {
+    if (quitting_) return;   // given up with its note
     macrosCachedAt_ = at;
     macrosCacheCurrent_ = false;   // until stored: a failure leaves it to the file
     // An older encoding that finishes late settles no newer note.
@@ -288,6 +292,22 @@ void MacroModel::writeMacrosInBackground() {
 
 void MacroModel::flushWrites() {
     flushMacrosCache();
+    if (macrosFile_ && (macrosDirty_ || macrosWriter_->busy())) persistMacros();
+}
+
+void MacroModel::flushWritesAtQuit() {
+    if (!owner_.dryRun() && macrosCachedAt_ != macrosChanges_) {
+        // The encoding under way stops where it is, and the program waits for no more of it. The
+        // stored cache is older than the list: it goes with its note, so that the next start
+        // neither shows it nor decodes it for nothing.
+        macrosCache_->stop = true;
+        macrosNote_.drop();
+        macrosNoteOwed_.reset();
+        macrosNote_.replaced();
+        macrosCacheCurrent_ = false;
+        if (platform_.defaults->has(macrosCacheKey)) platform_.defaults->remove(macrosCacheKey);
+    }
+    quitting_ = true;
     if (macrosFile_ && (macrosDirty_ || macrosWriter_->busy())) persistMacros();
 }
 

@@ -22,6 +22,7 @@
 #include "store/ModelFile.h"
 #include "store/Notice.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -104,6 +105,9 @@ public:
     void persistMacros();
     // Every change still waiting for its write goes to disk now (the program quits).
     void flushWrites();
+    // The same at a quit, which writes what the user made and no more: a cache not yet stored is
+    // given up with its note, and the next start reads the file.
+    void flushWritesAtQuit();
     bool macrosFileReady() const { return macrosFile_->ready(); }
     bool macrosDirty() const { return macrosDirty_; }
     // The remap rules whose target runs the macro (hold targets are not looked at).
@@ -188,7 +192,8 @@ private:
     void cacheMacrosInBackground();
     // The cache in its stored form with the fingerprint its note names, both made off the main thread.
     struct StoredMacrosCache;
-    static std::optional<StoredMacrosCache> encodedCache(EncodedList<Macro>& cache, const MacroSeries& list);
+    static std::optional<StoredMacrosCache> encodedCache(EncodedList<Macro>& cache, const MacroSeries& list,
+                                                         const std::atomic<bool>* stop = nullptr);
     void storeMacrosCache(std::uint64_t at, std::optional<StoredMacrosCache> stored);
     bool keepsMacroHistory() const;
     // What a write of the list to file does for the history once written; none where none is kept.
@@ -226,6 +231,7 @@ private:
         std::mutex lock;
         EncodedList<Macro> list{macroCompactText};
         std::uint64_t encodedAt = 0;   // the newest change encoded, by the queue or a flush
+        std::atomic<bool> stop{false};  // the program quits: an encoding under way gives up
     };
     std::shared_ptr<MacrosCache> macrosCache_ = std::make_shared<MacrosCache>();
     // The queue's newest encoding, which a flush takes rather than encoding the same list again.
@@ -239,6 +245,7 @@ private:
     std::uint64_t macrosChanges_ = 0;       // changes of the list this run
     std::uint64_t macrosCachedAt_ = 0;      // the change the stored cache holds
     bool macrosCachePosted_ = false;
+    bool quitting_ = false;
     // The note that waits for the cache of change `at` to be stored: a start or a write does not
     // wait for the encoding of the whole list.
     struct OwedNote {

@@ -1,4 +1,5 @@
 #include "AppModelFixture.h"
+#include "base/Fingerprint.h"
 #include "base/Json.h"
 #include "macro/MacrosFile.h"
 #include "palette/PalettesFile.h"
@@ -309,6 +310,77 @@ TEST_F(CachedStartTest, TheNoteOfAStartThatReadTheFileFollowsTheStoredCache) {
         fs::remove(file);
         saveMacros(*store, {Macro::make("first")}, file);
     }
+}
+
+// A quit waits for no cache: one not yet stored goes with its note and the older cache it would
+// have replaced, and the next start reads the file and makes it, as a start without caches does.
+TEST_F(CachedStartTest, ACacheLeftUnfinishedAtAQuitIsMadeAtTheNextStart) {
+    const fs::path file = localFolder() / "macros.json";
+    saveMacros(*store, {Macro::make("first")}, file);
+    struct Case {
+        const char* name;
+        bool staleCache;   // a cache of another list stored beforehand, without a note
+        bool edited;       // an edit before the quit, which the quit writes to the file
+    };
+    const std::vector<Case> cases = {
+        {"a cold start", false, false},
+        {"an older cache stored", true, false},
+        {"an edit before the quit", false, true},
+    };
+    auto cachedNames = [this] {
+        std::vector<std::string> names;
+        if (auto data = services.defaults.data("macros"))
+            for (const Macro& macro : decodeMacros(*data)) names.push_back(macro.name);
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.defaults.remove("macros");
+        services.defaults.remove("macrosSource");
+        if (c.staleCache) services.defaults.setData("macros", writeJson(std::vector<Macro>{Macro::make("old")}).dump());
+        AppModel& m = loaded();
+        if (c.edited) m.macros.modify([](MacroSeries& l) { l.edit(0).name = "edited"; });
+        m.flushWritesAtQuit();
+        clock.runPending();   // the encoding posted before the quit stores nothing
+        EXPECT_FALSE(services.defaults.has("macros"));
+        EXPECT_FALSE(services.defaults.has("macrosSource"));
+        dropModel();
+        const std::string expected = c.edited ? "edited" : "first";
+        EXPECT_EQ(loadMacros(*store, file).value.at(0).name, expected);
+
+        AppModel& next = loaded();
+        EXPECT_EQ(next.macros.get().at(0).name, expected);
+        clock.runPending();
+        EXPECT_EQ(cachedNames(), std::vector<std::string>{expected});
+        EXPECT_TRUE(services.defaults.has("macrosSource"));
+        dropModel();
+        // The start after that takes the cache it made.
+        loaded();
+        EXPECT_EQ(cachedNames(), std::vector<std::string>{expected});
+        EXPECT_TRUE(services.defaults.has("macrosSource"));
+        dropModel();
+        saveMacros(*store, {Macro::make("first")}, file);
+    }
+}
+
+// The note written after an edit's write names the cache as stored, fingerprinted where it was
+// encoded: the next start checks it against the stored text.
+TEST_F(CachedStartTest, TheNoteAfterAnEditsWriteNamesTheStoredCache) {
+    const fs::path file = localFolder() / "macros.json";
+    saveMacros(*store, {Macro::make("first")}, file);
+    AppModel& m = loaded();
+    clock.runPending();
+    m.macros.modify([](MacroSeries& l) { l.edit(0).name = "edited"; });
+    clock.advance(5);   // the cache's queue, then the write after its delay
+    const auto note = services.defaults.dictionary("macrosSource");
+    ASSERT_TRUE(note);
+    const auto stored = services.defaults.storedData("macros");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(note->at("cache").get<std::string>(), fingerprint(*stored));
+    dropModel();
+    AppModel& next = loaded();
+    EXPECT_EQ(next.macros.get().at(0).name, "edited");
+    EXPECT_TRUE(services.defaults.has("macrosSource"));   // the start held the cache for the file
 }
 
 } // namespace

@@ -188,7 +188,7 @@ bool AppDelegate::applicationShouldHandleReopen() {
 
 void AppDelegate::applicationWillTerminate() {
     // The last edits reach the disk whatever asked the program to quit (a signal too).
-    model_.flushWrites();
+    model_.flushWritesAtQuit();
     engines_.caps.set(false, false);
     if (links_.updates) links_.updates->willTerminate();
 }
