@@ -156,7 +156,6 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
     d->clipWorker = X11ClipWorker::start(display, d->c, d->clip.window);
     d->findSpares();
     auto session = std::unique_ptr<X11Session>(new X11Session(std::move(d)));
-    session->restoreCapsIfLeft();
     session->sync();
     return session;
 }

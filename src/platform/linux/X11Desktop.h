@@ -66,7 +66,8 @@ public:
     // holds (nothing could let it go) and comes back as the user had set it.
     void mapCapsToF18(bool on);
     bool capsMapped() const;
-    // Puts Caps Lock back when the keymap still has this program's mapping (after a crash).
+    // Puts Caps Lock back when the keymap still has this program's mapping (after a crash). Only the
+    // copy that stays may call it: a later start that hands over finds the running copy's mapping.
     void restoreCapsIfLeft();
 
     // Where the primary monitor's top left is on the root window: the taps' pointer events are
