@@ -9,7 +9,8 @@
 
 namespace varnok::platform {
 
-std::unique_ptr<X11ClipWorker> X11ClipWorker::start(const std::string& display, xcb_connection_t* main, xcb_window_t session) {
+std::unique_ptr<X11ClipWorker> X11ClipWorker::start(const std::string& display, xcb_connection_t* main, xcb_window_t session,
+                                                    const char* selection) {
     auto w = std::unique_ptr<X11ClipWorker>(new X11ClipWorker);
     w->main_ = main;
     w->c_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
@@ -24,7 +25,8 @@ std::unique_ptr<X11ClipWorker> X11ClipWorker::start(const std::string& display, 
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(w->c_, 0, w->window_, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    w->clipboard_ = w->atom("CLIPBOARD");
+    // The selection it pastes through (named clipboard_ for the one it mostly is).
+    w->clipboard_ = w->atom(selection);
     w->targets_ = w->atom("TARGETS");
     w->utf8_ = w->atom("UTF8_STRING");
     w->text_ = w->atom("TEXT");
@@ -305,6 +307,7 @@ void X11ClipWorker::tell(News news) {
     m.window = session_;
     m.type = news_;
     m.data.data32[0] = news;
+    m.data.data32[1] = clipboard_;
     xcb_send_event(c_, 0, session_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
     xcb_flush(c_);
 }

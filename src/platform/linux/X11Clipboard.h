@@ -30,8 +30,10 @@ public:
     // The largest piece sent at once; bigger contents go in pieces of this size.
     static constexpr std::size_t piece = 256 * 1024;
 
-    // session: the session's connection (main thread only) and its window for the news.
-    static std::unique_ptr<X11ClipWorker> start(const std::string& display, xcb_connection_t* main, xcb_window_t session);
+    // session: the session's connection (main thread only) and its window for the news, which
+    // name the selection (second word). selection: the CLIPBOARD, or PRIMARY for a terminal's paste.
+    static std::unique_ptr<X11ClipWorker> start(const std::string& display, xcb_connection_t* main, xcb_window_t session,
+                                                const char* selection = "CLIPBOARD");
     ~X11ClipWorker();
     X11ClipWorker(const X11ClipWorker&) = delete;
     X11ClipWorker& operator=(const X11ClipWorker&) = delete;

@@ -147,6 +147,10 @@ public:
     // Text goes key by key through the keymap, or through the clipboard and Ctrl+V; a scroll is
     // one wheel button press per line.
     bool postsWholeEvents() const override { return false; }
+    // Into a terminal: the text is offered as the clipboard and the primary selection both and
+    // Shift+Insert pastes it (xterm and rxvt read the selection, the others the clipboard), a line
+    // break going as Return; both come back to the user's once the terminal has read them.
+    bool pasteText(const std::string& text) override;
 
 private:
     X11Session& session_;
@@ -202,6 +206,9 @@ public:
     std::function<void(double seconds, std::function<void()>)> after;
     static constexpr double kWindowWait = 30;
 
+    // Whether the front window is a terminal emulator's, whose paste key is not Ctrl+V.
+    bool frontIsTerminal() const;
+
 private:
     void frontChanged();
     void clientsChanged();
@@ -234,6 +241,7 @@ private:
     struct Entry {
         std::string id, name, wmClass, exec;
         std::filesystem::path location;
+        bool terminal = false;   // its categories name it a TerminalEmulator
     };
     mutable std::optional<std::vector<Entry>> entries_;
 };

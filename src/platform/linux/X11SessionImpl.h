@@ -265,18 +265,33 @@ struct X11Session::Impl {
 
     // Text the keymap cannot type goes through the clipboard (X11ClipWorker); what is posted after
     // a text waits until the text is on the clipboard, and a second text until the first was pasted.
+    // Into a terminal it goes as the primary selection too, pasted with the terminal's own key:
+    // the paste ends with the first selection read, and the other's news of that paste are stale.
+    struct Paste {
+        std::string text;
+        bool primary = false;       // as the primary selection too
+        bool terminalKey = false;   // Shift+Insert rather than Ctrl+V
+    };
     struct Clip {
         enum class Phase { idle, reading, pasting } phase = Phase::idle;
         xcb_window_t window = 0;   // where the worker's news arrive
+        bool terminalKey = false;
+        int readyOwed = 0;
+        std::array<bool, 2> inPaste{};   // the clipboard's worker, the primary selection's
+        std::array<int, 2> stale{};
     } clip;
-    std::deque<std::string> texts;
-    std::unique_ptr<X11ClipWorker> clipWorker;
+    std::deque<Paste> texts;
+    std::unique_ptr<X11ClipWorker> clipWorker, primaryWorker;
+    // Set by the workspace: whether the front window is a terminal's.
+    std::function<bool()> frontIsTerminal;
+    void pushPaste(std::string text, bool terminal);
     // What the user's keys type, for the taps that only listen.
     std::unique_ptr<X11Keymap> typing;
     xcb_atom_t clipNews = 0;
 
     ~Impl() {
         clipWorker.reset();
+        primaryWorker.reset();
         if (c) xcb_disconnect(c);
     }
 
@@ -350,8 +365,8 @@ struct X11Session::Impl {
     std::uint8_t byPlace(std::int64_t keyCode);
     void typeText(const std::string& text, std::uint64_t /*flags*/);
     void startText();
-    void clipReady();
-    void clipDone();
+    void clipReady(int worker);
+    void clipDone(int worker);
     void hiddenKey(std::uint8_t code, bool down);
     void closeBatch();
     void flush();
