@@ -113,6 +113,29 @@ TEST_P(X11AppLaunch, ALauncherKeyOpensItsEntry) {
 INSTANTIATE_TEST_SUITE_P(X11, X11AppLaunch, ::testing::Values(LockCase{"capsLockOff", false}, LockCase{"capsLockOn", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A launcher key pressed again and again as hands press it, its modifiers let go before or after
+// the key: the application in front gets neither half of the key, only the modifiers' own.
+TEST_F(X11App, ALauncherKeyLeavesNoHalfOfItsKeyToTheApplication) {
+    const auto location = rig_->root.path() / "Applications" / "One.app";
+    std::filesystem::create_directories(location);
+    rig_->virt.services.apps.install("com.example.One", location, "One");
+    platform::VirtualApp& one = rig_->virt.desktop.workspace.install("com.example.One", "One", location);
+    LaunchEntry entry = LaunchEntry::make("One", location.string(), "com.example.One");
+    entry.key = KeyCombo{std::uint32_t(K::t), KeyCombo::command | KeyCombo::option};
+    model().setEntries({entry}, "キー");
+    rig_->settle();
+    const char* orders[] = {"d:lcmd d:lopt d:t u:t u:lopt u:lcmd", "d:lcmd d:lopt d:t u:lopt u:t u:lcmd",
+                            "d:lcmd d:lopt d:t u:lopt u:lcmd u:t", "d:lopt d:lcmd d:t u:lcmd u:t u:lopt",
+                            "d:lcmd d:lopt d:t u:lcmd t:10 u:t u:lopt"};
+    for (int i = 0; i < 50; ++i) {
+        play(orders[i % std::size(orders)]);
+        rig_->clock.advance(0.3);
+        rig_->settle();
+    }
+    EXPECT_EQ(received(*probe_), "");
+    EXPECT_EQ(one.openings.size(), 50u);
+}
+
 // A desktop entry of the test's own, of a probe: the launcher key starts it through GIO (its
 // window comes up and in front, one launch told), and a second press brings it back to the front.
 TEST_F(X11App, ALauncherKeyStartsADesktopEntryAndBringsItBack) {

@@ -381,7 +381,10 @@ void X11Session::Impl::rawKey(std::uint8_t code, bool down, bool own, bool throu
         }
     } else if (held) {
         const bool nobodys = !down && hotTook[code];
-        if (!down && swallowed[code]) {
+        // The up of a key the program took is its own too, whatever the taps say of it now (one
+        // that lost its rule or its tap meanwhile): the application never saw the down.
+        const bool taken = !down && swallowed[code];
+        if (taken) {
             swallowed[code] = false;
             hotTook[code] = false;
         }
@@ -389,7 +392,7 @@ void X11Session::Impl::rawKey(std::uint8_t code, bool down, bool own, bool throu
             const HotKeyID id = std::exchange(hotIds[code], HotKeyID{});
             if (onHotKeyUp && (id.signature || id.id)) onHotKeyUp(id);
         }
-        if (pass && !nobodys) send(e);
+        if (pass && !taken) send(e);
         // A key the taps took while the keyboard was held: its up is theirs too.
         if (down && !pass) swallowed[code] = true;
     }

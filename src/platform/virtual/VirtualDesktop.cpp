@@ -589,7 +589,9 @@ void VirtualDesktop::release(std::int64_t code) {
     const std::int64_t acts = it->second;
     registry_->spareKey = held_.extract(it);
     if (modifierKey(acts)) return modifierEvent(acts);
-    if (acts == kCapsLock) return;   // Caps Lock reports its state changes only
+    // Caps Lock reports its state changes only; so does a key whose mapping made it Caps Lock
+    // again while it was down, as the system maps each event with the mapping then in force.
+    if (acts == kCapsLock || mapped(code) == kCapsLock) return;
     enter(deviceKeyEvent(EventType::keyUp, acts));
 }
 
