@@ -213,7 +213,18 @@ void X11Session::Impl::closeBatch() {
     if (batches.empty() || batches.back().ungrab != 0) return;
     for (std::size_t code = lent._Find_first(); code < lent.size(); code = lent._Find_next(code))
         if (!deviceDown[code]) hiddenKey(std::uint8_t(code), true);
+    // The keyboard held again before the server goes on with other clients: a key of theirs
+    // (the user's typed through XTEST) in between would reach the application, the up of a
+    // taken key among them.
+    settleGrab();
     batches.back().ungrab = xcb_ungrab_server(c).sequence;
+}
+
+// Held while a key the program took, a lent one or a tap's decision waits.
+void X11Session::Impl::settleGrab() {
+    if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
+    else ungrabKeyboard();
+    applyGrab();
 }
 
 // Sends what waits: the applications receive it with the keyboard let go; the up of a key
@@ -270,9 +281,7 @@ void X11Session::Impl::flush() {
     }
     closeBatch();
     // A lent key's up is the user's, for the taps alone.
-    if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
-    else ungrabKeyboard();
-    applyGrab();
+    settleGrab();
     // A pump sends once, after its last event.
     if (!pumping) xcb_flush(c);
 }

@@ -330,6 +330,7 @@ struct X11Session::Impl {
     xcb_window_t holdWindow = 0;
     void ungrabKeyboard() { grabbed = false; }
     void applyGrab();
+    void settleGrab();
     void holdFrozen();
     // The keys that came between holdFrozen's grab and its end went to it, not to any application.
     std::uint32_t caughtFrom = 0, caughtTo = 0;

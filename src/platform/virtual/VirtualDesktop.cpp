@@ -449,6 +449,7 @@ void VirtualDesktop::enter(Event event) {
     } else if (event.type == EventType::keyUp && hotKeyDown_.erase(event.keyCode)) {
         return;
     }
+    if (depth_ == tapsOnly_) return;
     // The program's own windows get what the key types, as its monitors do.
     if ((event.type == EventType::keyDown || event.type == EventType::keyUp) && event.characters.empty() &&
         ownWindows.keyWindow())
@@ -589,10 +590,13 @@ void VirtualDesktop::release(std::int64_t code) {
     const std::int64_t acts = it->second;
     registry_->spareKey = held_.extract(it);
     if (modifierKey(acts)) return modifierEvent(acts);
-    // Caps Lock reports its state changes only; so does a key whose mapping made it Caps Lock
-    // again while it was down, as the system maps each event with the mapping then in force.
-    if (acts == kCapsLock || mapped(code) == kCapsLock) return;
+    if (acts == kCapsLock) return;   // Caps Lock reports its state changes only
+    // Pressed as another key and mapped back to Caps Lock meanwhile, it comes up as Caps Lock,
+    // which changes no state: no application gets the up of a key it never saw go down. A tap
+    // still reads it as the key it went down as.
+    tapsOnly_ = mapped(code) == kCapsLock ? depth_ + 1 : 0;
     enter(deviceKeyEvent(EventType::keyUp, acts));
+    tapsOnly_ = 0;
 }
 
 void VirtualDesktop::autoRepeat(std::int64_t code) {
