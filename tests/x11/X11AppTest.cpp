@@ -550,7 +550,7 @@ protected:
             std::ifstream in(file, std::ios::binary);
             got.assign(std::istreambuf_iterator<char>(in), {});
             if (got == want || got.size() > want.size()) break;
-            XServer::waitFor(rig_->fd(), 10);
+            testing::waitFor(rig_->fd(), 10);
         }
         return got;
     }
@@ -570,12 +570,16 @@ TEST_P(X11AppTerminal, TheProgramsTextReachesATerminalWholeAndTheSelectionsComeB
 
     std::vector<std::string> args = t.command;
     for (const char* a : {"-e", "sh", "-c"}) args.push_back(a);
-    args.push_back("exec cat > '" + file.string() + "'");
+    // Each byte on to cat as it comes, not line by line; a Return still arrives as a line break.
+    args.push_back("stty -icanon; exec cat > '" + file.string() + "'");
     terminal_ = spawn(args, {"DISPLAY=" + XServer::get().display, "LC_ALL=C.UTF-8", "HOME=" + folder_->path().string()});
     auto* user = XServer::get().user;
-    for (rig_->settle(); !rig_->workspace->frontIsTerminal() || !std::filesystem::exists(file); rig_->settle()) {
-        if (auto* ev = xcb_poll_for_event(user)) std::free(ev);
-        else ASSERT_TRUE(XServer::waitFor(xcb_get_file_descriptor(user), 5000)) << "the terminal never came to the front";
+    // Its window in front (a root property change), its cat at work (the file made).
+    for (int turn = 0; !rig_->workspace->frontIsTerminal() || !std::filesystem::exists(file); ++turn) {
+        ASSERT_LT(turn, testing::kXDeadlineMs / 20) << "the terminal never came to the front";
+        while (auto* ev = xcb_poll_for_event(user)) std::free(ev);
+        testing::waitFor(xcb_get_file_descriptor(user), 20);
+        rig_->settle();
     }
     rig_->virt.desktop.permissions.set(platform::Permission::accessibility, true);
 

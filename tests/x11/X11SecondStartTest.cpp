@@ -21,7 +21,7 @@ bool capsLocks() {
     const int per = r->keycodes_per_modifier;
     const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(r);
     bool has = false;
-    for (int i = 0; i < per; ++i) has = has || codes[per + i] == X11Session::placeOf(K::capsLock);
+    for (int i = 0; i < per; ++i) has = has || codes[per + i] == 66;   // Caps Lock's key code
     std::free(r);
     return has;
 }

@@ -154,7 +154,7 @@ void X11Session::Impl::startText() {
     for (int i = 0; i < 2; ++i) {
         clip.inPaste[std::size_t(i)] = workers[i] != nullptr;
         if (!workers[i]) continue;
-        workers[i]->offer(paste.text);
+        clip.serial[std::size_t(i)] = workers[i]->offer(paste.text);
         ++clip.readyOwed;
     }
     if (clip.readyOwed == 0) return;   // no clipboard: the text is lost, as a paste into nowhere
@@ -176,6 +176,8 @@ void X11Session::Impl::clipReady(int worker) {
         v.flags = clip.terminalKey ? F::shift : F::command;
         send(v);
     }
+    for (std::size_t i = 0; i < clip.inPaste.size(); ++i)
+        if (clip.inPaste[i]) workerAt(i)->pasted(clip.serial[i]);
     std::array<Out, 16> keys;
     std::size_t n = 0;
     while (outbox.size() > before && n < keys.size()) {
@@ -196,7 +198,10 @@ void X11Session::Impl::clipDone(int worker) {
     // The terminal read one selection; the other gives the user's back on its own.
     clip.phase = Clip::Phase::idle;
     for (std::size_t i = 0; i < clip.inPaste.size(); ++i)
-        if (i != w && clip.inPaste[i]) ++clip.stale[i];
+        if (i != w && clip.inPaste[i]) {
+            ++clip.stale[i];
+            workerAt(i)->finish(clip.serial[i]);
+        }
     clip.inPaste = {};
     flush();
 }

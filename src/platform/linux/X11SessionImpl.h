@@ -279,12 +279,14 @@ struct X11Session::Impl {
         int readyOwed = 0;
         std::array<bool, 2> inPaste{};   // the clipboard's worker, the primary selection's
         std::array<int, 2> stale{};
+        std::array<std::uint64_t, 2> serial{};   // the paste's number at each worker
     } clip;
     std::deque<Paste> texts;
     std::unique_ptr<X11ClipWorker> clipWorker, primaryWorker;
     // Set by the workspace: whether the front window is a terminal's.
     std::function<bool()> frontIsTerminal;
     void pushPaste(std::string text, bool terminal);
+    X11ClipWorker* workerAt(std::size_t i) const { return i == 0 ? clipWorker.get() : primaryWorker.get(); }
     // What the user's keys type, for the taps that only listen.
     std::unique_ptr<X11Keymap> typing;
     xcb_atom_t clipNews = 0;

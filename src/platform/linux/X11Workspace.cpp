@@ -94,6 +94,8 @@ bool X11Workspace::frontIsTerminal() const {
     for (std::string name; std::getline(names, name);)
         for (const char* t : kTerminals)
             if (name == t) return true;
+    // The entries as they are now: a terminal may have been installed since they were read.
+    entries_.reset();
     const RunningApp app = appOfWindow(*window);
     if (!entries_ || app.location.empty()) return false;
     for (const auto& e : *entries_)
