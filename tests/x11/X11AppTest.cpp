@@ -549,7 +549,7 @@ protected:
             rig_->settle();
             std::ifstream in(file, std::ios::binary);
             got.assign(std::istreambuf_iterator<char>(in), {});
-            if (got == want || got.size() > want.size()) break;
+            if (got.size() >= want.size()) break;
             testing::waitFor(rig_->fd(), 10);
         }
         return got;

@@ -176,6 +176,12 @@ void X11Session::Impl::clipReady(int worker) {
         v.flags = clip.terminalKey ? F::shift : F::command;
         send(v);
     }
+    // A terminal reads its selection after the keys that follow its paste key: they wait.
+    if (clip.terminalKey) {
+        Out wait;
+        wait.barrier = true;
+        outbox.push_back(wait);
+    }
     for (std::size_t i = 0; i < clip.inPaste.size(); ++i)
         if (clip.inPaste[i]) workerAt(i)->pasted(clip.serial[i]);
     std::array<Out, 16> keys;
@@ -245,6 +251,10 @@ void X11Session::Impl::flush() {
             continue;
         }
         const Out o = outbox.front();
+        if (o.barrier) {
+            if (clip.phase == Clip::Phase::pasting) break;
+            continue;
+        }
         if (o.asUser) {
             // Outside any batch, and into the grabs as the user's own key would come.
             closeBatch();

@@ -208,6 +208,7 @@ struct X11Session::Impl {
         bool text = false;
         bool asUser = false;   // comes back to the taps as the user's key (a synthetic hardware key)
         bool lend = false;     // the user's modifier on the XTEST keyboard: let go (down false) or back
+        bool barrier = false;  // what follows waits until the paste before was read
     };
     bool postingAsUser = false;
     struct RawId {
