@@ -397,7 +397,7 @@ void X11Session::Impl::rawKey(std::uint8_t code, bool down, bool own, bool throu
             const HotKeyID id = std::exchange(hotIds[code], HotKeyID{});
             if (onHotKeyUp && (id.signature || id.id)) onHotKeyUp(id);
         }
-        if (pass && !taken) send(e);
+        if (pass && !nobodys && !(taken && !appHas[code])) send(e);
         // A key the taps took while the keyboard was held: its up is theirs too.
         if (down && !pass) swallowed[code] = true;
     }
