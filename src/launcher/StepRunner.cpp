@@ -109,6 +109,10 @@ void StepRunner::releaseClipboard() {
 }
 
 Task<void> StepRunner::paste(std::string text, bool marked, CancelToken cancel) {
+    if (events_.pasteText(text)) {
+        co_await sleep(scheduler_, pasteRestoreDelay, cancel);
+        co_return;
+    }
     holdClipboard();
     try {
         pasteboard_.clearContents();

@@ -12,6 +12,7 @@
 #include "platform/FileInfo.h"
 #include "platform/Images.h"
 #include "platform/Platform.h"
+#include "platform/Processes.h"
 #include "platform/ScreenCapture.h"
 #include "platform/SystemTools.h"
 #include "window/MenuSelect.h"
@@ -77,6 +78,8 @@ MacroDesktopServices MacroDesktopServices::over(const platform::Platform& p) {
     s.capture = p.screenCapture;
     s.browser = p.browser;
     s.tools = p.systemTools;
+    // The simulated desktop's windows carry pids of its own, which a real one could equal.
+    if (!p.macDesktop && p.processes) s.processPid = std::int32_t(p.processes->ownId());
     return s;
 }
 
@@ -232,7 +235,9 @@ MacroDesktop::Pick MacroDesktop::pick() const {
     if (s_.screens->displays().empty()) return {"screen", 0, 0};
     const Point p = s_.events->pointerLocation();
     for (const auto& w : s_.ax->onScreenWindows()) {
-        if (w.layer != 0 || w.ownerPid == s_.ownPid || !w.bounds || !w.bounds->contains(p)) continue;
+        if (w.layer != 0 || w.ownerPid == s_.ownPid || (s_.processPid && w.ownerPid == s_.processPid) || !w.bounds ||
+            !w.bounds->contains(p))
+            continue;
         return {"window", static_cast<int>(std::trunc(p.x - w.bounds->x)), static_cast<int>(std::trunc(p.y - w.bounds->y))};
     }
     return {"screen", static_cast<int>(std::trunc(p.x)), static_cast<int>(std::trunc(p.y))};

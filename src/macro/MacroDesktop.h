@@ -47,6 +47,8 @@ struct MacroDesktopServices {
     std::string home;
     std::string ownBundleID;
     std::int32_t ownPid = 0;
+    // This very process, whose windows stand among the others' on a real desktop (0: none such).
+    std::int32_t processPid = 0;
     // The folder of the macros file, read at each use: cut templates go into its "マクロの画像".
     std::function<std::filesystem::path()> dataFolder;
 

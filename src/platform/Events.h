@@ -198,6 +198,10 @@ public:
     // and the keys the keymap types rather than one key event carrying it, a scroll of n lines as
     // n scrolls of one.
     virtual bool postsWholeEvents() const { return true; }
+    // Pastes text into the front application by the desktop's own means where ⌘V would not paste
+    // there (a terminal's paste key), the user's clipboard and selection given back afterwards;
+    // false where the caller pastes through the pasteboard with ⌘V.
+    virtual bool pasteText(const std::string& /*text*/) { return false; }
 
     // A key event as a new event from a source with the given state would start: the flags of that
     // state (none for a private state) and the system's keyboard type.

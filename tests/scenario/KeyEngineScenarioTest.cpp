@@ -86,6 +86,10 @@ const char* const kCapsUndone =
 // The same, while a tap-or-hold decision waited: it still resolves as the key decides.
 const std::string kCapsUndoneThenEscText = std::string(kCapsUndone) + " dn:esc* up:esc*";
 const char* const kCapsUndoneThenEsc = kCapsUndoneThenEscText.c_str();
+// A press's target, then the mapping undone as the permission goes: the key's up, Caps Lock again,
+// reaches no application (it never saw the key go down).
+const std::string kEscThenCapsUndoneText = std::string("dn:esc* up:esc* ") + kCapsUndone;
+const char* const kEscThenCapsUndone = kEscThenCapsUndoneText.c_str();
 
 // Each a key the user pressed that was lost, a key or button an application believed still down, or
 // an up without its down; the last words of each row are what an application now receives.
@@ -123,6 +127,9 @@ const Case kFaults[] = {
     {"permissionGoneEndsAHold", "a: hold b", "d:a perm:off u:a", "dn:b* up:b* up:a"},
     {"permissionGoneEndsAButton", "kp0: hold click left", "d:kp0 perm:off u:kp0", "cd:left* cu:left* up:kp0"},
     {"permissionGoneResolvesADouble", "kp5: double e", "d:kp5 perm:off u:kp5", "dn:kp5* up:kp5* up:kp5"},
+    {"permissionGoneLeavesNoHalfOfCaps", "caps: press esc", "d:caps perm:off u:caps", kEscThenCapsUndone},
+    {"permissionGoneLeavesNoHalfOfAHeldCaps", "caps: tapHold esc / hold mods ctrl", "d:caps t:300 perm:off u:caps",
+     kCapsUndone},
     {"rightButtonDrags", "a: hold click right", "d:a m:10,10 u:a", "cd:right* dr:10,10 cu:right*"},
     {"middleButtonDrags", "a: hold click middle", "d:a m:10,10 u:a", "cd:middle* dr:10,10 cu:middle*"},
 };

@@ -21,6 +21,7 @@
 #include "x11/X11Fixture.h"
 #include "x11/X11Selection.h"
 
+#include <iterator>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -111,6 +112,29 @@ TEST_P(X11AppLaunch, ALauncherKeyOpensItsEntry) {
 
 INSTANTIATE_TEST_SUITE_P(X11, X11AppLaunch, ::testing::Values(LockCase{"capsLockOff", false}, LockCase{"capsLockOn", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A launcher key pressed again and again as hands press it, its modifiers let go before or after
+// the key: the application in front gets neither half of the key, only the modifiers' own.
+TEST_F(X11App, ALauncherKeyLeavesNoHalfOfItsKeyToTheApplication) {
+    const auto location = rig_->root.path() / "Applications" / "One.app";
+    std::filesystem::create_directories(location);
+    rig_->virt.services.apps.install("com.example.One", location, "One");
+    platform::VirtualApp& one = rig_->virt.desktop.workspace.install("com.example.One", "One", location);
+    LaunchEntry entry = LaunchEntry::make("One", location.string(), "com.example.One");
+    entry.key = KeyCombo{std::uint32_t(K::t), KeyCombo::command | KeyCombo::option};
+    model().setEntries({entry}, "キー");
+    rig_->settle();
+    const char* orders[] = {"d:lcmd d:lopt d:t u:t u:lopt u:lcmd", "d:lcmd d:lopt d:t u:lopt u:t u:lcmd",
+                            "d:lcmd d:lopt d:t u:lopt u:lcmd u:t", "d:lopt d:lcmd d:t u:lcmd u:t u:lopt",
+                            "d:lcmd d:lopt d:t u:lcmd t:10 u:t u:lopt"};
+    for (int i = 0; i < 50; ++i) {
+        play(orders[i % std::size(orders)]);
+        rig_->clock.advance(0.3);
+        rig_->settle();
+    }
+    EXPECT_EQ(received(*probe_), "");
+    EXPECT_EQ(one.openings.size(), 50u);
+}
 
 // A desktop entry of the test's own, of a probe: the launcher key starts it through GIO (its
 // window comes up and in front, one launch told), and a second press brings it back to the front.
@@ -501,6 +525,125 @@ TEST_F(X11App, TheProgramsPastesAddNoHistoryEntryWhileTheUsersCopiesDo) {
     EXPECT_EQ(clipboard_->string(), "マクロが置いた文字");
     EXPECT_EQ(history->count(), 4);
 }
+
+// A real terminal running cat: a terminal told by its desktop entry's category (xterm under a class
+// of its own) or by its window class (rxvt-unicode).
+struct TerminalCase {
+    const char* name;
+    std::vector<std::string> command;   // the terminal, before "-e sh -c 'cat > FILE'"
+    const char* entryClass;             // its entry's StartupWMClass
+    const char* categories;
+};
+
+class X11AppTerminal : public X11App, public ::testing::WithParamInterface<TerminalCase> {
+protected:
+    void TearDown() override {
+        testing::end(terminal_);
+        X11App::TearDown();
+    }
+    // What cat wrote once it holds want, or what it held when it stopped growing towards it.
+    std::string fileOnce(const std::filesystem::path& file, const std::string& want) {
+        std::string got;
+        for (int turn = 0; turn < 2000; ++turn) {
+            rig_->clock.advance(0.02);
+            rig_->settle();
+            std::ifstream in(file, std::ios::binary);
+            got.assign(std::istreambuf_iterator<char>(in), {});
+            if (got.size() >= want.size()) break;
+            testing::waitFor(rig_->fd(), 10);
+        }
+        return got;
+    }
+    pid_t terminal_ = 0;
+};
+
+TEST_P(X11AppTerminal, TheProgramsTextReachesATerminalWholeAndTheSelectionsComeBack) {
+    const TerminalCase& t = GetParam();
+    const auto file = folder_->path() / "cat.txt";
+    const auto entryPath = folder_->path() / "varnok-term.desktop";
+    std::ofstream(entryPath) << "[Desktop Entry]\nType=Application\nName=Term\nExec=" << t.command.front()
+                             << "\nStartupWMClass=" << t.entryClass << "\nCategories=" << t.categories << "\n";
+    rig_->virt.services.apps.install("varnok-term", entryPath, "Term");
+    // The user's own clipboard and selection, of another application.
+    SelectionOwner copied(XServer::get().display, {{"UTF8_STRING", "ユーザーの写し", {}}});
+    SelectionOwner selected(XServer::get().display, {{"UTF8_STRING", "選んだ文字", {}}}, "PRIMARY");
+
+    std::vector<std::string> args = t.command;
+    for (const char* a : {"-e", "sh", "-c"}) args.push_back(a);
+    // Each byte on to cat as it comes, not line by line; a Return still arrives as a line break.
+    args.push_back("stty -icanon; exec cat > '" + file.string() + "'");
+    terminal_ = spawn(args, {"DISPLAY=" + XServer::get().display, "LC_ALL=C.UTF-8", "HOME=" + folder_->path().string()});
+    auto* user = XServer::get().user;
+    // Its window in front (a root property change), its cat at work (the file made).
+    for (int turn = 0; !rig_->workspace->frontIsTerminal() || !std::filesystem::exists(file); ++turn) {
+        ASSERT_LT(turn, testing::kXDeadlineMs / 20) << "the terminal never came to the front";
+        while (auto* ev = xcb_poll_for_event(user)) std::free(ev);
+        testing::waitFor(xcb_get_file_descriptor(user), 20);
+        rig_->settle();
+    }
+    rig_->virt.desktop.permissions.set(platform::Permission::accessibility, true);
+
+    KeyPalette palette = KeyPalette::make("P", {PaletteItem::make(PaletteItem::Kind::text, "挨拶", "パレットの文字 ")});
+    model().palettes.set({palette});
+    RemapTarget open = RemapTarget::make(RemapTargetKind::palette);
+    open.palette = palette.id;
+    Macro macro = Macro::make("M");
+    MacroStep text = MacroStep::make(MacroStep::Kind::text);
+    text.text = "マクロ\n二行目 ";
+    macro.steps = {text};
+    model().macros.set({macro});
+    RemapTarget run = RemapTarget::make(RemapTargetKind::macro);
+    run.macro = macro.id;
+    LaunchEntry entry = LaunchEntry::make("Term", entryPath.string(), "varnok-term");
+    entry.key = KeyCombo{std::uint32_t(K::l), KeyCombo::command | KeyCombo::option};
+    entry.afterSteps = {AfterStep::make(AfterStep::Kind::text, std::nullopt, "ランチャー\n")};
+    model().setEntries({entry}, "キー");
+    useRules({rule(K::f6, open), rule(K::f7, RemapTarget::make(RemapTargetKind::clipboard)), rule(K::f8, run)});
+
+    auto* palettes = dynamic_cast<PaletteCenter*>(handoffs().palettes);
+    ASSERT_NE(palettes, nullptr);
+    play("p:f6");
+    ASSERT_NE(palettes->panel(), nullptr);
+    platform::Event enter;
+    enter.type = platform::EventType::keyDown;
+    enter.keyCode = K::returnKey;
+    palettes->key(enter);
+    std::string want = "パレットの文字 ";
+    ASSERT_EQ(fileOnce(file, want), want);
+    play("p:f8");
+    want += "マクロ\n二行目 ";
+    ASSERT_EQ(fileOnce(file, want), want);
+    // The launcher's key finds its terminal in front: its after-launch text, Return as Enter.
+    play("d:lcmd d:lopt p:l u:lopt u:lcmd");
+    want += "ランチャー\n";
+    ASSERT_EQ(fileOnce(file, want), want);
+
+    xcb_connection_t* reader = xcb_connect(XServer::get().display.c_str(), nullptr);
+    EXPECT_EQ(readSelection(reader, "UTF8_STRING"), "ユーザーの写し");
+    EXPECT_EQ(readSelection(reader, "UTF8_STRING", "PRIMARY"), "選んだ文字");
+
+    // The picker's paste of an entry: it stays on the clipboard for the user, the selection is theirs.
+    clipboard_->clearContents();
+    clipboard_->setString("履歴の文字");
+    rig_->clock.advance(1);
+    rig_->settle();
+    auto* picker = dynamic_cast<ClipboardCenter*>(handoffs().clipboard);
+    ASSERT_NE(picker, nullptr);
+    play("p:f7");
+    ASSERT_NE(picker->view(), nullptr);
+    picker->view()->handleKey(enter);
+    want += "履歴の文字";
+    EXPECT_EQ(fileOnce(file, want), want);
+    EXPECT_EQ(readSelection(reader, "UTF8_STRING"), "履歴の文字");
+    EXPECT_EQ(readSelection(reader, "UTF8_STRING", "PRIMARY"), "選んだ文字");
+    xcb_disconnect(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11AppTerminal,
+                         ::testing::Values(TerminalCase{"xtermByItsEntry", {"xterm", "-name", "varnokterm", "-class", "VarnokTerm", "-u8"},
+                                                        "VarnokTerm", "System;TerminalEmulator;"},
+                                           TerminalCase{"rxvtByItsClass", {"urxvt"}, "URxvt", "System;"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Another application's clipboard, a picture given in pieces and a text its owner is slow to give,
 // is the user's again after a paste, byte for byte.

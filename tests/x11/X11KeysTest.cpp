@@ -336,6 +336,49 @@ TEST_F(X11Keys, FrontApplicationIsNamedByItsDesktopEntry) {
 
 // ---- hot keys ----------------------------------------------------------------------------------
 
+// A key the program took, whose rule goes with the permission before the key comes up: the
+// application gets neither half of it (Caps Lock's F18, a remapped key), only the rule's target.
+TEST_F(X11Keys, AKeyTakenBeforeThePermissionWentGivesTheApplicationNeitherHalf) {
+    struct Taken {
+        const char* rules;
+        std::int64_t key;
+        const char* target;
+    };
+    for (const Taken t : {Taken{"caps: press esc", K::capsLock, "dn:esc up:esc"}, Taken{"a: hold b", K::a, "dn:b up:b"}}) {
+        const auto rules = scenario::ScenarioRunner::compactRules(t.rules);
+        const auto permitted = [&](bool on) {
+            rig_->virt.desktop.permissions.set(platform::Permission::accessibility, on);
+            Engines& e = rig_->core->engines();
+            const auto conditions = KeyConditions::from(e.switches, false, false, on, rig_->workspace->frontmostBundleID());
+            carryOut(planRegistration(rules, {}, conditions), e.hotKeys, e.keyTap, &e.caps);
+            rig_->settle();
+        };
+        permitted(true);
+        user(t.key, true);
+        permitted(false);
+        user(t.key, false);
+        // Every key line up to the marker, those of keys without a name (F18 on a spare code) too.
+        user(K::f12, true);
+        user(K::f12, false);
+        std::string got;
+        for (;;) {
+            auto l = probe_->line([this] { rig_->settle(); }, rig_->fd());
+            ASSERT_TRUE(l) << "the probe fell silent";
+            auto e = parse(*l);
+            if (!e) continue;
+            if (e->code == K::f12) {
+                if (!e->down) break;
+                continue;
+            }
+            if (e->code >= 0 && (e->code == K::leftShift || e->code == K::leftControl || e->code == K::leftOption ||
+                                 e->code == K::leftCommand))
+                continue;
+            got += std::string(got.empty() ? "" : " ") + (e->down ? "dn:" : "up:") + (e->code >= 0 ? K::name(e->code) : l->substr(3, l->find(' ', 3) - 3));
+        }
+        EXPECT_EQ(got, t.target) << t.rules;
+    }
+}
+
 TEST_F(X11Keys, HotKeyWorksWithCapsLockOnAndOff) {
     ASSERT_TRUE(rig_->hotKeys->registerHotKey(std::uint32_t(K::k), 0x100 | 0x800, {0x56414C31, 7}));
     std::vector<std::uint32_t> ids;

@@ -38,14 +38,15 @@ public:
         std::chrono::milliseconds delay{0};
     };
 
-    SelectionOwner(const std::string& display, std::vector<Target> targets) {
+    // selection: CLIPBOARD, or PRIMARY for the text a user selected.
+    SelectionOwner(const std::string& display, std::vector<Target> targets, const char* selection = "CLIPBOARD") {
         c_ = xcb_connect(display.c_str(), nullptr);
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
         window_ = xcb_generate_id(c_);
         const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(c_, 0, window_, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                           XCB_CW_EVENT_MASK, &events);
-        clipboard_ = internAtom(c_, "CLIPBOARD");
+        clipboard_ = internAtom(c_, selection);
         targetsAtom_ = internAtom(c_, "TARGETS");
         incr_ = internAtom(c_, "INCR");
         for (auto& t : targets) targets_[internAtom(c_, t.name.c_str())] = std::move(t);
@@ -142,8 +143,9 @@ private:
     std::atomic<bool> quit_{false};
 };
 
-// What the clipboard's owner gives for a target, none when it refuses or does not answer.
-inline std::optional<std::string> readSelection(xcb_connection_t* c, const char* target) {
+// What the clipboard's owner (or the selection's) gives for a target, none when it refuses or does
+// not answer.
+inline std::optional<std::string> readSelection(xcb_connection_t* c, const char* target, const char* selection = "CLIPBOARD") {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_window_t w = xcb_generate_id(c);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -151,7 +153,7 @@ inline std::optional<std::string> readSelection(xcb_connection_t* c, const char*
                       XCB_CW_EVENT_MASK, &events);
     const xcb_atom_t property = internAtom(c, "_TEST_READ"), incr = internAtom(c, "INCR");
     const xcb_atom_t what = internAtom(c, target);
-    xcb_convert_selection(c, w, internAtom(c, "CLIPBOARD"), what, property, XCB_CURRENT_TIME);
+    xcb_convert_selection(c, w, internAtom(c, selection), what, property, XCB_CURRENT_TIME);
     xcb_flush(c);
     auto take = [&](xcb_atom_t* type) {
         std::string data;

@@ -107,6 +107,8 @@ void ClipboardCenter::pick(const ClipItem& item) {
             beep();
             return;
         }
+        // Where ⌘V would not paste (a terminal), the desktop pastes the text by its own means.
+        if (item.kind == ClipItem::Kind::text && s_.pointer && s_.pointer->pasteText(item.text)) return;
         if (s_.press) s_.press(paste);
     }));
 }

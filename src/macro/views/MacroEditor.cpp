@@ -249,12 +249,14 @@ void MacroEditor::trial() {
     Scheduler* scheduler = s_.scheduler;
     platform::Workspace* workspace = s_.workspace;
     auto run = links_.run;
-    s_.scheduler->after(trialDelay, guard_.wrap([model, scheduler, workspace, run, m, token = guard_.token()] {
+    auto stranded = s_.nothingBringsBack;
+    s_.scheduler->after(trialDelay, guard_.wrap([model, scheduler, workspace, run, m, stranded, token = guard_.token()] {
         if (!run) return;
-        run(*m, "試し", [model, scheduler, workspace, token](const std::string& result) {
+        run(*m, "試し", [model, scheduler, workspace, stranded, token](const std::string& result) {
             if (!token) return;
-            // A refusal's notice must be seen: the program comes back at once.
-            if (result == "refused" && workspace) workspace->activateOwn();
+            // A refusal's notice must be seen: the program comes back at once. Where nothing else
+            // could bring the window back, it comes back after any run.
+            if (workspace && (result == "refused" || (stranded && stranded()))) workspace->activateOwn();
             scheduler->after(refreshDelay, [model, token] {
                 if (token) model->runLogVersion.set(model->runLogVersion.get() + 1);
             });

@@ -51,6 +51,9 @@ public:
         Scheduler* scheduler = nullptr;
         platform::Workspace* workspace = nullptr;
         platform::Permissions* permissions = nullptr;
+        // Whether nothing but the program can bring its hidden window back (a Linux desktop with
+        // no status area): then a trial shows it again once its run ends.
+        std::function<bool()> nothingBringsBack;
     };
 
     MacroEditor(const PaneServices& pane, Uuid macroID, const MacroPaneLinks& links, Services services,

@@ -20,6 +20,7 @@
 #include "macro/views/MacroList.h"
 #include "macro/views/StepSlots.h"
 #include "platform/Platform.h"
+#include "platform/StatusBar.h"
 #include "platform/UserDefaults.h"
 #include "remap/RulesModel.h"
 #include "settings/Feature.h"
@@ -185,7 +186,8 @@ void MacroPane::refreshDetail() {
         break;
     case MacroPaneRules::Detail::Kind::macro: {
         const Uuid id = *now.macro;
-        MacroEditor::Services es{s_.platform.scheduler, s_.platform.workspace, s_.platform.permissions};
+        MacroEditor::Services es{s_.platform.scheduler, s_.platform.workspace, s_.platform.permissions, {}};
+        es.nothingBringsBack = [&p = s_.platform] { return !p.macDesktop && !(p.statusBar && p.statusBar->available()); };
         editor_ = new MacroEditor(
             s_, id, links_, es,
             [this, id] {

@@ -11,7 +11,7 @@ LaterStarts::Claim DesktopLaterStarts::claim(const std::vector<std::string>& url
     const SingleInstance::Folder folder = SingleInstance::privateFolder(env_);
     if (!folder.error.empty()) {
         log_.write("varnok: no private folder for the instance socket: " + folder.error);
-        return Claim::first;
+        return first();
     }
     single_ = std::make_unique<SingleInstance>(folder.path / SingleInstance::socketName, filter_);
     single_->beginStart();
@@ -24,7 +24,7 @@ LaterStarts::Claim DesktopLaterStarts::claim(const std::vector<std::string>& url
         if (!single_->listen()) {
             log_.write("varnok: cannot listen for later starts: " + single_->error());
             single_.reset();
-            return Claim::first;
+            return first();
         }
         break;
     }
@@ -39,6 +39,11 @@ LaterStarts::Claim DesktopLaterStarts::claim(const std::vector<std::string>& url
         log_.note("varnok: a later start asked to reopen", verbose);
         if (onReopen) onReopen();
     };
+    return first();
+}
+
+LaterStarts::Claim DesktopLaterStarts::first() {
+    if (onFirst) onFirst();
     return Claim::first;
 }
 

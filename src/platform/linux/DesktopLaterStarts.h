@@ -7,6 +7,7 @@
 #include "platform/SystemLog.h"
 #include "platform/linux/SingleInstance.h"
 
+#include <functional>
 #include <memory>
 
 namespace varnok::platform {
@@ -16,8 +17,11 @@ public:
     DesktopLaterStarts(const Environment& env, SystemLog& log, LinkFilter filter);
     Claim claim(const std::vector<std::string>& urls) override;
     std::vector<std::int32_t> otherInstances() const override;
+    // Called when a claim finds this process the one that stays, before claim returns.
+    std::function<void()> onFirst;
 
 private:
+    Claim first();
     const Environment& env_;
     SystemLog& log_;
     LinkFilter filter_;

@@ -164,6 +164,9 @@ void DesktopPlatform::useX11(const std::string& display) {
         return;
     }
     x11_->setKeyboardType(simulated_.keyboardType);
+    // A mapping found at start is a crash's leftover only to the copy that stays: a later start
+    // that hands over finds the running copy's.
+    laterStarts_.onFirst = [this] { x11_->restoreCapsIfLeft(); };
     x11HotKeys_ = std::make_unique<X11HotKeys>(*x11_);
     x11Taps_ = std::make_unique<X11EventTaps>(*x11_, simulated_);
     x11Post_ = std::make_unique<X11EventPost>(*x11_, post_);

@@ -9,7 +9,8 @@
 
 namespace varnok::platform {
 
-std::unique_ptr<X11ClipWorker> X11ClipWorker::start(const std::string& display, xcb_connection_t* main, xcb_window_t session) {
+std::unique_ptr<X11ClipWorker> X11ClipWorker::start(const std::string& display, xcb_connection_t* main, xcb_window_t session,
+                                                    const char* selection) {
     auto w = std::unique_ptr<X11ClipWorker>(new X11ClipWorker);
     w->main_ = main;
     w->c_ = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
@@ -24,7 +25,8 @@ std::unique_ptr<X11ClipWorker> X11ClipWorker::start(const std::string& display, 
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(w->c_, 0, w->window_, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-    w->clipboard_ = w->atom("CLIPBOARD");
+    // The selection it pastes through (named clipboard_ for the one it mostly is).
+    w->clipboard_ = w->atom(selection);
     w->targets_ = w->atom("TARGETS");
     w->utf8_ = w->atom("UTF8_STRING");
     w->text_ = w->atom("TEXT");
@@ -50,10 +52,29 @@ X11ClipWorker::~X11ClipWorker() {
     xcb_disconnect(c_);
 }
 
-void X11ClipWorker::offer(std::string text) {
+std::uint64_t X11ClipWorker::offer(std::string text) {
+    std::uint64_t n = 0;
     {
         std::lock_guard g(lock_);
         offered_.push_back(std::move(text));
+        n = ++offers_;
+    }
+    wake();
+    return n;
+}
+
+void X11ClipWorker::pasted(std::uint64_t n) {
+    {
+        std::lock_guard g(lock_);
+        pastedUpTo_ = std::max(pastedUpTo_, n);
+    }
+    wake();
+}
+
+void X11ClipWorker::finish(std::uint64_t n) {
+    {
+        std::lock_guard g(lock_);
+        finishedUpTo_ = std::max(finishedUpTo_, n);
     }
     wake();
 }
@@ -106,9 +127,24 @@ void X11ClipWorker::run() {
 
 void X11ClipWorker::handle(xcb_generic_event_t* ev) {
     switch (ev->response_type & 0x7f) {
-    case XCB_CLIENT_MESSAGE:
+    case XCB_CLIENT_MESSAGE: {
+        std::uint64_t pastedUpTo = 0, finishedUpTo = 0;
+        {
+            std::lock_guard g(lock_);
+            pastedUpTo = pastedUpTo_;
+            finishedUpTo = finishedUpTo_;
+        }
+        if (phase_ == Phase::pasting && current_ <= finishedUpTo) {
+            restore();
+            break;
+        }
+        if (phase_ == Phase::pasting && !armed_ && current_ <= pastedUpTo) {
+            armed_ = true;
+            deadline_ = Clock::now() + std::chrono::seconds(2);
+        }
         if (phase_ == Phase::idle) begin();
         break;
+    }
     case XCB_SELECTION_NOTIFY: {
         auto& n = *reinterpret_cast<xcb_selection_notify_event_t*>(ev);
         if (n.requestor != window_ || n.selection != clipboard_) break;
@@ -234,6 +270,7 @@ void X11ClipWorker::begin() {
         if (offered_.empty()) return;
         pasting_ = std::move(offered_.front());
         offered_.pop_front();
+        current_ = offers_ - offered_.size();
     }
     phase_ = Phase::targets;
     heard();
@@ -282,7 +319,17 @@ void X11ClipWorker::take() {
     xcb_set_selection_owner(c_, window_, clipboard_, time_);
     holding_ = true;
     phase_ = Phase::pasting;
-    deadline_ = Clock::now() + std::chrono::seconds(2);
+    // The wait for the application starts with the paste key; a session that never sends it
+    // leaves the clipboard no longer than this.
+    armed_ = false;
+    deadline_ = Clock::now() + std::chrono::seconds(30);
+    {
+        std::lock_guard g(lock_);
+        if (current_ <= pastedUpTo_) {
+            armed_ = true;
+            deadline_ = Clock::now() + std::chrono::seconds(2);
+        }
+    }
     tell(ready);
 }
 
@@ -305,6 +352,7 @@ void X11ClipWorker::tell(News news) {
     m.window = session_;
     m.type = news_;
     m.data.data32[0] = news;
+    m.data.data32[1] = clipboard_;
     xcb_send_event(c_, 0, session_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
     xcb_flush(c_);
 }

@@ -30,14 +30,22 @@ public:
     // The largest piece sent at once; bigger contents go in pieces of this size.
     static constexpr std::size_t piece = 256 * 1024;
 
-    // session: the session's connection (main thread only) and its window for the news.
-    static std::unique_ptr<X11ClipWorker> start(const std::string& display, xcb_connection_t* main, xcb_window_t session);
+    // session: the session's connection (main thread only) and its window for the news, which
+    // name the selection (second word). selection: the CLIPBOARD, or PRIMARY for a terminal's paste.
+    static std::unique_ptr<X11ClipWorker> start(const std::string& display, xcb_connection_t* main, xcb_window_t session,
+                                                const char* selection = "CLIPBOARD");
     ~X11ClipWorker();
     X11ClipWorker(const X11ClipWorker&) = delete;
     X11ClipWorker& operator=(const X11ClipWorker&) = delete;
 
-    // Main thread: the next text to paste.
-    void offer(std::string text);
+    // Main thread: the next text to paste; its number, counted from 1.
+    std::uint64_t offer(std::string text);
+    // Main thread: the paste key of text n is out: its wait for the application starts now (until
+    // then it waits as long as the other selection takes to be ready).
+    void pasted(std::uint64_t n);
+    // Main thread: the paste of text n is over (the other selection was read): what the user had
+    // comes back now.
+    void finish(std::uint64_t n);
 
 private:
     X11ClipWorker() = default;
@@ -80,6 +88,7 @@ private:
     std::thread thread_;
     std::mutex lock_;
     std::deque<std::string> offered_;
+    std::uint64_t offers_ = 0, pastedUpTo_ = 0, finishedUpTo_ = 0;
     bool quit_ = false;
     xcb_connection_t* main_ = nullptr;
     // The worker's own.
@@ -87,6 +96,8 @@ private:
     bool holding_ = false;
     std::vector<Saved> saved_;
     std::string pasting_;
+    std::uint64_t current_ = 0;   // the number of the text being pasted
+    bool armed_ = false;          // its paste key is out
     std::vector<xcb_atom_t> wanted_;
     std::size_t next_ = 0;
     xcb_window_t owner_ = 0;

@@ -67,8 +67,9 @@ void X11Session::Impl::handle(xcb_generic_event_t* ev) {
     case XCB_CLIENT_MESSAGE: {
         auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
         if (m->window != clip.window || m->type != clipNews) break;
-        if (m->data.data32[0] == X11ClipWorker::ready) clipReady();
-        else clipDone();
+        const int worker = m->data.data32[1] == XCB_ATOM_PRIMARY ? 1 : 0;
+        if (m->data.data32[0] == X11ClipWorker::ready) clipReady(worker);
+        else clipDone(worker);
         break;
     }
     case XCB_PROPERTY_NOTIFY: {
@@ -154,9 +155,9 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
     xcb_map_window(d->c, d->holdWindow);   // a grab needs a viewable window
     xcb_flush(d->c);
     d->clipWorker = X11ClipWorker::start(display, d->c, d->clip.window);
+    d->primaryWorker = X11ClipWorker::start(display, d->c, d->clip.window, "PRIMARY");
     d->findSpares();
     auto session = std::unique_ptr<X11Session>(new X11Session(std::move(d)));
-    session->restoreCapsIfLeft();
     session->sync();
     return session;
 }
@@ -173,6 +174,7 @@ X11Session::~X11Session() {
     if (d.capsMapped) mapCapsToF18(false);
     d.unbindSpares();
     d.clipWorker.reset();
+    d.primaryWorker.reset();
     d.roundTrip();
 }
 

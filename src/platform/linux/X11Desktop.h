@@ -66,7 +66,8 @@ public:
     // holds (nothing could let it go) and comes back as the user had set it.
     void mapCapsToF18(bool on);
     bool capsMapped() const;
-    // Puts Caps Lock back when the keymap still has this program's mapping (after a crash).
+    // Puts Caps Lock back when the keymap still has this program's mapping (after a crash). Only the
+    // copy that stays may call it: a later start that hands over finds the running copy's mapping.
     void restoreCapsIfLeft();
 
     // Where the primary monitor's top left is on the root window: the taps' pointer events are
@@ -146,6 +147,10 @@ public:
     // Text goes key by key through the keymap, or through the clipboard and Ctrl+V; a scroll is
     // one wheel button press per line.
     bool postsWholeEvents() const override { return false; }
+    // Into a terminal: the text is offered as the clipboard and the primary selection both and
+    // Shift+Insert pastes it (xterm and rxvt read the selection, the others the clipboard), a line
+    // break going as Return; both come back to the user's once the terminal has read them.
+    bool pasteText(const std::string& text) override;
 
 private:
     X11Session& session_;
@@ -201,6 +206,9 @@ public:
     std::function<void(double seconds, std::function<void()>)> after;
     static constexpr double kWindowWait = 30;
 
+    // Whether the front window is a terminal emulator's, whose paste key is not Ctrl+V.
+    bool frontIsTerminal() const;
+
 private:
     void frontChanged();
     void clientsChanged();
@@ -233,6 +241,7 @@ private:
     struct Entry {
         std::string id, name, wmClass, exec;
         std::filesystem::path location;
+        bool terminal = false;   // its categories name it a TerminalEmulator
     };
     mutable std::optional<std::vector<Entry>> entries_;
 };

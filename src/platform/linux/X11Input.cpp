@@ -44,12 +44,17 @@ void X11Session::Impl::applyGrab() {
 // the keyboard (those keys come to it, raw events too), then gives way to the XInput 2 hold
 // (the server refuses that one over a core grab).
 void X11Session::Impl::holdFrozen() {
+    // With the server held between the core grab's end and the hold, so that no key of another
+    // client's (a key typed through XTEST) reaches the application in between.
+    xcb_grab_server(c);
     caughtFrom = xcb_grab_keyboard(c, 0, holdWindow ? holdWindow : root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                                    XCB_GRAB_MODE_ASYNC).sequence;
     xcb_discard_reply(c, caughtFrom);
     caughtTo = xcb_ungrab_keyboard(c, XCB_CURRENT_TIME).sequence;
     grabKeyboard();
     serverGrabbed = false;
+    applyGrab();
+    xcb_ungrab_server(c);
 }
 
 bool X11Session::Impl::failed(xcb_connection_t* c, xcb_void_cookie_t cookie) {
@@ -381,7 +386,10 @@ void X11Session::Impl::rawKey(std::uint8_t code, bool down, bool own, bool throu
         }
     } else if (held) {
         const bool nobodys = !down && hotTook[code];
-        if (!down && swallowed[code]) {
+        // The up of a key the program took is its own too, whatever the taps say of it now (one
+        // that lost its rule or its tap meanwhile): the application never saw the down.
+        const bool taken = !down && swallowed[code];
+        if (taken) {
             swallowed[code] = false;
             hotTook[code] = false;
         }
@@ -389,7 +397,7 @@ void X11Session::Impl::rawKey(std::uint8_t code, bool down, bool own, bool throu
             const HotKeyID id = std::exchange(hotIds[code], HotKeyID{});
             if (onHotKeyUp && (id.signature || id.id)) onHotKeyUp(id);
         }
-        if (pass && !nobodys) send(e);
+        if (pass && !nobodys && !(taken && !appHas[code])) send(e);
         // A key the taps took while the keyboard was held: its up is theirs too.
         if (down && !pass) swallowed[code] = true;
     }
@@ -429,9 +437,14 @@ void X11Session::Impl::corePress(std::uint8_t code, std::uint16_t state) {
     }
     const bool fromPassive = !grabbed;
     if (fromPassive) {
-        // A hot key's grab holds the keyboard until the key goes up: hold it ourselves.
+        // A hot key's grab holds the keyboard until the key goes up: hold it ourselves, with the
+        // server held from the one to the other, so that the key's up cannot fall between them
+        // and reach the application alone.
+        xcb_grab_server(c);
         xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
         grabKeyboard();
+        applyGrab();
+        xcb_ungrab_server(c);
         swallowed[code] = true;
         hotTook[code] = true;
     }

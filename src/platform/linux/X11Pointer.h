@@ -86,6 +86,7 @@ public:
     bool canPressKey(std::int64_t keyCode) const override { return keys_.canPressKey(keyCode); }
     bool postsKeyboardType() const override { return keys_.postsKeyboardType(); }
     bool postsWholeEvents() const override { return keys_.postsWholeEvents(); }
+    bool pasteText(const std::string& text) override { return keys_.pasteText(text); }
 
 private:
     EventPost& keys_;

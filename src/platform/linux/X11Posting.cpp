@@ -118,10 +118,7 @@ void X11Session::Impl::typeText(const std::string& text, std::uint64_t /*flags*/
         if (!codeOf(keysymOfChar(ch), &shifted)) typeable = false;
     }
     if (!typeable) {
-        texts.push_back(text);
-        Out o;
-        o.text = true;
-        outbox.push_back(o);
+        pushPaste(text, frontIsTerminal && frontIsTerminal());
         return;
     }
     for (char32_t ch : chars) {
@@ -140,31 +137,53 @@ void X11Session::Impl::typeText(const std::string& text, std::uint64_t /*flags*/
     }
 }
 
-// The text at the front of the outbox goes to the clipboard's worker, which tells when it
-// holds the clipboard (clipReady) and when the application has taken the text (clipDone).
-void X11Session::Impl::startText() {
-    if (!clipWorker) {   // no clipboard: the text is lost, as a paste into nowhere
-        texts.pop_front();
-        return;
-    }
-    clip.phase = Clip::Phase::reading;
-    clipWorker->offer(std::move(texts.front()));
-    texts.pop_front();
+void X11Session::Impl::pushPaste(std::string text, bool terminal) {
+    texts.push_back({std::move(text), terminal, terminal});
+    Out o;
+    o.text = true;
+    outbox.push_back(o);
 }
 
-// Ctrl+V goes before whatever waits behind the text.
-void X11Session::Impl::clipReady() {
-    if (clip.phase != Clip::Phase::reading) return;
+// The text at the front of the outbox goes to the selections' workers, which tell when they hold
+// their selection (clipReady) and when the application has taken the text (clipDone).
+void X11Session::Impl::startText() {
+    Paste paste = std::move(texts.front());
+    texts.pop_front();
+    X11ClipWorker* workers[2] = {clipWorker.get(), paste.primary ? primaryWorker.get() : nullptr};
+    clip.readyOwed = 0;
+    for (int i = 0; i < 2; ++i) {
+        clip.inPaste[std::size_t(i)] = workers[i] != nullptr;
+        if (!workers[i]) continue;
+        clip.serial[std::size_t(i)] = workers[i]->offer(paste.text);
+        ++clip.readyOwed;
+    }
+    if (clip.readyOwed == 0) return;   // no clipboard: the text is lost, as a paste into nowhere
+    clip.terminalKey = paste.terminalKey;
+    clip.phase = Clip::Phase::reading;
+}
+
+// The paste key goes before whatever waits behind the text, once every selection holds it.
+void X11Session::Impl::clipReady(int worker) {
+    if (clip.phase != Clip::Phase::reading || !clip.inPaste[std::size_t(worker)]) return;
+    if (--clip.readyOwed > 0) return;
     outbox.pop_front();
     clip.phase = Clip::Phase::pasting;
     const std::size_t before = outbox.size();
     for (bool down : {true, false}) {
         Event v;
         v.type = down ? EventType::keyDown : EventType::keyUp;
-        v.keyCode = K::v;
-        v.flags = F::command;
+        v.keyCode = clip.terminalKey ? K::help : K::v;   // Insert, at the Help key's place
+        v.flags = clip.terminalKey ? F::shift : F::command;
         send(v);
     }
+    // A terminal reads its selection after the keys that follow its paste key: they wait.
+    if (clip.terminalKey) {
+        Out wait;
+        wait.barrier = true;
+        outbox.push_back(wait);
+    }
+    for (std::size_t i = 0; i < clip.inPaste.size(); ++i)
+        if (clip.inPaste[i]) workerAt(i)->pasted(clip.serial[i]);
     std::array<Out, 16> keys;
     std::size_t n = 0;
     while (outbox.size() > before && n < keys.size()) {
@@ -175,9 +194,21 @@ void X11Session::Impl::clipReady() {
     flush();
 }
 
-void X11Session::Impl::clipDone() {
-    if (clip.phase != Clip::Phase::pasting) return;
+void X11Session::Impl::clipDone(int worker) {
+    const auto w = std::size_t(worker);
+    if (clip.stale[w] > 0) {
+        --clip.stale[w];
+        return;
+    }
+    if (clip.phase != Clip::Phase::pasting || !clip.inPaste[w]) return;
+    // The terminal read one selection; the other gives the user's back on its own.
     clip.phase = Clip::Phase::idle;
+    for (std::size_t i = 0; i < clip.inPaste.size(); ++i)
+        if (i != w && clip.inPaste[i]) {
+            ++clip.stale[i];
+            workerAt(i)->finish(clip.serial[i]);
+        }
+    clip.inPaste = {};
     flush();
 }
 
@@ -193,7 +224,18 @@ void X11Session::Impl::closeBatch() {
     if (batches.empty() || batches.back().ungrab != 0) return;
     for (std::size_t code = lent._Find_first(); code < lent.size(); code = lent._Find_next(code))
         if (!deviceDown[code]) hiddenKey(std::uint8_t(code), true);
+    // The keyboard held again before the server goes on with other clients: a key of theirs
+    // (the user's typed through XTEST) in between would reach the application, the up of a
+    // taken key among them.
+    settleGrab();
     batches.back().ungrab = xcb_ungrab_server(c).sequence;
+}
+
+// Held while a key the program took, a lent one or a tap's decision waits.
+void X11Session::Impl::settleGrab() {
+    if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
+    else ungrabKeyboard();
+    applyGrab();
 }
 
 // Sends what waits: the applications receive it with the keyboard let go; the up of a key
@@ -209,6 +251,10 @@ void X11Session::Impl::flush() {
             continue;
         }
         const Out o = outbox.front();
+        if (o.barrier) {
+            if (clip.phase == Clip::Phase::pasting) break;
+            continue;
+        }
         if (o.asUser) {
             // Outside any batch, and into the grabs as the user's own key would come.
             closeBatch();
@@ -250,9 +296,7 @@ void X11Session::Impl::flush() {
     }
     closeBatch();
     // A lent key's up is the user's, for the taps alone.
-    if (swallowed.any() || lent.any() || tapsWaiting()) grabKeyboard();
-    else ungrabKeyboard();
-    applyGrab();
+    settleGrab();
     // A pump sends once, after its last event.
     if (!pumping) xcb_flush(c);
 }
@@ -262,6 +306,34 @@ void X11Session::Impl::flush() {
 std::uint64_t X11EventPost::flagsState(SourceState state) const {
     if (state == SourceState::privateState) return 0;
     return session_.impl().serverFlags();
+}
+
+bool X11EventPost::pasteText(const std::string& text) {
+    auto& d = session_.impl();
+    if (d.stub || !d.frontIsTerminal || !d.frontIsTerminal()) return false;
+    // A shell takes a pasted line break as text: each goes as the Return key.
+    auto enter = [&d] {
+        Event r;
+        r.keyCode = K::returnKey;
+        for (EventType type : {EventType::keyDown, EventType::keyUp}) {
+            r.type = type;
+            d.send(r);
+        }
+    };
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n' && text[i] != '\r') {
+            line += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (!line.empty()) d.pushPaste(std::move(line), true);
+        line.clear();
+        enter();
+    }
+    if (!line.empty()) d.pushPaste(std::move(line), true);
+    d.flush();
+    return true;
 }
 
 bool X11EventPost::canPressKey(std::int64_t keyCode) const {

@@ -208,6 +208,7 @@ struct X11Session::Impl {
         bool text = false;
         bool asUser = false;   // comes back to the taps as the user's key (a synthetic hardware key)
         bool lend = false;     // the user's modifier on the XTEST keyboard: let go (down false) or back
+        bool barrier = false;  // what follows waits until the paste before was read
     };
     bool postingAsUser = false;
     struct RawId {
@@ -265,18 +266,35 @@ struct X11Session::Impl {
 
     // Text the keymap cannot type goes through the clipboard (X11ClipWorker); what is posted after
     // a text waits until the text is on the clipboard, and a second text until the first was pasted.
+    // Into a terminal it goes as the primary selection too, pasted with the terminal's own key:
+    // the paste ends with the first selection read, and the other's news of that paste are stale.
+    struct Paste {
+        std::string text;
+        bool primary = false;       // as the primary selection too
+        bool terminalKey = false;   // Shift+Insert rather than Ctrl+V
+    };
     struct Clip {
         enum class Phase { idle, reading, pasting } phase = Phase::idle;
         xcb_window_t window = 0;   // where the worker's news arrive
+        bool terminalKey = false;
+        int readyOwed = 0;
+        std::array<bool, 2> inPaste{};   // the clipboard's worker, the primary selection's
+        std::array<int, 2> stale{};
+        std::array<std::uint64_t, 2> serial{};   // the paste's number at each worker
     } clip;
-    std::deque<std::string> texts;
-    std::unique_ptr<X11ClipWorker> clipWorker;
+    std::deque<Paste> texts;
+    std::unique_ptr<X11ClipWorker> clipWorker, primaryWorker;
+    // Set by the workspace: whether the front window is a terminal's.
+    std::function<bool()> frontIsTerminal;
+    void pushPaste(std::string text, bool terminal);
+    X11ClipWorker* workerAt(std::size_t i) const { return i == 0 ? clipWorker.get() : primaryWorker.get(); }
     // What the user's keys type, for the taps that only listen.
     std::unique_ptr<X11Keymap> typing;
     xcb_atom_t clipNews = 0;
 
     ~Impl() {
         clipWorker.reset();
+        primaryWorker.reset();
         if (c) xcb_disconnect(c);
     }
 
@@ -315,6 +333,7 @@ struct X11Session::Impl {
     xcb_window_t holdWindow = 0;
     void ungrabKeyboard() { grabbed = false; }
     void applyGrab();
+    void settleGrab();
     void holdFrozen();
     // The keys that came between holdFrozen's grab and its end went to it, not to any application.
     std::uint32_t caughtFrom = 0, caughtTo = 0;
@@ -350,8 +369,8 @@ struct X11Session::Impl {
     std::uint8_t byPlace(std::int64_t keyCode);
     void typeText(const std::string& text, std::uint64_t /*flags*/);
     void startText();
-    void clipReady();
-    void clipDone();
+    void clipReady(int worker);
+    void clipDone(int worker);
     void hiddenKey(std::uint8_t code, bool down);
     void closeBatch();
     void flush();

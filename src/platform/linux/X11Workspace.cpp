@@ -6,6 +6,7 @@
 #include "platform/linux/X11Launch.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,7 @@ X11Workspace::X11Workspace(X11Session& session, Workspace& rest, std::int32_t ow
     ownBundleID = rest.ownBundleID;
     session_.impl().onFront = [this] { frontChanged(); };
     session_.impl().onClients = [this] { clientsChanged(); };
+    session_.impl().frontIsTerminal = [this] { return frontIsTerminal(); };
     for (std::uint32_t w : session_.impl().clientList()) windows_.emplace_back(w, appOfWindow(w));
     front_ = frontmostApplication();
     session_.impl().front = front_ ? std::optional(front_->bundleID) : std::nullopt;
@@ -70,6 +72,35 @@ X11Workspace::X11Workspace(X11Session& session, Workspace& rest, std::int32_t ow
 X11Workspace::~X11Workspace() {
     session_.impl().onFront = nullptr;
     session_.impl().onClients = nullptr;
+    session_.impl().frontIsTerminal = nullptr;
+}
+
+// A terminal by its desktop entry's category, else by the window classes terminals give.
+bool X11Workspace::frontIsTerminal() const {
+    auto& d = session_.impl();
+    const auto window = d.cardinal(d.root, d.activeWindow);
+    if (!window || *window == 0) return false;
+    const std::string cls = d.textProperty(*window, XCB_ATOM_WM_CLASS);
+    std::string lower;
+    for (char ch : cls) lower += ch == '\0' ? '\n' : char(std::tolower(static_cast<unsigned char>(ch)));
+    static const char* const kTerminals[] = {
+        "xterm", "uxterm", "urxvt", "rxvt", "st", "st-256color", "stterm", "alacritty", "kitty", "gnome-terminal",
+        "gnome-terminal-server", "org.gnome.terminal", "konsole", "org.kde.konsole", "xfce4-terminal", "terminator",
+        "tilix", "com.gexperts.tilix", "lxterminal", "mate-terminal", "qterminal", "terminology", "foot", "footclient",
+        "wezterm", "org.wezfurlong.wezterm", "eterm", "aterm", "mlterm", "sakura", "guake", "tilda", "kgx",
+        "org.gnome.console", "roxterm", "yakuake", "cool-retro-term", "deepin-terminal", "ptyxis", "org.gnome.ptyxis",
+        "contour", "lilyterm", "x-terminal-emulator"};
+    std::istringstream names(lower);
+    for (std::string name; std::getline(names, name);)
+        for (const char* t : kTerminals)
+            if (name == t) return true;
+    // The entries as they are now: a terminal may have been installed since they were read.
+    entries_.reset();
+    const RunningApp app = appOfWindow(*window);
+    if (!entries_ || app.location.empty()) return false;
+    for (const auto& e : *entries_)
+        if (e.location == app.location) return e.terminal;
+    return false;
 }
 
 void X11Workspace::openApplication(const std::filesystem::path& app, const OpenOptions& options, OpenCompletion completion) {
@@ -242,6 +273,8 @@ RunningApp X11Workspace::appOf(std::int32_t pid, const std::string& wmInstance, 
                     if (!main) continue;
                     if (line.rfind("Name=", 0) == 0) e.name = line.substr(5);
                     if (line.rfind("StartupWMClass=", 0) == 0) e.wmClass = line.substr(15);
+                    if (line.rfind("Categories=", 0) == 0)
+                        e.terminal = (";" + line.substr(11) + ";").find(";TerminalEmulator;") != std::string::npos;
                     if (line.rfind("Exec=", 0) == 0) {
                         std::istringstream words(line.substr(5));
                         words >> e.exec;

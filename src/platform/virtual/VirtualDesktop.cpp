@@ -449,6 +449,13 @@ void VirtualDesktop::enter(Event event) {
     } else if (event.type == EventType::keyUp && hotKeyDown_.erase(event.keyCode)) {
         return;
     }
+    // What the applications saw go down, so that a key coming up as Caps Lock again ends only there.
+    if (event.type == EventType::keyDown && !event.autorepeat) {
+        reachedDown_.insert(event.keyCode);
+    } else if (event.type == EventType::keyUp) {
+        const bool seen = reachedDown_.erase(event.keyCode) > 0;
+        if (depth_ == tapsOnly_ && !seen) return;
+    }
     // The program's own windows get what the key types, as its monitors do.
     if ((event.type == EventType::keyDown || event.type == EventType::keyUp) && event.characters.empty() &&
         ownWindows.keyWindow())
@@ -590,7 +597,12 @@ void VirtualDesktop::release(std::int64_t code) {
     registry_->spareKey = held_.extract(it);
     if (modifierKey(acts)) return modifierEvent(acts);
     if (acts == kCapsLock) return;   // Caps Lock reports its state changes only
+    // Pressed as another key and mapped back to Caps Lock meanwhile, it comes up as Caps Lock,
+    // which changes no state: an application that never saw the key go down gets no up. A tap
+    // still reads it as the key it went down as.
+    tapsOnly_ = mapped(code) == kCapsLock ? depth_ + 1 : 0;
     enter(deviceKeyEvent(EventType::keyUp, acts));
+    tapsOnly_ = 0;
 }
 
 void VirtualDesktop::autoRepeat(std::int64_t code) {

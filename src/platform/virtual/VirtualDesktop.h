@@ -200,6 +200,8 @@ private:
     std::optional<std::pair<AXElement, std::string>> mouseWindow_;
     std::map<std::string, std::vector<VirtualWindow>> atLaunch_;
     int depth_ = 0;
+    int tapsOnly_ = 0;   // the depth of a device event for the taps alone (0: none)
+    std::set<std::int64_t> reachedDown_;   // keys whose down the applications got, not yet up
     std::map<std::uint64_t, std::pair<std::uint64_t, LocalMonitor>> monitors_;
     std::map<std::uint64_t, std::pair<std::uint64_t, GlobalMonitor>> globals_;
     std::uint64_t nextMonitor_ = 1;

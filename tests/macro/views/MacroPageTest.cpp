@@ -676,6 +676,30 @@ TEST_F(MacroEditorActions, TheTrialHidesRunsAndRefreshesOnTheVirtualClock) {
     EXPECT_EQ(model.runLogVersion.get(), version + 2);
 }
 
+// Only on a Linux desktop with no status area, where nothing else could bring the window back,
+// does it come back once the trial's run ends.
+TEST_F(MacroEditorActions, TheTrialShowsTheWindowAgainOnlyWhereNothingElseCan) {
+    Macro m = named("M", "", 1);
+    model.macros.set({m});
+    struct Case {
+        bool macDesktop, tray, hiddenAfter;
+    };
+    std::size_t runs = 0;
+    for (const Case c : {Case{false, false, false}, Case{false, true, true}, Case{true, false, true}, Case{true, true, true}}) {
+        platform.macDesktop = c.macDesktop;
+        bar.hasTray = c.tray;
+        build();
+        pane->editor()->trial();
+        clock.advance(0.4);
+        ASSERT_EQ(standIns.runs.size(), ++runs);
+        EXPECT_TRUE(platform.workspace->ownHidden());
+        standIns.runs.back().done("ok");
+        EXPECT_EQ(platform.workspace->ownHidden(), c.hiddenAfter) << c.macDesktop << c.tray;
+        platform.workspace->activateOwn();
+        clock.advance(0.6);
+    }
+}
+
 TEST_F(MacroEditorActions, RestoreKeepsGroupOffMacsAndKeyboardMaestro) {
     Macro m = named("今", "経理", 1);
     m.offMacs = {"Book"};
