@@ -1,5 +1,6 @@
 // The macro page at size, off-screen: the page over 1,000 and 10,000 macros in 30 groups built and
-// laid out, one search keystroke's refresh, one step edit (the model's assignment with the page's
+// laid out, the page opened on a trash of 100 and 1,000 macros, one search keystroke's refresh at
+// 1,000 and 10,000 macros (and the first keystroke after the page opened), one step edit (the model's assignment with the page's
 // list and editor following it, the same assignment without a page for comparison, and the same
 // over a model that keeps undo, its cache and its file), and the editor's
 // refresh over an unchanged run log of 5,000 lines. Run with --benchmark_repetitions for medians.
@@ -11,10 +12,13 @@
 #include "app/Core.h"
 #include "app/Engines.h"
 #include "base/VirtualClock.h"
+#include "macro/MacroModel.h"
 #include "macro/MacroRunLog.h"
+#include "macro/MacroTrash.h"
 #include "macro/views/MacroEditor.h"
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
+#include "macro/views/MacroTrashView.h"
 #include "macro/MacrosFile.h"
 #include "platform/qt/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualPlatform.h"
@@ -23,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -57,8 +62,10 @@ struct Desk : bench::ModelDesk {
         model->load();
         clock.runPending();
     }
-    std::unique_ptr<MacroPane> pane() {
-        auto p = std::make_unique<MacroPane>(PaneServices{*model, core->engines().prefs, simulated.platform}, standIns.links());
+    PaneServices services() { return PaneServices{*model, core->engines().prefs, simulated.platform}; }
+    std::unique_ptr<MacroPane> pane() { return pane(standIns.links()); }
+    std::unique_ptr<MacroPane> pane(MacroPaneLinks links) {
+        auto p = std::make_unique<MacroPane>(services(), std::move(links));
         p->resize(1100, 760);
         p->show();
         QApplication::processEvents();
@@ -80,8 +87,47 @@ void PaneOverAThousandMacros(benchmark::State& state) {
 }
 BENCHMARK(PaneOverAThousandMacros)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The page opened while it shows the trash, over ten macros: the trash's rows are most of it.
+void PaneOnItsTrash(benchmark::State& state) {
+    Desk desk(10);
+    const int count = static_cast<int>(state.range(0));
+    std::vector<TrashedMacro> trash;
+    const TimePoint now = desk.clock.now();
+    for (int i = 0; i < count; ++i) {
+        TrashedMacro e;
+        e.macro = bench::macroLibrary(1, 1).front();
+        e.macro.name = "消したマクロ " + std::to_string(i);
+        e.deletedAt = std::floor(now - 60.0 * i);
+        e.machine = "Studio";
+        if (i % 3 == 0) {
+            RemapRule r = RemapRule::make(true, std::uint32_t(i), 0, RemapTrigger::press);
+            r.target = RemapTarget::make(RemapTargetKind::macro);
+            r.target.macro = e.macro.id;
+            e.rules.push_back(r);
+        }
+        trash.push_back(std::move(e));
+    }
+    desk.model->macroTrash.set(std::move(trash));
+    desk.model->showMacroTrash.set(true);
+    // The trash page itself, as the program's macro feature links it.
+    MacroPaneLinks links = desk.standIns.links();
+    links.showTrash = &desk.model->showMacroTrash;
+    links.trashCount = [&desk] { return desk.model->macroTrash->size(); };
+    links.trashView = [services = desk.services()](QWidget* parent) -> QWidget* { return new MacroTrashView(services, parent); };
+    for (auto _ : state) {
+        std::unique_ptr<MacroPane> pane;
+        bench::countedPart([&] { pane = desk.pane(links); });
+        benchmark::DoNotOptimize(pane.get());
+        state.PauseTiming();
+        pane.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(PaneOnItsTrash)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void SearchKeystroke(benchmark::State& state) {
-    Desk desk;
+    Desk desk(static_cast<int>(state.range(0)));
     auto pane = desk.pane();
     bool longer = false;
     for (auto _ : state) {
@@ -91,7 +137,24 @@ void SearchKeystroke(benchmark::State& state) {
         longer = !longer;
     }
 }
-BENCHMARK(SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(SearchKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The first letter typed after the page opened: nothing searched before it.
+void FirstSearchKeystroke(benchmark::State& state) {
+    Desk desk(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pane = desk.pane();
+        state.ResumeTiming();
+        pane->list()->setQuery("1");
+        QApplication::processEvents();
+        state.PauseTiming();
+        pane.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FirstSearchKeystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void StepEdit(benchmark::State& state, bool withPane, bool loaded) {
     Desk desk(static_cast<int>(state.range(0)), loaded);

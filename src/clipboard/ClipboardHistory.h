@@ -16,6 +16,7 @@
 #include "base/WeakGuard.h"
 #include "clipboard/ClipItem.h"
 #include "clipboard/ClipboardSettings.h"
+#include "clipboard/ClipboardState.h"
 #include "links/ModelLinks.h"
 
 #include <cstdint>
@@ -95,6 +96,8 @@ public:
     std::optional<std::filesystem::path> imageURL(const ClipItem& item) const;
     // Puts the entry back on the clipboard; false when its picture is gone or the write refused.
     bool put(const ClipItem& item);
+    // The entries' folded texts, kept from one picker to the next.
+    ClipSearchTexts& searchTexts() const { return searchTexts_; }
 
     std::filesystem::path folder() const;
     std::filesystem::path file() const { return folder() / fileName; }
@@ -136,6 +139,7 @@ private:
     bool loaded_ = false;
     bool damaged_ = false;
     WeakGuard guard_;
+    mutable ClipSearchTexts searchTexts_;
 };
 
 } // namespace varnok

@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace varnok {
@@ -104,59 +105,146 @@ std::vector<std::string> words(std::string_view q) {
     return out;
 }
 
-struct Word {
-    std::string plain;
-    std::string kana;   // empty when the word has no kana: the second search cannot differ
-};
+using Word = ClipboardState::Word;
+
+std::vector<Word> foldedWords(const std::string& query) {
+    std::vector<Word> ws;
+    for (const std::string& w : words(query)) ws.push_back({folded(w), hasKana(w) ? folded(katakana(w)) : std::string()});
+    return ws;
+}
+
+std::string searchedText(const ClipItem& item) { return item.kind == ClipItem::Kind::image ? item.title() : item.text; }
+
+bool holdsAll(ClipSearchTexts::Texts& t, const std::vector<Word>& ws) {
+    for (const Word& w : ws) {
+        if (t.plain.find(w.plain) != std::string::npos) continue;
+        if (!w.kana.empty()) {
+            if (!t.kana) t.kana = folded(katakana(t.searched));
+            if (t.kana->find(w.kana) != std::string::npos) continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Whether an entry that holds every word of now surely holds every word of was: each word of was
+// lies inside one of now, in both its forms (an entry found by the katakana form of now's word
+// holds the katakana form of was's).
+bool narrows(const std::vector<Word>& was, const std::vector<Word>& now) {
+    for (const Word& o : was) {
+        const bool held = std::any_of(now.begin(), now.end(), [&](const Word& n) {
+            if (n.plain.find(o.plain) == std::string::npos) return false;
+            return n.kana.empty() || (!o.kana.empty() && n.kana.find(o.kana) != std::string::npos);
+        });
+        if (!held) return false;
+    }
+    return true;
+}
 
 } // namespace
 
+ClipSearchTexts::Texts& ClipSearchTexts::of(const ClipItem& item) {
+    Texts& t = texts_[item.id];
+    if (item.kind == ClipItem::Kind::image) {
+        std::string title = item.title();
+        if (t.searched != title || t.plain.empty()) {
+            t = Texts{std::move(title), {}, std::nullopt};
+            t.plain = folded(t.searched);
+        }
+    } else if (t.searched != item.text || (t.plain.empty() && !item.text.empty())) {
+        t = Texts{item.text, folded(item.text), std::nullopt};
+    }
+    return t;
+}
+
+void ClipSearchTexts::keepOnly(const std::vector<ClipItem>& items) {
+    if (texts_.size() < 2 * items.size() + 64) return;
+    std::unordered_map<Uuid, Texts> kept;
+    for (const ClipItem& item : items)
+        if (auto it = texts_.find(item.id); it != texts_.end()) kept.emplace(item.id, std::move(it->second));
+    texts_ = std::move(kept);
+    ++generation_;
+}
+
 std::vector<ClipItem> ClipboardState::filter(const std::vector<ClipItem>& items, const std::string& query) {
-    const std::vector<std::string> split = words(query);
-    if (split.empty()) return items;
-    std::vector<Word> ws;
-    for (const std::string& w : split) ws.push_back({folded(w), hasKana(w) ? folded(katakana(w)) : std::string()});
+    const std::vector<Word> ws = foldedWords(query);
+    if (ws.empty()) return items;
     std::vector<ClipItem> out;
     for (const ClipItem& item : items) {
-        const std::string searched = item.kind == ClipItem::Kind::image ? item.title() : item.text;
-        const std::string plain = folded(searched);
-        std::optional<std::string> kana;
-        bool all = true;
-        for (const Word& w : ws) {
-            if (plain.find(w.plain) != std::string::npos) continue;
-            if (!w.kana.empty()) {
-                if (!kana) kana = folded(katakana(searched));
-                if (kana->find(w.kana) != std::string::npos) continue;
-            }
-            all = false;
-            break;
-        }
-        if (all) out.push_back(item);
+        const std::string searched = searchedText(item);
+        ClipSearchTexts::Texts t{searched, folded(searched), std::nullopt};
+        if (holdsAll(t, ws)) out.push_back(item);
     }
     return out;
 }
 
-std::vector<ClipItem> ClipboardState::shown() const { return filter(history.items.get(), query.get()); }
+ClipboardState::ClipboardState(ClipboardHistory& history) : history(history) {}
+
+const std::vector<std::size_t>& ClipboardState::shownAt() const {
+    std::shared_ptr<const std::vector<ClipItem>> items = history.items.shared();
+    const bool sameItems = last_.items == items;
+    if (sameItems && last_.query == query.get()) return last_.at;
+    std::vector<Word> ws = foldedWords(query.get());
+    std::vector<std::size_t> at;
+    std::vector<ClipSearchTexts::Texts*> texts;
+    ClipSearchTexts& kept = history.searchTexts();
+    if (sameItems && kept.generation() == last_.textsGeneration) texts = std::move(last_.texts);
+    if (ws.empty()) {
+        at.resize(items->size());
+        for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+    } else {
+        if (texts.size() != items->size()) {
+            if (!sameItems) kept.keepOnly(*items);
+            texts.resize(items->size());
+            for (std::size_t i = 0; i < items->size(); ++i) texts[i] = &kept.of((*items)[i]);
+        }
+        const bool narrowing = sameItems && !last_.words.empty() && narrows(last_.words, ws);
+        const auto keep = [&](std::size_t i) {
+            if (holdsAll(*texts[i], ws)) at.push_back(i);
+        };
+        if (narrowing)
+            for (std::size_t i : last_.at) keep(i);
+        else
+            for (std::size_t i = 0; i < items->size(); ++i) keep(i);
+    }
+    last_ = Last{std::move(items), query.get(), std::move(ws), std::move(at), std::move(texts), kept.generation()};
+    return last_.at;
+}
+
+std::shared_ptr<const std::vector<ClipItem>> ClipboardState::items() const {
+    shownAt();
+    return last_.items;
+}
+
+std::vector<ClipItem> ClipboardState::shown() const {
+    const std::vector<std::size_t>& at = shownAt();
+    std::vector<ClipItem> out;
+    out.reserve(at.size());
+    for (std::size_t i : at) out.push_back((*last_.items)[i]);
+    return out;
+}
 
 std::optional<ClipItem> ClipboardState::current() const {
-    std::vector<ClipItem> list = shown();
-    if (list.empty()) return std::nullopt;
+    const std::vector<std::size_t>& at = shownAt();
+    if (at.empty()) return std::nullopt;
+    const std::vector<ClipItem>& list = *last_.items;
     if (selected.get())
-        for (ClipItem& item : list)
-            if (item.id == *selected.get()) return std::move(item);
-    return std::move(list.front());
+        for (std::size_t i : at)
+            if (list[i].id == *selected.get()) return list[i];
+    return list[at.front()];
 }
 
 void ClipboardState::move(std::int64_t offset) {
-    const std::vector<ClipItem> list = shown();
-    if (list.empty()) return;
+    const std::vector<std::size_t>& at = shownAt();
+    if (at.empty()) return;
+    const std::vector<ClipItem>& list = *last_.items;
     std::int64_t i = 0;
     if (selected.get())
-        for (std::size_t k = 0; k < list.size(); ++k)
-            if (list[k].id == *selected.get()) i = static_cast<std::int64_t>(k);
-    std::int64_t j = std::min<std::int64_t>(i + offset, static_cast<std::int64_t>(list.size()) - 1);
+        for (std::size_t k = 0; k < at.size(); ++k)
+            if (list[at[k]].id == *selected.get()) i = static_cast<std::int64_t>(k);
+    std::int64_t j = std::min<std::int64_t>(i + offset, static_cast<std::int64_t>(at.size()) - 1);
     j = std::max<std::int64_t>(j, 0);
-    selected.set(list[static_cast<std::size_t>(j)].id);
+    selected.set(list[at[static_cast<std::size_t>(j)]].id);
 }
 
 } // namespace varnok

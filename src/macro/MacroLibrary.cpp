@@ -112,6 +112,69 @@ std::vector<Section> sectionsOf(const List& macros, std::string_view query) {
 }
 } // namespace
 
+bool Search::follow(const MacroSeries& macros) {
+    if (searched_ && macros.size() == kept_.size()) {
+        const auto changed = MacroSeries::changedRanges(kept_, macros);
+        if (changed->empty()) return true;
+        for (const auto& [first, last] : *changed)
+            for (std::size_t i = first; i < last; ++i)
+                if (!(kept_[i] == macros[i])) texts_[i] = Texts{};
+        kept_ = macros;
+        return false;
+    }
+    // Added, removed or moved: the texts go with their macro's id while it is the same.
+    std::unordered_map<Uuid, std::size_t> at;
+    for (std::size_t i = 0; i < kept_.size(); ++i) at.emplace(kept_[i].id, i);
+    std::vector<Texts> texts(macros.size());
+    for (std::size_t i = 0; i < macros.size(); ++i)
+        if (auto it = at.find(macros[i].id); it != at.end() && kept_[it->second] == macros[i])
+            texts[i] = std::move(texts_[it->second]);
+    texts_ = std::move(texts);
+    kept_ = macros;
+    return false;
+}
+
+bool Search::holds(std::size_t index, const std::string& word) {
+    Texts& t = texts_[index];
+    const Macro& m = kept_[index];
+    if (!t.head) {
+        t.name = searchFolded(m.name);
+        t.group = searchFolded(m.group);
+        t.head = true;
+        ++made_;
+    }
+    if (t.name.find(word) != std::string::npos || t.group.find(word) != std::string::npos) return true;
+    if (!t.steps) {
+        // A word holds no white space, so it never reaches over the line between two summaries.
+        for (const MacroStep& top : m.steps)
+            for (const MacroStep* step : top.all()) {
+                t.summaries += searchFolded(step->summary());
+                t.summaries += '\n';
+            }
+        t.steps = true;
+    }
+    return t.summaries.find(word) != std::string::npos;
+}
+
+const std::vector<char>& Search::hits(const MacroSeries& macros, std::string_view query) {
+    const bool same = follow(macros);
+    std::vector<std::string> words;
+    for (const std::string& t : terms(query)) words.push_back(searchFolded(t));
+    // Every word of the last query lies inside one of the new words: a macro the last one left
+    // out holds no more of the new.
+    const bool narrows = same && searched_ && std::all_of(words_.begin(), words_.end(), [&](const std::string& was) {
+        return std::any_of(words.begin(), words.end(), [&](const std::string& w) { return w.find(was) != std::string::npos; });
+    });
+    hits_.resize(macros.size(), 1);
+    for (std::size_t i = 0; i < macros.size(); ++i) {
+        if (narrows && !hits_[i]) continue;
+        hits_[i] = std::all_of(words.begin(), words.end(), [&](const std::string& w) { return holds(i, w); });
+    }
+    words_ = std::move(words);
+    searched_ = true;
+    return hits_;
+}
+
 std::vector<std::string> groups(const MacroSeries& macros) {
     std::vector<std::string> out;
     for (const Macro& m : macros)

@@ -116,6 +116,46 @@ protected:
     testing::ModelOverDesktop m;
 };
 
+// Typed on and back, over entries that change between two letters: at every step the picker
+// shows what the filter rule gives over the history as it is now, also where a longer word no
+// longer holds the shorter (a voicing mark joins the letter before it).
+TEST_F(PickerTest, EveryLetterShowsWhatTheFilterGives) {
+    history().items.set({clipText("ガイド"), clipText("かいぎ 12月"), clipText("会議 1月"), clipText("ｶｲｷﾞ")});
+    ClipboardState state(history());
+    struct Step {
+        const char* query;
+        std::vector<ClipItem> items;   // set before the query when not empty
+    };
+    const Step steps[] = {
+        {"か", {}},
+        {"が", {}},   // か and a combining voicing mark: ガ, which holds no カ
+        {"かい", {}},
+        {"かいぎ", {}},
+        {"かいぎ 1", {}},
+        {"かいぎ 12", {}},
+        {"かいぎ 12", {clipText("かいぎ 12日"), clipText("かいぎ 2月")}},
+        {"かいぎ 12月", {}},
+        {"かいぎ 1", {}},
+        {"1", {}},
+        {"", {}},
+    };
+    for (const Step& step : steps) {
+        if (!step.items.empty()) history().items.set(step.items);
+        state.query.set(step.query);
+        EXPECT_EQ(texts(state.shown()), texts(ClipboardState::filter(history().items.get(), step.query))) << step.query;
+    }
+    // An entry whose text changed under the same id is folded again.
+    std::vector<ClipItem> items = history().items.get();
+    state.query.set("12");
+    items[0].text = "かいぎ 3日";
+    history().items.set(items);
+    state.query.set("12日");
+    EXPECT_TRUE(state.shown().empty());
+    items[0].text = "12日";
+    history().items.set(items);
+    EXPECT_EQ(texts(state.shown()), std::vector<std::string>{"12日"});
+}
+
 TEST_F(PickerTest, OpensOverThePointersScreenAndMovesWithinTheList) {
     EXPECT_EQ(ClipboardCenter::placement(m.desktop.screens.list, m.desktop.screens.mainDisplay(), {720, 450}),
               (platform::Rect{360, 155, 720, 440}));

@@ -68,6 +68,39 @@ TEST(MacroLibrary, SectionsFindEveryWordByNameGroupAndStep) {
     EXPECT_EQ(MacroLibrary::groups(macros), (std::vector<std::string>{"連絡", "経理"}));
 }
 
+// The kept search chooses what sections() chooses at every keystroke, typed on, back and over a
+// list that changed between two of them, and folds only the macros that changed.
+TEST(MacroLibrary, TheKeptSearchFollowsTheQueryAndTheList) {
+    MacroSeries macros(fourMacros());
+    MacroLibrary::Search search;
+    const auto expect = [&](const std::string& query) {
+        std::vector<char> want(macros.size(), 0);
+        for (const auto& s : MacroLibrary::sections(macros, query))
+            for (const Macro* m : s.macros)
+                for (std::size_t i = 0; i < macros.size(); ++i)
+                    if (&std::as_const(macros)[i] == m) want[i] = 1;
+        EXPECT_EQ(search.hits(macros, query), want) << query;
+    };
+    for (const char* q : {"", "経", "経理", "経理 請", "経理 請求", "経理", "請求 経", "example", "exa", "zzz", ""}) expect(q);
+    const std::size_t made = search.textsMade();
+    EXPECT_EQ(made, macros.size());
+    expect("経理 請求");
+    EXPECT_EQ(search.textsMade(), made);
+    // An edit: a narrowing query after it still sees the changed macro.
+    expect("請求");
+    macros.edit(3).name = "請求の入力";
+    expect("請求書");
+    expect("請求の");
+    EXPECT_EQ(search.textsMade(), made + 1);
+    // Added before the others and removed: the texts go with their macros.
+    macros.insert(macros.begin(), grouped("請求の控え", ""));
+    expect("請求");
+    macros.erase(macros.begin() + 2);
+    expect("請求の");
+    expect("");
+    EXPECT_EQ(search.textsMade(), made + 2);
+}
+
 TEST(MacroLibrary, AccentsCountAndCaseDoesNot) {
     const std::vector<Macro> macros{grouped("Café Menu", ""), grouped("cafe", "")};
     EXPECT_EQ(namesOf(MacroLibrary::sections(macros, "CAFÉ")), "[] Café Menu;");

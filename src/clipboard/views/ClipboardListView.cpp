@@ -55,7 +55,9 @@ ClipboardRows::ClipboardRows(std::function<TimePoint()> now, QWidget* parent) : 
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void ClipboardRows::setRows(std::vector<ClipItem> shown, std::optional<Uuid> current, std::string empty) {
+void ClipboardRows::setRows(std::shared_ptr<const std::vector<ClipItem>> items, std::vector<std::size_t> shown,
+                            std::optional<Uuid> current, std::string empty) {
+    items_ = std::move(items);
     shown_ = std::move(shown);
     current_ = current;
     empty_ = std::move(empty);
@@ -66,14 +68,14 @@ void ClipboardRows::setRows(std::vector<ClipItem> shown, std::optional<Uuid> cur
 
 std::optional<QRect> ClipboardRows::rowRect(const Uuid& id) const {
     for (std::size_t i = 0; i < shown_.size(); ++i)
-        if (shown_[i].id == id) return QRect(padding, padding + rowHeight * int(i), width() - 2 * padding, rowHeight);
+        if (item(i).id == id) return QRect(padding, padding + rowHeight * int(i), width() - 2 * padding, rowHeight);
     return std::nullopt;
 }
 
 std::optional<ClipItem> ClipboardRows::itemAt(QPoint at) const {
     const int i = (at.y() - padding) / rowHeight;
     if (at.y() < padding || i < 0 || i >= int(shown_.size())) return std::nullopt;
-    return shown_[std::size_t(i)];
+    return item(std::size_t(i));
 }
 
 void ClipboardRows::paintEvent(QPaintEvent* event) {
@@ -91,10 +93,15 @@ void ClipboardRows::paintEvent(QPaintEvent* event) {
     const int first = std::max(0, (dirty.top() - padding) / rowHeight);
     const int last = std::min(int(shown_.size()) - 1, (dirty.bottom() - padding) / rowHeight);
     const TimePoint now = now_ ? now_() : 0;
+    // A row's time text changes only with the day it is shown on ("H:mm" today, else the date).
+    if (std::string day = formatDate(now, "yyyyMMdd", "en_US_POSIX"); day != timesDay_) {
+        timesDay_ = std::move(day);
+        times_.clear();
+    }
     const QFont titleFont = UIType::body();
     const QFont timeFont = UIType::monoDigits(UIType::font(11));
     for (int i = first; i <= last; ++i) {
-        const ClipItem& item = shown_[std::size_t(i)];
+        const ClipItem& item = this->item(std::size_t(i));
         const bool on = current_ && item.id == *current_;
         const QRectF row(padding, padding + rowHeight * i, width() - 2 * padding, rowHeight);
         if (on) {
@@ -106,7 +113,10 @@ void ClipboardRows::paintEvent(QPaintEvent* event) {
         const QRectF inner = row.adjusted(8, 0, -8, 0);
         MIcon::paint(p, QRectF(inner.left(), inner.top(), 16, inner.height()),
                      item.kind == ClipItem::Kind::image ? "image" : "text_snippet", 16, false, 400, subColor);
-        const QString time = QString::fromStdString(ClipboardRelative::text(item.at, now));
+        auto [kept, fresh] = times_.try_emplace(item.id);
+        if (fresh || kept->second.first != item.at)
+            kept->second = {item.at, QString::fromStdString(ClipboardRelative::text(item.at, now))};
+        const QString& time = kept->second.second;
         p.setFont(timeFont);
         const double timeWidth = QFontMetricsF(timeFont).horizontalAdvance(time);
         p.setPen(subColor);
@@ -215,17 +225,17 @@ ClipboardListView::ClipboardListView(ClipboardState& state, ClipboardHistory& hi
 ClipboardListView::~ClipboardListView() = default;
 
 void ClipboardListView::refresh() {
-    std::vector<ClipItem> shown = state_.shown();
+    const std::vector<std::size_t>& shown = state_.shownAt();
     const std::optional<ClipItem> current = state_.current();
     count_->setText(L("%@件", std::to_string(shown.size())));
-    rows_->setRows(std::move(shown), current ? std::optional<Uuid>(current->id) : std::nullopt, emptyText());
+    rows_->setRows(state_.items(), shown, current ? std::optional<Uuid>(current->id) : std::nullopt, emptyText());
     preview_->setItem(current, current ? history_.imageURL(*current) : std::nullopt);
 }
 
 std::string ClipboardListView::countText() const { return count_->text(); }
 
 std::string ClipboardListView::emptyText() const {
-    if (!state_.shown().empty()) return {};
+    if (!state_.shownAt().empty()) return {};
     return history_.items->empty() ? L("まだ何もコピーしていません") : L("当てはまるものはありません");
 }
 

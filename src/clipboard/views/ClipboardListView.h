@@ -12,7 +12,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
@@ -75,8 +77,10 @@ public:
     static constexpr int padding = 6;
 
     ClipboardRows(std::function<TimePoint()> now, QWidget* parent = nullptr);
-    void setRows(std::vector<ClipItem> shown, std::optional<Uuid> current, std::string empty);
-    const std::vector<ClipItem>& shown() const { return shown_; }
+    // The entries of items at the positions shown, kept without a copy.
+    void setRows(std::shared_ptr<const std::vector<ClipItem>> items, std::vector<std::size_t> shown,
+                 std::optional<Uuid> current, std::string empty);
+    std::size_t count() const { return shown_.size(); }
     // The row's rectangle; none for an id not shown.
     std::optional<QRect> rowRect(const Uuid& id) const;
     std::optional<ClipItem> itemAt(QPoint at) const;
@@ -91,11 +95,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    const ClipItem& item(std::size_t row) const { return (*items_)[shown_[row]]; }
+
     std::function<TimePoint()> now_;
-    std::vector<ClipItem> shown_;
+    std::shared_ptr<const std::vector<ClipItem>> items_;
+    std::vector<std::size_t> shown_;
     std::optional<Uuid> current_;
     std::string empty_;
     int painted_ = 0;
+    // The rows' time texts, for the day they were made on.
+    std::string timesDay_;
+    std::unordered_map<Uuid, std::pair<TimePoint, QString>> times_;
 };
 
 } // namespace varnok

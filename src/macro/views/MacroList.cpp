@@ -20,7 +20,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <unordered_set>
 
 namespace varnok {
 
@@ -61,7 +60,7 @@ MacroList::MacroList(const PaneServices& pane, const MacroPaneLinks& links, Requ
     search_->setPalette(pal);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         query_ = text.toStdString();
-        refresh();
+        refreshQuery();
     });
     line->addWidget(search_, 1);
     clear_ = new PaneIconButton("close", 16, L("検索を消す"), L("検索を消す"), [this] { setQuery(""); }, field, {16, 16});
@@ -290,20 +289,22 @@ void MacroList::refresh() {
     refreshDrafts(order, lit);
 
     // Every macro keeps its place in the whole list; the query only hides.
-    const auto all = MacroLibrary::sections(macros, "");
-    const auto shown = query_.empty() ? all : MacroLibrary::sections(macros, query_);
-    std::unordered_set<const Macro*> hits;
-    std::unordered_set<std::string> shownGroups;
-    for (const auto& s : shown) {
-        shownGroups.insert(s.group);
-        for (const Macro* m : s.macros) hits.insert(m);
+    std::vector<Placed> placed;
+    {
+        std::unordered_map<std::string, std::size_t> at;
+        Placed ungrouped;
+        for (std::size_t i = 0; i < macros.size(); ++i) {
+            const std::string& g = macros[i].group;
+            if (g.empty()) {
+                ungrouped.rows.emplace_back(i, nullptr);
+                continue;
+            }
+            auto [it, fresh] = at.try_emplace(g, placed.size());
+            if (fresh) placed.push_back(Placed{g, nullptr, {}});
+            placed[it->second].rows.emplace_back(i, nullptr);
+        }
+        if (!ungrouped.rows.empty()) placed.push_back(std::move(ungrouped));
     }
-    const bool nothing = shown.empty() && !query_.empty();
-    if (nothing && noHits_->text() != L("「%@」に当たるマクロはありません", query_)) {
-        noHits_->setText(L("「%@」に当たるマクロはありません", query_));
-        view_->remeasure(noHitsRow_);
-    }
-    view_->setHidden(noHitsRow_, !nothing);
     order.push_back(noHitsRow_);
 
     // The first rule of each macro, read once.
@@ -314,13 +315,15 @@ void MacroList::refresh() {
 
     std::unordered_map<Uuid, MacroListRow*> kept;
     std::map<std::string, MacroListRow*> keptHeaders;
-    for (const auto& section : all) {
+    for (Placed& section : placed) {
         MacroListRow* h = headerFor(section.group);
+        section.header = h;
         keptHeaders[section.group] = h;
         order.push_back(h);
-        view_->setHidden(h, !(shownGroups.count(section.group) && (!section.group.empty() || shown.size() >= 2)));
-        for (const Macro* m : section.macros) {
+        for (auto& [index, row] : section.rows) {
+            const Macro* m = &macros[index];
             MacroListRow* r = rowFor(m->id);
+            row = r;
             kept[m->id] = r;
             order.push_back(r);
             const bool on = selected && selected->id == m->id && !draftShown && !trash;
@@ -338,9 +341,11 @@ void MacroList::refresh() {
             if (auto k = keys.find(m->id); k != keys.end()) f.key = k->second;
             f.count = std::to_string(m->count());
             view_->setFace(r, f);
-            view_->setHidden(r, !hits.count(m));
         }
     }
+    placed_ = std::move(placed);
+    placedFrom_ = macros;
+    showHits();
     order.push_back(trash_);
     showTrashRow();
     if (trash) lit = trash_;
@@ -355,6 +360,43 @@ void MacroList::refresh() {
     // Rows move, none is made again.
     if (view_->setOrder(std::move(order))) ++reorders_;
     view_->setCurrent(lit);
+    view_->relayout();
+}
+
+void MacroList::showHits() {
+    const std::vector<char>& hits = find_.hits(placedFrom_, query_);
+    std::vector<char> any(placed_.size(), 0);
+    std::size_t sections = 0;
+    for (std::size_t s = 0; s < placed_.size(); ++s) {
+        for (const auto& [index, row] : placed_[s].rows)
+            if (hits[index]) {
+                any[s] = 1;
+                break;
+            }
+        sections += any[s];
+    }
+    const bool nothing = sections == 0 && !query_.empty();
+    if (nothing && noHits_->text() != L("「%@」に当たるマクロはありません", query_)) {
+        noHits_->setText(L("「%@」に当たるマクロはありません", query_));
+        view_->remeasure(noHitsRow_);
+    }
+    view_->setHidden(noHitsRow_, !nothing);
+    for (std::size_t s = 0; s < placed_.size(); ++s) {
+        const Placed& p = placed_[s];
+        view_->setHidden(p.header, !(any[s] && (!p.group.empty() || sections >= 2)));
+        for (const auto& [index, row] : p.rows) view_->setHidden(row, !hits[index]);
+    }
+}
+
+void MacroList::refreshQuery() {
+    // The rows stand for the list as it is unless it changed without a refresh.
+    if (!(placedFrom_ == model_.macros.get())) return refresh();
+    clear_->setVisible(!query_.empty());
+    const bool drafts = !drafts_.macroDrafts.get().empty() && query_.empty();
+    view_->setHidden(draftCaption_, !drafts);
+    for (auto& [file, r] : draftRowsByFile_) view_->setHidden(r, !drafts);
+    view_->setHidden(macrosCaption_, !drafts);
+    showHits();
     view_->relayout();
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/Subscription.h"
 #include "base/Uuid.h"
+#include "macro/MacroLibrary.h"
 #include "macro/views/MacroPaneLinks.h"
 #include "macro/views/MacroListView.h"
 
@@ -68,6 +69,11 @@ private:
     MacroListRow* headerFor(const std::string& group);
     MacroListRow* rowFor(const Uuid& id);
     void refreshDrafts(std::vector<MacroListRow*>& order, MacroListRow*& lit);
+    // Only the query changed since the last refresh: the rows' faces and order stay, the hits
+    // only show and hide them.
+    void refreshQuery();
+    // Shows and hides the macro rows, their headers and the no-hits line for the query.
+    void showHits();
     void showTrashRow();
     void selectMacro(const Uuid& id);
 
@@ -86,6 +92,15 @@ private:
     ThemeLabel* noHits_;
     MacroListRow* noHitsRow_;
     MacroListRow* trash_;
+    // The sections of the whole list as placed: each macro row with the macro's index in the list.
+    struct Placed {
+        std::string group;
+        MacroListRow* header = nullptr;
+        std::vector<std::pair<std::size_t, MacroListRow*>> rows;
+    };
+    std::vector<Placed> placed_;
+    MacroSeries placedFrom_;
+    MacroLibrary::Search find_;
     std::unordered_map<Uuid, MacroListRow*> rows_;
     std::map<std::string, MacroListRow*> headers_;
     std::map<std::filesystem::path, MacroListRow*> draftRowsByFile_;

@@ -5,6 +5,7 @@
 #include "base/L10nDate.h"
 #include "base/Text.h"
 #include "look/ActionButton.h"
+#include "look/LazyRows.h"
 #include "look/RoundBox.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
@@ -26,6 +27,20 @@ std::string keepNote(int days) {
     return L("消したマクロは、動かすキーの割り当てとパレットの項目と一緒に、ここに %@日残ります。元に戻すと、それも一緒に戻ります。",
              std::to_string(days));
 }
+
+// The name, then the detail texts, as the row shows them.
+std::string joinedTexts(const TrashedMacro& e) {
+    std::string joined = e.macro.name;
+    for (const std::string& line : MacroTrashView::details(e)) joined += " | " + line;
+    return joined;
+}
+
+class TrashRow : public RoundBox {
+public:
+    explicit TrashRow(QWidget* parent = nullptr) : RoundBox(Theme::surface, parent) {}
+    ActionButton* restore = nullptr;
+    ActionButton* purge = nullptr;
+};
 
 } // namespace
 
@@ -61,16 +76,9 @@ MacroTrashView::MacroTrashView(PaneServices services, QWidget* parent) : QWidget
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->viewport()->setAutoFillBackground(false);
-    list_ = new QWidget;
-    list_->setAutoFillBackground(false);
-    auto* outer = new QVBoxLayout(list_);
-    outer->setContentsMargins(20, 8, 20, 8);
-    outer->setSpacing(8);
-    rows_ = new QVBoxLayout;
+    rows_ = new LazyRows(*scroll_);
+    rows_->setMargins(QMargins(20, 8, 20, 8));
     rows_->setSpacing(8);
-    outer->addLayout(rows_);
-    outer->addStretch(1);
-    scroll_->setWidget(list_);
     column->addWidget(scroll_, 1);
 
     subscriptions_.push_back(s_.macroModel().macroTrash.observe([this] { refresh(); }));
@@ -93,55 +101,63 @@ std::vector<std::string> MacroTrashView::details(const TrashedMacro& e, const st
 
 bool MacroTrashView::showsEmpty() const { return !emptyText_->isHidden(); }
 
-void MacroTrashView::refresh() {
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
+std::vector<std::string> MacroTrashView::rowTexts() const {
+    std::vector<std::string> out;
+    for (const TrashedMacro& e : s_.macroModel().macroTrash.get()) out.push_back(joinedTexts(e));
+    return out;
+}
+
+std::vector<std::pair<ActionButton*, ActionButton*>> MacroTrashView::rowButtons() {
+    std::vector<std::pair<ActionButton*, ActionButton*>> out;
+    for (std::size_t i = 0; i < rows_->count(); ++i) {
+        auto* row = static_cast<TrashRow*>(rows_->row(i));
+        out.emplace_back(row->restore, row->purge);
     }
-    rowTexts_.clear();
-    buttons_.clear();
+    return out;
+}
+
+void MacroTrashView::refresh() {
     const auto& trash = s_.macroModel().macroTrash.get();
     empty_->setEnabled(!trash.empty());
     emptyText_->setVisible(trash.empty());
     scroll_->setVisible(!trash.empty());
-    for (const TrashedMacro& e : trash) {
-        auto* row = new RoundBox(Theme::surface, list_);
-        auto* r = new QHBoxLayout(row);
-        r->setContentsMargins(12, 12, 12, 12);
-        r->setSpacing(12);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        // The texts wrap in a narrow page, so the buttons always stay inside the row.
-        auto* name = new ThemeLabel(e.macro.name, UIType::bodyBold(), Theme::ink, row);
-        name->setWordWrap(true);
-        texts->addWidget(name);
-        auto* info = new QHBoxLayout;
-        info->setSpacing(12);
-        const std::vector<std::string> lines = details(e);
-        std::string joined = e.macro.name;
-        for (const std::string& line : lines) {
-            auto* part = new ThemeLabel(line, UIType::monoDigits(UIType::note()), Theme::sub, row);
-            part->setWordWrap(true);
-            info->addWidget(part);
-            joined += " | " + line;
-        }
-        info->addStretch(1);
-        texts->addLayout(info);
-        r->addLayout(texts, 1);
-        r->addSpacing(8);
-        const Uuid id = e.id();
-        auto* restore = new ActionButton(L("元に戻す"), ActionKind::sub, [this, id] { s_.macroModel().restoreMacro(id); }, row);
-        const TrashedMacro entry = e;
-        auto* purgeButton = new ActionButton(L("完全に削除…"), ActionKind::stop, [this, entry] { confirmForever(entry); }, row);
-        r->addWidget(restore);
-        r->addWidget(purgeButton);
-        rows_->addWidget(row);
-        rowTexts_.push_back(joined);
-        buttons_.emplace_back(restore, purgeButton);
+    // Rows are made again for every change of the trash, as they come into view.
+    LazyRows::Rows rows;
+    rows.count = trash.size();
+    rows.key = [generation = ++generation_](std::size_t i) { return std::to_string(generation) + ":" + std::to_string(i); };
+    rows.make = [this](std::size_t i) { return makeRow(s_.macroModel().macroTrash.get()[i]); };
+    rows_->setRows(std::move(rows));
+}
+
+QWidget* MacroTrashView::makeRow(const TrashedMacro& e) {
+    auto* row = new TrashRow;
+    auto* r = new QHBoxLayout(row);
+    r->setContentsMargins(12, 12, 12, 12);
+    r->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    // The texts wrap in a narrow page, so the buttons always stay inside the row.
+    auto* name = new ThemeLabel(e.macro.name, UIType::bodyBold(), Theme::ink, row);
+    name->setWordWrap(true);
+    texts->addWidget(name);
+    auto* info = new QHBoxLayout;
+    info->setSpacing(12);
+    for (const std::string& line : details(e)) {
+        auto* part = new ThemeLabel(line, UIType::monoDigits(UIType::note()), Theme::sub, row);
+        part->setWordWrap(true);
+        info->addWidget(part);
     }
+    info->addStretch(1);
+    texts->addLayout(info);
+    r->addLayout(texts, 1);
+    r->addSpacing(8);
+    const Uuid id = e.id();
+    row->restore = new ActionButton(L("元に戻す"), ActionKind::sub, [this, id] { s_.macroModel().restoreMacro(id); }, row);
+    const TrashedMacro entry = e;
+    row->purge = new ActionButton(L("完全に削除…"), ActionKind::stop, [this, entry] { confirmForever(entry); }, row);
+    r->addWidget(row->restore);
+    r->addWidget(row->purge);
+    return row;
 }
 
 void MacroTrashView::confirmEmpty() {

@@ -2,8 +2,8 @@
 // "ゴミ箱": the macro trash, newest first, each entry with when and on which Mac it was deleted and
 // how many key assignments and palette items went with it; "元に戻す" and "完全に削除…" per entry
 // and "ゴミ箱を空にする…" for all. It keeps no copy: it draws the model's list again whenever it
-// changes (another Mac's change included) and acts only through the model's methods. The
-// confirmations are alerts of the platform's dialogs.
+// changes (another Mac's change included) and acts only through the model's methods. Only the rows
+// in view are made (look/LazyRows). The confirmations are alerts of the platform's dialogs.
 
 #include "app/PaneServices.h"
 #include "base/Subscription.h"
@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-class QVBoxLayout;
 class QScrollArea;
 
 namespace varnok {
 
 class ActionButton;
+class LazyRows;
 class ThemeLabel;
 
 class MacroTrashView : public QWidget {
@@ -39,23 +39,24 @@ public:
 
     // For tests.
     ActionButton* emptyButton() const { return empty_; }
-    const std::vector<std::string>& rowTexts() const { return rowTexts_; }
-    // The buttons of the row, in the model's order: "元に戻す" and "完全に削除…".
-    const std::vector<std::pair<ActionButton*, ActionButton*>>& rowButtons() const { return buttons_; }
+    std::vector<std::string> rowTexts() const;
+    // The buttons of every row, in the model's order: "元に戻す" and "完全に削除…"; the rows not
+    // made yet are made.
+    std::vector<std::pair<ActionButton*, ActionButton*>> rowButtons();
+    LazyRows* rows() const { return rows_; }
     bool showsEmpty() const;
 
 private:
     void refresh();
+    QWidget* makeRow(const TrashedMacro& entry);
 
     PaneServices s_;
     ActionButton* empty_ = nullptr;
     ThemeLabel* note_ = nullptr;
     ThemeLabel* emptyText_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    QWidget* list_ = nullptr;
-    QVBoxLayout* rows_ = nullptr;
-    std::vector<std::string> rowTexts_;
-    std::vector<std::pair<ActionButton*, ActionButton*>> buttons_;
+    LazyRows* rows_ = nullptr;
+    int generation_ = 0;
     std::vector<Subscription> subscriptions_;
 };
 

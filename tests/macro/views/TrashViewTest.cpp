@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "app/Prefs.h"
 #include "look/ActionButton.h"
+#include "look/LazyRows.h"
 #include "macro/views/MacroFeature.h"
 #include "macro/views/MacroTrashView.h"
 #include "support/ModelOverDesktop.h"
@@ -124,6 +125,32 @@ TEST_F(TrashViewTest, TheButtonsStayInsideANarrowRow) {
             EXPECT_LE(row->mapTo(&view, QPoint(row->width(), 0)).x(), width) << width;
         }
     }
+}
+
+// A long trash makes the rows in view and a screen around them; the last row is made when
+// scrolled to, and every entry still counts.
+TEST_F(TrashViewTest, ALongTrashMakesOnlyTheRowsInView) {
+    std::vector<TrashedMacro> trash;
+    for (int i = 0; i < 1000; ++i) {
+        TrashedMacro e;
+        e.macro = Macro::make("消したもの " + std::to_string(i));
+        e.deletedAt = 1000.0 * i;
+        e.machine = "Studio";
+        trash.push_back(std::move(e));
+    }
+    model.macroTrash.set(trash);
+    MacroTrashView view(PaneServices{model, *d.prefs, d.platform});
+    view.resize(720, 500);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_GT(view.rows()->madeCount(), 0u);
+    EXPECT_LT(view.rows()->madeCount(), 100u);
+    EXPECT_EQ(view.rowTexts().size(), 1000u);
+    QWidget* last = view.rows()->showRow(999);
+    QApplication::processEvents();
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_LT(view.rows()->madeCount(), 400u);
 }
 
 } // namespace
