@@ -22,8 +22,10 @@ std::string expectedRunTime() {
 }
 
 Task<void> stepRunTests(Runner& runner, MacroCenter& center) {
-    MacroStep first = MacroStep::make(MacroStep::Kind::openFile);
-    first.path = "/存在しない/varnok-selftest";
+    // A step that fails: a file that is not there is only noted as missing and fails nothing, so
+    // it would pass with the mark ignored.
+    MacroStep first = MacroStep::make(MacroStep::Kind::shell);
+    first.text = "exit 3";
     first.keepGoing = true;
     const MacroStep second = MacroStep::make(MacroStep::Kind::wait);
     // The same failure without the mark must stop the run before the step after it: an engine that
@@ -58,10 +60,11 @@ Task<void> stepRunTests(Runner& runner, MacroCenter& center) {
         threw = true;
     }
     MacroRun stopRun;
+    const std::vector<MacroStep> unmarked{stopping, after};
     bool stopped = false;
     const std::size_t heardBefore = heard.size();
     try {
-        co_await engine.run(std::vector<MacroStep>{stopping, after}, stopRun);
+        co_await engine.run(unmarked, stopRun);
     } catch (const std::exception&) {
         stopped = true;
     }
@@ -81,6 +84,7 @@ Task<void> stepRunTests(Runner& runner, MacroCenter& center) {
     const bool time = MacroRunWords::when(stepRunLogTime).find(expectedRunTime()) != std::string::npos;
 
     const bool ok = !threw && heard == std::vector<Uuid>{first.id, second.id} && run.missing.size() == 1 &&
+                    run.missing[0].starts_with("「") &&
                     decoded && decoded->keepGoing && labels && time && stops;
     runner.record("マクロの手順: 止まらずに次へ（keepGoing）を保存でき、うまくいかない手順のあとも次の手順まで進む。動いている手順を順に知らせる。記録の表示（結果の語・日時）",
                   ok,
