@@ -150,6 +150,11 @@ Task<void> LiveRun::run() {
             if (hadTap) drag.configure(settings);
         }
     } dragBack{drag_, drag_.settings(), drag_.hasTap()};
+    // No modifier key the gestures pressed stays down, however the checks end.
+    struct KeysBack {
+        platform::EventPost& post;
+        ~KeysBack() { holdModifiers(post, 0); }
+    } keysBack{*s_.post};
 
     const bool found = co_await findWindow(started.pid);
     if (!found) {
