@@ -153,8 +153,7 @@ Task<void> varTests(Runner& runner, MacroCenter& center, TimePoint now) {
     runner.record("マクロの変数: 変数に入れる → 文字を変える → シェルの出力を変数へ → 別のマクロで使う。自分を呼び返すと止まる。0 以外で終わるシェルで止まる",
                   chained,
                   "err=" + chainError + " 出力=" + valueOr(after, "出力") + " 呼んだ先=" + valueOr(after, "呼んだ先") +
-                      " 写し=" + valueOr(after, "写し") +
-                      " looped=" + boolText(looped) + " failed=" + exitError);
+                      " looped=" + boolText(looped) + " failed=" + exitError + " 写し=" + valueOr(after, "写し"));
 
     const std::vector<MacroStep>& saved = chain;
     const auto back = roundTrip(saved);
