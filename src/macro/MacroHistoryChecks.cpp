@@ -117,9 +117,17 @@ SelfTest::Results MacroHistory::selfTestResults() {
     const std::vector<Version> kept = collapse(others, a);
     add_("履歴: 中身の違うものはまとめない（陽性対照）", kept.size() == 2, std::to_string(kept.size()) + " 行");
 
-    const Macro restored = applying(r, aPlus);
+    // Today's macro and the version differ in their triggers too: a restore that kept today's would
+    // pass with both empty.
+    Macro version = r;
+    MacroTrigger at = MacroTrigger::make(MacroTrigger::Kind::time, "");
+    at.time = "07:15";
+    version.triggers = {at};
+    Macro today = aPlus;
+    today.triggers = {MacroTrigger::make(MacroTrigger::Kind::start, "")};
+    const Macro restored = applying(version, today);
     add_("履歴: 戻しても id はそのまま、中身は前のバージョン",
-         restored.id == aPlus.id && restored.steps == r.steps && restored.triggers == r.triggers);
+         restored.id == today.id && restored.steps == version.steps && restored.triggers == version.triggers);
 
     Macro h = a;
     h.steps[0].seconds += 1;

@@ -23,7 +23,11 @@ void KeyInput::removeMonitor() {
 
 bool KeyInput::onEvent(platform::Event& event) {
     if (event.ownWindow != 0 && !(isTestWindow && isTestWindow(event.ownWindow))) return true;
-    if (auto s = eventString(event)) seen.push_back(std::move(*s));
+    if (auto s = eventString(event)) {
+        const bool paste = pastedText && *s == pasteKeyString;
+        seen.push_back(std::move(*s));
+        if (paste) seen.push_back("貼り付け「" + pastedText().value_or("（空）") + "」");
+    }
     return event.type == EventType::mouseMoved;
 }
 

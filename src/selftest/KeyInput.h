@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnok {
@@ -22,6 +23,9 @@ namespace varnok::SelfTest {
 
 class KeyInput {
 public:
+    // How the paste key reaches the window.
+    static constexpr std::string_view pasteKeyString = "↓⌘v#9";
+
     // Left mouse down and up, mouse moved, key down and up, modifier changes and the scroll wheel.
     static constexpr std::uint64_t monitorMask =
         platform::eventMaskBit(platform::EventType::leftMouseDown) |
@@ -43,6 +47,9 @@ public:
     // Whether one of the program's own windows is the test window; the others' events pass
     // unrecorded. Unset: none of them is.
     std::function<bool(std::uint64_t ownWindow)> isTestWindow;
+    // Where text reaches the window as a paste: what the paste key would put in, read as the key
+    // arrives and written down after it as 貼り付け「…」. Unset: the paste key alone is written.
+    std::function<std::optional<std::string>()> pastedText;
 
     void installMonitor();
     void removeMonitor();

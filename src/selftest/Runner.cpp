@@ -70,6 +70,16 @@ Task<void> Runner::wait(double seconds) { co_await SelfTest::wait(scheduler_, se
 
 double Runner::footprint() { return memoryOf_.footprintMB(); }
 
+Task<double> Runner::roundFootprint() {
+    double least = -1;
+    for (int i = 0; i < roundReadings; ++i) {
+        if (i > 0) co_await wait(roundReadingGap);
+        const double f = footprint();
+        if (f >= 0 && (least < 0 || f < least)) least = f;
+    }
+    co_return least;
+}
+
 Task<void> Runner::trace(std::string_view area, const std::function<Task<void>()>& body) {
     if (round != 1) {
         if (body) co_await body();
@@ -236,7 +246,7 @@ Task<void> Runner::run() {
         co_await runAll();
         if (aborted) break;
         if (r >= 2) laterFailures += failed - failedBefore;
-        footprints.push_back(footprint());
+        footprints.push_back(co_await roundFootprint());
         lines.push_back(roundEndLine(r, footprints.back()));
     }
     round = 1;

@@ -106,6 +106,12 @@ public:
     bool finished() const { return finished_; }
 
     double footprint();
+    // A round's footprint: the least of a few readings a moment apart, so that a passing burst of
+    // the machine does not count as growth while memory the program keeps still does; -1 when none
+    // could be read.
+    Task<double> roundFootprint();
+    static constexpr int roundReadings = 3;
+    static constexpr double roundReadingGap = 0.2;
     Task<void> startMemory();
     Task<void> usageMemory();
     void holdBack();

@@ -77,7 +77,7 @@ TEST_F(KeysArea, AWindowLongerThanTheWaitFailsTheLatePressAndTheCaseAfterIt) {
     const auto ng = failures();
     ASSERT_GE(ng.size(), 2u);
     EXPECT_EQ(ng[0], "NG 2回押す: テンキー5 を1回 → 少し遅れてテンキー5|    期待: ↓5#87|    実際: ");
-    EXPECT_TRUE(ng[1].starts_with("NG 同時押し: U と I → f|    期待: ↓f#3|    実際: ")) << ng[1];
+    EXPECT_TRUE(ng[1].starts_with("NG 同時押し: U と I → f|    期待: ↓f#3 ↓f#3|    実際: ")) << ng[1];
     EXPECT_NE(ng[1].find("↓5#87"), std::string::npos) << ng[1];
 }
 

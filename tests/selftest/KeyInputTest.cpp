@@ -72,6 +72,28 @@ TEST_F(SelfTestKeyInput, ClicksInTheTestWindowAreWrittenDownAndOthersPassUnrecor
     EXPECT_EQ(otherClicks, 1);
 }
 
+// Where text arrives as a paste, what the paste would put in is written after the key, read as
+// the key arrives; without the reader the key alone.
+TEST_F(SelfTestKeyInput, APasteKeyIsFollowedByTheTextItBringsWhenAsked) {
+    const auto pasteKey = [this] {
+        Event e = desktop.keyEvent(platform::SourceState::hidSystem, 9, true);
+        e.flags = platform::EventFlags::command;
+        e.characters = "v";
+        e.ownWindow = testWindow;
+        input.onEvent(e);
+    };
+    pasteKey();
+    std::optional<std::string> board = "テスト";
+    input.pastedText = [&board] { return board; };
+    pasteKey();
+    board = "別";
+    pasteKey();
+    board.reset();
+    pasteKey();
+    EXPECT_EQ(input.seen, (std::vector<std::string>{"↓⌘v#9", "↓⌘v#9", "貼り付け「テスト」", "↓⌘v#9", "貼り付け「別」",
+                                                    "↓⌘v#9", "貼り付け「（空）」"}));
+}
+
 TEST_F(SelfTestKeyInput, AScrollIsWrittenWithItsSign) {
     desktop.moveMouse({720, 450});
     input.seen.clear();

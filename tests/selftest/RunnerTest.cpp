@@ -129,6 +129,43 @@ TEST_F(SelfTestRunner, TheGrowthFromRoundTwo) {
     }
 }
 
+// A round ends with three readings; the last round's set here, one burst among them or a steady rise.
+TEST_F(SelfTestRunner, TheGrowthTakesTheLeastOfARoundsReadings) {
+    const struct {
+        std::deque<double> lastRound;
+        std::string line;
+    } cases[] = {
+        // A burst of the machine on one reading: not growth.
+        {{31.9, 31.1, 31.0},
+         "OK メモリ: 1周目 30.0 MB → 2周目 31.0 MB → 3周目 31.0 MB（2周目からの1周あたりの増え 0.00 MB、上限 0.30 MB）"},
+        {{31.0, 31.9, 31.9},
+         "OK メモリ: 1周目 30.0 MB → 2周目 31.0 MB → 3周目 31.0 MB（2周目からの1周あたりの増え 0.00 MB、上限 0.30 MB）"},
+        // Memory kept: every reading shows it.
+        {{31.4, 31.45, 31.4},
+         "NG メモリ: 1周目 30.0 MB → 2周目 31.0 MB → 3周目 31.4 MB（2周目からの1周あたりの増え 0.40 MB、上限 0.30 MB）"},
+        // A reading that failed among ones that did not.
+        {{-1, 31.2, 31.3},
+         "OK メモリ: 1周目 30.0 MB → 2周目 31.0 MB → 3周目 31.2 MB（2周目からの1周あたりの増え 0.20 MB、上限 0.30 MB）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        status.reset();
+        env.set("VARNOK_SELFTEST_ROUNDS", "3");
+        env.set("VARNOK_SELFTEST_ONLY", "keys");
+        auto& r = make();
+        r.setArea("keys", [this, &c]() -> Task<void> {
+            memory.footprint = runner->round == 1 ? 30.0 : 31.0;
+            if (runner->round == 3) memory.footprints = c.lastRound;
+            co_return;
+        });
+        memory.footprint = 30.0;
+        runToEnd();
+        const auto found = linesStartingWith(c.line.substr(0, 2) + " メモリ: 1周目");
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0], c.line);
+    }
+}
+
 TEST_F(SelfTestRunner, TheStartAndUseLimitsHoldTheirEdges) {
     const struct {
         double start;

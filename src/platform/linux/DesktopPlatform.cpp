@@ -227,9 +227,14 @@ void DesktopPlatform::useX11(const std::string& display) {
         QObject::connect(x11WindowEvents_.get(), &QSocketNotifier::activated, x11WindowEvents_.get(),
                          [this] { x11Windows_->pump(); });
         platform_.axWindows = x11Windows_.get();
-        // The simulated test window is none of the window manager's: the self-test's live window
-        // checks do not apply here.
-        platform_.testWindows = nullptr;
+        // The test window is a child of the program's own executable, another application's window
+        // to the window manager; the live window checks drive it with the real pointer only.
+        if (x11Pointer_) {
+            x11TestWindows_ = std::make_unique<X11TestWindows>();
+            platform_.testWindows = x11TestWindows_.get();
+        } else {
+            platform_.testWindows = nullptr;
+        }
         platform_.screens = x11Screens_.get();
         x11Own_ = std::make_unique<X11OwnWindows>(simulated_.ownWindows, *x11Windows_, std::int32_t(::getpid()));
         platform_.ownWindows = x11Own_.get();

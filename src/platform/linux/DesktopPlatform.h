@@ -41,6 +41,7 @@
 #include "platform/linux/X11Pointer.h"
 #include "platform/linux/X11RegionTool.h"
 #include "platform/linux/X11Screen.h"
+#include "platform/linux/X11TestWindows.h"
 #include "platform/linux/X11Windows.h"
 #include "platform/virtual/VirtualDesktop.h"
 #include "platform/virtual/VirtualLinkTypes.h"
@@ -134,6 +135,7 @@ private:
     std::unique_ptr<X11Windows> x11Windows_;
     std::unique_ptr<X11Screens> x11Screens_;
     std::unique_ptr<X11OwnWindows> x11Own_;
+    std::unique_ptr<X11TestWindows> x11TestWindows_;
     // The pointer over every application, and clicks into them.
     std::unique_ptr<X11Pointer> x11Pointer_;
     std::unique_ptr<X11PointerTaps> x11PointerTaps_;

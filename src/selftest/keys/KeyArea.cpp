@@ -215,6 +215,13 @@ Task<void> KeyArea::runCase(const KeyCase& c) {
         co_return;
     }
     const bool plain = !c.plainExpect.empty() && !input_.post().postsWholeEvents();
+    // Where text arrives as a paste, the case checks the text, not only that a paste key came.
+    struct PasteNote {
+        KeyInput& input;
+        ~PasteNote() { input.pastedText = nullptr; }
+    } pasteNote{input_};
+    if (plain && c.notesPaste && links_.pasteboard)
+        input_.pastedText = [board = links_.pasteboard] { return board->string(); };
     co_await check(c.title, plain ? c.plainExpect : c.expect, c.wait, [this, &c]() -> Task<void> {
         if (c.pointer == KeyCase::Pointer::insideOrNothing) {
             if (!pointerInside()) {

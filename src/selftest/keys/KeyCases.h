@@ -31,6 +31,8 @@ struct KeyCase {
     // What the window receives instead where posted events arrive in their plainer form (text as
     // a paste and typed keys, a scroll line by line: X11); empty when it is `expect` there too.
     std::vector<std::string> plainExpect = {};
+    // There, whether what the paste key would put in is written down after it (KeyInput::pastedText).
+    bool notesPaste = false;
 };
 
 const std::vector<KeyCase>& keyCases();

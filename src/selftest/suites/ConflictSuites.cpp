@@ -74,6 +74,8 @@ void headingTests(Runner& runner) {
         {"- 本文", 2, "## 本文"},   {"  ### 本文", 3, "  本文"},  {"1. 本文", 1, "# 本文"},
         {"- [ ] 本文", 2, "## 本文"}, {"", 2, "## "},              {"##", 2, ""},
         {"#タグ", 2, "## #タグ"},
+        // The other two bullets: a toggle that knows only "-" takes them for text.
+        {"* 本文", 2, "## 本文"},   {"+ 本文", 3, "### 本文"},
     };
     std::vector<std::string> failed;
     for (const Case& c : cases) {

@@ -68,6 +68,7 @@ Result conditions() {
     // Gregorian in the process's zone, whatever calendar the user reads dates in.
     const auto morning = calendarMoment(2026, 12, 8, 10, 30);
     const auto night = calendarMoment(2026, 12, 8, 23, 0);
+    const auto afterMidnight = calendarMoment(2026, 12, 9, 3, 0);
     ctx.now = morning.value_or(0);
     const std::vector<Expect> r1{
         {condition("front", [](S& s) { s.bundleID = "com.google.Chrome"; }), true},
@@ -98,8 +99,17 @@ Result conditions() {
     MacroCond::Context late = ctx;
     late.now = night.value_or(0);
     const bool g3 = night && allAsExpected(r3, late);
+    // The window over midnight asked after midnight: one that ends at midnight differs only here.
+    const std::vector<Expect> r4{
+        {condition("time", [](S& s) { s.start = "22:00"; s.end = "06:00"; }), true},
+        {condition("time", [](S& s) { s.start = "22:00"; s.end = "02:00"; }), false},
+    };
+    MacroCond::Context early = ctx;
+    early.now = afterMidnight.value_or(0);
+    const bool g4 = afterMidnight && allAsExpected(r4, early);
     return {"マクロの条件: 前にあるアプリ・開いているアプリ・ウインドウの名前・ファイル・変数・時刻（日をまたぐものも）・曜日を見分ける",
-            g1 && g2 && g3, "r1=" + boolText(g1) + " r2=" + boolText(g2) + " r3=" + boolText(g3)};
+            g1 && g2 && g3 && g4,
+            "r1=" + boolText(g1) + " r2=" + boolText(g2) + " r3=" + boolText(g3) + " r4=" + boolText(g4)};
 }
 
 Task<Result> flow(const FlowLinks& links, MacroRun& run, std::vector<MacroStep>& steps) {

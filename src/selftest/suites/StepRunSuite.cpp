@@ -22,10 +22,19 @@ std::string expectedRunTime() {
 }
 
 Task<void> stepRunTests(Runner& runner, MacroCenter& center) {
-    MacroStep first = MacroStep::make(MacroStep::Kind::openFile);
-    first.path = "/存在しない/varnok-selftest";
+    // A step that fails: a file that is not there is only noted as missing and fails nothing, so
+    // it would pass with the mark ignored.
+    MacroStep first = MacroStep::make(MacroStep::Kind::shell);
+    first.text = "exit 3";
     first.keepGoing = true;
     const MacroStep second = MacroStep::make(MacroStep::Kind::wait);
+    // The same failure without the mark must stop the run before the step after it: an engine that
+    // keeps going after every failure differs only here.
+    MacroStep stopping = first;
+    stopping.id = Uuid::random();
+    stopping.keepGoing = false;
+    MacroStep after = MacroStep::make(MacroStep::Kind::wait);
+    after.seconds = 0.05;
 
     // The callback is the engine's, which every run shares: the runs still going finish first.
     for (int i = 0; i < 100 && !center.running().empty(); ++i) co_await runner.wait(0.05);
@@ -50,7 +59,19 @@ Task<void> stepRunTests(Runner& runner, MacroCenter& center) {
     } catch (const std::exception&) {
         threw = true;
     }
+    MacroRun stopRun;
+    const std::vector<MacroStep> unmarked{stopping, after};
+    bool stopped = false;
+    const std::size_t heardBefore = heard.size();
+    try {
+        co_await engine.run(unmarked, stopRun);
+    } catch (const std::exception&) {
+        stopped = true;
+    }
+    const std::vector<Uuid> heardStop(heard.begin() + static_cast<std::ptrdiff_t>(heardBefore), heard.end());
+    heard.resize(heardBefore);
     putBack.reset();
+    const bool stops = stopped && heardStop == std::vector<Uuid>{stopping.id} && stopRun.missing.empty();
 
     std::optional<MacroStep> decoded;
     try {
@@ -63,10 +84,12 @@ Task<void> stepRunTests(Runner& runner, MacroCenter& center) {
     const bool time = MacroRunWords::when(stepRunLogTime).find(expectedRunTime()) != std::string::npos;
 
     const bool ok = !threw && heard == std::vector<Uuid>{first.id, second.id} && run.missing.size() == 1 &&
-                    decoded && decoded->keepGoing && labels && time;
+                    run.missing[0].starts_with("「") &&
+                    decoded && decoded->keepGoing && labels && time && stops;
     runner.record("マクロの手順: 止まらずに次へ（keepGoing）を保存でき、うまくいかない手順のあとも次の手順まで進む。動いている手順を順に知らせる。記録の表示（結果の語・日時）",
                   ok,
-                  "threw=" + boolText(threw) + " seen=" + std::to_string(heard.size()) + " missing=" + arrayText(run.missing));
+                  "threw=" + boolText(threw) + " seen=" + std::to_string(heard.size()) + " missing=" + arrayText(run.missing) +
+                      " stopped=" + boolText(stopped) + " seenUnmarked=" + std::to_string(heardStop.size()));
 }
 
 Task<void> stepRunTests(Runner& runner) {

@@ -5,19 +5,8 @@
 #include "selftest/Runner.h"
 
 #include <algorithm>
-#include <set>
 
 namespace varnok::SelfTest {
-
-namespace {
-
-std::set<Uuid> ruleIds(const std::vector<RemapRule>& rules) {
-    std::set<Uuid> out;
-    for (const RemapRule& r : rules) out.insert(r.id);
-    return out;
-}
-
-} // namespace
 
 void macroTrashTests(Runner& runner, TimePoint now, const PutBack& putBack) {
     // The macro and the item go from the middle of their lists: put back at the end, either would
@@ -28,13 +17,16 @@ void macroTrashTests(Runner& runner, TimePoint now, const PutBack& putBack) {
     RemapTarget runsDel = RemapTarget::make(RemapTargetKind::macro);
     runsDel.macro = del.id;
     const RemapRule ruleDel = RemapRule::make(true, 122, 0, RemapTrigger::press, runsDel);
+    // A second rule of the macro's, with a trigger of its own: a trash that keeps one rule, or keeps
+    // them out of order, differs only here.
+    const RemapRule ruleDel2 = RemapRule::make(true, 99, 0, RemapTrigger::double_, runsDel);
     const RemapRule ruleOther = RemapRule::make(true, 120, 0, RemapTrigger::press);
     const PaletteItem itemA = PaletteItem::make(PaletteItem::Kind::text, "a", "a");
     PaletteItem itemDel = PaletteItem::make(PaletteItem::Kind::macro, "消す", "");
     itemDel.macro = del.id;
     const PaletteItem itemB = PaletteItem::make(PaletteItem::Kind::text, "b", "b");
     const std::vector<Macro> macros0{keep, del, after};
-    const std::vector<RemapRule> rules0{ruleOther, ruleDel};
+    const std::vector<RemapRule> rules0{ruleOther, ruleDel, ruleDel2};
     const std::vector<KeyPalette> palettes0{KeyPalette::make("p", {itemA, itemDel, itemB})};
 
     std::vector<Macro> macros = macros0;
@@ -43,12 +35,12 @@ void macroTrashTests(Runner& runner, TimePoint now, const PutBack& putBack) {
     const std::optional<TrashedMacro> t = MacroTrash::take(del.id, macros, rules, palettes, "Travel-Book", now);
     const bool taken = t && macros == std::vector<Macro>{keep, after} && rules == std::vector<RemapRule>{ruleOther} &&
                        palettes[0].items == std::vector<PaletteItem>{itemA, itemB} &&
-                       t->rules == std::vector<RemapRule>{ruleDel} && !t->paletteItems.empty() &&
+                       t->rules == std::vector<RemapRule>{ruleDel, ruleDel2} && !t->paletteItems.empty() &&
                        t->paletteItems[0].index == 1;
     if (t) putBack(*t, macros, rules, palettes, 1);
-    const bool back = macros == macros0 && ruleIds(rules) == ruleIds(rules0) && palettes == palettes0;
+    const bool back = macros == macros0 && rules == rules0 && palettes == palettes0;
     if (t) putBack(*t, macros, rules, palettes, std::nullopt);
-    const bool once = macros.size() == 3 && rules.size() == 2 && palettes[0].items.size() == 3;
+    const bool once = macros.size() == 3 && rules.size() == 3 && palettes[0].items.size() == 3;
 
     const TrashedMacro old{keep, now - 2678400, "x", {}, {}};
     const TrashedMacro young{del, now - 2505600, "x", {}, {}};
@@ -59,7 +51,7 @@ void macroTrashTests(Runner& runner, TimePoint now, const PutBack& putBack) {
     if (t) {
         try {
             const TrashContent read = MacroTrash::decode(MacroTrash::encode(TrashContent{{*t}, {}}));
-            round = !read.entries.empty() && read.entries[0].rules == std::vector<RemapRule>{ruleDel};
+            round = !read.entries.empty() && read.entries[0].rules == std::vector<RemapRule>{ruleDel, ruleDel2};
         } catch (const std::exception&) {
         }
     }

@@ -98,6 +98,10 @@ Task<void> varTests(Runner& runner, MacroCenter& center, TimePoint now) {
     MacroStep ask = MacroStep::make(Kind::ask);
     ask.text = "?";
     const MacroStep emptyCall = MacroStep::make(Kind::callMacro);
+    // A value that holds braces, put into another: a value expanded a second time reads "12" here.
+    MacroStep copy = MacroStep::make(Kind::setVar);
+    copy.varName = "写し";
+    copy.text = "{括弧}";
 
     // The list goes back however the runs end, a cancelled suite included.
     struct PutBack {
@@ -111,10 +115,11 @@ Task<void> varTests(Runner& runner, MacroCenter& center, TimePoint now) {
     with.push_back(called);
     center.setMacros(with);
     MacroRunner& engine = center.runner();
-    const std::vector<MacroStep> chain{store, trim, shell, call};
+    const std::vector<MacroStep> chain{store, trim, shell, call, copy};
     const std::vector<MacroStep> loop{selfCall};
     const std::vector<MacroStep> failing{exit};
     MacroRun run;
+    run.vars = {{"月", "12"}, {"括弧", "{月}"}};
     std::string chainError;
     try {
         co_await engine.run(chain, run);
@@ -143,16 +148,16 @@ Task<void> varTests(Runner& runner, MacroCenter& center, TimePoint now) {
         return it == after.end() ? std::nullopt : std::optional(it->second);
     };
     const bool chained = chainError.empty() && value("出力") == "a'b; echo 悪い" &&
-                         value("呼んだ先") == "a'b; echo 悪い!" && looped &&
+                         value("呼んだ先") == "a'b; echo 悪い!" && value("写し") == "{月}" && looped &&
                          exitError.find('3') != std::string::npos && run.missing.empty();
     runner.record("マクロの変数: 変数に入れる → 文字を変える → シェルの出力を変数へ → 別のマクロで使う。自分を呼び返すと止まる。0 以外で終わるシェルで止まる",
                   chained,
                   "err=" + chainError + " 出力=" + valueOr(after, "出力") + " 呼んだ先=" + valueOr(after, "呼んだ先") +
-                      " looped=" + boolText(looped) + " failed=" + exitError);
+                      " looped=" + boolText(looped) + " failed=" + exitError + " 写し=" + valueOr(after, "写し"));
 
     const std::vector<MacroStep>& saved = chain;
     const auto back = roundTrip(saved);
-    bool valid = store.isValid() && trim.isValid() && shell.isValid() && call.isValid();
+    bool valid = store.isValid() && trim.isValid() && shell.isValid() && call.isValid() && copy.isValid();
     if (valid) valid = !ask.isValid() && !emptyCall.isValid();
     runner.record("マクロの変数: 新しい手順（変数・文字を変える・シェル・別のマクロ）を保存して読み直せる。足りない中身を見分ける",
                   valid && back && *back == saved, "valid=" + boolText(valid));

@@ -75,6 +75,7 @@ private:
     }
     // The usual end of a check: the window back where it started.
     Task<void> putBack() {
+        co_await holdKeys(runner_, *s_.post, 0);
         ops_.setFrame(win_, f0_);
         co_await runner_.wait(0.25);
     }
@@ -149,6 +150,11 @@ Task<void> LiveRun::run() {
             if (hadTap) drag.configure(settings);
         }
     } dragBack{drag_, drag_.settings(), drag_.hasTap()};
+    // No modifier key the gestures pressed stays down, however the checks end.
+    struct KeysBack {
+        platform::EventPost& post;
+        ~KeysBack() { holdModifiers(post, 0); }
+    } keysBack{*s_.post};
 
     const bool found = co_await findWindow(started.pid);
     if (!found) {
@@ -251,6 +257,7 @@ Task<void> LiveRun::moveAndResize() {
         const Point p{max0_.x - 20, max0_.y - 20};
         post(EventType::mouseMoved, p, 0);
         co_await runner_.wait(0.08);
+        co_await holdKeys(runner_, *s_.post, lvResize);
         post(EventType::leftMouseDown, p, lvResize);
         co_await runner_.wait(0.05);
         for (int k = 1; k <= 12; ++k) {
@@ -339,6 +346,7 @@ Task<void> LiveRun::snapping() {
         const Point l{t.full.x + 2, mid0_.y};
         post(EventType::mouseMoved, mid0_, 0);
         co_await runner_.wait(0.08);
+        co_await holdKeys(runner_, *s_.post, lvMove);
         post(EventType::leftMouseDown, mid0_, lvMove);
         co_await runner_.wait(0.05);
         for (int k = 1; k <= 20; ++k) {
@@ -457,6 +465,7 @@ Task<void> LiveRun::memory() {
     const double before = runner_.footprint();
     post(EventType::mouseMoved, mid0_, 0);
     co_await runner_.wait(0.05);
+    co_await holdKeys(runner_, *s_.post, lvMove);
     post(EventType::leftMouseDown, mid0_, lvMove);
     co_await runner_.wait(0.05);
     for (int i = 0; i < 200; ++i) {
@@ -465,6 +474,7 @@ Task<void> LiveRun::memory() {
     }
     post(EventType::leftMouseUp, mid0_, lvMove);
     co_await runner_.wait(0.1);
+    co_await holdKeys(runner_, *s_.post, 0);
     drag_.drain();
     co_await runner_.wait(0.3);
     const double after = runner_.footprint();
