@@ -79,9 +79,20 @@ TEST_F(Fields, TheTextStartsSixPointsInsideTheBorder) {
     host.show();
     line->setFocus();
     settle();
-    // The border is the widget's outermost point; the caret of an empty field marks where text starts.
-    const QRect caret = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    EXPECT_GE(caret.left(), 1 + FieldStyle::inset);
+    // The border is the widget's outermost point; the first drawn column of the text comes after it.
+    line->setText("W");
+    line->clearFocus();
+    settle();
+    const QImage image = line->grab().toImage();
+    const QColor ground = image.pixelColor(image.width() - 4, image.height() / 2);
+    int first = -1;
+    for (int x = 1; x < image.width() && first < 0; ++x)
+        for (int y = image.height() / 2 - 4; y <= image.height() / 2 + 4; ++y)
+            if (image.pixelColor(x, y) != ground) {
+                first = x;
+                break;
+            }
+    EXPECT_GE(first, 1 + FieldStyle::inset);
     for (QPlainTextEdit* edit : {plain, static_cast<QPlainTextEdit*>(growing)}) {
         const int left = edit->viewport()->x() + edit->cursorRect().left();
         EXPECT_GE(left, 1 + FieldStyle::inset);
