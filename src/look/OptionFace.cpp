@@ -50,10 +50,25 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
     row->setContentsMargins(options_.fill ? 8 : 12, 6, options_.fill ? 8 : 12, 6);
     row->setSpacing(options_.fill ? 6 : 8);
     radio_ = new MIcon("radio_button_unchecked", 16, false, 400, this);
-    row->addWidget(radio_, 0, Qt::AlignVCenter);
+    // A tile of the grid keeps one layout whatever its texts' lines: the mark and icon beside the
+    // title's first line, the title and note together at the top of the tile.
+    const Qt::Alignment markAlign = options_.fill ? Qt::AlignTop : Qt::AlignVCenter;
+    auto addMark = [&](MIcon* mark) {
+        if (!options_.fill) {
+            row->addWidget(mark, 0, markAlign);
+            return;
+        }
+        auto* box = new QVBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addSpacing(std::max(0, (QFontMetrics(UIType::body()).height() - 16) / 2));
+        box->addWidget(mark);
+        box->addStretch(1);
+        row->addLayout(box);
+    };
+    addMark(radio_);
     if (options_.icon) {
         iconView_ = new MIcon(*options_.icon, 16, false, 400, this);
-        row->addWidget(iconView_, 0, Qt::AlignVCenter);
+        addMark(iconView_);
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
@@ -78,6 +93,7 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
         // as wide as its widest phrase in the bold of the chosen tile.
         title_->setMinimumWidth(int(std::ceil(widestPhrase(label, UIType::monoDigits(UIType::bodyBold())))) + 2);
     }
+    if (options_.fill) column->addStretch(1);
     row->addLayout(column, options_.fill ? 1 : 0);
     if (!options_.fill) row->addStretch(0);
     for (QWidget* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);

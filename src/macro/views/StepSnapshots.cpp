@@ -147,8 +147,12 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
     l->setContentsMargins(16, 10, 16, 16);
     auto* list = new StepListView(std::move(c), StepSlot{}, &ground);
     l->addWidget(list);
-    ground.setFixedWidth(column + 32);
     list->refresh();
+    ground.setFixedWidth(column + 32);
+    ground.show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    // Cards nested deeper than the column holds scroll sideways in the editor: drawn whole here.
+    if (ground.minimumSizeHint().width() > ground.width()) ground.setFixedWidth(ground.minimumSizeHint().width());
     finish(drawn(core, ground));
 }
 
