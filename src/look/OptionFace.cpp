@@ -89,9 +89,13 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
         l->setWordWrap(options_.fill);
     }
     if (options_.fill) {
-        // A narrow tile breaks its title between phrases, never inside one: the title is at least
-        // as wide as its widest phrase in the bold of the chosen tile.
-        title_->setMinimumWidth(int(std::ceil(widestPhrase(label, UIType::monoDigits(UIType::bodyBold())))) + 2);
+        // A short title stays on one line (a grid of tiles takes fewer columns instead); a long one
+        // breaks between phrases, never inside one, in the bold of the chosen tile too.
+        const QFontMetricsF plain(UIType::monoDigits(UIType::body()));
+        const double natural = std::ceil(plain.horizontalAdvance(QString::fromStdString(label))) + 2;
+        const double phrase = std::ceil(widestPhrase(label, UIType::monoDigits(UIType::bodyBold()))) + 2;
+        const bool short_ = natural <= plain.horizontalAdvance(QString(oneLineTitle, QChar(0x3042)));
+        title_->setMinimumWidth(int(short_ ? natural : phrase));
     }
     if (options_.fill) column->addStretch(1);
     row->addLayout(column, options_.fill ? 1 : 0);
