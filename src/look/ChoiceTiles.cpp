@@ -1,5 +1,9 @@
 #include "look/ChoiceTiles.h"
 
+#include <QResizeEvent>
+
+#include <algorithm>
+
 namespace varnok {
 
 ChoiceTilesBase::ChoiceTilesBase(int columns, QWidget* parent) : QWidget(parent), columns_(columns) {
@@ -8,26 +12,58 @@ ChoiceTilesBase::ChoiceTilesBase(int columns, QWidget* parent) : QWidget(parent)
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setHorizontalSpacing(6);
     grid_->setVerticalSpacing(6);
-    // The columns share the width equally, so a short last row keeps the widths above it.
-    for (int c = 0; c < columns; ++c) grid_->setColumnStretch(c, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void ChoiceTilesBase::build(int n, const std::function<OptionFace*(int)>& make) {
-    for (int i = 0; i < n; ++i) {
-        OptionFace* tile = make(i);
-        grid_->addWidget(tile, i / columns_, i % columns_);
-        tiles_.push_back(tile);
+    for (int i = 0; i < n; ++i) tiles_.push_back(make(i));
+    arrange(columns_);
+}
+
+void ChoiceTilesBase::arrange(int columns) {
+    if (columns == shown_) return;
+    shown_ = columns;
+    for (OptionFace* tile : tiles_) grid_->removeWidget(tile);
+    for (QWidget* filler : fillers_) {
+        grid_->removeWidget(filler);
+        delete filler;
     }
-    const int rest = n % columns_;
-    if (rest == 0) return;
-    for (int c = rest; c < columns_; ++c) {
-        auto* filler = new QWidget(this);
-        filler->setMaximumHeight(1);
-        filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        grid_->addWidget(filler, n / columns_, c);
-        fillers_.push_back(filler);
-    }
+    fillers_.clear();
+    const int n = int(tiles_.size());
+    for (int i = 0; i < n; ++i) grid_->addWidget(tiles_[std::size_t(i)], i / columns, i % columns);
+    // The columns share the width equally, so a short last row keeps the widths above it.
+    for (int c = 0; c < std::max(columns_, grid_->columnCount()); ++c) grid_->setColumnStretch(c, c < columns ? 1 : 0);
+    const int rest = n % columns;
+    if (rest != 0)
+        for (int c = rest; c < columns; ++c) {
+            auto* filler = new QWidget(this);
+            filler->setMaximumHeight(1);
+            filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            grid_->addWidget(filler, n / columns, c);
+            fillers_.push_back(filler);
+        }
+    updateGeometry();
+}
+
+int ChoiceTilesBase::fitting(int width) const {
+    int widest = 0;
+    for (const OptionFace* tile : tiles_) widest = std::max(widest, tile->minimumSizeHint().width());
+    const int spacing = grid_->horizontalSpacing();
+    for (int c = columns_; c > 1; --c)
+        if (c * widest + (c - 1) * spacing <= width) return c;
+    return 1;
+}
+
+QSize ChoiceTilesBase::minimumSizeHint() const {
+    // Down to one column: the tiles never make their container wider than one tile.
+    int widest = 0;
+    for (const OptionFace* tile : tiles_) widest = std::max(widest, tile->minimumSizeHint().width());
+    return {widest, QWidget::minimumSizeHint().height()};
+}
+
+void ChoiceTilesBase::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrange(fitting(event->size().width()));
 }
 
 } // namespace varnok

@@ -21,15 +21,25 @@ class ChoiceTilesBase : public QWidget {
 public:
     const std::vector<OptionFace*>& tiles() const { return tiles_; }
     const std::vector<QWidget*>& fillers() const { return fillers_; }
+    // The columns asked for; fewer are shown where the width given cannot hold that many tiles
+    // side by side without breaking a title inside a word.
     int columns() const { return columns_; }
+    int shownColumns() const { return shown_; }
     virtual void refresh() = 0;
 
+    QSize minimumSizeHint() const override;
+
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     ChoiceTilesBase(int columns, QWidget* parent);
     // Lays out n tiles made by make(i) in rows of columns, with fillers closing a short last row.
     void build(int n, const std::function<OptionFace*(int)>& make);
 
+    void arrange(int columns);
+    int fitting(int width) const;
+
     int columns_;
+    int shown_ = 0;
     QGridLayout* grid_;
     std::vector<OptionFace*> tiles_;
     std::vector<QWidget*> fillers_;

@@ -10,6 +10,12 @@ class GrowingText : public QPlainTextEdit {
 public:
     GrowingText(int minLines, int maxLines, QWidget* parent = nullptr);
 
+    // The lines the text takes at the field's width.
+    int lines() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void grow();
 

@@ -1,6 +1,7 @@
 #include "look/OptionFace.h"
 
 #include "look/MIcon.h"
+#include "look/PhraseBreaks.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -11,11 +12,27 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace varnok {
+
+double OptionFace::widestPhrase(const std::string& text, const QFont& font) {
+    QTextLayout pieces(PhraseBreaks::joined(QString::fromStdString(text)), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    pieces.setTextOption(option);
+    pieces.beginLayout();
+    double widest = 0;
+    for (QTextLine line = pieces.createLine(); line.isValid(); line = pieces.createLine()) {
+        line.setLineWidth(1);
+        widest = std::max(widest, line.naturalTextWidth());
+    }
+    pieces.endLayout();
+    return widest;
+}
 
 OptionFace::OptionFace(const std::string& label, bool selected, std::function<void()> action, QWidget* parent)
     : OptionFace(label, Options{}, selected, std::move(action), parent) {}
@@ -33,10 +50,25 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
     row->setContentsMargins(options_.fill ? 8 : 12, 6, options_.fill ? 8 : 12, 6);
     row->setSpacing(options_.fill ? 6 : 8);
     radio_ = new MIcon("radio_button_unchecked", 16, false, 400, this);
-    row->addWidget(radio_, 0, Qt::AlignVCenter);
+    // A tile of the grid keeps one layout whatever its texts' lines: the mark and icon beside the
+    // title's first line, the title and note together at the top of the tile.
+    const Qt::Alignment markAlign = options_.fill ? Qt::AlignTop : Qt::AlignVCenter;
+    auto addMark = [&](MIcon* mark) {
+        if (!options_.fill) {
+            row->addWidget(mark, 0, markAlign);
+            return;
+        }
+        auto* box = new QVBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addSpacing(std::max(0, (QFontMetrics(UIType::body()).height() - 16) / 2));
+        box->addWidget(mark);
+        box->addStretch(1);
+        row->addLayout(box);
+    };
+    addMark(radio_);
     if (options_.icon) {
         iconView_ = new MIcon(*options_.icon, 16, false, 400, this);
-        row->addWidget(iconView_, 0, Qt::AlignVCenter);
+        addMark(iconView_);
     }
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
@@ -57,12 +89,15 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
         l->setWordWrap(options_.fill);
     }
     if (options_.fill) {
-        // A short title is one line at the width it needs: a title split inside its words reads
-        // badly. Only a long one wraps, between its phrases.
+        // A short title stays on one line (a grid of tiles takes fewer columns instead); a long one
+        // breaks between phrases, never inside one, in the bold of the chosen tile too.
         const QFontMetricsF plain(UIType::monoDigits(UIType::body()));
         const double natural = std::ceil(plain.horizontalAdvance(QString::fromStdString(label))) + 2;
-        if (natural <= plain.horizontalAdvance(QString(oneLineTitle, QChar(0x3042)))) title_->setMinimumWidth(int(natural));
+        const double phrase = std::ceil(widestPhrase(label, UIType::monoDigits(UIType::bodyBold()))) + 2;
+        const bool short_ = natural <= plain.horizontalAdvance(QString(oneLineTitle, QChar(0x3042)));
+        title_->setMinimumWidth(int(short_ ? natural : phrase));
     }
+    if (options_.fill) column->addStretch(1);
     row->addLayout(column, options_.fill ? 1 : 0);
     if (!options_.fill) row->addStretch(0);
     for (QWidget* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -94,12 +129,14 @@ void OptionFace::resizeEvent(QResizeEvent* event) {
     if (selected_ && title_->font().bold() != boldFits()) restyle();
 }
 
-// A one-line title that has only the width of its plain type keeps it when chosen: the mark, the
-// fill and the border show the choice, and the bold type would break the title.
+// A title that fits one line in its plain type but not in bold keeps the plain type when chosen:
+// the mark, the fill and the border show the choice, and the bold type would break the title.
 bool OptionFace::boldFits() const {
-    if (!options_.fill || title_->minimumWidth() == 0 || title_->width() <= 0) return true;
-    const QFontMetricsF bold(UIType::monoDigits(UIType::bodyBold()));
-    return std::ceil(bold.horizontalAdvance(title_->QLabel::text())) + 2 <= title_->width();
+    if (!options_.fill || title_->width() <= 0) return true;
+    const QString text = title_->QLabel::text();
+    const double plain = std::ceil(QFontMetricsF(UIType::monoDigits(UIType::body())).horizontalAdvance(text)) + 2;
+    const double bold = std::ceil(QFontMetricsF(UIType::monoDigits(UIType::bodyBold())).horizontalAdvance(text)) + 2;
+    return bold <= title_->width() || plain > title_->width();
 }
 
 void OptionFace::setSelected(bool selected) {

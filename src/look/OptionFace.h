@@ -19,6 +19,8 @@ class OptionFace : public QAbstractButton {
 public:
     // A filled tile's title of at most this many full-width characters stays on one line.
     static constexpr int oneLineTitle = 12;
+    // The widest piece of the text that the phrase breaks leave whole, in that font.
+    static double widestPhrase(const std::string& text, const QFont& font);
 
     struct Options {
         std::optional<std::string> note;

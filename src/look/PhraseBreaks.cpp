@@ -30,6 +30,22 @@ struct Iterators {
     }
 };
 
+bool kanji(char16_t c) { return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF); }
+
+// The kana that end a verb's stem before another verb joins it: 押し続ける, 書き込む, 取り出す.
+bool stemEnding(char16_t c) {
+    static constexpr char16_t endings[] = u"しきちりみびぎけせめれえ";
+    for (char16_t e : endings)
+        if (e == c) return true;
+    return false;
+}
+
+// A compound verb is one word, which the phrase rules sometimes split after its first verb.
+bool insideCompoundVerb(const QString& text, qsizetype at) {
+    return at >= 2 && at < text.size() && kanji(text[at - 2].unicode()) && stemEnding(text[at - 1].unicode()) &&
+           kanji(text[at].unicode());
+}
+
 Iterators& iterators() {
     thread_local Iterators its;
     return its;
@@ -52,7 +68,7 @@ QString joined(const QString& text) {
     its.phrase->setText(u);
     std::vector<bool> phraseBreak(std::size_t(text.size()) + 1, false);
     for (int32_t at = its.phrase->first(); at != icu::BreakIterator::DONE; at = its.phrase->next())
-        phraseBreak[std::size_t(at)] = true;
+        phraseBreak[std::size_t(at)] = !insideCompoundVerb(text, at);
     its.plain->setText(u);
 
     QString out;

@@ -18,6 +18,10 @@ public:
     const std::vector<OptionFace*>& faces() const { return faces_; }
     // Reads the binding again (after the value changed elsewhere).
     virtual void refresh() = 0;
+    // Faces that do not fit the width given go on to a next row, each kept whole: for a choice
+    // of many values in a column that may be narrower than the one row.
+    void wrapRows();
+    bool wraps() const { return flow_ != nullptr; }
 
 protected:
     explicit SegmentedChoiceBase(QWidget* parent);
@@ -25,6 +29,7 @@ protected:
 
     std::vector<OptionFace*> faces_;
     QHBoxLayout* row_;
+    class FlowLayout* flow_ = nullptr;
 };
 
 template <class T>

@@ -147,7 +147,17 @@ void ClaudeReply::paintEvent(QPaintEvent*) {
 void ClaudeReply::placeClear(QRect wanted) {
     if (auto popover = PopoverFrame::shownFrame(); popover && parentWidget()) {
         const QRect global(parentWidget()->mapToGlobal(wanted.topLeft()), wanted.size());
-        if (global.intersects(*popover)) wanted.moveTop(parentWidget()->mapFromGlobal(popover->bottomLeft()).y() + 9);
+        if (global.intersects(*popover)) {
+            // It stays at the top, where the popover's texts say it is, beside the popover while
+            // there is room for a card; only then below it.
+            const int room = parentWidget()->mapFromGlobal(popover->topLeft()).x() - popoverGap - wanted.left();
+            if (room >= narrowest) {
+                wanted.setWidth(room);
+                wanted.setHeight(layoutFor(room));
+            } else {
+                wanted.moveTop(parentWidget()->mapFromGlobal(popover->bottomLeft()).y() + 9);
+            }
+        }
     }
     setGeometry(wanted);
 }

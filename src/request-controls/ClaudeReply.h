@@ -23,6 +23,8 @@ public:
     static constexpr int maxTextHeight = 220;
     static constexpr int inset = 12;
     static constexpr int outerSide = 20;   // the room a host leaves at each side
+    static constexpr int narrowest = 240;  // beside a popover, at least this wide
+    static constexpr int popoverGap = 12;
 
     explicit ClaudeReply(ClaudeHelper& helper, QWidget* parent = nullptr);
 
@@ -32,8 +34,9 @@ public:
     int layoutFor(int width);
     // Whether the helper's state asks for the card now.
     bool wanted() const;
-    // Places the card at the rectangle (in its parent's coordinates), moved down below a popover on
-    // screen that would cover it: the two never overlap.
+    // Places the card at the rectangle (in its parent's coordinates), narrowed to end left of a
+    // popover on screen that would cover it, or moved below it where too little width is left
+    // there: the two never overlap.
     void placeClear(QRect wanted);
     QLabel* text() const { return text_; }
     QWidget* closeButton() const { return close_; }

@@ -2,6 +2,7 @@
 // Shared by the look tests: the look reset to light, the icon font registered when built,
 // and a temp folder for the pictures.
 
+#include "look/FieldStyle.h"
 #include "look/MaterialSymbols.h"
 #include "look/Theme.h"
 #include "look/UIType.h"
@@ -28,6 +29,7 @@ protected:
     void SetUp() override {
         registerIconFont();
         UIType::installApplicationFont();
+        FieldStyle::install();
         Theme::force(std::nullopt);
         Theme::watchSystem();   // light under the offscreen platform, with the palette in place
     }

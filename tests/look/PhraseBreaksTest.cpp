@@ -77,5 +77,44 @@ TEST_F(PhraseLabels, AShortLabelGetsItsWholeWidthBeforeAStretchingNeighbour) {
     EXPECT_GE(label->width(), int(QFontMetricsF(label->font()).horizontalAdvance(label->QLabel::text())));
 }
 
+
+// Sentences of the summaries, notes and tiles: at any width a line never ends inside one of their
+// words, and a compound verb is one word.
+TEST_F(PhraseLabels, SentencesOfTheScreensNeverBreakInsideAWord) {
+    struct Case {
+        const char* text;
+        std::vector<const char*> words;
+    };
+    const Case cases[] = {
+        {"caps lock を短く押したら esc、押し続けたら ⌃⌥⇧⌘ を足す", {"押し続けたら", "押したら"}},
+        {"右⌘ を2回押し続けたら「かな」を入力", {"押し続けたら", "入力"}},
+        {"新しいウインドウで開く機能が加わりました。", {"加わりました", "ウインドウで", "機能が"}},
+        {"ダウンロードに入ったファイルを移す", {"ダウンロードに", "ファイルを"}},
+        {"「よろしくお願いします。」を入力", {"よろしく", "お願いします", "入力"}},
+        {"よく開く場所", {"場所"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ThemeLabel label(c.text, UIType::body(), Theme::ink);
+        label.setWordWrap(true);
+        for (double width : {60.0, 90.0, 130.0, 180.0, 260.0}) {
+            QString all;
+            for (const QString& line : label.linesAt(std::max(width, double(label.minimumSizeHint().width())))) {
+                all += line;
+                for (const char* word : c.words) {
+                    const QString w = QString::fromUtf8(word);
+                    for (qsizetype cut = 1; cut < w.size(); ++cut)
+                        EXPECT_FALSE(line.endsWith(w.left(cut)) && all.size() < label.QLabel::text().size() &&
+                                     label.QLabel::text().mid(all.size()).startsWith(w.mid(cut)))
+                            << width << ": " << line.toStdString();
+                }
+            }
+            EXPECT_EQ(all, label.QLabel::text()) << width;
+        }
+    }
+    EXPECT_TRUE(PhraseBreaks::joined("押し続けたら").contains(QString("し") + PhraseBreaks::joiner + "続"));
+    EXPECT_FALSE(PhraseBreaks::joined("ファイルを移す").contains(QString("を") + PhraseBreaks::joiner + "移"));
+}
+
 } // namespace
 } // namespace varnok

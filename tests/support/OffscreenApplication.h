@@ -1,6 +1,7 @@
 #pragma once
 // One QApplication for a views test executable, on Qt's offscreen platform, with the program's font.
 
+#include "look/FieldStyle.h"
 #include "look/UIType.h"
 #include "support/DeleteLaterEachTest.h"
 
@@ -19,6 +20,7 @@ inline void ensureApplication() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);   // never destroyed: at exit the font cache it would clear is gone
     UIType::installApplicationFont();
+    FieldStyle::install();
 }
 
 } // namespace varnok::testing

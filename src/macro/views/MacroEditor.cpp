@@ -18,15 +18,23 @@
 #include "macro/views/MacroRunHistory.h"
 #include "macro/views/MacroTriggerList.h"
 #include "macro/views/PaneRows.h"
+#include "macro/views/StepCard.h"
+#include "macro/views/StepListView.h"
 #include "macro/views/StepSlots.h"
 #include "platform/Permissions.h"
 #include "platform/Workspace.h"
 #include "remap/RulesModel.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace varnok {
 
@@ -117,6 +125,7 @@ MacroEditor::MacroEditor(const PaneServices& pane, Uuid macroID, const MacroPane
 
     // Nested cards wider than a narrow editor scroll sideways rather than lose their buttons.
     auto* scroll = plainScrollArea(this, Qt::ScrollBarAlwaysOn, Qt::ScrollBarAsNeeded);
+    scroll_ = scroll;
     auto* body = new QWidget;
     auto* main = new QVBoxLayout(body);
     main->setContentsMargins(20, 12, 20, 12);
@@ -212,6 +221,40 @@ void MacroEditor::refresh() {
     }
     refreshStopped(m ? std::optional<Macro>(*m) : std::nullopt);
     refreshClaude();
+    followAddedStep(m ? m->steps.get() : std::vector<MacroStep>{});
+}
+
+void MacroEditor::followAddedStep(const std::vector<MacroStep>& steps) {
+    std::vector<Uuid> ids;
+    ids.reserve(steps.size());
+    for (const MacroStep& s : steps) ids.push_back(s.id);
+    const bool added = shownSteps_ && ids.size() == shownSteps_->size() + 1 &&
+                       std::equal(shownSteps_->begin(), shownSteps_->end(), ids.begin());
+    shownSteps_ = std::move(ids);
+    if (!added) return;
+    // A step added at the end (a click on the shelf) comes into view, once the list shows its card.
+    showStep(shownSteps_->back());
+}
+
+void MacroEditor::showStep(const Uuid& id) {
+    QTimer::singleShot(0, this, [this, id] {
+        auto* list = dynamic_cast<StepListView*>(steps_);
+        StepCard* card = list ? list->card(id) : nullptr;
+        if (!card || !scroll_ || !scroll_->widget()) return;
+        card->buildFields();
+        // The cards that come into view make their fields and grow, which moves this one: again
+        // until it stays.
+        for (int tries = 0; tries < 4; ++tries) {
+            // The new heights from the fields outwards, and the scroll range from the body's.
+            for (QWidget* w = card; w && w != scroll_; w = w->parentWidget())
+                if (QLayout* l = w->layout()) l->activate();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int before = scroll_->verticalScrollBar()->value();
+            scroll_->ensureWidgetVisible(card, 0, 16);
+            if (scroll_->verticalScrollBar()->value() == before && tries > 0) break;
+            list->reveal();
+        }
+    });
 }
 
 void MacroEditor::refreshStopped(const std::optional<Macro>& m) {

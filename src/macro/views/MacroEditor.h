@@ -23,6 +23,7 @@
 
 class QDialog;
 class QMenu;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace varnok {
@@ -102,6 +103,8 @@ private:
                        const std::string& buttonTitle, std::function<void()> action);
     void refreshStopped(const std::optional<Macro>& macro);
     void refreshClaude();
+    void followAddedStep(const std::vector<MacroStep>& steps);
+    void showStep(const Uuid& id);
     void writeMacro(const std::function<void(Macro&)>& change);
     void startClaude(const ClaudeTask& task);
 
@@ -128,6 +131,9 @@ private:
     ActionButton* repair_;
     QWidget* axRow_;
     QWidget* steps_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    // The top-level steps last shown, to find the one a click on the shelf added at the end.
+    std::optional<std::vector<Uuid>> shownSteps_;
     MacroTriggerList* triggers_ = nullptr;
     MacroRunHistory* history_ = nullptr;
     QPointer<QDialog> groupSheet_, historySheet_;

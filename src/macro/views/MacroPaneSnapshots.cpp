@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Core.h"
+#include "app/Snapshot.h"
 #include "app/SnapshotModes.h"
 #include "claude/ClaudeHelper.h"
 #include "claude/DraftsModel.h"
@@ -9,28 +10,44 @@
 #include "macro/MacroSamples.h"
 #include "macro/views/AddMacroPopover.h"
 #include "macro/views/GroupOrderSheet.h"
+#include "macro/views/MacroEditor.h"
 #include "macro/views/MacroPane.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/TriggerViews.h"
+#include "platform/Environment.h"
+#include "settings/Feature.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
 #include <QPainter>
 
+#include <cstdlib>
 #include <memory>
 
 namespace varnok::MacroPaneSnapshots {
 
 namespace {
 
-constexpr int paneWidth = 900, paneHeight = 760;
+constexpr int paneHeight = 760;
+// The main window's sidebar, folded while the window is too narrow for the page beside it open,
+// and the rule after it.
+constexpr int sidebarOpen = 251, sidebarFolded = 57, sidebarRule = 1;
 
 void settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
+MacroPaneLinks snapshotLinks(Core& core, const std::shared_ptr<MacroPaneStandIns>& standIns, std::size_t trashed) {
+    MacroPaneLinks links = standIns->links();
+    links.machine = core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string();
+    links.triggers = TriggerViews::listServices(core);
+    links.trashCount = [trashed] { return trashed; };
+    return links;
+}
+
 void draw(Core& core, const std::string& mode, const std::function<void(int)>& finish) {
+    const int paneWidth = MacroPaneSnapshots::paneWidth(core);
     const PaneServices services = core.paneServices();
     MacroModel& model = services.macroModel();
     DraftsModel& drafts = services.draftsModel();
@@ -52,11 +69,7 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
     }
 
     auto standIns = std::make_shared<MacroPaneStandIns>();
-    MacroPaneLinks links = standIns->links();
-    links.machine = machine;
-    links.triggers = TriggerViews::listServices(core);
-    const std::size_t trashed = mode == "macro:empty" ? 0 : demo.trashed.size();
-    links.trashCount = [trashed] { return trashed; };
+    const MacroPaneLinks links = snapshotLinks(core, standIns, mode == "macro:empty" ? 0 : demo.trashed.size());
     auto pane = std::make_unique<MacroPane>(services, links, paneWidth);
     pane->resize(paneWidth, paneHeight);
     pane->show();
@@ -83,6 +96,35 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
 }
 
 } // namespace
+
+int paneWidth(Core& core) {
+    int window = 1100;
+    if (core.platform().env)
+        if (auto asked = core.platform().env->get(Snapshot::widthKey)) {
+            const int w = std::atoi(asked->c_str());
+            if (w > 0) window = w;
+        }
+    const int page = int(minPaneWidth(Feature::macro));
+    window = std::max(window, page + sidebarFolded + sidebarRule);
+    return window - (window < page + sidebarOpen ? sidebarFolded : sidebarOpen) - sidebarRule;
+}
+
+int stepColumnWidth(Core& core) {
+    const PaneServices services = core.paneServices();
+    MacroModel& model = services.macroModel();
+    const std::string machine = core.platform().host ? AppInfo::machineName(*core.platform().host) : std::string();
+    const auto saved = model.macros.get();
+    if (saved.empty()) services.loadSampleMacros(MacroSamples::demo(machine));
+    auto standIns = std::make_shared<MacroPaneStandIns>();
+    const int width = paneWidth(core);
+    auto pane = std::make_unique<MacroPane>(services, snapshotLinks(core, standIns, 0), width);
+    pane->resize(width, paneHeight);
+    pane->show();
+    settle();
+    const int column = pane->editor() && pane->editor()->stepList() ? pane->editor()->stepList()->width() : 476;
+    pane.reset();
+    return column;
+}
 
 FeatureMaker feature() {
     return snapshotFeature("macro page snapshots",

@@ -175,6 +175,9 @@ public:
         kindIcon_ = new ThemedIcon(std::string(icon(step.kind)), 18, false, Theme::accent, this);
         row->addWidget(kindIcon_);
         kindLabel_ = new ThemeLabel(label(step.kind), UIType::bodyBold(), Theme::ink, this);
+        // One line where there is room; in the narrowest editor a long kind breaks between phrases
+        // so that the menu and delete buttons stay in the card.
+        kindLabel_->setWordWrap(true);
         row->addWidget(kindLabel_);
         badge_ = new StepBadge(this);
         row->addWidget(badge_);

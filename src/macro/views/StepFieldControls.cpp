@@ -154,6 +154,8 @@ Binding<std::string> StepFieldsBuild::modeBinding() {
 
 QWidget* StepFieldsBuild::segmentedMode(std::vector<std::pair<std::string, std::string>> options) {
     auto* c = new SegmentedChoice<std::string>(std::move(options), modeBinding(), parent());
+    // In a narrow editor the modes go on to a second row rather than widen the card.
+    c->wrapRows();
     refresher([c](const MacroStep&, const StepRoot&) { c->refresh(); });
     return c;
 }

@@ -34,15 +34,20 @@ void StepFieldsBuild::wait(const std::vector<double>& values, bool under1) {
         Binding<double>{[this] { return card.shown().seconds; },
                         [this](const double& v) { edit([&](MacroStep& st) { st.seconds = v; }); }},
         parent());
+    // Seven values do not fit a narrow editor on one row; a value is never cut.
+    c->wrapRows();
     refresher([c](const MacroStep&, const StepRoot&) { c->refresh(); });
     if (under1) {
         column->addWidget(c, 0, Qt::AlignLeft);
         return;
     }
     auto* row = fieldRow(8);
-    row->addWidget(new ThemeLabel(L("最大"), UIType::body(), Theme::ink, parent()));
-    row->addWidget(c);
-    row->addStretch(1);
+    // Beside the first row of values, whatever number of rows they take.
+    auto* most = new ThemeLabel(L("最大"), UIType::body(), Theme::ink, parent());
+    most->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    most->setMinimumHeight(32);
+    row->addWidget(most, 0, Qt::AlignTop);
+    row->addWidget(c, 1);
     column->addLayout(row);
 }
 

@@ -26,6 +26,7 @@ void StepFieldsBuild::openPagesFields() {
         Binding<bool>{[this] { return card.shown().newWindow; },
                       [this](const bool& v) { edit([&](MacroStep& st) { st.newWindow = v; }); }},
         parent());
+    choice->wrapRows();
     refresher([choice](const MacroStep&, const StepRoot&) { choice->refresh(); });
     column->addWidget(choice, 0, Qt::AlignLeft);
     auto* rows = new QWidget(parent());

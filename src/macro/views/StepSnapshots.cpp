@@ -4,6 +4,7 @@
 #include "app/SnapshotModes.h"
 #include "look/Theme.h"
 #include "macro/MacroModel.h"
+#include "macro/views/MacroPaneSnapshots.h"
 #include "macro/views/MacroSnapshots.h"
 #include "macro/views/StepEditorServices.h"
 #include "macro/views/StepListView.h"
@@ -127,6 +128,8 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
         finish(drawn(core, ground));
         return;
     }
+    // The column the editor gives its steps in the window shown, measured before the sample is set.
+    const int column = MacroPaneSnapshots::stepColumnWidth(core);
     auto sample = std::make_shared<Sample>(sampleSteps());
     StepEditorServices services = StepEditorServices::installed();
     services.knownMacs = [] { return std::vector<std::string>{"Studio", "MacBook Air"}; };
@@ -144,8 +147,12 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
     l->setContentsMargins(16, 10, 16, 16);
     auto* list = new StepListView(std::move(c), StepSlot{}, &ground);
     l->addWidget(list);
-    ground.setFixedWidth(760);
     list->refresh();
+    ground.setFixedWidth(column + 32);
+    ground.show();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    // Cards nested deeper than the column holds scroll sideways in the editor: drawn whole here.
+    if (ground.minimumSizeHint().width() > ground.width()) ground.setFixedWidth(ground.minimumSizeHint().width());
     finish(drawn(core, ground));
 }
 

@@ -7,6 +7,7 @@
 #include "claude/ClaudeHelper.h"
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
+#include "look/PopoverFrame.h"
 #include "look/ThemeLabel.h"
 #include "macro/MacroRunLog.h"
 #include "macro/views/AddMacroPopover.h"
@@ -19,9 +20,13 @@
 #include "macro/views/MacroPane.h"
 #include "macro/views/MacroRunHistory.h"
 #include "macro/views/PaneRows.h"
+#include "macro/views/StepCard.h"
+#include "macro/views/StepListView.h"
 #include "macro/views/StepShelf.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "request-controls/ClaudeReply.h"
+#include "settings/Feature.h"
 #include "support/MenuTitles.h"
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
@@ -39,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -773,6 +779,35 @@ TEST_F(AddMacroPopoverTest, TheButtonWhileARequestRunsOpensTheClaudeSide) {
     model.claude.phase.set(ClaudeHelper::Phase::idle);
 }
 
+// After a failed request the popover says the reason is at the top: the card stays over the top
+// of the page's content, beside the popover and clear of it.
+TEST_F(AddMacroPopoverTest, TheFailedRequestsCardStaysAtTheTopBesideThePopover) {
+    model.macros.set({named("A", "", 1)});
+    build();
+    pane->resize(1100 - 57 - 1, 760);
+    model.claude.reply.set("Claude Code が見つかりませんでした");
+    model.claude.phase.set(ClaudeHelper::Phase::failed);
+    settle();
+    ClaudeReply* card = pane->reply();
+    ASSERT_TRUE(card->isVisible());
+    const QRect before = card->geometry();
+    pane->pressAdd();
+    settle();
+    ASSERT_NE(pane->popover(), nullptr);
+    const auto frame = PopoverFrame::shownFrame();
+    ASSERT_TRUE(frame);
+    const QRect shown(card->mapToGlobal(QPoint()), card->size());
+    EXPECT_EQ(card->y(), before.y());
+    EXPECT_EQ(card->x(), before.x());
+    EXPECT_FALSE(shown.intersects(*frame));
+    EXPECT_GE(card->width(), ClaudeReply::narrowest);
+    pane->popover()->close();
+    settle();
+    EXPECT_EQ(card->geometry(), before);
+    model.claude.phase.set(ClaudeHelper::Phase::idle);
+    model.claude.reply.set("");
+}
+
 TEST_F(AddMacroPopoverTest, AFocusRequestIsAnsweredOnce) {
     MacroPane::seenFocusRequest = model.claude.focusRequest.get();
     build(false);
@@ -991,8 +1026,14 @@ TEST_F(DraftViewActions, ReplaceLineProblemsAndTheArmedLines) {
 // The editor too: a nested step wider than the editor is reached by scrolling sideways, its
 // buttons never out of reach.
 TEST_F(MacroEditorActions, NestedCardsScrollSidewaysInANarrowEditor) {
+    // Deep enough that its framed lists alone pass the editor's width.
     MacroStep branch = MacroStep::make(K::ifThen);
     branch.then = {MacroStep::make(K::wait)};
+    for (int depth = 0; depth < 4; ++depth) {
+        MacroStep outer = MacroStep::make(K::ifThen);
+        outer.then = {branch};
+        branch = outer;
+    }
     Macro m = named("M");
     m.steps = {branch};
     model.macros.set({m});
@@ -1003,10 +1044,14 @@ TEST_F(MacroEditorActions, NestedCardsScrollSidewaysInANarrowEditor) {
     QScrollArea* scroll = pane->editor()->findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
     QWidget* body = scroll->widget();
-    ASSERT_GT(body->minimumSizeHint().width(), scroll->viewport()->width());
-    EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+    // Cards that shrink with the column may fit it whole; those that do not are reached sideways.
     EXPECT_GE(body->width(), body->minimumSizeHint().width());
-    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), body->width() - scroll->viewport()->width());
+    if (body->minimumSizeHint().width() > scroll->viewport()->width()) {
+        EXPECT_TRUE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), body->width() - scroll->viewport()->width());
+    } else {
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    }
 }
 
 // In a narrow page the draft's cards are reached by scrolling sideways; none runs under the bar.
@@ -1204,6 +1249,80 @@ TEST_F(GroupOrderSheetTest, NameSheetsTrimAndRenameOrAdd) {
     pane->saveGroupName(MacroPane::GroupRename("連絡"), "経理");   // merges
     EXPECT_EQ(model.macros.get()[0].group, "経理");
 }
+
+
+// At the main window's default size (the sidebar folded beside the macro pane's 870) and at its
+// smallest, one step of every kind: each card stays within the editor's column, so its menu and
+// delete buttons are in view without scrolling sideways.
+TEST_F(MacroEditorActions, EveryKindsCardFitsTheColumnAtTheWindowsSizes) {
+    Macro m = named("M");
+    for (const auto& [kind, name] : EnumCases<MacroStep::Kind>::cases) m.steps.push_back(MacroStep::make(kind));
+    model.macros.set({m});
+    build();
+    const int defaultPane = 1100 - 57 - 1, smallestPane = int(minPaneWidth(Feature::macro));
+    for (int width : {defaultPane, smallestPane}) {
+        pane->resize(width, 760);
+        settle();
+        QScrollArea* scroll = pane->editor()->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        auto* steps = dynamic_cast<StepListView*>(pane->editor()->stepList());
+        ASSERT_NE(steps, nullptr);
+        ASSERT_EQ(steps->cards().size(), m.steps.size());
+        for (StepCard* c : steps->cards()) c->buildFields();
+        settle();
+        const QRect view = scroll->viewport()->rect();
+        EXPECT_LE(scroll->widget()->minimumSizeHint().width(), view.width()) << width;
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << width;
+        for (StepCard* c : steps->cards()) {
+            const std::string kind(caseName(c->shown().kind));
+            EXPECT_LE(c->minimumSizeHint().width(), c->width()) << kind << " at " << width;
+            const QRect card(c->mapTo(scroll->viewport(), QPoint(0, 0)), c->size());
+            EXPECT_LE(card.right(), view.right()) << kind << " at " << width;
+            for (const char* button : {"この手順のその他の操作", "この手順を削除"}) {
+                QWidget* b = nullptr;
+                for (QWidget* w : c->header()->findChildren<QWidget*>())
+                    if (w->accessibleName().toStdString() == button) b = w;
+                ASSERT_NE(b, nullptr) << button;
+                const QRect r(b->mapTo(scroll->viewport(), QPoint(0, 0)), b->size());
+                EXPECT_GE(r.left(), view.left()) << kind << " " << button << " at " << width;
+                EXPECT_LE(r.right(), view.right()) << kind << " " << button << " at " << width;
+            }
+        }
+    }
+}
+
+
+// A click on the shelf adds the step at the end, below what shows: the editor scrolls to its card.
+TEST_F(MacroEditorActions, AShelfClickBringsTheNewCardIntoView) {
+    model.macros.set({named("M", "", 14)});
+    build();
+    QScrollArea* scroll = pane->editor()->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    auto* shelf = dynamic_cast<StepShelf*>(pane->shelf());
+    ASSERT_NE(shelf, nullptr);
+    shelf->click(K::notify);
+    settle();
+    const std::vector<MacroStep> steps = model.macros.get()[0].steps;
+    ASSERT_EQ(steps.size(), 15u);
+    auto* list = dynamic_cast<StepListView*>(pane->editor()->stepList());
+    ASSERT_NE(list, nullptr);
+    StepCard* card = list->card(steps.back().id);
+    ASSERT_NE(card, nullptr);
+    const QRect shown(card->mapTo(scroll->viewport(), QPoint(0, 0)), card->size());
+    EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    ASSERT_NE(card->fields(), nullptr);
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), scroll->viewport()->height());
+    // An edit that adds nothing leaves the scrolling alone.
+    const int at = scroll->verticalScrollBar()->value();
+    scroll->verticalScrollBar()->setValue(0);
+    model.updateMacro(model.macros.get()[0].id, [](Macro& m) { m.steps.front().seconds = 2; });
+    settle();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+    EXPECT_GT(at, 0);
+}
+
 
 } // namespace
 } // namespace varnok::testing

@@ -3,6 +3,7 @@
 // Header only, so the shared look itself does not depend on the application's preferences.
 
 #include "app/Prefs.h"
+#include "look/FieldStyle.h"
 #include "look/Theme.h"
 #include "look/UIType.h"
 
@@ -19,6 +20,7 @@ constexpr std::optional<Look> lookFor(std::optional<Appearance> forced) {
 // Called once at start, before the first window shows; desktop: the platform's appearance.
 inline void followAppearance(Prefs& prefs, platform::Appearance* desktop) {
     UIType::installApplicationFont();
+    FieldStyle::install();
     Theme::watchSystem(desktop);
     prefs.setApplyAppearance([](std::optional<Appearance> forced) { Theme::force(lookFor(forced)); });
     Theme::force(lookFor(forcedAppearance(prefs.appearance.get())));
