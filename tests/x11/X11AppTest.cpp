@@ -301,14 +301,16 @@ TEST_P(X11AppOpenedAs, ItsStepsAndItsLaunchTriggerMeetTheApplication) {
         rig_->clock.advance(0.1);
         rig_->settle();
     }
-    for (int n = 0; n < 4; ++n) {
+    // The after-step's x and the trigger's z, in either order.
+    const std::string xKey = std::to_string(X11Session::placeOf(K::x)) + " ";
+    const std::string zKey = std::to_string(X11Session::placeOf(K::z)) + " ";
+    while (keys.find(xKey) == std::string::npos || keys.find(zKey) == std::string::npos) {
         const auto line = fromLaunched("dn");
         if (!line) break;
         keys += line->substr(3, 3);
     }
-    // The after-step's x and the trigger's z, in either order.
-    EXPECT_NE(keys.find(std::to_string(X11Session::placeOf(K::x)) + " "), std::string::npos) << keys;
-    EXPECT_NE(keys.find(std::to_string(X11Session::placeOf(K::z)) + " "), std::string::npos) << keys;
+    EXPECT_NE(keys.find(xKey), std::string::npos) << keys;
+    EXPECT_NE(keys.find(zKey), std::string::npos) << keys;
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
 }

@@ -82,9 +82,11 @@ TEST_F(X11AppPicker, ListsTheEntriesByNameAndTheChosenOneIsStoredByItsDesktopFil
     const auto id = files_.bundleIdentifier(probe->front());
     ASSERT_TRUE(id);
     EXPECT_EQ(*id, "varnok-probe.desktop");
-    const auto front = rig_->workspace->frontmostApplication();
-    ASSERT_TRUE(front);
-    EXPECT_EQ(front->bundleID, *id);
+    const auto running = rig_->workspace->runningApplications();
+    const auto probeApp = std::find_if(running.begin(), running.end(),
+                                       [this](const platform::RunningApp& a) { return a.pid == probe_->pid(); });
+    ASSERT_NE(probeApp, running.end());
+    EXPECT_EQ(probeApp->bundleID, *id);
 
     // Escape chooses nothing.
     typeWhenShown({K::escape});

@@ -152,9 +152,14 @@ TEST_F(X11CopySource, ACopyFromAWindowWithoutAProcessIdIsItsClasssApplication) {
     EXPECT_EQ(h.items.get().front().text, "tk text");
     EXPECT_EQ(h.items.get().front().app, std::optional<std::string>("Varnok-tk.tcl"));
 
+    // Another application's copy in between, so that Tk takes the clipboard anew.
     ClipboardHistory& ignoring = history({"Varnok-tk.tcl"});
+    copyInProbe("between");
+    ASSERT_FALSE(ignoring.items.get().empty());
+    EXPECT_EQ(ignoring.items.get().front().text, "between");
     copy("tk secret");
-    EXPECT_TRUE(ignoring.items.get().empty() || ignoring.items.get().front().text != "tk secret");
+    ASSERT_FALSE(ignoring.items.get().empty());
+    EXPECT_EQ(ignoring.items.get().front().text, "between");
     ::close(in[1]);
     ::close(out[0]);
     ::kill(tk, SIGTERM);

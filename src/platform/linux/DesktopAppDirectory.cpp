@@ -4,6 +4,7 @@
 #include "platform/linux/DesktopFileInfo.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QString>
 
 #include <algorithm>
@@ -48,7 +49,8 @@ std::optional<std::vector<InstalledApp>> DesktopAppDirectory::pickableApplicatio
             out.push_back({id, *name, path});
         }
     }
-    QCollator collator;
+    // In the language the names were read in: the C locale would compare plain bytes.
+    QCollator collator(QLocale(QString::fromStdString(languages.empty() ? std::string("ja") : languages.front())));
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(out.begin(), out.end(), [&collator](const InstalledApp& a, const InstalledApp& b) {
