@@ -3,6 +3,7 @@
 
 #include "app/AppModel.h"
 
+#include "platform/AppID.h"
 #include "app/AppInfo.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
@@ -72,8 +73,7 @@ std::vector<LaunchEntry> AppModel::active(const KeyCombo& combo) const {
     std::vector<LaunchEntry> out;
     for (const auto& e : entries.get()) {
         if (!e.enabled || e.key != combo) continue;
-        if (front && std::find(e.excludedBundleIDs.begin(), e.excludedBundleIDs.end(), *front) !=
-                         e.excludedBundleIDs.end())
+        if (front && platform::listsApp(e.excludedBundleIDs, *front))
             continue;
         out.push_back(e);
     }

@@ -1,5 +1,6 @@
 #include "keyboard/RegistrationPlan.h"
 
+#include "platform/AppID.h"
 #include "keyboard/CapsMapping.h"
 #include "keyboard/HotKeyCenter.h"
 #include "keyboard/KeyTap.h"
@@ -45,8 +46,7 @@ RegistrationPlan planRegistration(const std::vector<RemapRule>& rules, const std
     std::unordered_set<KeyCombo> combos;
     for (const auto& e : entries) {
         if (!e.enabled || !e.key) continue;
-        if (c.front && std::find(e.excludedBundleIDs.begin(), e.excludedBundleIDs.end(), *c.front) !=
-                           e.excludedBundleIDs.end())
+        if (c.front && platform::listsApp(e.excludedBundleIDs, *c.front))
             continue;
         combos.insert(*e.key);
     }

@@ -1,5 +1,6 @@
 #include "launcher/EntryEditing.h"
 
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "platform/FileInfo.h"
@@ -53,7 +54,7 @@ void chooseApp(LaunchEntry& e, const std::filesystem::path& chosen, const platfo
 void chooseExcluded(LaunchEntry& e, const std::filesystem::path& chosen, const platform::FileInfo& files) {
     const auto id = files.bundleIdentifier(chosen);
     if (!id) return;
-    if (std::find(e.excludedBundleIDs.begin(), e.excludedBundleIDs.end(), *id) != e.excludedBundleIDs.end()) return;
+    if (platform::listsApp(e.excludedBundleIDs, *id)) return;
     e.excludedBundleIDs.push_back(*id);
 }
 

@@ -1,5 +1,6 @@
 #include "launcher/Launcher.h"
 
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "platform/AppDirectory.h"
 #include "platform/FileSystem.h"
@@ -42,7 +43,7 @@ Launcher::Launcher(const platform::Platform& p)
                launcherNeeds(p.files, "file system").homeFolder()) {}
 
 bool Launcher::belongs(const platform::RunningApp& app, const LaunchEntry& entry, const std::filesystem::path& appURL) {
-    if (entry.bundleID) return !app.bundleID.empty() && app.bundleID == *entry.bundleID;
+    if (entry.bundleID) return !app.bundleID.empty() && platform::sameApp(app.bundleID, *entry.bundleID);
     if (app.location.empty()) return false;
     return standardised(app.location) == standardised(appURL);
 }

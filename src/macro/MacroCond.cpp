@@ -1,5 +1,6 @@
 #include "macro/MacroCond.h"
 
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "macro/MacroKinds.h"
@@ -31,7 +32,7 @@ bool containsCaseless(const std::string& text, const std::string& part) {
 
 bool check(const MacroStep& step, const Context& ctx) {
     switch (kind(step)) {
-    case Kind::front: return step.bundleID && ctx.front && *step.bundleID == *ctx.front;
+    case Kind::front: return step.bundleID && ctx.front && platform::sameApp(*step.bundleID, *ctx.front);
     case Kind::running: return step.bundleID && ctx.running && ctx.running(*step.bundleID);
     case Kind::window: {
         const std::string part = MacroVars::expand(step.text, ctx.vars, ctx.around);

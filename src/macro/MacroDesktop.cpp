@@ -1,5 +1,6 @@
 #include "macro/MacroDesktop.h"
 
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "launcher/StepRunner.h"
@@ -89,7 +90,7 @@ MacroWindowOp MacroDesktop::ops() const { return MacroWindowOp(*s_.ax, *s_.works
 
 bool MacroDesktop::running(std::string_view bundleID) const {
     for (const auto& a : s_.workspace->runningApplications())
-        if (a.bundleID == bundleID) return true;
+        if (platform::sameApp(a.bundleID, bundleID)) return true;
     return false;
 }
 
@@ -185,7 +186,7 @@ Task<void> MacroDesktop::openApp(const MacroStep& step, MacroRun& run) {
     const std::optional<std::string> expected = step.bundleID ? step.bundleID : s_.fileInfo->bundleIdentifier(*location);
     const auto arrived = [&] {
         const auto front = s_.workspace->frontmostBundleID();
-        return front == expected;
+        return front && expected ? platform::sameApp(*front, *expected) : front == expected;
     };
     for (int i = 0; i < appPolls && !arrived(); ++i) co_await sleep(*s_.scheduler, appPoll, run.cancel);
 }

@@ -2,6 +2,7 @@
 // questions; the file steps are MacroFileSteps.cpp.
 #include "macro/MacroCenter.h"
 
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "keyboard/FeatureSwitch.h"
@@ -225,7 +226,7 @@ MacroCond::Context MacroRunner::conditionContext(const MacroRun& run) const {
     ctx.running = [ws](const std::string& id) {
         if (!ws) return false;
         const auto apps = ws->runningApplications();
-        return std::any_of(apps.begin(), apps.end(), [&](const platform::RunningApp& a) { return a.bundleID == id; });
+        return std::any_of(apps.begin(), apps.end(), [&](const platform::RunningApp& a) { return platform::sameApp(a.bundleID, id); });
     };
     const auto front = ctx.front;
     auto title = s_.focusedTitle;

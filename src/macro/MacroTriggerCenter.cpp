@@ -1,5 +1,6 @@
 #include "macro/MacroTriggerCenter.h"
 
+#include "platform/AppID.h"
 #include "base/JsonText.h"
 #include "base/L10n.h"
 #include "base/Text.h"
@@ -347,7 +348,7 @@ void MacroTriggerCenter::appEvent(MacroTrigger::AppEvent event, const std::strin
     const TimePoint now = s_.scheduler->now();
     for (const Macro& m : *macros_)
         for (const MacroTrigger& t : m.triggersOf(Kind::app, s_.machine)) {
-            if (t.event != event || t.bundleID != bundleID) continue;
+            if (t.event != event || !platform::sameApp(t.bundleID, bundleID)) continue;
             auto last = lastAppRun_.find(m.id);
             if (last == lastAppRun_.end() || now - last->second >= appGuard) {
                 lastAppRun_[m.id] = now;

@@ -1,5 +1,6 @@
 #include "palette/PaletteRunner.h"
 
+#include "platform/AppID.h"
 #include "base/Text.h"
 #include "keyboard/Handoffs.h"
 #include "launcher/Launcher.h"
@@ -99,7 +100,7 @@ Task<void> PaletteRunner::openAll(std::vector<std::string> urls, std::vector<std
             options.activate = true;
             const auto running = workspace.runningApplications();
             options.newInstance = std::any_of(running.begin(), running.end(),
-                                              [](const platform::RunningApp& a) { return a.bundleID == chrome; });
+                                              [](const platform::RunningApp& a) { return platform::sameApp(a.bundleID, chrome); });
             options.arguments.push_back(newWindowArgument);
             options.arguments.insert(options.arguments.end(), urls.begin(), urls.end());
             const std::function<void(std::function<void()>)> open = [&](std::function<void()> done) {

@@ -1,5 +1,6 @@
 #include "remap/RemapRule.h"
 
+#include "platform/AppID.h"
 #include "base/JsonFields.h"
 #include "base/L10n.h"
 
@@ -132,7 +133,7 @@ bool RemapRule::applies(std::optional<std::string_view> front, std::int64_t keyb
     if (keyboardType && *keyboardType != keyboard) return false;
     if (appScope == AppScope::all || apps.empty()) return true;
     if (!front) return appScope == AppScope::except;
-    const bool listed = std::find(apps.begin(), apps.end(), *front) != apps.end();
+    const bool listed = platform::listsApp(apps, *front);
     return appScope == AppScope::only ? listed : !listed;
 }
 
@@ -140,12 +141,12 @@ std::vector<RemapRule> RemapRule::removing(std::string_view app, const std::vect
     std::vector<RemapRule> out;
     out.reserve(rules.size());
     for (const auto& rule : rules) {
-        if (rule.appScope != AppScope::only || std::find(rule.apps.begin(), rule.apps.end(), app) == rule.apps.end()) {
+        if (rule.appScope != AppScope::only || !platform::listsApp(rule.apps, app)) {
             out.push_back(rule);
             continue;
         }
         RemapRule changed = rule;
-        std::erase(changed.apps, app);
+        std::erase_if(changed.apps, [app](const std::string& id) { return platform::sameApp(id, app); });
         if (!changed.apps.empty()) out.push_back(std::move(changed));
     }
     return out;

@@ -1,6 +1,7 @@
 // The texts that describe rules in lists, key caps, drafts and the self-test, and the first rules.
 
 #include "base/L10n.h"
+#include "platform/AppID.h"
 #include "base/Text.h"
 #include "platform/KeyCodes.h"
 #include "remap/RemapRule.h"
@@ -89,7 +90,7 @@ std::optional<std::string> RemapRule::installedName(const std::string& bundleID)
 
 std::string RemapRule::appName(const std::string& bundleID) const {
     if (auto installed = installedName(bundleID)) return *installed;
-    if (auto it = appNames.find(bundleID); it != appNames.end()) return it->second;
+    if (auto it = platform::findApp(appNames, bundleID); it != appNames.end()) return it->second;
     return bundleID;
 }
 

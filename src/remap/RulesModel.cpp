@@ -2,6 +2,7 @@
 // grouping, search, warnings, the rule editor's operations and the Karabiner-Elements check.
 
 #include "remap/RulesModel.h"
+#include "platform/AppID.h"
 #include "base/Json.h"
 
 #include "base/JsonElements.h"
@@ -63,12 +64,12 @@ bool containsIgnoringCase(const std::string& text, const std::string& part) {
 
 bool sharesApp(const RemapRule& a, const RemapRule& b) {
     for (const auto& x : a.apps)
-        if (std::find(b.apps.begin(), b.apps.end(), x) != b.apps.end()) return true;
+        if (platform::listsApp(b.apps, x)) return true;
     return false;
 }
 
 bool lists(const RemapRule& r, const std::string& id) {
-    return std::find(r.apps.begin(), r.apps.end(), id) != r.apps.end();
+    return platform::listsApp(r.apps, id);
 }
 
 // Straight from the text; else rule by rule, each element let go once read: the cache of a thousand
@@ -169,15 +170,20 @@ int RulesModel::rulesOn() const {
 }
 
 std::vector<RemapGroup> RulesModel::remapGroups(std::optional<RemapSection> section) const {
-    std::map<std::string, std::string> names;
+    // One group an application, whichever form of its id each rule holds: the first form names it.
+    std::map<std::string, std::pair<std::string, std::string>> names;
     bool anyOther = false;
     for (const auto& r : rules.get()) {
         if (section && r.section() != *section) continue;
         if (r.appScope == AppScope::only)
-            for (const auto& id : r.apps) names[id] = r.appName(id);
+            for (const auto& id : r.apps) {
+                auto& named = names.try_emplace(std::string(platform::appKey(id)), id, std::string()).first->second;
+                named.second = r.appName(id);
+            }
         if (r.appScope == AppScope::except && !r.apps.empty()) anyOther = true;
     }
-    std::vector<std::pair<std::string, std::string>> apps(names.begin(), names.end());
+    std::vector<std::pair<std::string, std::string>> apps;
+    for (const auto& [key, named] : names) apps.push_back(named);
     std::stable_sort(apps.begin(), apps.end(), [](const auto& a, const auto& b) { return finderLess(a.second, b.second); });
     std::vector<RemapGroup> out{RemapGroup::all(), RemapGroup::everywhere()};
     for (const auto& [id, name] : apps) out.push_back(RemapGroup::app(id));
@@ -308,16 +314,19 @@ void RulesModel::removeApp(const std::string& app) {
     // app may name a rule's application, and the rules are replaced below.
     const std::string bundleID = app;
     rules.set(RemapRule::removing(bundleID, rules.get()));
-    if (remapGroup.get() == RemapGroup::app(bundleID)) remapGroup.set(RemapGroup::all());
+    const RemapGroup& shown = remapGroup.get();
+    if (shown.kind == RemapGroup::Kind::app && platform::sameApp(shown.bundleID, bundleID)) remapGroup.set(RemapGroup::all());
 }
 
 void RulesModel::addAppForRemap() {
     auto chosen = owner_.pickApplication(L("選択"));
     if (!chosen || chosen->bundleID.empty()) return;
     const auto groups = remapGroups();
-    const RemapGroup group = RemapGroup::app(chosen->bundleID);
-    if (std::find(groups.begin(), groups.end(), group) != groups.end()) {
-        remapGroup.set(group);
+    const auto group = std::find_if(groups.begin(), groups.end(), [&](const RemapGroup& g) {
+        return g.kind == RemapGroup::Kind::app && platform::sameApp(g.bundleID, chosen->bundleID);
+    });
+    if (group != groups.end()) {
+        remapGroup.set(*group);
         return;
     }
     RemapRule rule = RemapRule::make(true, RemapRule::unsetCode, 0, RemapTrigger::press);

@@ -4,6 +4,7 @@
 // and the heading level that a list of steps types.
 
 #include "settings/AfterStep.h"
+#include "platform/AppID.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,7 +30,7 @@ bool clashes(const Rule& candidate, const std::vector<Rule>& existing) {
             continue;
         if (rule.appScope != Scope::only || candidate.appScope != Scope::only) return true;
         for (const auto& app : rule.apps)
-            if (std::find(candidate.apps.begin(), candidate.apps.end(), app) != candidate.apps.end()) return true;
+            if (platform::listsApp(candidate.apps, app)) return true;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "window/MenuSelect.h"
 
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "platform/Sound.h"
@@ -168,7 +169,7 @@ void MenuSelect::pressInFront(const std::vector<std::string>& path) {
 void MenuSelect::treeAsync(const std::string& bundleID, std::function<void(std::vector<Node>)> done) {
     std::optional<std::int32_t> pid;
     for (const platform::RunningApp& app : workspace_.runningApplications())
-        if (app.bundleID == bundleID) {
+        if (platform::sameApp(app.bundleID, bundleID)) {
             pid = app.pid;
             break;
         }

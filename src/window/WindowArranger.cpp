@@ -1,4 +1,5 @@
 #include "window/WindowArranger.h"
+#include "platform/AppID.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@ using platform::Size;
 
 std::optional<AXElement> WindowArranger::focusedWindow(const std::string& bundleID) const {
     for (const platform::RunningApp& app : workspace_.runningApplications()) {
-        if (app.bundleID != bundleID) continue;
+        if (!platform::sameApp(app.bundleID, bundleID)) continue;
         auto w = ax_.get<AXElement>(ax_.application(app.pid), platform::AXName::focusedWindow);
         if (!w || !*w) return std::nullopt;
         return w;

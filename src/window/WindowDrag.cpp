@@ -1,5 +1,6 @@
 #include "window/WindowDrag.h"
 
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "base/VirtualClock.h"
 #include "window/AXWin.h"
@@ -367,7 +368,7 @@ std::optional<WindowDrag::Grab> WindowDrag::beginGrab(Mode mode, Point at, const
                 app = a;
                 break;
             }
-        if (app && settings_.excluded.count(app->bundleID)) return refuse(mode, how, L("効かせないアプリ")), std::nullopt;
+        if (app && !app->bundleID.empty() && platform::findApp(settings_.excluded, app->bundleID) != settings_.excluded.end()) return refuse(mode, how, L("効かせないアプリ")), std::nullopt;
         const auto start = ax.frame(*win);
         if (!start) return refuse(mode, how, L("位置を読めない")), std::nullopt;
         g.win = win;

@@ -139,6 +139,28 @@ TEST_F(RulesTest, GroupsFollowTheScopesInNameOrder) {
     EXPECT_EQ(m.groupName(RemapGroup::all()), "すべての割り当て");
 }
 
+// A desktop entry's id as the picker stores it and in the stem form of earlier files: one group,
+// which holds the rules of both; removing the application removes it from both.
+TEST_F(RulesTest, BothFormsOfADesktopFileIDAreOneGroup) {
+    AppModel& m = make();
+    RemapRule picked = scoped(keyRule(0, 11), AppScope::only, {"debian-xterm.desktop"});
+    RemapRule stem = scoped(keyRule(1, 11), AppScope::only, {"debian-xterm"});
+    RemapRule other = scoped(keyRule(2, 11), AppScope::only, {"debian-xterm.desktop", "org.gnome.gedit.desktop"});
+    m.rules.set({picked, stem, other});
+    using G = std::vector<RemapGroup>;
+    EXPECT_EQ(m.remapGroups(), (G{RemapGroup::all(), RemapGroup::everywhere(), RemapGroup::app("debian-xterm.desktop"),
+                                  RemapGroup::app("org.gnome.gedit.desktop")}));
+    EXPECT_EQ(m.rulesIn(RemapGroup::app("debian-xterm.desktop")), (std::vector<RemapRule>{picked, stem, other}));
+    EXPECT_EQ(m.rulesIn(RemapGroup::app("debian-xterm")), (std::vector<RemapRule>{picked, stem, other}));
+    for (const char* front : {"debian-xterm", "debian-xterm.desktop"})
+        for (const RemapRule& r : {picked, stem}) EXPECT_TRUE(r.applies(std::string_view(front), 0)) << front;
+    EXPECT_FALSE(stem.applies(std::string_view("debian-uxterm.desktop"), 0));
+    m.removeApp("debian-xterm");
+    RemapRule left = other;
+    left.apps = {"org.gnome.gedit.desktop"};
+    EXPECT_EQ(m.rules.get(), std::vector<RemapRule>{left});
+}
+
 TEST_F(RulesTest, TheShortcutSectionLeavesOutWindowKeys) {
     AppModel& m = make();
     RemapRule windowKey = scoped(RemapRule::make(true, 0, 0, RemapTrigger::press, RemapTarget::make(RemapTargetKind::window)),

@@ -14,6 +14,8 @@
 #include "palette/views/PaletteCenter.h"
 #include "palette/views/PaletteFeature.h"
 #include "palette/views/PalettePanel.h"
+#include "platform/linux/DesktopAppDirectory.h"
+#include "platform/linux/DesktopFileInfo.h"
 #include "platform/qt/TransientPasteboard.h"
 #include "present/views/PresentFeature.h"
 #include "support/OffscreenApplication.h"
@@ -160,14 +162,14 @@ TEST_F(X11App, ALauncherKeyStartsADesktopEntryAndBringsItBack) {
         return true;
     };
     play("d:lcmd d:lopt p:l u:lopt u:lcmd");
-    ASSERT_TRUE(frontIs("varnok-launched"));
+    ASSERT_TRUE(frontIs("varnok-launched.desktop"));
     const pid_t pid = rig_->workspace->frontmostApplication()->pid;
-    EXPECT_EQ(launched, (std::vector<std::string>{"varnok-launched"}));
+    EXPECT_EQ(launched, (std::vector<std::string>{"varnok-launched.desktop"}));
 
     ASSERT_TRUE(rig_->workspace->activate(probe_->pid(), platform::ActivateOption::allWindows));
-    ASSERT_TRUE(frontIs("varnok-probe"));
+    ASSERT_TRUE(frontIs("varnok-probe.desktop"));
     play("d:lcmd d:lopt p:l u:lopt u:lcmd");
-    ASSERT_TRUE(frontIs("varnok-launched"));
+    ASSERT_TRUE(frontIs("varnok-launched.desktop"));
     EXPECT_EQ(rig_->workspace->frontmostApplication()->pid, pid);
     EXPECT_EQ(launched.size(), 1u);
     ::kill(pid, SIGTERM);
@@ -254,7 +256,7 @@ TEST_F(X11AppOpened, TheStepsReachTheOpenedApplicationAndItsQuitIsTold) {
     const auto ready = fromLaunched("ready");
     ASSERT_TRUE(ready);
     const pid_t pid = std::stoi(ready->substr(6));
-    ASSERT_TRUE(until([&] { return rig_->workspace->frontmostBundleID() == std::optional<std::string>("varnok-launched"); }));
+    ASSERT_TRUE(until([&] { return rig_->workspace->frontmostBundleID() == std::optional<std::string>("varnok-launched.desktop"); }));
     // The steps' own pauses pass on the virtual clock.
     for (int i = 0; i < 50; ++i) rig_->clock.advance(0.1);
     const auto x = fromLaunched("dn");
@@ -264,8 +266,139 @@ TEST_F(X11AppOpened, TheStepsReachTheOpenedApplicationAndItsQuitIsTold) {
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
     ASSERT_TRUE(until([&] { return !quits.empty(); }));
-    EXPECT_EQ(quits, (std::vector<std::string>{"varnok-launched"}));
+    EXPECT_EQ(quits, (std::vector<std::string>{"varnok-launched.desktop"}));
 }
+
+// What the application picker stores for an entry: the id of the path the picker gives, as the
+// Linux desktop lists it.
+std::string pickedID(const std::filesystem::path& folder, const std::string& name) {
+    platform::DesktopAppDirectory apps;
+    apps.setApplicationFolders({folder});
+    platform::DesktopFileInfo files;
+    files.setApplicationFolders({folder});
+    for (const auto& app : apps.pickableApplications().value_or(std::vector<platform::InstalledApp>{}))
+        if (app.name == name) return files.bundleIdentifier(app.path).value_or("(no id)");
+    return "(not listed)";
+}
+
+// The entry's id as the picker stores it, and as files of before (and hand edits) hold it: the
+// launcher's after-steps wait for the application the same, and a launch trigger fires for it.
+class X11AppOpenedAs : public X11AppOpened, public ::testing::WithParamInterface<bool> {
+protected:
+    std::string id() {
+        const std::string picked = pickedID(folder_->path(), "Launched");
+        return GetParam() ? picked : picked.substr(0, picked.rfind(".desktop"));
+    }
+};
+
+TEST_P(X11AppOpenedAs, ItsStepsAndItsLaunchTriggerMeetTheApplication) {
+    const auto path = entry(probeExec() + " cwd");
+    ASSERT_EQ(pickedID(folder_->path(), "Launched"), "varnok-launched.desktop");
+    Macro launched = Macro::make("開いた");
+    MacroTrigger opened = MacroTrigger::make(MacroTrigger::Kind::app, "");
+    opened.bundleID = id();
+    opened.event = MacroTrigger::AppEvent::launch;
+    launched.triggers = {opened};
+    MacroStep z = MacroStep::make(MacroStep::Kind::key);
+    z.key = KeyCombo{std::uint32_t(K::z), 0};
+    launched.steps = {z};
+    model().macros.set({launched});
+    LaunchEntry e = LaunchEntry::make("Launched", path.string(), id());
+    e.key = KeyCombo{std::uint32_t(K::l), KeyCombo::command | KeyCombo::option};
+    e.afterSteps = {AfterStep::make(AfterStep::Kind::key, KeyCombo{std::uint32_t(K::x), 0})};
+    model().setEntries({e}, "キー");
+    rig_->clock.advance(MacroTriggerCenter::rebuildDelay + 0.1);
+    rig_->settle();
+    play("d:lcmd d:lopt p:l u:lopt u:lcmd");
+    // Started in the user's home, as a desktop starts an application, not where the program was.
+    const auto cwd = fromLaunched("cwd");
+    ASSERT_TRUE(cwd);
+    const char* home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(std::filesystem::path(cwd->substr(4)), std::filesystem::path(home));
+    const auto ready = fromLaunched("ready");
+    ASSERT_TRUE(ready);
+    const pid_t pid = std::stoi(ready->substr(6));
+    ASSERT_TRUE(until([&] { return rig_->workspace->frontmostBundleID() == std::optional<std::string>("varnok-launched.desktop"); }));
+    std::string keys;
+    for (int i = 0; i < 80; ++i) {
+        rig_->clock.advance(0.1);
+        rig_->settle();
+    }
+    // The after-step's x and the trigger's z, in either order.
+    const std::string xKey = std::to_string(X11Session::placeOf(K::x)) + " ";
+    const std::string zKey = std::to_string(X11Session::placeOf(K::z)) + " ";
+    while (keys.find(xKey) == std::string::npos || keys.find(zKey) == std::string::npos) {
+        const auto line = fromLaunched("dn");
+        if (!line) break;
+        keys += line->substr(3, 3);
+    }
+    EXPECT_NE(keys.find(xKey), std::string::npos) << keys;
+    EXPECT_NE(keys.find(zKey), std::string::npos) << keys;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11AppOpenedAs, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "picked" : "stem"); });
+
+// The probe's id as the picker stores it and in the stem form: a rule limited to it acts there
+// only, and a front trigger fires when it comes to the front.
+class X11AppAs : public X11App, public ::testing::WithParamInterface<bool> {
+protected:
+    // Waits on the server until the front application is the one the predicate names.
+    bool frontIs(const std::function<bool(const platform::RunningApp&)>& is) {
+        auto* user = XServer::get().user;
+        for (rig_->settle();; rig_->settle()) {
+            if (const auto front = rig_->workspace->frontmostApplication(); front && is(*front)) return true;
+            if (auto* ev = xcb_poll_for_event(user)) std::free(ev);
+            else if (!XServer::waitFor(xcb_get_file_descriptor(user))) return false;
+        }
+    }
+};
+
+TEST_P(X11AppAs, ARuleAndAFrontTriggerLimitedToItActOnlyThere) {
+    const std::string picked = pickedID(folder_->path(), "Probe");
+    ASSERT_EQ(picked, "varnok-probe.desktop");
+    const std::string id = GetParam() ? picked : "varnok-probe";
+    RemapTarget b = RemapTarget::make(RemapTargetKind::key);
+    b.key = KeyCombo{std::uint32_t(K::b), 0};
+    RemapRule there = rule(K::a, b);
+    there.appScope = AppScope::only;
+    there.apps = {id};
+    useRules({there});
+    play("p:a");
+    EXPECT_EQ(received(*probe_), "dn:b up:b");
+
+    Macro front = Macro::make("前に来た");
+    MacroTrigger came = MacroTrigger::make(MacroTrigger::Kind::app, "");
+    came.bundleID = id;
+    came.event = MacroTrigger::AppEvent::activate;
+    front.triggers = {came};
+    MacroStep z = MacroStep::make(MacroStep::Kind::key);
+    z.key = KeyCombo{std::uint32_t(K::z), 0};
+    front.steps = {z};
+    model().macros.set({front});
+    rig_->clock.advance(MacroTriggerCenter::rebuildDelay + 0.1);
+    rig_->settle();
+
+    Probe other("OtherProbe");
+    ASSERT_TRUE(ready(other));
+    ASSERT_TRUE(frontIs([](const platform::RunningApp& a) { return a.name == "OtherProbe"; }));
+    play("p:a");
+    EXPECT_EQ(received(other), "dn:a up:a");
+
+    ASSERT_TRUE(rig_->workspace->activate(probe_->pid(), platform::ActivateOption::allWindows));
+    ASSERT_TRUE(frontIs([&](const platform::RunningApp& a) { return a.pid == probe_->pid(); }));
+    for (int i = 0; i < 30; ++i) {
+        rig_->clock.advance(0.1);
+        rig_->settle();
+    }
+    EXPECT_EQ(received(*probe_), "dn:z up:z");
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, X11AppAs, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "picked" : "stem"); });
 
 // The options' arguments reach the application, after what its entry gives it.
 TEST_F(X11AppOpened, TheArgumentsReachTheApplication) {
@@ -280,7 +413,7 @@ TEST_F(X11AppOpened, TheArgumentsReachTheApplication) {
     ASSERT_TRUE(ready);
     ASSERT_TRUE(until([&] { return result.has_value(); }));
     ASSERT_TRUE(result->app);
-    EXPECT_EQ(result->app->bundleID, "varnok-launched");
+    EXPECT_EQ(result->app->bundleID, "varnok-launched.desktop");
     const pid_t pid = std::stoi(ready->substr(6));
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);

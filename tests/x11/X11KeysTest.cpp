@@ -310,7 +310,7 @@ TEST_F(X11Keys, TypingWithoutRulesArrivesUnchangedInOrder) {
 }
 
 TEST_F(X11Keys, ARuleForOneApplicationActsOnlyWhileItIsInFront) {
-    EXPECT_EQ(rig_->workspace->frontmostBundleID(), std::optional<std::string>("varnok-probe"));
+    EXPECT_EQ(rig_->workspace->frontmostBundleID(), std::optional<std::string>("varnok-probe.desktop"));
     rig_->configure(scenario::ScenarioRunner::compactRules("x: press y / only varnok-probe"));
     play("p:x");
     EXPECT_EQ(received(*probe_), "dn:y up:y");
@@ -329,7 +329,7 @@ TEST_F(X11Keys, ARuleForOneApplicationActsOnlyWhileItIsInFront) {
 TEST_F(X11Keys, FrontApplicationIsNamedByItsDesktopEntry) {
     const auto front = rig_->workspace->frontmostApplication();
     ASSERT_TRUE(front);
-    EXPECT_EQ(front->bundleID, "varnok-probe");
+    EXPECT_EQ(front->bundleID, "varnok-probe.desktop");
     EXPECT_EQ(front->name, "Probe");
     EXPECT_EQ(front->pid, probe_->pid());
 }

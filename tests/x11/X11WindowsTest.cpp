@@ -521,7 +521,7 @@ TEST_F(X11WindowArranging, AMacrosWindowStepsMoveTheProbes) {
         XServer::waitFor(windows_->fd()), windows_->pump();
     EXPECT_EQ(windows_->get<bool>(second, AXName::minimized), std::optional<bool>(true));
     // Arranging all: the front application's windows that are not minimised fill the grid.
-    while (rig_->workspace->frontmostBundleID() != std::optional<std::string>("varnok-probe"))
+    while (rig_->workspace->frontmostBundleID() != std::optional<std::string>("varnok-probe.desktop"))
         if (!XServer::waitFor(rig_->fd())) break;
         else rig_->settle();
     MacroWindowRun::run(ops(), step(WindowOpMode::arrangeAll), "app.varnok.Varnok");

@@ -10,6 +10,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <csignal>
+#include <fstream>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace varnok::x11test {
 namespace {
 
@@ -80,9 +86,84 @@ TEST_F(X11CopySource, ACopyIsTheOwningApplicationsAndAnIgnoredOnesIsNotKept) {
     EXPECT_EQ(h.items.get().front().text, "コピーした文");
     EXPECT_EQ(h.items.get().front().app, std::optional<std::string>("Probe"));
 
-    ClipboardHistory& ignoring = history({"varnok-probe"});
-    copyInProbe("秘密");
-    EXPECT_TRUE(ignoring.items.get().empty() || ignoring.items.get().front().text != "秘密");
+    // The id as the application picker stores it, and in the stem form of earlier files.
+    for (const char* ignored : {"varnok-probe.desktop", "varnok-probe"}) {
+        ClipboardHistory& ignoring = history({ignored});
+        copyInProbe(std::string("秘密 ") + ignored);
+        EXPECT_TRUE(ignoring.items.get().empty() || ignoring.items.get().front().text != std::string("秘密 ") + ignored)
+            << ignored;
+    }
+}
+
+// A Tk window tells no process id: its copy is the application its window class names, and an
+// ignored-application rule on that holds.
+TEST_F(X11CopySource, ACopyFromAWindowWithoutAProcessIdIsItsClasssApplication) {
+    const auto script = folder_->path() / "varnok-tk.tcl";
+    std::ofstream(script) << "wm title . {Tk probe}\nlabel .l -text {Tk probe}\npack .l\n"
+                             "fileevent stdin readable {\n"
+                             "  if {[gets stdin line] < 0} { exit }\n"
+                             "  if {[string match {copy *} $line]} {\n"
+                             "    clipboard clear; clipboard append [string range $line 5 end]; puts copied; flush stdout\n"
+                             "  }\n"
+                             "}\n"
+                             "bind . <FocusIn> {if {![info exists ::told]} {set ::told 1; puts ready; flush stdout}}\n";
+    int in[2], out[2];
+    ASSERT_EQ(::pipe(in), 0);
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t tk = testing::spawn({"wish", script.string()}, {"DISPLAY=" + XServer::get().display}, in[0], out[1]);
+    ::close(in[0]);
+    ::close(out[1]);
+    ASSERT_GT(tk, 0);
+    std::string said;
+    const auto line = [&]() -> std::string {
+        for (;;) {
+            if (auto nl = said.find('\n'); nl != std::string::npos) {
+                std::string l = said.substr(0, nl);
+                said.erase(0, nl + 1);
+                return l;
+            }
+            pollfd p{out[0], POLLIN, 0};
+            if (::poll(&p, 1, kDeadlineMs) <= 0) return "(silent)";
+            char chunk[256];
+            const auto n = ::read(out[0], chunk, sizeof chunk);
+            if (n <= 0) return "(ended)";
+            said.append(chunk, std::size_t(n));
+        }
+    };
+    ASSERT_EQ(line(), "ready");
+    const auto front = [this] {
+        const auto app = rig_->workspace->frontmostApplication();
+        return app ? app->bundleID : std::string();
+    };
+    rig_->settle();
+    while (front() != "Varnok-tk.tcl" && XServer::waitFor(rig_->fd())) rig_->settle();
+    ASSERT_EQ(front(), "Varnok-tk.tcl");
+    const auto copy = [&](const std::string& text) {
+        const auto before = clipboard_->changeCount();
+        const std::string command = "copy " + text + "\n";
+        ASSERT_EQ(::write(in[1], command.data(), command.size()), ssize_t(command.size()));
+        ASSERT_EQ(line(), "copied");
+        untilQt([&] { return clipboard_->changeCount() != before; });
+        rig_->clock.runPending();
+    };
+    ClipboardHistory& h = history({});
+    copy("tk text");
+    ASSERT_EQ(h.items.get().size(), 1u);
+    EXPECT_EQ(h.items.get().front().text, "tk text");
+    EXPECT_EQ(h.items.get().front().app, std::optional<std::string>("Varnok-tk.tcl"));
+
+    // Another application's copy in between, so that Tk takes the clipboard anew.
+    ClipboardHistory& ignoring = history({"Varnok-tk.tcl"});
+    copyInProbe("between");
+    ASSERT_FALSE(ignoring.items.get().empty());
+    EXPECT_EQ(ignoring.items.get().front().text, "between");
+    copy("tk secret");
+    ASSERT_FALSE(ignoring.items.get().empty());
+    EXPECT_EQ(ignoring.items.get().front().text, "between");
+    ::close(in[1]);
+    ::close(out[0]);
+    ::kill(tk, SIGTERM);
+    ::waitpid(tk, nullptr, 0);
 }
 
 } // namespace

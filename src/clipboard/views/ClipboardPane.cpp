@@ -1,5 +1,7 @@
 #include "clipboard/views/ClipboardPane.h"
 
+#include "look/AppPicker.h"
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "base/NotificationCenter.h"
 #include "base/Text.h"
@@ -330,19 +332,11 @@ void ClipboardPane::removeIgnored(std::size_t row) {
 }
 
 void ClipboardPane::addIgnored() {
-    if (!s_.dialogs) return;
-    platform::OpenPanel panel;
-    panel.folder = "/Applications";
-    panel.extensions = {"app"};
-    panel.chooseFiles = true;
-    panel.chooseFolders = false;
-    panel.multiple = false;
-    const auto chosen = s_.dialogs->open(panel);
+    const auto chosen = AppPicker::choose(s_.dialogs, s_.apps, s_.files, L("選択"));
     if (!chosen || chosen->empty() || !s_.files) return;
     const auto id = s_.files->bundleIdentifier(chosen->front());
     if (!id || id->empty()) return;
-    const auto& list = s_.history.settings->ignoredApps;
-    if (std::find(list.begin(), list.end(), *id) != list.end()) return;
+    if (platform::listsApp(s_.history.settings->ignoredApps, *id)) return;
     s_.history.settings.modify([&id](ClipboardSettings& s) { s.ignoredApps.push_back(*id); });
 }
 

@@ -1,5 +1,6 @@
 #include "launcher/views/EditSheet.h"
 
+#include "look/AppPicker.h"
 #include "launcher/LauncherModel.h"
 #include "base/L10n.h"
 #include "key-controls/AfterStepsEditor.h"
@@ -212,15 +213,7 @@ std::vector<std::string> EditSheet::excludedTexts() const {
 }
 
 std::optional<std::filesystem::path> EditSheet::pickApp() {
-    const platform::Platform& p = s_.platform;
-    if (!p.dialogs) return std::nullopt;
-    platform::OpenPanel panel;
-    panel.chooseFiles = true;
-    panel.chooseFolders = false;
-    panel.multiple = false;
-    panel.extensions = {p.apps ? p.apps->applicationExtension() : std::string("app")};
-    panel.folder = p.apps ? p.apps->applicationsFolder() : std::filesystem::path("/Applications");
-    const auto chosen = p.dialogs->open(panel);
+    const auto chosen = AppPicker::choose(s_.platform, L("選択"));
     if (!chosen || chosen->empty()) return std::nullopt;
     return chosen->front();
 }

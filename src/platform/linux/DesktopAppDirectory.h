@@ -21,6 +21,9 @@ public:
     // Where the open panel starts: the system's applications folder.
     std::filesystem::path applicationsFolder() const override { return "/usr/share/applications"; }
     std::string applicationExtension() const override { return "desktop"; }
+    // The entries a menu shows: applications neither NoDisplay nor Hidden, each id once (the first
+    // folder's, as for the lookup), by localised Name.
+    std::optional<std::vector<InstalledApp>> pickableApplications() const override;
 
 private:
     std::vector<std::filesystem::path> folders_;

@@ -2,6 +2,7 @@
 // the pointer while a taken combination is held, and the hot keys.
 
 #include "platform/linux/X11SessionImpl.h"
+#include "platform/AppID.h"
 
 #include <xcb/xinput.h>
 
@@ -104,7 +105,7 @@ void X11Session::Impl::regrab(std::uint8_t code) {
 
 bool X11Session::Impl::applies(const TakenKey& k) const {
     if (k.where == TakenKey::Where::everywhere) return true;
-    const bool listed = front && std::find(k.apps.begin(), k.apps.end(), *front) != k.apps.end();
+    const bool listed = front && listsApp(k.apps, *front);
     return k.where == TakenKey::Where::only ? listed : !listed;
 }
 

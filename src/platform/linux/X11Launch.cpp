@@ -3,6 +3,9 @@
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 
+#include <string>
+#include <unistd.h>
+
 namespace varnok::platform {
 
 namespace {
@@ -36,6 +39,20 @@ std::string commandLine(GDesktopAppInfo* info, const std::vector<std::string>& a
     return line;
 }
 
+// In the child, before the application runs: the folder it starts in. A desktop starts its
+// applications in the user's home, or where the entry's Path says, never where the program was
+// started from.
+void startIn(gpointer folder) {
+    if (::chdir(static_cast<const char*>(folder)) != 0) return;
+}
+
+std::string startFolder(GDesktopAppInfo* info) {
+    gchar* path = g_desktop_app_info_get_string(info, "Path");
+    std::string folder = path && *path ? path : g_get_home_dir();
+    g_free(path);
+    return folder;
+}
+
 } // namespace
 
 Launched launchDesktopEntry(const std::filesystem::path& entry, const std::string& display,
@@ -50,8 +67,9 @@ Launched launchDesktopEntry(const std::filesystem::path& entry, const std::strin
     if (!display.empty()) g_app_launch_context_setenv(context, "DISPLAY", display.c_str());
     GError* error = nullptr;
     gboolean ok = false;
+    std::string folder = startFolder(info);
     if (arguments.empty()) {
-        ok = g_desktop_app_info_launch_uris_as_manager(info, nullptr, context, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+        ok = g_desktop_app_info_launch_uris_as_manager(info, nullptr, context, G_SPAWN_SEARCH_PATH, startIn, folder.data(),
                                                       keepPid, &out.pid, &error);
     } else {
         // GIO hands an entry files and addresses only: the entry's command with the arguments,
@@ -59,7 +77,12 @@ Launched launchDesktopEntry(const std::filesystem::path& entry, const std::strin
         const std::string line = commandLine(info, arguments);
         GAppInfo* withArguments = g_app_info_create_from_commandline(
             line.c_str(), g_app_info_get_name(G_APP_INFO(info)), G_APP_INFO_CREATE_NONE, &error);
-        if (withArguments) {
+        if (withArguments && G_IS_DESKTOP_APP_INFO(withArguments)) {
+            ok = g_desktop_app_info_launch_uris_as_manager(G_DESKTOP_APP_INFO(withArguments), nullptr, context,
+                                                          G_SPAWN_SEARCH_PATH, startIn, folder.data(), keepPid, &out.pid,
+                                                          &error);
+            g_object_unref(withArguments);
+        } else if (withArguments) {
             const gulong handler = g_signal_connect(context, "launched", G_CALLBACK(keepLaunchedPid), &out.pid);
             ok = g_app_info_launch(withArguments, nullptr, context, &error);
             g_signal_handler_disconnect(context, handler);

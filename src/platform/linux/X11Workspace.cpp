@@ -3,6 +3,7 @@
 #include "platform/linux/X11SessionImpl.h"
 
 #include "base/L10n.h"
+#include "platform/AppID.h"
 #include "platform/linux/X11Launch.h"
 
 #include <algorithm>
@@ -110,11 +111,11 @@ void X11Workspace::openApplication(const std::filesystem::path& app, const OpenO
         return;
     }
     auto& d = session_.impl();
-    const std::string id = app.stem().string();
+    const std::string id = app.filename().string();
     entries_.reset();   // the entry may be new since the entries were read
     if (!options.newInstance)
         for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
-            if (it->second.bundleID == id) {
+            if (platform::sameApp(it->second.bundleID, id)) {
                 if (options.activate) d.activateWindow(it->first);
                 soon([completion = std::move(completion), found = it->second] {
                     if (completion) completion({found, std::nullopt});
@@ -193,7 +194,7 @@ void X11Workspace::clientsChanged() {
     for (const auto& [w, app] : launched) {
         for (const auto& [id, observer] : std::map(launchObservers_)) observer(app);
         for (auto it = openings_.begin(); it != openings_.end();) {
-            if (it->pid != app.pid && it->id != app.bundleID) {
+            if (it->pid != app.pid && !platform::sameApp(it->id, app.bundleID)) {
                 ++it;
                 continue;
             }
@@ -264,7 +265,7 @@ RunningApp X11Workspace::appOf(std::int32_t pid, const std::string& wmInstance, 
                 if (f.path().extension() != ".desktop") continue;
                 std::ifstream in(f.path());
                 Entry e;
-                e.id = f.path().stem().string();
+                e.id = f.path().filename().string();   // the desktop file id, as GIO names it
                 e.location = f.path();
                 std::string line;
                 bool main = false;

@@ -1,5 +1,7 @@
 #include "remap/views/AppListEditor.h"
 
+#include "look/AppPicker.h"
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "look/ActionButton.h"
 #include "look/AppIcons.h"
@@ -35,19 +37,12 @@ AppListEditor::AppListEditor(const RemapServices& s, Binding<std::vector<std::st
 
 void AppListEditor::choose() {
     const platform::Platform& p = s_.platform;
-    if (!p.dialogs) return;
-    platform::OpenPanel panel;
-    panel.chooseFiles = true;
-    panel.chooseFolders = false;
-    panel.multiple = true;
-    panel.extensions = {p.apps ? p.apps->applicationExtension() : std::string("app")};
-    panel.folder = p.apps ? p.apps->applicationsFolder() : std::filesystem::path("/Applications");
-    const auto chosen = p.dialogs->open(panel);
+    const auto chosen = AppPicker::choose(p, L("選択"), true);
     if (!chosen || !p.fileInfo) return;
     std::vector<std::string> list = apps_.get();
     for (const auto& path : *chosen) {
         const auto id = p.fileInfo->bundleIdentifier(path);
-        if (!id || std::find(list.begin(), list.end(), *id) != list.end()) continue;
+        if (!id || platform::listsApp(list, *id)) continue;
         list.push_back(*id);
     }
     apps_.set(list);

@@ -1,5 +1,6 @@
 #include "remap/views/MenuPathEditor.h"
 
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "look/ActionButton.h"
@@ -182,7 +183,7 @@ std::vector<std::pair<std::string, std::string>> MenuPathEditor::running() const
     };
     for (const std::string& id : apps_)
         for (const auto& app : kept)
-            if (app.bundleID == id && !listed(id)) {
+            if (platform::sameApp(app.bundleID, id) && !listed(id)) {
                 add(app);
                 break;
             }

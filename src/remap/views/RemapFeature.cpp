@@ -1,5 +1,6 @@
 #include "remap/views/RemapFeature.h"
 
+#include "look/AppPicker.h"
 #include "app/Core.h"
 #include "app/Engines.h"
 #include "launcher/EntryEditing.h"
@@ -18,15 +19,7 @@
 namespace varnok {
 
 std::optional<ChosenApp> PanelAppChooser::chooseApplication(const std::string& prompt) {
-    if (!platform_.dialogs) return std::nullopt;
-    platform::OpenPanel panel;
-    panel.prompt = prompt;
-    panel.chooseFiles = true;
-    panel.chooseFolders = false;
-    panel.multiple = false;
-    panel.extensions = {platform_.apps ? platform_.apps->applicationExtension() : std::string("app")};
-    panel.folder = platform_.apps ? platform_.apps->applicationsFolder() : std::filesystem::path("/Applications");
-    const auto chosen = platform_.dialogs->open(panel);
+    const auto chosen = AppPicker::choose(platform_, prompt);
     if (!chosen || chosen->empty()) return std::nullopt;
     const std::filesystem::path& path = chosen->front();
     ChosenApp app;

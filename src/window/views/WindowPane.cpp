@@ -1,5 +1,7 @@
 #include "window/views/WindowPane.h"
 
+#include "look/AppPicker.h"
+#include "platform/AppID.h"
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "look/ActionButton.h"
@@ -472,21 +474,18 @@ QWidget* WindowPane::excludedSection() {
 }
 
 void WindowPane::addExcluded() {
-    if (!s_.dialogs) return;
-    platform::OpenPanel panel;
-    panel.chooseFiles = true;
-    panel.chooseFolders = false;
-    panel.multiple = false;
     // The system's applications: its bundles, on Linux its desktop entries.
-    panel.extensions = {s_.apps ? s_.apps->applicationExtension() : std::string("app")};
-    panel.folder = s_.apps ? s_.apps->applicationsFolder() : std::filesystem::path("/Applications");
-    const auto chosen = s_.dialogs->open(panel);
+    const auto chosen = AppPicker::choose(s_.dialogs, s_.apps, s_.files, L("選択"));
     if (!chosen || chosen->empty()) return;
     const std::filesystem::path& app = chosen->front();
     const auto id = s_.files ? s_.files->bundleIdentifier(app) : std::nullopt;
     if (!id || id->empty()) return;
     const std::string name = withoutAppSuffix(s_.files->displayName(app));
-    write([&](WindowSettings& s) { s.excluded[*id] = name; });
+    write([&](WindowSettings& s) {
+        // An application listed under the other form of its id keeps that one row.
+        if (auto listed = platform::findApp(s.excluded, *id); listed != s.excluded.end()) listed->second = name;
+        else s.excluded[*id] = name;
+    });
 }
 
 std::pair<std::string, QColor> WindowPane::figureCell(ResizeCorner corner, int row, int column) {

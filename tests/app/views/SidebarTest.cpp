@@ -87,6 +87,19 @@ TEST_F(SidebarTest, StatusTexts) {
     EXPECT_EQ(FeatureSidebar::spoken(Feature::macro, "3"), L("%@、%@件", "マクロ", "3"));
 }
 
+// The count stands from the start, before the macro page was ever shown, and follows the list.
+TEST_F(SidebarTest, TheMacroRowCountsTheMacrosFromTheStart) {
+    std::vector<Macro> six;
+    for (int i = 0; i < 6; ++i) six.push_back(Macro::make("M" + std::to_string(i)));
+    model().macros.set(MacroSeries(six));
+    auto bar = sidebar();
+    EXPECT_EQ(status(Feature::macro), "6");
+    EXPECT_EQ(bar->row(Feature::macro)->status(), "6");
+    six.pop_back();
+    model().macros.set(MacroSeries(six));
+    EXPECT_EQ(bar->row(Feature::macro)->status(), "5");
+}
+
 TEST_F(SidebarTest, ClickingARowSelectsItsPaneAndTheButtonOpensTheSettings) {
     auto bar = sidebar();
     bar->row(Feature::palette)->click();

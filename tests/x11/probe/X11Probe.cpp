@@ -5,8 +5,9 @@
 // clipboard's text ("clip HEX") and "copy HEX" puts a text on the clipboard ("copied" once it is
 // there). A click prints "click X Y" (in the window). The first argument names the window's class
 // and its title; then options: "out=PATH" (the lines go there, a FIFO of the test's, rather than to
-// standard output), "said=TEXT" (printed back as "said TEXT" at the start), "min=WxH" (its smallest size), "size=WxH", "fixed=WxH" (the one size it takes), "at=X,Y", "color=RRGGBB" (its background), "patch=X,Y" (a 24 × 24 patch of four colours there).
+// standard output), "said=TEXT" (printed back as "said TEXT" at the start), "cwd" (prints "cwd PATH", the folder it started in), "min=WxH" (its smallest size), "size=WxH", "fixed=WxH" (the one size it takes), "at=X,Y", "color=RRGGBB" (its background), "patch=X,Y" (a 24 × 24 patch of four colours there).
 
+#include <filesystem>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -94,9 +95,11 @@ int main(int argc, char** argv) {
     // "stay": an application started as the desktop starts one, with nobody on its input.
     bool stays = false;
     std::vector<std::string> said;
+    bool cwd = false;
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "stay") stays = true;
+        if (option == "cwd") cwd = true;
         if (option.rfind("out=", 0) == 0 && !std::freopen(option.c_str() + 4, "w", stdout)) return 1;
         if (option.rfind("said=", 0) == 0) said.push_back(option.substr(5));
         int a = 0, b = 0;
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
         else if (std::sscanf(option.c_str(), "at=%d,%d", &a, &b) == 2) probe.move(a, b);
     }
     for (const std::string& s : said) std::printf("said %s\n", s.c_str());
+    if (cwd) std::printf("cwd %s\n", std::filesystem::current_path().string().c_str());
     std::fflush(stdout);
     probe.show();
     QSocketNotifier input(0, QSocketNotifier::Read);

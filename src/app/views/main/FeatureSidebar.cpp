@@ -159,6 +159,12 @@ FeatureSidebar::FeatureSidebar(Services services, bool narrow, QWidget* parent)
     watches_.push_back(s_.model.rules.observe(again));
     watches_.push_back(s_.model.entries.observe(again));
     watches_.push_back(s_.model.palettes.observe(again));
+    // The editor publishes the macros on every keystroke: only a new count is worth a rebuild.
+    watches_.push_back(s_.model.macros.observe([this, shown = s_.model.macros->size()]() mutable {
+        if (s_.model.macros->size() == shown) return;
+        shown = s_.model.macros->size();
+        rebuild();
+    }));
     watches_.push_back(s_.model.windowSettings.observe(again));
     watches_.push_back(s_.model.presentSettings.observe(again));
     if (s_.watchClipboard) watches_.push_back(s_.watchClipboard(again));
@@ -192,7 +198,7 @@ std::string FeatureSidebar::status(Feature feature, const AppModel& model, const
     case Feature::launcher: return std::to_string(model.entries->size());
     case Feature::remap: return std::to_string(model.rulesIn(RemapGroup::all(), RemapSection::shortcut).size());
     case Feature::palette: return std::to_string(model.palettes->size());
-    case Feature::macro: return std::to_string(0);     // so do the macros
+    case Feature::macro: return std::to_string(model.macros->size());
     case Feature::window: {
         const auto& rules = model.rules.get();
         const bool keys = std::any_of(rules.begin(), rules.end(),

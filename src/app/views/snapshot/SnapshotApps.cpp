@@ -2,6 +2,7 @@
 
 #include "keyboard/DemoSample.h"
 
+#include <algorithm>
 #include <array>
 
 namespace varnok {
@@ -30,6 +31,13 @@ std::optional<std::string> SnapshotApps::displayName(std::string_view bundleID) 
     for (const auto& [path, app] : demo_)
         if (app.bundleID == bundleID) return app.name;
     return apps_ ? apps_->displayName(bundleID) : std::nullopt;
+}
+
+std::optional<std::vector<platform::InstalledApp>> SnapshotApps::pickableApplications() const {
+    std::vector<platform::InstalledApp> out;
+    for (const auto& [path, app] : demo_) out.push_back({app.bundleID, app.name, path});
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return out;
 }
 
 bool SnapshotApps::exists(const std::filesystem::path& path) const {

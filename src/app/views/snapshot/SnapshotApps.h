@@ -19,6 +19,8 @@ public:
     std::optional<std::filesystem::path> applicationPath(std::string_view bundleID) const override;
     std::optional<std::string> displayName(std::string_view bundleID) const override;
     bool exists(const std::filesystem::path& path) const override;
+    // The sample's applications, by name, as the Linux picker lists installed ones.
+    std::optional<std::vector<platform::InstalledApp>> pickableApplications() const override;
     // FileInfo
     std::optional<std::string> bundleIdentifier(const std::filesystem::path& path) const override;
     std::string displayName(const std::filesystem::path& path) const override;

@@ -12,12 +12,14 @@
 #include "base/Files.h"
 #include "base/L10n.h"
 #include "keyboard/DemoSample.h"
+#include "look/AppPicker.h"
 #include "platform/Environment.h"
 #include "platform/KeyCodes.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPixmap>
 
 #include <cmath>
@@ -56,6 +58,7 @@ SnapshotRun::Screen SnapshotRun::screenFor(const std::string& mode) {
     if (beginsWith(mode, "settingdraft:")) return Screen::settingDraft;
     if (beginsWith(mode, "addsetting:")) return Screen::addSetting;
     if (beginsWith(mode, "settings")) return Screen::settings;
+    if (beginsWith(mode, "apppicker")) return Screen::appPicker;
     return Screen::main;
 }
 
@@ -142,6 +145,23 @@ void SnapshotRun::start() {
         auto window = std::make_unique<SettingsWindow>(std::move(services), tabFor(mode));
         QWidget* w = window.get();
         own_ = std::move(window);
+        w->adjustSize();
+        show(w, waitFor(screen), [w] { return w; });
+        return;
+    }
+    case Screen::appPicker: {
+        // The Linux form of the application picker over the sample's applications; "apppicker:TEXT"
+        // with a search typed.
+        const auto apps = p.apps ? p.apps->pickableApplications() : std::nullopt;
+        if (!apps) {
+            finish(Snapshot::nothingToDraw, "varnok: no applications to pick from");
+            return;
+        }
+        auto picker = std::make_unique<AppPickerDialog>(p.fileInfo, *apps, L("選択"), false);
+        picker->setWindowModality(Qt::NonModal);
+        if (mode.size() > 10) picker->search()->setText(QString::fromStdString(mode.substr(10)));
+        QWidget* w = picker.get();
+        own_ = std::move(picker);
         w->adjustSize();
         show(w, waitFor(screen), [w] { return w; });
         return;

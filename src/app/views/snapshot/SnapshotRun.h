@@ -25,7 +25,7 @@ class MainWindow;
 class SnapshotRun {
 public:
     enum class Screen { windowChoices, minWidth, presentFull, onboarding, paletteDetail, settingDraft, addSetting,
-                        settings, main };
+                        settings, appPicker, main };
 
     struct Hooks {
         // The delegate's main window, made if there is none; may give none.
