@@ -206,14 +206,17 @@ void PosixProcesses::drain() {
 }
 
 bool PosixProcesses::waitForEnds(double wallSeconds) {
+    bool ended = false;
     {
+        // Output that keeps a child waiting is taken too, or its end would never come.
+        const auto due = [this] { return inbox_->ends > 0 || inbox_->chunkBytes >= ProcessRequest::defaultOutputLimit; };
         std::unique_lock<std::mutex> g(inbox_->lock);
-        if (inbox_->ends == 0 && wallSeconds > 0)
-            inbox_->arrived.wait_for(g, std::chrono::duration<double>(wallSeconds), [this] { return inbox_->ends > 0; });
-        if (inbox_->ends == 0) return false;
+        if (!due() && wallSeconds > 0) inbox_->arrived.wait_for(g, std::chrono::duration<double>(wallSeconds), due);
+        if (!due()) return false;
+        ended = inbox_->ends > 0;
     }
     drain();
-    return true;
+    return ended;
 }
 
 bool PosixProcesses::waitForAny(double wallSeconds) {
