@@ -2,7 +2,9 @@
 // laid out, one search keystroke's refresh, one step edit (the model's assignment with the page's
 // list and editor following it, the same assignment without a page for comparison, and the same
 // over a model that keeps undo, its cache and its file), and the editor's
-// refresh over an unchanged run log of 5,000 lines. Run with --benchmark_repetitions for medians.
+// refresh over an unchanged run log of 5,000 lines, and one paint of the page and of the trash with
+// a macro named with 100 bytes and with 10 MB (the bound: under 50 ms at either size). Run with
+// --benchmark_repetitions for medians.
 
 #include "support/Counted.h"
 #include "support/ModelDesk.h"
@@ -15,11 +17,13 @@
 #include "macro/views/MacroEditor.h"
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
+#include "macro/views/MacroTrashView.h"
 #include "macro/MacrosFile.h"
 #include "platform/qt/DesktopUserDefaults.h"
 #include "platform/virtual/VirtualPlatform.h"
 
 #include <QApplication>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -141,5 +145,42 @@ void StoppedRowOverAnUnchangedLog(benchmark::State& state) {
     state.counters["logReads"] = editor->logReads();
 }
 BENCHMARK(StoppedRowOverAnUnchangedLog)->Unit(benchmark::kMicrosecond);
+
+// The page showing the macro in its list, its editor and its run history, and the trash showing
+// another of the same name, painted once.
+void PaintAHugeName(benchmark::State& state) {
+    Desk desk(10);
+    std::string name;
+    while (name.size() < static_cast<std::size_t>(state.range(0))) name += "とても長い名前 ";
+    std::vector<Macro> list = desk.model->macros.get();
+    list[0].name = name;
+    list[1].name = name;
+    desk.model->macros.set(list);
+    desk.model->deleteMacro(list[1].id);
+    desk.model->macroSelection.set(list[0].id);
+    const fs::path file = desk.model->runLog().file();
+    fs::create_directories(file.parent_path());
+    {
+        MacroRunEntry e;
+        e.at = "2026-12-07T10:00:00+09:00";
+        e.macro = name;
+        e.id = list[0].id.string();
+        e.trigger = "キー";
+        e.result = "failed";
+        e.message = "「" + name + "」を最後まで動かせませんでした";
+        std::ofstream(file) << e.line() << "\n";
+    }
+    auto pane = desk.pane();
+    MacroTrashView trash(PaneServices{*desk.model, desk.core->engines().prefs, desk.simulated.platform});
+    trash.resize(700, 500);
+    trash.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QPixmap page = pane->grab();
+        QPixmap bin = trash.grab();
+        benchmark::DoNotOptimize(page.cacheKey() + bin.cacheKey());
+    }
+}
+BENCHMARK(PaintAHugeName)->Arg(100)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace

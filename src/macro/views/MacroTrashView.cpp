@@ -4,6 +4,7 @@
 #include "base/L10n.h"
 #include "base/L10nDate.h"
 #include "base/Text.h"
+#include "look/ShownText.h"
 #include "look/ActionButton.h"
 #include "look/RoundBox.h"
 #include "look/Theme.h"
@@ -115,7 +116,7 @@ void MacroTrashView::refresh() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
         // The texts wrap in a narrow page, so the buttons always stay inside the row.
-        auto* name = new ThemeLabel(e.macro.name, UIType::bodyBold(), Theme::ink, row);
+        auto* name = new ThemeLabel(shownUtf8(e.macro.name, shownNameLimit), UIType::bodyBold(), Theme::ink, row);
         name->setWordWrap(true);
         texts->addWidget(name);
         auto* info = new QHBoxLayout;
