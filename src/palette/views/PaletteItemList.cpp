@@ -33,8 +33,9 @@ namespace varnok {
 
 namespace {
 
+// Of the part a label shows.
 int textWidth(const QFont& font, const std::string& text) {
-    return QFontMetrics(font).horizontalAdvance(QString::fromStdString(text));
+    return QFontMetrics(font).horizontalAdvance(shownText(text));
 }
 
 // A row of widgets at their ideal size, vertically centered.
