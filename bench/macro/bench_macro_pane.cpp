@@ -152,19 +152,18 @@ void PaintAHugeName(benchmark::State& state) {
     Desk desk(10);
     std::string name;
     while (name.size() < static_cast<std::size_t>(state.range(0))) name += "とても長い名前 ";
-    std::vector<Macro> list = desk.model->macros.get();
-    list[0].name = name;
-    list[1].name = name;
-    desk.model->macros.set(list);
-    desk.model->deleteMacro(list[1].id);
-    desk.model->macroSelection.set(list[0].id);
+    Macro shown = desk.model->macros.get()[0], gone = desk.model->macros.get()[1];
+    shown.name = gone.name = name;
+    desk.model->macros.set({shown, gone});
+    desk.model->deleteMacro(gone.id);
+    desk.model->macroSelection.set(shown.id);
     const fs::path file = desk.model->runLog().file();
     fs::create_directories(file.parent_path());
     {
         MacroRunEntry e;
         e.at = "2026-12-07T10:00:00+09:00";
         e.macro = name;
-        e.id = list[0].id.string();
+        e.id = shown.id.string();
         e.trigger = "キー";
         e.result = "failed";
         e.message = "「" + name + "」を最後まで動かせませんでした";
