@@ -21,7 +21,7 @@ using namespace varnok;
 // A run that never ends: the helper only takes chunks.
 struct Quiet final : platform::Processes {
     platform::DetachedStart startDetached(const platform::ProcessRequest&) override { return {0, "not here"}; }
-    Id start(const platform::ProcessRequest&, std::function<void(const platform::ProcessEnd&)>) override { return 1; }
+    Id start(const platform::ProcessRequest&, std::function<void(platform::ProcessEnd)>) override { return 1; }
     void signal(Id, int) override {}
     void abandonPipes(Id) override {}
     bool running(Id) const override { return true; }

@@ -3,7 +3,9 @@
 // 1,000 and 10,000 macros (and the first keystroke after the page opened), one step edit (the model's assignment with the page's
 // list and editor following it, the same assignment without a page for comparison, and the same
 // over a model that keeps undo, its cache and its file), and the editor's
-// refresh over an unchanged run log of 5,000 lines. Run with --benchmark_repetitions for medians.
+// refresh over an unchanged run log of 5,000 lines, and one paint of the page and of the trash with
+// a macro named with 100 bytes and with 10 MB (the bound: under 50 ms at either size). Run with
+// --benchmark_repetitions for medians.
 
 #include "support/Counted.h"
 #include "support/ModelDesk.h"
@@ -24,6 +26,7 @@
 #include "platform/virtual/VirtualPlatform.h"
 
 #include <QApplication>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -204,5 +207,41 @@ void StoppedRowOverAnUnchangedLog(benchmark::State& state) {
     state.counters["logReads"] = editor->logReads();
 }
 BENCHMARK(StoppedRowOverAnUnchangedLog)->Unit(benchmark::kMicrosecond);
+
+// The page showing the macro in its list, its editor and its run history, and the trash showing
+// another of the same name, painted once.
+void PaintAHugeName(benchmark::State& state) {
+    Desk desk(10);
+    std::string name;
+    while (name.size() < static_cast<std::size_t>(state.range(0))) name += "とても長い名前 ";
+    Macro shown = desk.model->macros.get()[0], gone = desk.model->macros.get()[1];
+    shown.name = gone.name = name;
+    desk.model->macros.set({shown, gone});
+    desk.model->deleteMacro(gone.id);
+    desk.model->macroSelection.set(shown.id);
+    const fs::path file = desk.model->runLog().file();
+    fs::create_directories(file.parent_path());
+    {
+        MacroRunEntry e;
+        e.at = "2026-12-07T10:00:00+09:00";
+        e.macro = name;
+        e.id = shown.id.string();
+        e.trigger = "キー";
+        e.result = "failed";
+        e.message = "「" + name + "」を最後まで動かせませんでした";
+        std::ofstream(file) << e.line() << "\n";
+    }
+    auto pane = desk.pane();
+    MacroTrashView trash(PaneServices{*desk.model, desk.core->engines().prefs, desk.simulated.platform});
+    trash.resize(700, 500);
+    trash.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QPixmap page = pane->grab();
+        QPixmap bin = trash.grab();
+        benchmark::DoNotOptimize(page.cacheKey() + bin.cacheKey());
+    }
+}
+BENCHMARK(PaintAHugeName)->Arg(100)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,12 @@
 // Laying out wrapping labels, which every page does on each change: the phrase joins and the
-// label's size for a width.
+// label's size for a width; a wrapping label showing a text of 100 bytes and of 10 MB, painted once
+// (the bound: the same at either size, under 50 ms).
 
 #include "look/PhraseBreaks.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -53,5 +56,16 @@ void BM_QtLabelNewTextAndSizes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QtLabelNewTextAndSizes);
+
+void BM_PaintAHugeLabel(benchmark::State& state) {
+    ThemeLabel label(std::string(static_cast<std::size_t>(state.range(0)), 'x'), UIType::note(), Theme::sub);
+    label.setWordWrap(true);
+    label.resize(400, 300);
+    for (auto _ : state) {
+        QPixmap shown = label.grab();
+        benchmark::DoNotOptimize(shown.cacheKey());
+    }
+}
+BENCHMARK(BM_PaintAHugeLabel)->Arg(100)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,14 +1,20 @@
 // The palettes' work on the main thread: every change writes the whole file, and a key opens a
-// panel (its state, the list built and measured, the panel placed), offscreen. Run with
-// --benchmark_repetitions to get medians.
+// panel (its state, the list built and measured, the panel placed), offscreen; and the panel's
+// list painted with an item named with 100 bytes and with 10 MB (under 50 ms at either size). Run
+// with --benchmark_repetitions to get medians.
 
 #include "keyboard/FeatureSwitch.h"
 #include "launcher/StepRunner.h"
 #include "palette/PaletteRunner.h"
 #include "palette/PalettesFile.h"
 #include "palette/views/PaletteCenter.h"
+#include "palette/views/PaletteListView.h"
+#include "palette/PaletteState.h"
 #include "support/SimulatedDesktop.h"
 
+
+#include <QApplication>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -83,5 +89,20 @@ void BM_Open100ItemPalette(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Open100ItemPalette)->Unit(benchmark::kMillisecond);
+
+void BM_PaintAHugeItemName(benchmark::State& state) {
+    const std::string huge(static_cast<std::size_t>(state.range(0)), 'x');
+    KeyPalette p = KeyPalette::make("p", {PaletteItem::make(Kind::macro, huge), PaletteItem::make(Kind::text, huge, huge)});
+    p.detail = true;
+    PaletteState panel(p, {});
+    PaletteListView view(panel, {});
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QPixmap shown = view.grab();
+        benchmark::DoNotOptimize(shown.cacheKey());
+    }
+}
+BENCHMARK(BM_PaintAHugeItemName)->Arg(100)->Arg(10 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace

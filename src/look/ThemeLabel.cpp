@@ -1,6 +1,7 @@
 #include "look/ThemeLabel.h"
 
 #include "look/PhraseBreaks.h"
+#include "look/ShownText.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -15,14 +16,16 @@
 namespace varnok {
 
 ThemeLabel::ThemeLabel(const std::string& text, QFont font, ColorPair color, QWidget* parent)
-    : QLabel(QString::fromStdString(text), parent), color_(color) {
+    : QLabel(shownText(text), parent), color_(color) {
     setFont(font);
     setTextFormat(Qt::PlainText);
     applyColor();
     themed_ = Theme::onChange([this] { applyColor(); });
 }
 
-void ThemeLabel::setText(const std::string& text) { QLabel::setText(QString::fromStdString(text)); }
+void ThemeLabel::setText(const QString& text) { QLabel::setText(shownText(text)); }
+
+void ThemeLabel::setText(const std::string& text) { QLabel::setText(shownText(text)); }
 
 void ThemeLabel::setColor(ColorPair color) {
     color_ = color;

@@ -1,7 +1,7 @@
 #pragma once
 // A label in one type style and one theme colour that follows the shown look. A wrapping label of
 // plain text breaks Japanese by phrase (PhraseBreaks) and asks for the width its text needs on one
-// line before a neighbour stretches; its text stays as given.
+// line before a neighbour stretches; its text stays as given, up to its shown part (look/ShownText).
 
 #include "base/Subscription.h"
 #include "look/Theme.h"
@@ -17,7 +17,8 @@ class ThemeLabel : public QLabel {
 public:
     ThemeLabel(const std::string& text, QFont font, ColorPair color, QWidget* parent = nullptr);
 
-    using QLabel::setText;
+    // Outside text is kept by its shown part only (look/ShownText).
+    void setText(const QString& text);
     void setText(const std::string& text);
     void setText(const char* text) { setText(std::string(text)); }
     std::string text() const { return QLabel::text().toStdString(); }

@@ -56,8 +56,9 @@ private:
     std::shared_ptr<State> s_;
 };
 
-std::string decoded(const std::string& bytes) {
-    std::string text = toUtf8(toUtf16(bytes));
+// Taken over whole when it is UTF-8 already, so a large output is not copied on its way.
+std::string decoded(std::string bytes) {
+    std::string text = isValidUtf8(bytes) ? std::move(bytes) : toUtf8(toUtf16(bytes));
     if (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
@@ -337,10 +338,13 @@ Task<std::string> MacroRunner::shell(MacroVars::ShellCommand command, double tim
     watch->kill.cancel();
     cancel.throwIfCancelled();
     if (!end.started) throw MacroStepError(end.startError);
+    if (end.outputCut)
+        throw MacroStepError(L("シェルの出力が大きすぎます（%@ MB まで）",
+                               std::to_string(platform::ProcessRequest::defaultOutputLimit / (1024 * 1024))));
     if (watch->timedOut && (!end.exited || end.abandoned))
         throw MacroStepError(L("シェルが %@ 秒で終わりませんでした", wholeSeconds(timeout)));
     if (!end.exited) throw MacroStepError(L("シェルがシグナル %@ で止まりました", std::to_string(end.signal)));
-    if (end.status == 0) co_return decoded(end.output);
+    if (end.status == 0) co_return decoded(std::move(end.output));
     throw MacroStepError(L("シェルが %@ で終わりました%@", std::to_string(end.status), firstErrorLine(end.errorOutput)));
 }
 
@@ -364,7 +368,7 @@ Task<std::string> MacroRunner::appleScript(std::string source, double timeout, C
     if (!end) throw MacroStepError(L("AppleScript が %@ 秒で終わりませんでした", wholeSeconds(timeout)));
     if (!end->available) throw MacroStepError(L("この環境では AppleScript を動かせません"));
     if (end->signal) throw MacroStepError(L("AppleScript が止まりました%@", L("（シグナル %@）", std::to_string(end->signal))));
-    if (end->ok) co_return decoded(end->output);
+    if (end->ok) co_return decoded(std::move(end->output));
     throw MacroStepError(L("AppleScript が止まりました%@", end->errorLine.empty() ? std::string() : "（" + end->errorLine + "）"));
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace varnok::platform {
 
@@ -20,9 +21,19 @@ struct HttpRequest {
     // A body longer than this fails the request.
     std::size_t maxBytes = 8 * 1024 * 1024;
     // Asked before each redirect is followed, with the address it leads to; false stops the request
-    // there (failure redirectRefused). None: every redirect is followed.
+    // there (failure redirectRefused). None: every redirect to the web is followed. A redirect off
+    // http and https (a file of this machine, data …) is refused whatever this says.
     std::function<bool(const std::string& to)> allowRedirect;
 };
+
+// Whether an address is of http or https, the only schemes a redirect may lead to.
+inline bool isWebAddress(std::string_view url) {
+    const auto colon = url.find(':');
+    if (colon == std::string_view::npos) return false;
+    std::string scheme(url.substr(0, colon));
+    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return scheme == "http" || scheme == "https";
+}
 
 struct HttpResponse {
     enum class Failure { none, transport, timedOut, tooLarge, redirectRefused };

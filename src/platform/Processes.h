@@ -23,10 +23,19 @@ struct ProcessRequest {
     std::filesystem::path workingFolder;                      // empty: the program's own
     std::optional<std::string> input;                         // none: the null device
     // When set, standard output goes here as it comes, on the main thread, in order and all before
-    // the end, and the end's output stays empty.
+    // the end, and the end's output stays empty. A child waits while this many bytes it wrote are
+    // not yet handed on, so a busy main thread holds no more than that.
     std::function<void(const std::string& chunk)> onOutput;
-    // When not 0, only the last this many bytes of standard error are kept.
+    // At most this many bytes of standard output are kept: a child that writes more has its whole
+    // group killed, is read no further and ends with outputCut. Not for onOutput.
+    std::size_t outputLimit = defaultOutputLimit;
+    // When not 0, only the last this many bytes of standard error are kept; else only the first
+    // errorHead bytes. The rest is read and dropped.
     std::size_t errorTail = 0;
+    std::size_t errorHead = defaultErrorHead;
+
+    static constexpr std::size_t defaultOutputLimit = 8u * 1024u * 1024u;
+    static constexpr std::size_t defaultErrorHead = 64u * 1024u;
 };
 
 struct ProcessEnd {
@@ -38,6 +47,7 @@ struct ProcessEnd {
     std::string output;
     std::string errorOutput;
     bool abandoned = false;     // the pipes were left unread once the child had gone
+    bool outputCut = false;     // standard output passed the request's limit: the group was killed
 };
 
 // A child started to outlive the program: its pid, or why it did not start.
@@ -54,8 +64,8 @@ public:
     // In a session of its own, every standard stream on the null device, never signalled or waited
     // for by the program (its end is reaped unseen); request.input is not used.
     virtual DetachedStart startDetached(const ProcessRequest& request) = 0;
-    // done runs on the main thread, once.
-    virtual Id start(const ProcessRequest& request, std::function<void(const ProcessEnd&)> done) = 0;
+    // done runs on the main thread, once; the end is handed over, not copied.
+    virtual Id start(const ProcessRequest& request, std::function<void(ProcessEnd)> done) = 0;
     // To the whole group, also once its leader has ended and been reported while others of the
     // group still run; nothing once the whole group has gone.
     virtual void signal(Id id, int signal) = 0;

@@ -18,12 +18,12 @@ namespace fs = std::filesystem;
 struct FakeProcesses final : platform::Processes {
     struct Started {
         platform::ProcessRequest request;
-        std::function<void(const platform::ProcessEnd&)> done;
+        std::function<void(platform::ProcessEnd)> done;
     };
     std::vector<Started> started;
     std::vector<std::pair<Id, int>> signals;
     std::vector<Id> abandoned;
-    Id start(const platform::ProcessRequest& request, std::function<void(const platform::ProcessEnd&)> done) override {
+    Id start(const platform::ProcessRequest& request, std::function<void(platform::ProcessEnd)> done) override {
         started.push_back({request, std::move(done)});
         return started.size();
     }

@@ -483,6 +483,69 @@ TEST_F(ShellTest, ACommandPastItsTimeLimitIsStoppedWithEverythingItStarted) {
     }
 }
 
+// This process's resident memory in bytes.
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(ShellTest, AnOutputPastItsBoundEndsTheChildAndFailsTheStep) {
+    const std::string tooLarge = "「sh」を最後まで動かせませんでした（シェルの出力が大きすぎます（8 MB まで））";
+    const std::string bound = std::to_string(8 * 1024 * 1024);
+    const std::string pidFile = (root / "pid").string();
+    struct Case {
+        std::string command;
+        std::optional<std::string> message;   // none: ok
+    };
+    const std::vector<Case> cases = {
+        {"head -c " + bound + " /dev/zero | tr '\\0' x", std::nullopt},
+        {"head -c " + std::to_string(8 * 1024 * 1024 + 1) + " /dev/zero | tr '\\0' x", tooLarge},
+        {"echo $$ > " + pidFile + "; yes", tooLarge},
+        // The group goes with its leader: a writer in the background does not keep the step.
+        {"echo $$ > " + pidFile + "; yes & wait", tooLarge},
+    };
+    // Well past the bound and the copies of it, well short of what an unbounded reader takes.
+    constexpr std::size_t allowance = 256u * 1024u * 1024u;
+    for (const auto& c : cases) {
+        fs::remove(pidFile);
+        const Macro m = add(Macro::make("sh", {step(K::shell, [&](MacroStep& s) { s.text = c.command; s.varName = "out"; }),
+                                               step(K::notify, [](MacroStep& s) { s.text = "{out}"; })}));
+        auto out = std::make_shared<Outcome>();
+        center.run(m, "キー", [out](const std::string& r, const std::optional<std::string>& msg) { *out = Outcome{r, msg, true}; });
+        const std::size_t before = residentBytes();
+        bool grew = false;
+        for (double t = 0; t < 60 && !out->called;) {
+            if (!grew && residentBytes() > before + allowance) {
+                // Ended here, so that an unbounded reader fails the test rather than the machine.
+                grew = true;
+                if (fs::exists(pidFile)) ::kill(-std::stoi(readFile(pidFile)), SIGKILL);
+            }
+            if (processes.count() && processes.waitForEnds(0.02)) continue;
+            clock.advance(0.25);
+            t += 0.25;
+        }
+        clock.runPending();
+        EXPECT_FALSE(grew) << c.command;
+        EXPECT_TRUE(out->called) << c.command;
+        if (c.message) EXPECT_EQ(out->message, c.message) << c.command;
+        else EXPECT_EQ(out->result, "ok") << c.command << " " << out->message.value_or("");
+        if (fs::exists(pidFile)) {
+            EXPECT_FALSE(groupAlive(std::stoi(readFile(pidFile)))) << c.command;
+        }
+    }
+    ASSERT_EQ(toast.shown.size(), 1u);
+    EXPECT_EQ(toast.shown.front().second.size(), 8u * 1024u * 1024u);
+}
+
+TEST_F(ShellTest, StandardErrorKeepsItsHeadOnly) {
+    const auto o = shell("head -c 1000000 /dev/zero | tr '\\0' x >&2; exit 4");
+    ASSERT_TRUE(o.message);
+    EXPECT_NE(o.message->find("シェルが 4 で終わりました（xxx"), std::string::npos);
+    EXPECT_LE(o.message->size(), 64u * 1024u + 200u);
+}
+
 TEST_F(ShellTest, AppleScriptRunsThroughTheHost) {
     const Macro m = add(Macro::make("as", {step(K::appleScript, [](MacroStep& s) { s.text = "return {v} & \"!\""; s.varName = "out"; }),
                                            step(K::notify, [](MacroStep& s) { s.text = "{out}"; })}));

@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 // Starts record what would have been run; the tool is always "found".
 struct StartsOnly final : platform::Processes {
     std::vector<platform::ProcessRequest> started;
-    Id start(const platform::ProcessRequest& request, std::function<void(const platform::ProcessEnd&)>) override {
+    Id start(const platform::ProcessRequest& request, std::function<void(platform::ProcessEnd)>) override {
         started.push_back(request);
         return started.size();
     }

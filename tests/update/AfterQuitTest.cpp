@@ -45,7 +45,7 @@ public:
         if (!failWith.empty()) return {0, failWith};
         return {4242, ""};
     }
-    Id start(const platform::ProcessRequest&, std::function<void(const platform::ProcessEnd&)>) override { return 0; }
+    Id start(const platform::ProcessRequest&, std::function<void(platform::ProcessEnd)>) override { return 0; }
     void signal(Id, int) override {}
     void abandonPipes(Id) override {}
     bool running(Id) const override { return false; }

@@ -3,6 +3,7 @@
 #include "base/L10n.h"
 #include "base/Scheduler.h"
 #include "claude/DraftsModel.h"
+#include "look/ShownText.h"
 #include "look/ActionButton.h"
 #include "look/FlowLayout.h"
 #include "look/MIcon.h"
@@ -206,7 +207,7 @@ void MacroEditor::refresh() {
     for (const Macro& each : model_.macros.get())
         if (each.id == macroID_) m = &each;
     const std::vector<RemapRule> keys = model_.macroKeys(macroID_);
-    name_->setText(m ? m->name : std::string());
+    name_->setText(shownUtf8(m ? m->name : std::string(), shownNameLimit));
     keyRow_->setVisible(!keys.empty());
     if (!keys.empty()) key_->setText(keys.front().fromText());
     trial_->setEnabled(m && !m->steps.empty());

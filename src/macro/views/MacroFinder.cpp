@@ -1,6 +1,7 @@
 #include "macro/views/MacroFinder.h"
 
 #include "base/L10n.h"
+#include "look/ShownText.h"
 #include "look/MIcon.h"
 #include "look/RoundBox.h"
 #include "look/Theme.h"
@@ -31,7 +32,7 @@ namespace {
 class FinderRow : public QAbstractButton {
 public:
     FinderRow(const Macro& macro, std::function<void()> run, QWidget* parent)
-        : QAbstractButton(parent), name_(QString::fromStdString(macro.name)),
+        : QAbstractButton(parent), name_(shownText(macro.name, shownNameLimit)),
           count_(QString::fromStdString(L("%@手順", std::to_string(macro.count())))) {
         setFixedHeight(34);
         setCursor(Qt::PointingHandCursor);

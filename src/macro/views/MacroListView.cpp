@@ -1,6 +1,7 @@
 #include "macro/views/MacroListView.h"
 
 #include "look/MIcon.h"
+#include "look/ShownText.h"
 #include "look/UIType.h"
 #include "macro/views/PaneRows.h"
 
@@ -39,7 +40,7 @@ QFont rowCountFont() { return UIType::monoDigits(UIType::note()); }
 int listCaptionHeight(const std::string& text) {
     // Measured as a label measures itself: without the centering, which rounds.
     return QFontMetrics(UIType::note())
-        .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::TextExpandTabs, QString::fromStdString(text))
+        .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::TextExpandTabs, shownText(text, shownNameLimit))
         .height();
 }
 
@@ -253,7 +254,7 @@ int MacroListRow::measure(int width) const {
         const QFontMetrics m(rowTitleFont(face_.bold));
         int text = m.height();
         if (!face_.title.empty()) {
-            const QString title = QString::fromStdString(face_.title);
+            const QString title = shownText(face_.title, shownNameLimit);
             if (titleWidth_ < 0) {
                 const QRect natural = m.boundingRect(QRect(0, 0, 1 << 20, 100000), rowTitleFlags, title);
                 titleWidth_ = natural.width();
@@ -482,7 +483,7 @@ void MacroListView::paintRow(QPainter& p, const Row& row) const {
         if (!row.buttons_.empty()) text.setRight(row.buttonRect(0).left() - headerButtonGap - 1);
         p.setFont(UIType::note());
         p.setPen(face.titleColor.resolve(look));
-        p.drawText(text, listCaptionFlags, QString::fromStdString(face.title));
+        p.drawText(text, listCaptionFlags, shownText(face.title, shownNameLimit));
         for (std::size_t i = 0; i < row.buttons_.size(); ++i) {
             QColor c = Theme::sub.resolve(look);
             if (pressed_ == &row && pressedButton_ == i) c = Theme::ink.resolve(look);
@@ -524,7 +525,7 @@ void MacroListView::paintRow(QPainter& p, const Row& row) const {
     p.setFont(rowTitleFont(face.bold));
     p.setPen(face.titleColor.resolve(look));
     p.drawText(QRect(left, g.top() + rowPadY, std::max(10, right - 4 - left), g.height() - 2 * rowPadY),
-               rowTitleFlags | Qt::AlignVCenter, QString::fromStdString(face.title));
+               rowTitleFlags | Qt::AlignVCenter, shownText(face.title, shownNameLimit));
     if (hasFocus() && current_ == &row && focusShown_) {
         QPainterPath ring;
         ring.addRoundedRect(QRectF(g).adjusted(1, 1, -1, -1), Theme::radius, Theme::radius);

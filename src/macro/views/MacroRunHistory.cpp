@@ -2,6 +2,7 @@
 
 #include "base/L10n.h"
 #include "base/Text.h"
+#include "look/ShownText.h"
 #include "look/MIcon.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
@@ -104,7 +105,7 @@ void MacroRunHistory::refresh() {
         const std::string detail = e.message ? *e.message : e.step.value_or(std::string());
         std::string texts = time + " | " + e.trigger + " | " + l.text;
         if (!detail.empty()) {
-            auto* d = new ThemeLabel(detail, UIType::note(), Theme::sub, row);
+            auto* d = new ThemeLabel(shownUtf8(detail, 2 * shownNameLimit), UIType::note(), Theme::sub, row);
             d->setWordWrap(true);
             d->setFixedWidth(detailWidth);
             // Every wrapped line counts in the row's height, whatever asks the box for its size.

@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "look/ActionButton.h"
 #include "look/LazyRows.h"
+#include "look/ShownText.h"
 #include "look/RoundBox.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
@@ -137,7 +138,7 @@ QWidget* MacroTrashView::makeRow(const TrashedMacro& e) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     // The texts wrap in a narrow page, so the buttons always stay inside the row.
-    auto* name = new ThemeLabel(e.macro.name, UIType::bodyBold(), Theme::ink, row);
+    auto* name = new ThemeLabel(shownUtf8(e.macro.name, shownNameLimit), UIType::bodyBold(), Theme::ink, row);
     name->setWordWrap(true);
     texts->addWidget(name);
     auto* info = new QHBoxLayout;

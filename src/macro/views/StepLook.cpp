@@ -1,5 +1,6 @@
 #include "macro/views/StepLook.h"
 
+#include "look/ShownText.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 
@@ -78,7 +79,8 @@ void startStepDrag(QWidget* source, const std::string& payload, const std::strin
     // The face: the kind's icon and label on the soft accent.
     const QFont font = UIType::body();
     const QFontMetrics metrics(font);
-    const int textWidth = metrics.horizontalAdvance(QString::fromStdString(label));
+    const QString shown = shownText(label, shownNameLimit);
+    const int textWidth = metrics.horizontalAdvance(shown);
     const QSize size(10 + 16 + 6 + textWidth + 10, 6 + std::max(16, metrics.height()) + 6);
     const qreal ratio = source->devicePixelRatioF();
     QPixmap face(size * ratio);
@@ -95,8 +97,7 @@ void startStepDrag(QWidget* source, const std::string& payload, const std::strin
         MIcon::paint(p, QRectF(10, (size.height() - 16) / 2.0, 16, 16), icon, 16, false, 400, Theme::accent.now());
         p.setFont(font);
         p.setPen(Theme::ink.now());
-        p.drawText(QRectF(32, 0, textWidth + 1, size.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   QString::fromStdString(label));
+        p.drawText(QRectF(32, 0, textWidth + 1, size.height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
     auto* drag = new QDrag(source);
     drag->setMimeData(data);

@@ -3,6 +3,7 @@
 #include "palette/PaletteModel.h"
 #include "base/L10n.h"
 #include "key-controls/SourceKeyRecorder.h"
+#include "look/ShownText.h"
 #include "look/ActionButton.h"
 #include "look/PlainScroll.h"
 #include "look/Theme.h"
@@ -32,8 +33,9 @@ namespace varnok {
 
 namespace {
 
+// Of the part a label shows.
 int textWidth(const QFont& font, const std::string& text) {
-    return QFontMetrics(font).horizontalAdvance(QString::fromStdString(text));
+    return QFontMetrics(font).horizontalAdvance(shownText(text));
 }
 
 // A row of widgets at their ideal size, vertically centered.
@@ -226,7 +228,7 @@ void PaletteItemList::showPalette(const KeyPalette& palette) {
     // The head.
     const auto keys = pane_.keyText(palette);
     warns_ = !keys;
-    auto* name = new ThemeLabel(palette.name, UIType::heading(), Theme::ink);
+    auto* name = new ThemeLabel(shownUtf8(palette.name, shownNameLimit), UIType::heading(), Theme::ink);
     QWidget* title;
     if (keys) {
         auto* cap = new KeyText(*keys);
@@ -333,7 +335,7 @@ PaletteItemRow::PaletteItemRow(PalettePane& pane, const PaletteItem& item, const
         auto* f = new QHBoxLayout(full_);
         f->setContentsMargins(0, 0, 0, 0);
         f->setSpacing(spacing);
-        auto* title = new ThemeLabel(item.title, UIType::body(), Theme::ink, full_);
+        auto* title = new ThemeLabel(shownUtf8(item.title, shownNameLimit), UIType::body(), Theme::ink, full_);
         title->setFixedWidth(titleWidth);
         f->addWidget(title);
         auto* kind = new ThemeLabel(label(item.kind), UIType::note(), Theme::sub, full_);
@@ -349,7 +351,7 @@ PaletteItemRow::PaletteItemRow(PalettePane& pane, const PaletteItem& item, const
         auto* s = new QHBoxLayout(short_);
         s->setContentsMargins(0, 0, 0, 0);
         s->setSpacing(8);
-        auto* shortTitle = new ThemeLabel(item.title, UIType::body(), Theme::ink, short_);
+        auto* shortTitle = new ThemeLabel(shownUtf8(item.title, shownNameLimit), UIType::body(), Theme::ink, short_);
         shortTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         s->addWidget(shortTitle, 1);
         s->addSpacing(flexMin);

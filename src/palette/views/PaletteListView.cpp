@@ -1,6 +1,7 @@
 #include "palette/views/PaletteListView.h"
 
 #include "base/L10n.h"
+#include "look/ShownText.h"
 #include "look/MIcon.h"
 #include "look/Theme.h"
 #include "look/ThemeRule.h"
@@ -170,7 +171,7 @@ void PaletteRows::paintEvent(QPaintEvent* event) {
                 p.setPen(Theme::sub.now());
                 const QRect text = r.rect.adjusted(8, 8, -8, -2);
                 p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                           QFontMetrics(noteFont).elidedText(QString::fromStdString(item.title), Qt::ElideRight, text.width()));
+                           QFontMetrics(noteFont).elidedText(shownText(item.title, shownNameLimit), Qt::ElideRight, text.width()));
             }
             continue;
         }
@@ -188,7 +189,7 @@ void PaletteRows::paintEvent(QPaintEvent* event) {
         p.setPen(on ? Theme::accentInk.now() : Theme::ink.now());
         const QRect title(inner.left() + 24, inner.top(), inner.width() - 24, inner.height());
         p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(bodyFont).elidedText(QString::fromStdString(item.title), Qt::ElideRight, title.width()));
+                   QFontMetrics(bodyFont).elidedText(shownText(item.title, shownNameLimit), Qt::ElideRight, title.width()));
     }
 }
 
@@ -243,7 +244,7 @@ std::string PaletteDetailView::preview() const {
 }
 
 void PaletteDetailView::refresh() {
-    text_->setText(QString::fromStdString(preview()));
+    text_->setText(shownText(preview()));
     QPalette pal = text_->palette();
     pal.setColor(QPalette::WindowText, Theme::ink.now());
     text_->setPalette(pal);

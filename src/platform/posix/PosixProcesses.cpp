@@ -3,6 +3,7 @@
 #include "base/Scheduler.h"
 #include "platform/posix/Spawn.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -33,8 +34,10 @@ struct PosixProcesses::Inbox {
     };
     std::mutex lock;
     std::condition_variable arrived;
+    std::condition_variable drained;
     std::deque<Item> items;
     std::size_t ends = 0;
+    std::size_t chunkBytes = 0;   // of the chunks not yet handed on
 };
 
 struct PosixProcesses::State {
@@ -43,7 +46,7 @@ struct PosixProcesses::State {
     std::mutex lock;
     bool reaped = false;
     std::thread watcher;
-    std::function<void(const ProcessEnd&)> done;
+    std::function<void(ProcessEnd)> done;
     std::function<void(const std::string&)> onOutput;
 };
 
@@ -59,8 +62,14 @@ void keepTail(std::string& text, std::size_t tail) {
     if (tail && text.size() > 2 * tail) text.erase(0, text.size() - tail);
 }
 
+struct Bounds {
+    std::size_t outputLimit = 0;
+    std::size_t errorTail = 0;
+    std::size_t errorHead = 0;
+};
+
 void watch(const std::shared_ptr<PosixProcesses::State>& state, int out, int err, int in, std::string input,
-           ProcessEnd& end, std::size_t errorTail, const std::function<void(std::string)>& stream) {
+           ProcessEnd& end, const Bounds& bounds, const std::function<void(std::string)>& stream) {
     // A child that stops reading must not kill this process with SIGPIPE.
     sigset_t pipeSet;
     sigemptyset(&pipeSet);
@@ -74,13 +83,26 @@ void watch(const std::shared_ptr<PosixProcesses::State>& state, int out, int err
     auto take = [&](int& fd, bool isOut) {
         const ssize_t got = ::read(fd, buf, sizeof buf);
         if (got > 0) {
+            const auto size = static_cast<std::size_t>(got);
             if (!isOut) {
-                end.errorOutput.append(buf, static_cast<std::size_t>(got));
-                keepTail(end.errorOutput, errorTail);
+                if (bounds.errorTail) {
+                    end.errorOutput.append(buf, size);
+                    keepTail(end.errorOutput, bounds.errorTail);
+                } else if (end.errorOutput.size() < bounds.errorHead) {
+                    end.errorOutput.append(buf, std::min(size, bounds.errorHead - end.errorOutput.size()));
+                }
             } else if (stream) {
-                stream(std::string(buf, static_cast<std::size_t>(got)));
+                stream(std::string(buf, size));
+            } else if (size > bounds.outputLimit - end.output.size()) {
+                // Past the bound nothing more is read: the group goes, and the end comes once the
+                // child is reaped.
+                end.outputCut = true;
+                ::kill(-state->pid, SIGKILL);
+                state->abandon = true;
+                closeFd(fd);
+                return false;
             } else {
-                end.output.append(buf, static_cast<std::size_t>(got));
+                end.output.append(buf, size);
             }
             return true;
         }
@@ -164,7 +186,9 @@ void PosixProcesses::drain() {
         std::lock_guard<std::mutex> g(inbox_->lock);
         items.swap(inbox_->items);
         inbox_->ends = 0;
+        inbox_->chunkBytes = 0;
     }
+    inbox_->drained.notify_all();
     for (auto& item : items) {
         auto it = children_.find(item.id);
         if (it == children_.end()) continue;
@@ -176,20 +200,23 @@ void PosixProcesses::drain() {
         children_.erase(it);
         if (state->watcher.joinable()) state->watcher.join();
         if (::kill(-state->pid, 0) == 0 || errno == EPERM) groups_[item.id] = state->pid;
-        if (state->done) state->done(item.end);
+        if (state->done) state->done(std::move(item.end));
     }
     if (children_.empty()) poll_.cancel();
 }
 
 bool PosixProcesses::waitForEnds(double wallSeconds) {
+    bool ended = false;
     {
+        // Output that keeps a child waiting is taken too, or its end would never come.
+        const auto due = [this] { return inbox_->ends > 0 || inbox_->chunkBytes >= ProcessRequest::defaultOutputLimit; };
         std::unique_lock<std::mutex> g(inbox_->lock);
-        if (inbox_->ends == 0 && wallSeconds > 0)
-            inbox_->arrived.wait_for(g, std::chrono::duration<double>(wallSeconds), [this] { return inbox_->ends > 0; });
-        if (inbox_->ends == 0) return false;
+        if (!due() && wallSeconds > 0) inbox_->arrived.wait_for(g, std::chrono::duration<double>(wallSeconds), due);
+        if (!due()) return false;
+        ended = inbox_->ends > 0;
     }
     drain();
-    return true;
+    return ended;
 }
 
 bool PosixProcesses::waitForAny(double wallSeconds) {
@@ -203,7 +230,7 @@ bool PosixProcesses::waitForAny(double wallSeconds) {
     return true;
 }
 
-PosixProcesses::Id PosixProcesses::start(const ProcessRequest& r, std::function<void(const ProcessEnd&)> done) {
+PosixProcesses::Id PosixProcesses::start(const ProcessRequest& r, std::function<void(ProcessEnd)> done) {
     const Id id = next_++;
     std::erase_if(groups_, [](const auto& g) { return ::kill(-g.second, 0) != 0 && errno == ESRCH; });
     int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
@@ -242,18 +269,27 @@ PosixProcesses::Id PosixProcesses::start(const ProcessRequest& r, std::function<
     children_[id] = state;
     std::function<void(std::string)> stream;
     if (r.onOutput)
-        stream = [inbox = inbox_, id](std::string chunk) {
+        stream = [inbox = inbox_, id, state = std::weak_ptr<State>(state)](std::string chunk) {
             {
-                std::lock_guard<std::mutex> g(inbox->lock);
+                std::unique_lock<std::mutex> g(inbox->lock);
+                // The child waits (its pipe fills) while the main thread has not taken what came.
+                while (inbox->chunkBytes >= ProcessRequest::defaultOutputLimit) {
+                    const auto s = state.lock();
+                    if (!s || s->abandon.load()) break;
+                    inbox->drained.wait_for(g, std::chrono::milliseconds(50));
+                }
+                inbox->chunkBytes += chunk.size();
                 inbox->items.push_back(Inbox::Item{id, false, std::move(chunk), {}});
             }
             inbox->arrived.notify_all();
         };
+    const Bounds bounds{r.outputLimit, r.errorTail, r.errorHead};
     state->watcher = std::thread([state, out = outPipe[0], err = errPipe[0], in = inPipe[1], input = r.input.value_or(""),
-                                  inbox = inbox_, id, tail = r.errorTail, stream = std::move(stream)]() mutable {
+                                  inbox = inbox_, id, bounds, stream = std::move(stream)]() mutable {
         ProcessEnd end;
         end.started = true;
-        watch(state, out, err, in, std::move(input), end, tail, stream);
+        watch(state, out, err, in, std::move(input), end, bounds, stream);
+        const std::size_t tail = bounds.errorTail;
         if (tail && end.errorOutput.size() > tail) end.errorOutput.erase(0, end.errorOutput.size() - tail);
         {
             std::lock_guard<std::mutex> g(inbox->lock);

@@ -17,7 +17,7 @@ class PosixProcesses final : public Processes {
 public:
     explicit PosixProcesses(Scheduler& scheduler);
     ~PosixProcesses() override;   // kills what still runs and waits for the watchers
-    Id start(const ProcessRequest& request, std::function<void(const ProcessEnd&)> done) override;
+    Id start(const ProcessRequest& request, std::function<void(ProcessEnd)> done) override;
     DetachedStart startDetached(const ProcessRequest& request) override;
     void signal(Id id, int signal) override;
     void abandonPipes(Id id) override;

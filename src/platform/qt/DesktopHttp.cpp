@@ -120,7 +120,8 @@ void startRequest(QNetworkAccessManager& manager, const HttpRequest& asked, cons
     // The reply's own signals end with finished, which every path below leads to.
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, weak, allow](const QUrl& to) {
         auto c = weak.lock();
-        if (allow && !allow(to.toString(QUrl::FullyEncoded).toStdString())) {
+        const std::string target = to.toString(QUrl::FullyEncoded).toStdString();
+        if (!isWebAddress(target) || (allow && !allow(target))) {
             if (c) c->stopped = HttpResponse::Failure::redirectRefused;
             reply->abort();
             return;
@@ -153,6 +154,11 @@ void startRequest(QNetworkAccessManager& manager, const HttpRequest& asked, cons
             return call->finish(failed(HttpResponse::Failure::timedOut, reply->errorString()));
         if (!status.isValid())
             return call->finish(failed(HttpResponse::Failure::transport, reply->errorString()));
+        // A redirect Qt itself would not follow (to a file, say) is no answer of the server's.
+        const int code = status.toInt();
+        if ((code == 301 || code == 302 || code == 303 || code == 307 || code == 308) &&
+            reply->hasRawHeader("Location"))
+            return call->finish(failed(HttpResponse::Failure::redirectRefused, "The redirect was refused."));
         HttpResponse response;
         response.status = status.toInt();
         response.body = call->body.toStdString();

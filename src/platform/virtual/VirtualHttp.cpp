@@ -134,7 +134,8 @@ void VirtualHttp::step(const std::shared_ptr<HttpCall>& asked, const std::string
         if (route.unreachable) return call->answer(failure(F::transport, "Could not connect to the server."));
         if (!route.redirectTo.empty()) {
             if (++call->hops > 20) return call->answer(failure(F::transport, "Too many redirects."));
-            if (call->request.allowRedirect && !call->request.allowRedirect(route.redirectTo))
+            if (!isWebAddress(route.redirectTo) ||
+                (call->request.allowRedirect && !call->request.allowRedirect(route.redirectTo)))
                 return call->answer(failure(F::redirectRefused, "The redirect was refused."));
             return step(call, route.redirectTo);
         }

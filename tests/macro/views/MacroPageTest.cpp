@@ -8,6 +8,7 @@
 #include "look/ActionButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/PopoverFrame.h"
+#include "look/ShownText.h"
 #include "look/ThemeLabel.h"
 #include "macro/MacroRunLog.h"
 #include "macro/views/AddMacroPopover.h"
@@ -19,6 +20,7 @@
 #include "macro/views/MacroList.h"
 #include "macro/views/MacroPane.h"
 #include "macro/views/MacroRunHistory.h"
+#include "macro/views/MacroTrashView.h"
 #include "macro/views/PaneRows.h"
 #include "macro/views/StepCard.h"
 #include "macro/views/StepListView.h"
@@ -43,6 +45,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPicture>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -618,6 +622,47 @@ TEST_F(MacroEditorActions, RecentRunsWrapALongMessageWhole) {
         EXPECT_GE(l->height(), l->heightForWidth(l->width()));
         EXPECT_LE(l->mapTo(&box, QPoint(0, l->height())).y(), box.height() - 12);
     }
+}
+
+// What a paint hands the painter, as a picture records it.
+std::size_t paintedBytes(QWidget& w) {
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        w.render(&p);
+    }
+    return picture.size();
+}
+
+// A name of 10 MB (from the shared folder, a file or a draft): the list, the editor, the trash and
+// the run history lay out and paint only its shown part, and the macro keeps it whole.
+TEST_F(MacroPageTest, AHugeNameIsShownByItsFirstPartOnly) {
+    std::string huge;
+    while (huge.size() < 10u * 1024u * 1024u) huge += "とても長い名前 ";
+    const Macro m = named(huge, "", 1);
+    const Macro gone = named(huge + "捨てた", "", 1);
+    model.macros.set({m, gone});
+    model.deleteMacro(gone.id);
+    model.macroSelection.set(m.id);
+    writeLog({entry(m, "failed", std::nullopt, "「" + huge + "」を最後まで動かせませんでした")});
+    build();
+    MacroTrashView trash(PaneServices{model, *prefs, platform});
+    trash.resize(700, 500);
+    trash.show();
+    settle();
+    ASSERT_EQ(model.macros.get().size(), 1u);
+    EXPECT_EQ(model.macros.get()[0].name, huge);
+    EXPECT_EQ(model.macroTrash.get().at(0).macro.name, huge + "捨てた");
+    for (QWidget* root : {static_cast<QWidget*>(pane.get()), static_cast<QWidget*>(&trash)}) {
+        int labels = 0;
+        for (ThemeLabel* l : root->findChildren<ThemeLabel*>()) {
+            EXPECT_LE(l->QLabel::text().size(), shownTextLimit + 1) << l->QLabel::text().left(40).toStdString();
+            if (l->QLabel::text().startsWith(QString::fromUtf8("とても長い名前"))) ++labels;
+        }
+        EXPECT_GE(labels, 1);
+        EXPECT_LT(paintedBytes(*root), 2u * 1024u * 1024u);
+    }
+    EXPECT_LT(paintedBytes(*list().view()), 256u * 1024u);
 }
 
 TEST_F(MacroEditorActions, TheThreeNoticeRows) {

@@ -2,6 +2,7 @@
 // the detail texts and the scrolling list.
 
 #include "look/MIcon.h"
+#include "look/ShownText.h"
 #include "look/Theme.h"
 #include "palette/PaletteState.h"
 #include "palette/views/PaletteListView.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
+#include <QPicture>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -25,6 +28,27 @@ PaletteItem item(Kind kind, const std::string& title, std::string text = {}, std
 }
 
 class PaletteListViewTest : public ::testing::Test, testing::WithApplication {};
+
+// A title or a text of 10 MB: the panel lays out and paints only its shown part.
+TEST_F(PaletteListViewTest, AHugeTitleOrTextIsShownByItsFirstPartOnly) {
+    const std::string huge(10u * 1024u * 1024u, 'x');
+    for (const PaletteItem& it : {item(Kind::text, huge, huge), item(Kind::macro, huge), item(Kind::header, huge)}) {
+        KeyPalette palette = KeyPalette::make("p", {it, item(Kind::text, "a", "x")});
+        palette.detail = true;
+        PaletteState state(palette, {});
+        PaletteListView view(state, {});
+        view.show();
+        QApplication::processEvents();
+        for (const QLabel* l : view.findChildren<QLabel*>()) EXPECT_LE(l->text().size(), shownTextLimit + 1);
+        QPicture picture;
+        {
+            QPainter p(&picture);
+            view.render(&p);
+        }
+        EXPECT_LT(picture.size(), 256u * 1024u);
+        EXPECT_EQ(state.palette.items.front().title.size(), huge.size());
+    }
+}
 
 TEST_F(PaletteListViewTest, WidthsAndHintsFollowTheDetailColumn) {
     const std::string wide = "return で入れる・⌘C でコピー・esc で閉じる";

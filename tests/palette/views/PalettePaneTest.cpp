@@ -7,6 +7,7 @@
 #include "request-controls/AddSettingButton.h"
 #include "look/ChoiceTiles.h"
 #include "look/NameSheet.h"
+#include "look/ShownText.h"
 #include "look/ThemeLabel.h"
 #include "palette/views/PaletteItemList.h"
 #include "palette/views/PaletteItemSheet.h"
@@ -23,6 +24,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
+#include <QPicture>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -270,6 +273,21 @@ TEST_F(PalettePaneTest, TheNameSheetAddsAndRenames) {
 // --- the item list --------------------------------------------------------------------------------
 
 using PaletteItemListTest = PalettePaneFixture;
+
+// A palette and an item named with 10 MB: the page's rows lay out only the shown part.
+TEST_F(PaletteItemListTest, AHugeNameIsShownByItsFirstPartOnly) {
+    const std::string huge(10u * 1024u * 1024u, 'x');
+    model.palettes.set({KeyPalette::make(huge, {paletteItem(Kind::text, huge, huge), paletteItem(Kind::macro, huge)})});
+    PalettePane& p = openPane();
+    for (const ThemeLabel* l : p.findChildren<ThemeLabel*>()) EXPECT_LE(l->QLabel::text().size(), shownTextLimit + 1);
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        p.render(&painter);
+    }
+    EXPECT_LT(picture.size(), 2u * 1024u * 1024u);
+    EXPECT_EQ(model.palettes.get()[0].items[0].title, huge);
+}
 
 TEST_F(PaletteItemListTest, AnEmptyPaletteShowsItsTextWithoutListOrHint) {
     model.palettes.set({KeyPalette::make("空")});

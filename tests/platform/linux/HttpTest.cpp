@@ -71,6 +71,16 @@ TEST(VirtualHttp, ChecksEachRedirectCapsTheBodyAndForgetsACancelledCall) {
     ASSERT_EQ(answers.got.size(), 2u);
     EXPECT_EQ(answers.got[0].failure, F::tooLarge);
     EXPECT_EQ(answers.got[1].failure, F::redirectRefused);
+
+    // Off the web a redirect is refused, asked or not.
+    http.routes["https://a/local"] = {.redirectTo = "file:///etc/passwd"};
+    http.routes["file:///etc/passwd"] = {200, "local"};
+    http.get({.url = "https://a/local"}, answers.take());
+    http.get({.url = "https://a/local", .allowRedirect = [](const std::string&) { return true; }}, answers.take());
+    clock.advance(5);
+    ASSERT_EQ(answers.got.size(), 4u);
+    EXPECT_EQ(answers.got[2].failure, F::redirectRefused);
+    EXPECT_EQ(answers.got[3].failure, F::redirectRefused);
 }
 
 std::string fileBytes(const std::filesystem::path& file) {
@@ -167,6 +177,32 @@ TEST_F(DesktopHttpTest, ARefusedRedirectIsNotFollowed) {
     EXPECT_EQ(r.failure, F::redirectRefused);
     EXPECT_EQ(asked, std::vector<std::string>{server.url("/elsewhere")});
     EXPECT_EQ(server.requests, std::vector<std::string>{"/old"});
+}
+
+// Whatever the caller allows, a redirect leads only to the web: never to a file of this machine.
+TEST_F(DesktopHttpTest, ARedirectToAFileIsNeverFollowed) {
+    varnok::testing::TempFolder temp{"varnok-http"};
+    std::ofstream(temp / "secret") << "local";
+    const std::string local = "file://" + (temp / "secret").string();
+    server.routes["/to-file"] = {.location = local};
+    server.routes["/to-data"] = {.location = "data:text/plain,local"};
+    for (const std::string path : {"/to-file", "/to-data"}) {
+        std::vector<std::string> asked;
+        const HttpResponse r = fetch({.url = server.url(path), .allowRedirect = [&](const std::string& to) {
+                                          asked.push_back(to);
+                                          return true;
+                                      }});
+        EXPECT_NE(r.body, "local") << path;
+        EXPECT_EQ(r.failure, F::redirectRefused) << path << " " << r.status << " " << r.finalURL;
+        const HttpResponse unasked = fetch({.url = server.url(path)});
+        EXPECT_NE(unasked.body, "local") << path;
+        EXPECT_EQ(unasked.failure, F::redirectRefused) << path;
+        std::optional<HttpResponse> answer;
+        http.download({.url = server.url(path)}, temp / "got", {}, [&](const HttpResponse& d) { answer = d; });
+        ASSERT_TRUE(varnok::testing::spinUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->failure, F::redirectRefused) << path;
+        EXPECT_FALSE(std::filesystem::exists(temp / "got")) << path;
+    }
 }
 
 TEST_F(DesktopHttpTest, FailuresSayWhatWentWrong) {

@@ -118,5 +118,62 @@ TEST_F(UpdateOverHttp, FeedNotesSignatureAndArchive) {
     EXPECT_EQ(lastReceived, static_cast<std::int64_t>(zip.size()));
 }
 
+// A redirect leads only where the feed's address could: never to a file of this Mac (whose archive
+// and signature would otherwise pass), for the archive and the signature alike, nor elsewhere off
+// https and loopback http.
+TEST_F(UpdateOverHttp, ARedirectToALocalFileIsNeverFollowed) {
+    testing::writeZip(source / "a.zip", {{"Varnok/Info.json",
+                                          R"({"CFBundleIdentifier":"app.varnok.Varnok","CFBundleName":"Varnok","CFBundleShortVersionString":"1.3"})"},
+                                         {"Varnok/bin/varnok", "#!/bin/sh\n", AE_IFREG, 0755}});
+    const std::string zip = overHttpBytes(source / "a.zip");
+    const std::string digest = *sha256OfFile(source / "a.zip");
+    const std::string signature = key.sign(std::string(signedPrefix) + digest);
+    std::ofstream(source / "a.zip.sig", std::ios::binary) << signature;
+    const std::string localZip = "file://" + (source / "a.zip").string();
+    const std::string localSig = localZip + ".sig";
+    const std::string otherScheme = "ftp://127.0.0.1/a.zip";
+    struct Case {
+        std::string zipLocation, sigLocation;   // empty: served here
+    };
+    const std::vector<Case> cases = {
+        {localZip, ""}, {"", localSig}, {localZip, localSig}, {otherScheme, ""}, {"", "data:text/plain," + signature},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string base = "/" + std::to_string(++n) + "/a.zip";
+        server.routes[base] = c.zipLocation.empty() ? testing::LocalHttpServer::Route{200, zip, "application/zip"}
+                                                    : testing::LocalHttpServer::Route{.location = c.zipLocation};
+        server.routes[base + ".sig"] = c.sigLocation.empty() ? testing::LocalHttpServer::Route{200, signature, "text/plain"}
+                                                             : testing::LocalHttpServer::Route{.location = c.sigLocation};
+        UpdateInstaller::Expected expected;
+        expected.bundleIdentifier = "app.varnok.Varnok";
+        expected.currentVersion = "1.2";
+        expected.sha256 = digest;
+        expected.publicKey = key.publicKey();
+        std::optional<UpdateInstaller::Result> result;
+        UpdateInstaller::DownloadCallbacks callbacks;
+        callbacks.completion = [&](const UpdateInstaller::Result& r) { result = r; };
+        UpdateInstaller::download({scheduler, http, true}, *Url::parse(server.url(base)), expected, callbacks);
+        ASSERT_TRUE(testing::spinUntil([&] { return result.has_value(); })) << base;
+        ASSERT_TRUE(std::holds_alternative<UpdateInstaller::Failure>(*result)) << c.zipLocation << " " << c.sigLocation;
+        EXPECT_EQ(std::get<UpdateInstaller::Failure>(*result).headline, "ダウンロードできませんでした。")
+            << c.zipLocation << " " << c.sigLocation << ": " << std::get<UpdateInstaller::Failure>(*result).detail;
+    }
+    // The same archive served here, without a redirect, passes.
+    server.routes["/ok/a.zip"] = {200, zip, "application/zip"};
+    server.routes["/ok/a.zip.sig"] = {200, signature, "text/plain"};
+    UpdateInstaller::Expected expected;
+    expected.bundleIdentifier = "app.varnok.Varnok";
+    expected.currentVersion = "1.2";
+    expected.sha256 = digest;
+    expected.publicKey = key.publicKey();
+    std::optional<UpdateInstaller::Result> result;
+    UpdateInstaller::DownloadCallbacks callbacks;
+    callbacks.completion = [&](const UpdateInstaller::Result& r) { result = r; };
+    UpdateInstaller::download({scheduler, http, true}, *Url::parse(server.url("/ok/a.zip")), expected, callbacks);
+    ASSERT_TRUE(testing::spinUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(std::holds_alternative<std::filesystem::path>(*result));
+}
+
 } // namespace
 } // namespace varnok::UpdatePrompt
