@@ -66,8 +66,15 @@ int heldRenameNoReplace(int fromDir, const char* from, int toDir, const char* to
 
 HeldFolder HeldFolder::open(const fs::path& base, const fs::path& inside, bool create, unsigned folderMode) {
     if (create && !base.empty()) {
+        // The missing folders on the way, each with folderMode, as a write of the settings makes them.
+        std::vector<fs::path> missing;
         std::error_code ec;
-        fs::create_directories(base, ec);
+        for (fs::path p = base; !p.empty() && !fs::is_directory(p, ec); p = p.parent_path()) {
+            missing.push_back(p);
+            if (p == p.parent_path()) break;
+        }
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+            if (::mkdir(it->c_str(), static_cast<mode_t>(folderMode)) != 0 && errno != EEXIST) break;
     }
     int fd = ::open(base.empty() ? "." : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) heldFail(base, errno);

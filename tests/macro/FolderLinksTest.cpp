@@ -76,7 +76,7 @@ TEST_F(FolderLinksTest, TheRunLogFolderThatIsALinkIsNeitherWrittenNorRead) {
 }
 
 TEST_F(FolderLinksTest, TheHistoryFoldersThatAreLinksGetNoSnapshot) {
-    for (const fs::path inside : {fs::path("マクロの履歴"), fs::path("マクロの履歴") / "Studio"}) {
+    for (const fs::path& inside : {fs::path("マクロの履歴"), fs::path("マクロの履歴") / "Studio"}) {
         SCOPED_TRACE(inside.string());
         std::error_code ec;
         fs::remove_all(store.folder() / "マクロの履歴", ec);

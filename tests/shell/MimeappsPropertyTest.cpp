@@ -10,6 +10,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -43,21 +44,30 @@ struct ReadLine {
     std::string value;
 };
 
-bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 ReadLine read(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string whole = line;   // GLib looks past a NUL for a group's last "]"
     if (const auto nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
     std::size_t i = 0;
     while (i < line.size() && space(line[i])) ++i;
     line.erase(0, i);
+    whole.erase(0, i);
     ReadLine r;
     if (line.empty() || line[0] == '#') return r;
     if (line[0] == '[') {
         const auto close = line.find(']');
         if (close != std::string::npos && line.find_first_not_of(" \t", close + 1) == std::string::npos) {
             r.kind = ReadLine::Kind::group;
-            r.group = line.substr(1, close - 1);
+            // Its name runs to the whole line's last "]", a NUL ending it; a name with a bracket or a
+            // control character, or none, is a group GLib refuses: named here so that none matches it.
+            std::string name = whole.substr(1, whole.rfind(']') - 1);
+            if (const auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+            const bool valid = !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+                return c == '[' || c == ']' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+            });
+            r.group = valid ? name : std::string("\x01refused");
             return r;
         }
     }

@@ -47,8 +47,8 @@ std::string_view withoutCR(std::string_view line) {
     return line;
 }
 
-// The white space the key-file readers skip (GLib's g_ascii_isspace).
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// The white space the key-file readers skip (GLib's g_ascii_isspace, which leaves a vertical tab).
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 // A line as the desktop's readers of mimeapps.list see it (GLib's key files, which gio reads it
 // with): without its CR, up to a NUL (they read C strings), leading white space skipped.
@@ -112,9 +112,11 @@ bool validKeyName(std::string_view key) {
     return q == key.size();
 }
 
-// Whether an "Encoding=" line names UTF-8, as GLib compares it (ASCII case, leading space skipped).
-bool utf8Encoding(std::string_view seen) {
-    std::string_view value = seen.substr(seen.find('=') + 1);
+// Whether an "Encoding=" line names UTF-8, as GLib compares it: ASCII case, leading space skipped,
+// the value to the line's end, past a NUL.
+bool utf8Encoding(std::string_view line) {
+    line = withoutCR(line);
+    std::string_view value = line.substr(line.find('=') + 1);
     while (!value.empty() && isSpace(value.front())) value.remove_prefix(1);
     if (value.size() != 5) return false;
     for (std::size_t i = 0; i < 5; ++i)
@@ -316,7 +318,7 @@ std::string withSchemeDefault(std::string_view mimeapps) {
         } else if (const std::string_view seen = readerView(l);
                    !seen.empty() && seen.front() != '#' &&
                    (name || refusedGroup || !grouped || !validKeyName(keyOf(l)) ||
-                    (currentGroup == firstGroup && keyOf(l) == "Encoding" && !utf8Encoding(seen)))) {
+                    (currentGroup == firstGroup && keyOf(l) == "Encoding" && !utf8Encoding(l)))) {
             // GLib refuses the whole list over one line that is no group, key or comment, a group or
             // key name it does not take, or a key above every group: kept as a comment, so that the
             // other defaults and ours are read. The keys of a group it does not take belong to no
