@@ -241,6 +241,8 @@ private:
     void pollTick();
     void firstStartModeGuard();
     void noticeDamagedDefaults();
+    // The temporary files that saves cut short left behind, this program's own only.
+    void clearCutWrites();
     // The cached rules, or the screenshot sample's.
     static std::vector<RemapRule> startingRules(const Services& services);
     bool keepsCacheNotes() const override;

@@ -3,12 +3,15 @@
 
 #include "app/AppModel.h"
 
+#include "base/HeldFolder.h"
+
 #include "app/AppInfo.h"
 #include "base/Files.h"
 #include "base/L10n.h"
 #include "macro/MacrosFile.h"
 #include "platform/HostInfo.h"
 #include "platform/Platform.h"
+#include "platform/SystemLog.h"
 
 #include <cmath>
 
@@ -58,14 +61,21 @@ bool AppModel::applyBackup(const SettingsBackup::Content& c) {
         written = written && !presentFile_->writeFailed();
     }
     if (dryRun_) return written;
-    const fs::path folder = backupImageFolder(store_);
-    std::error_code ec;
-    fs::create_directories(folder, ec);
+    if (c.images.empty()) return written;
+    // Held without following a link, so that one planted in the shared folder cannot take the
+    // images elsewhere; private, as the settings they came with.
+    std::optional<HeldFolder> folder;
+    try {
+        folder.emplace(HeldFolder::openLast(backupImageFolder(store_), true, 0700));
+    } catch (const FileError& e) {
+        if (platform_.log) platform_.log->write(std::string("Varnok: マクロの画像を書けませんでした: ") + e.what());
+        return written;
+    }
     for (const auto& [name, bytes] : c.images) {
         // A name from a file never reaches outside the folder.
         if (!SettingsBackup::plainName(name)) continue;
         try {
-            writeFileAtomically(folder / name, bytes);
+            folder->write(name, bytes, 0600);
         } catch (const FileError&) {
             // Skipped, as the folder's other images are.
         }

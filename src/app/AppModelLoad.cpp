@@ -2,6 +2,10 @@
 
 #include "app/AppInfo.h"
 #include "app/AppModel.h"
+#include "base/HeldFolder.h"
+#include "macro/MacroHistory.h"
+#include "macro/MacroRunLog.h"
+#include "platform/HostInfo.h"
 #include "claude/SettingDrafts.h"
 #include "macro/MacroCheck.h"
 
@@ -11,7 +15,10 @@
 #include "platform/Platform.h"
 #include "platform/UserDefaults.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace varnok {
 
@@ -85,6 +92,7 @@ void AppModel::load() {
     syncMode.set(store_.mode());
     currentPlace.set(store_.currentPlace());
     prereadFromCaches();
+    if (!dryRun_) clearCutWrites();
     files_.readAll(false);
     if (s_.links.macroEngine) {
         s_.links.macroEngine->setOnFailure(guard_.wrap([this](const std::string& message) { setFailed(message); }));
@@ -112,6 +120,62 @@ void AppModel::load() {
     axTrusted.set(trusted());
     noticeDamagedDefaults();
     startPolling();
+}
+
+void AppModel::clearCutWrites() {
+    const TimePoint now = scheduler_.now();
+    auto any = [](std::string_view) { return true; };
+    const fs::path sharedPlace = store_.dropboxFolder().lexically_normal();
+    // This Mac's own folder and the folders in it, two levels down (the run log, the history and
+    // the drafts when the settings are kept here): whatever its process no longer runs goes.
+    const auto sweepOwn = [&](const HeldFolder& folder, int depth, auto& self) -> void {
+        folder.clearCutWrites(any, now, true);
+        if (depth == 0) return;
+        std::vector<std::string> names;
+        try {
+            names = folder.names();
+        } catch (const FileError&) {
+            return;
+        }
+        for (const std::string& name : names) {
+            struct stat st {};
+            if (::fstatat(folder.handle(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+            if ((folder.path() / name).lexically_normal() == sharedPlace) continue;   // shared, never this Mac's own
+            try {
+                self(folder.sub(name, false), depth - 1, self);
+            } catch (const FileError&) {
+            }
+        }
+    };
+    try {
+        sweepOwn(HeldFolder::open(store_.folder(SyncMode::local), {}, false), 2, sweepOwn);
+    } catch (const FileError&) {
+    }
+    if (store_.mode() != SyncMode::dropbox) return;
+    // The shared folder: only the files this Mac writes there, and only a day after, for another
+    // Mac's write may be in progress under the same name.
+    const fs::path shared = store_.folder();
+    try {
+        const HeldFolder top = HeldFolder::open(shared, {}, false);
+        std::vector<std::string> registry;
+        for (const auto& entry : files_.all()) registry.push_back(entry->file().filename().string());
+        top.clearCutWrites([&](std::string_view target) { return std::find(registry.begin(), registry.end(), target) != registry.end(); },
+                           now, false);
+    } catch (const FileError&) {
+    }
+    const std::string log = runLog().file().filename().string();
+    const std::vector<std::pair<fs::path, std::function<bool(std::string_view)>>> inside = {
+        {runLog().file().parent_path().filename(), [&](std::string_view t) { return t == log; }},
+        {fs::path(MacroHistory::folderTitle) / MacroHistory::folderName(platform_.host ? AppInfo::machineName(*platform_.host) : std::string()), any},
+        {MacroDrafts::folderName, [](std::string_view t) { return t == MacroDrafts::guideName; }},
+        {SettingDrafts::folderName, [](std::string_view t) { return t == SettingDrafts::guideName; }},
+    };
+    for (const auto& [folder, ours] : inside) {
+        try {
+            HeldFolder::open(shared, folder, false).clearCutWrites(ours, now, false);
+        } catch (const FileError&) {
+        }
+    }
 }
 
 namespace {

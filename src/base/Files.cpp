@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -84,9 +85,7 @@ void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned 
     // A file closed to others stays closed after the rewrite.
     std::optional<mode_t> kept;
     if (struct stat st {}; ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) kept = st.st_mode & 07777;
-    std::random_device rd;
-    fs::path tmp = path;
-    tmp += ".tmp-" + std::to_string(rd()) + std::to_string(::getpid());
+    fs::path tmp = path.parent_path() / temporaryName(path.filename().string());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kept ? S_IRUSR | S_IWUSR : static_cast<mode_t>(mode));
     if (fd < 0) throw FileError(path.string() + ": " + reason(errno));
     if (kept && ::fchmod(fd, *kept) != 0) {
@@ -117,6 +116,28 @@ void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned 
         ::unlink(tmp.c_str());
         throw FileError(path.string() + ": " + reason(err));
     }
+}
+
+std::string temporaryName(std::string_view name) {
+    std::random_device rd;
+    return std::string(name) + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(rd());
+}
+
+std::optional<TemporaryName> parseTemporaryName(std::string_view name) {
+    const auto at = name.rfind(".tmp-");
+    if (at == std::string_view::npos || at == 0) return std::nullopt;
+    const std::string_view tail = name.substr(at + 5);
+    const auto dash = tail.find('-');
+    const std::string_view first = tail.substr(0, dash);
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.size() <= 20 && std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(first)) return std::nullopt;
+    TemporaryName out{std::string(name.substr(0, at)), std::nullopt};
+    if (dash == std::string_view::npos) return out;
+    if (!digits(tail.substr(dash + 1)) || first.size() > 9) return std::nullopt;
+    out.process = std::stol(std::string(first));
+    return out;
 }
 
 std::optional<std::uintmax_t> fileSize(const fs::path& path) {

@@ -32,6 +32,16 @@ PlainFile readPlainFile(const fs::path& path);
 // over it. The new file keeps the permission bits of the plain file it replaces; a file that is new
 // gets mode (before the umask).
 void writeFileAtomically(const fs::path& path, std::string_view bytes, unsigned mode = 0644, unsigned folderMode = 0755);
+// The name a write of `name` goes to first: "<name>.tmp-<pid>-<n>", renamed over the file when done.
+std::string temporaryName(std::string_view name);
+// What a name of that form says: the file it was for and, for one of this form, its writer's
+// process; none for any other name. The older form "<name>.tmp-<n>" gives no process.
+struct TemporaryName {
+    std::string target;
+    std::optional<long> process;
+};
+std::optional<TemporaryName> parseTemporaryName(std::string_view name);
+
 // The size, or none when the file does not exist or cannot be examined.
 std::optional<std::uintmax_t> fileSize(const fs::path& path);
 

@@ -1,5 +1,7 @@
 #include "claude/ClaudeHelper.h"
 
+#include "base/HeldFolder.h"
+
 #include "base/L10n.h"
 #include "base/Text.h"
 #include "claude/ClaudeCommand.h"
@@ -100,8 +102,15 @@ void ClaudeHelper::start(const ClaudeTask& task) {
     }
     const fs::path data = s_.dataFolder ? s_.dataFolder() : fs::path();
     const fs::path drafts = draftsFolder(task);
-    std::error_code ec;
-    fs::create_directories(drafts, ec);
+    try {
+        // Held without following a link: Claude Code is told to write there.
+        HeldFolder::openLast(drafts, true, 0700);
+    } catch (const FolderLinkError& e) {
+        failStart(e.what());
+        return;
+    } catch (const FileError&) {
+        // Claude Code says so when it cannot write there.
+    }
     MacroDrafts::installGuide(MacroDrafts::folder(data));
     SettingDrafts::installGuide(SettingDrafts::folder(data));
     if (const auto unfit = ClaudeCommand::prepareWorkFolder(s_.workFolder)) {

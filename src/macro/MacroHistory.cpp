@@ -1,6 +1,7 @@
 #include "macro/MacroHistory.h"
 
 #include "base/Files.h"
+#include "base/HeldFolder.h"
 #include "base/Json.h"
 #include "base/L10n.h"
 #include "base/Text.h"
@@ -193,7 +194,34 @@ void MacroHistory::log(const std::string& line) const {
     if (log_) log_->write(line);
 }
 
-void MacroHistory::loadLatestOnce(const fs::path& dir) {
+std::optional<HeldFolder> MacroHistory::hold(const fs::path& dataFolder, bool create) const {
+    // Snapshots of every macro, commands and texts included: private, as the settings files are,
+    // and never written through a link planted for either folder.
+    try {
+        return HeldFolder::open(dataFolder, fs::path(folderTitle) / folderName(machine_), create, 0700);
+    } catch (const FolderLinkError&) {
+        throw;
+    } catch (const FileError&) {
+        if (create) throw;
+        return std::nullopt;   // not made yet
+    }
+}
+
+std::vector<MacroHistory::Entry> MacroHistory::entries(const HeldFolder& dir) const {
+    std::vector<Entry> out;
+    std::vector<std::string> names;
+    try {
+        names = dir.names();
+    } catch (const FileError&) {
+        return out;
+    }
+    for (const std::string& name : names)
+        if (auto d = date(name)) out.push_back(Entry{dir.path() / name, *d});
+    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.date > b.date; });
+    return out;
+}
+
+void MacroHistory::loadLatestOnce(const HeldFolder& dir) {
     if (latestLoaded_) return;
     latestLoaded_ = true;
     const std::vector<Entry> found = entries(dir);
@@ -201,7 +229,9 @@ void MacroHistory::loadLatestOnce(const fs::path& dir) {
     const Entry& newest = found.front();
     if (store_.isStub(newest.url)) return;
     try {
-        latest_ = Latest{newest.date, decodeMacros(readFile(newest.url)), true};
+        PlainFile there = dir.read(newest.url.filename().string());
+        if (there.state != PlainFile::State::read) return;
+        latest_ = Latest{newest.date, decodeMacros(there.bytes), true};
     } catch (const std::exception&) {
         // Unreadable: the next differing save adds a snapshot of its own.
     }
@@ -240,27 +270,35 @@ std::string MacroHistory::encode(const std::vector<Macro>& macros) {
     return out;
 }
 
-void MacroHistory::write(const std::vector<Macro>& macros, const fs::path& dir, const std::string& name) {
-    fs::create_directories(dir);
-    writeFileAtomically(dir / name, encode(macros));
+void MacroHistory::write(const std::vector<Macro>& macros, const HeldFolder& dir, const std::string& name) {
+    dir.write(name, encode(macros), 0600);
 }
 
-void MacroHistory::trim(const fs::path& dir) {
+void MacroHistory::trim(const HeldFolder& dir) {
     const std::vector<Entry> found = entries(dir);
     std::vector<TimePoint> dates;
     for (const Entry& e : found) dates.push_back(e.date);
     const std::vector<TimePoint> going = overflow(dates);
     for (const Entry& e : found) {
         if (std::find(going.begin(), going.end(), e.date) == going.end()) continue;
-        std::error_code ec;
-        fs::remove(e.url, ec);
-        if (ec) log("MacroHistory: 古い控えを削除できませんでした（" + e.url.filename().string() + "）: " + ec.message());
+        try {
+            dir.remove(e.url.filename().string());
+        } catch (const FileError& error) {
+            log("MacroHistory: 古い控えを削除できませんでした（" + e.url.filename().string() + "）: " + error.what());
+        }
     }
 }
 
 void MacroHistory::record(const std::vector<Macro>& macros, TimePoint now, const fs::path& dataFolder) {
-    const fs::path dir = folderIn(dataFolder);
-    loadLatestOnce(dir);
+    std::optional<HeldFolder> held;
+    try {
+        held = hold(dataFolder, false);
+    } catch (const FileError& e) {
+        log(std::string("MacroHistory: マクロの控えを書けませんでした: ") + e.what());
+        return;
+    }
+    if (held) loadLatestOnce(*held);
+    else latestLoaded_ = true;
     std::optional<Newest> newest;
     if (latest_) newest = Newest{latest_->date, &latest_->macros};
     const Plan p = plan(newest, macros, now, latest_ ? latest_->mergeable : true);
@@ -270,40 +308,47 @@ void MacroHistory::record(const std::vector<Macro>& macros, TimePoint now, const
         // A name already taken (an hour repeated when the clocks go back, a clock set back) is
         // never written over: the next free second names the new snapshot.
         date = std::floor(date);
-        std::error_code ec;
-        for (int tries = 0; tries < 86400 && fs::exists(dir / fileName(date), ec); ++tries) date += 1;
+        for (int tries = 0; held && tries < 86400 && held->has(fileName(date)); ++tries) date += 1;
     }
     try {
-        write(macros, dir, fileName(date));
+        if (!held) held = hold(dataFolder, true);
+        write(macros, *held, fileName(date));
     } catch (const std::exception& e) {
         log(std::string("MacroHistory: マクロの控えを書けませんでした: ") + e.what());
         return;
     }
     latest_ = Latest{date, macros, true};
-    if (p.kind == Plan::Kind::add) trim(dir);
+    if (p.kind == Plan::Kind::add) trim(*held);
 }
 
 void MacroHistory::seed(const std::vector<Macro>& macros, std::optional<TimePoint> fileDate, const fs::path& dataFolder) {
-    const fs::path dir = folderIn(dataFolder);
-    loadLatestOnce(dir);
+    std::optional<HeldFolder> held;
+    try {
+        held = hold(dataFolder, false);
+    } catch (const FileError& e) {
+        log(std::string("MacroHistory: 起動したときのマクロの控えを書けませんでした: ") + e.what());
+        return;
+    }
+    if (held) loadLatestOnce(*held);
+    else latestLoaded_ = true;
     const TimePoint d = fileDate.value_or(scheduler_.now());
     if (latest_ && latest_->macros == macros) {
         latest_->mergeable = false;
         return;
     }
-    std::error_code ec;
-    if (fs::exists(dir / fileName(d), ec)) {
+    if (held && held->has(fileName(d))) {
         if (latest_ && std::fabs(d - latest_->date) < 1) latest_->mergeable = false;
         return;
     }
     try {
-        write(macros, dir, fileName(d));
+        if (!held) held = hold(dataFolder, true);
+        write(macros, *held, fileName(d));
     } catch (const std::exception& e) {
         log(std::string("MacroHistory: 起動したときのマクロの控えを書けませんでした: ") + e.what());
         return;
     }
     if (!latest_ || d >= latest_->date) latest_ = Latest{d, macros, false};
-    trim(dir);
+    trim(*held);
 }
 
 std::vector<MacroHistory::Version> MacroHistory::versions(const Uuid& id, const Macro& current, const fs::path& root) const {
@@ -313,12 +358,15 @@ std::vector<MacroHistory::Version> MacroHistory::versions(const Uuid& id, const 
     for (; !ec && it != end; it.increment(ec)) {
         const std::string mac = it->path().filename().string();
         std::error_code kindError;
-        if (mac.empty() || mac.front() == '.' || !it->is_directory(kindError)) continue;
+        // A link among the Macs' folders leads out of the shared folder: not read.
+        if (mac.empty() || mac.front() == '.' || !it->is_directory(kindError) || it->is_symlink(kindError)) continue;
         for (const Entry& e : entries(it->path())) {
             if (store_.isStub(e.url)) continue;
             std::optional<Macro> found;
             try {
-                found = macroIn(readFile(e.url), id);
+                PlainFile there = readPlainFile(e.url);
+                if (there.state != PlainFile::State::read) continue;
+                found = macroIn(there.bytes, id);
             } catch (const std::exception&) {
                 continue;
             }

@@ -11,6 +11,7 @@
 
 #include "base/Scheduler.h"
 #include "macro/Macro.h"
+#include "base/HeldFolder.h"
 #include "checks/SelfTest.h"
 
 #include <filesystem>
@@ -110,10 +111,15 @@ private:
         std::vector<Macro> macros;
         bool mergeable = true;
     };
-    void loadLatestOnce(const std::filesystem::path& dir);
+    // This Mac's folder under the data folder, made when missing; throws FileError, and
+    // FolderLinkError where either folder is a link.
+    // None when it is missing and create is false.
+    std::optional<HeldFolder> hold(const std::filesystem::path& dataFolder, bool create) const;
+    std::vector<Entry> entries(const HeldFolder& dir) const;
+    void loadLatestOnce(const HeldFolder& dir);
     // Writes under the name in dir; throws.
-    void write(const std::vector<Macro>& macros, const std::filesystem::path& dir, const std::string& name);
-    void trim(const std::filesystem::path& dir);
+    void write(const std::vector<Macro>& macros, const HeldFolder& dir, const std::string& name);
+    void trim(const HeldFolder& dir);
     void log(const std::string& line) const;
     // The snapshot's text, as Store::encode of the list gives it; a macro unchanged since the last
     // write keeps its text, so a save after one edit encodes one macro.

@@ -347,6 +347,7 @@ void MacroModel::makeRunLog() {
     FeatureSwitch* switches = links_.switches;
     runLog_ = std::make_unique<MacroRunLog>(store_, scheduler_, machine(), [switches] { return switches->runLogDays(); });
     runLog_->onAppended(runLogged());
+    runLog_->setLog(platform_.log);
 }
 
 std::function<void()> MacroModel::runLogged() {

@@ -1,9 +1,11 @@
 #include "macro/MacroRunLog.h"
 
 #include "base/Files.h"
+#include "base/HeldFolder.h"
 #include "base/IsoDate.h"
 #include "base/Json.h"
 #include "base/Text.h"
+#include "platform/SystemLog.h"
 #include "store/Store.h"
 
 #include <algorithm>
@@ -82,14 +84,9 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 // A name beside the file that nothing holds yet.
-fs::path asideName(const fs::path& file) {
-    fs::path aside = file;
-    aside += ".damaged";
-    std::error_code ec;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-        aside = file;
-        aside += ".damaged-" + std::to_string(n);
-    }
+std::string asideName(const HeldFolder& folder, const std::string& file) {
+    std::string aside = file + ".damaged";
+    for (int n = 2; folder.has(aside); ++n) aside = file + ".damaged-" + std::to_string(n);
     return aside;
 }
 
@@ -107,14 +104,25 @@ void MacroRunLog::append(const MacroRunEntry& entry) {
     }
     scheduler_.background(
         queue,
-        [path, line, days, when] {
-            std::error_code ec;
-            if (fs::exists(Store::placeholder(path), ec)) return;
-            // Read without following a link: a link planted in the shared folder would have this
-            // Mac copy the file it names into the log that everyone reads.
+        [path, line, days, when, log = log_] {
+            // The folder through a handle reached without following a link, and every file in it
+            // read and written through that handle: a link planted in the shared folder, as the
+            // folder or as the file, would have this Mac write, prune and read a log elsewhere, or
+            // copy the file it names into the log that everyone reads.
+            const std::string name = path.filename().string();
+            std::optional<HeldFolder> folder;
+            try {
+                folder.emplace(HeldFolder::openLast(path.parent_path(), true, 0700));
+            } catch (const FolderLinkError& e) {
+                if (log) log->write(std::string("MacroRunLog: ") + e.what());
+                return;
+            } catch (const FileError&) {
+                return;
+            }
+            if (folder->has(Store::placeholder(fs::path(name)).filename().string())) return;
             PlainFile there;
             try {
-                there = readPlainFile(path);
+                there = folder->read(name);
             } catch (const FileError&) {
                 return;
             }
@@ -122,8 +130,11 @@ void MacroRunLog::append(const MacroRunEntry& entry) {
             std::string text = std::move(there.bytes);
             if (there.state == PlainFile::State::other || !isValidUtf8(text)) {
                 // Kept aside for whoever wants to look at it; a new log begins.
-                fs::rename(path, asideName(path), ec);
-                if (ec) return;
+                try {
+                    folder->rename(name, asideName(*folder, name));
+                } catch (const FileError&) {
+                    return;
+                }
                 text.clear();
             }
             std::vector<std::string> lines = splitLines(text);
@@ -132,7 +143,7 @@ void MacroRunLog::append(const MacroRunEntry& entry) {
             std::string out;
             for (const auto& l : lines) out += l + "\n";
             try {
-                writeFileAtomically(path, out, 0600, 0700);
+                folder->write(name, out, 0600);
             } catch (const FileError&) {
                 // Dropped; the outcome reached its caller by other means.
             }
@@ -160,7 +171,10 @@ std::vector<std::string> MacroRunLog::pruned(const std::vector<std::string>& lin
 std::vector<std::string> MacroRunLog::last(const std::string& id, std::size_t count) const {
     std::string text;
     try {
-        text = readFile(file());
+        const fs::path path = file();
+        PlainFile there = HeldFolder::openLast(path.parent_path(), false).read(path.filename().string());
+        if (there.state != PlainFile::State::read) return {};
+        text = std::move(there.bytes);
     } catch (const FileError&) {
         return {};
     }

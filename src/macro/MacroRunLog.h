@@ -16,6 +16,7 @@
 namespace varnok {
 
 class Store;
+namespace platform { class SystemLog; }
 
 struct MacroRunEntry {
     std::string at;
@@ -53,6 +54,9 @@ public:
     // Heard on the main thread once each append is over, written or dropped; never after the log
     // is gone.
     void onAppended(std::function<void()> fn) { *appended_ = std::move(fn); }
+    // Where a refused folder is told (a link in its place); none says nothing. Set before the first
+    // append; the log must be safe to write from the queue.
+    void setLog(platform::SystemLog* log) { log_ = log; }
 
     // Lines older than days before now go (unreadable ones stay); then the last `keep` remain.
     static std::vector<std::string> pruned(const std::vector<std::string>& lines, int days, TimePoint now);
@@ -69,6 +73,7 @@ private:
     std::string machine_;
     std::function<int()> days_;
     std::string zone_;
+    platform::SystemLog* log_ = nullptr;
     std::shared_ptr<std::function<void()>> appended_ = std::make_shared<std::function<void()>>();
 };
 

@@ -7,6 +7,7 @@
 #include "base/JsonOutline.h"
 #include "base/JsonText.h"
 #include "base/L10n.h"
+#include "base/Text.h"
 #include "macro/MacrosFile.h"
 #include "macro/MacrosText.h"
 #include "macro/MacrosTextReader.h"
@@ -376,6 +377,12 @@ TrashContent decodeByLibrary(std::string_view text) {
         }) &&
         allRead)
         return quick;
+    // A text that is not UTF-8 is no JSON at all: refused as a whole, as the library refuses it,
+    // rather than one element set aside as unread.
+    if (!isValidUtf8(text)) {
+        (void)parseJson(text);
+        throw JsonError({}, L("JSON として読めません"), JsonError::Kind::syntax);
+    }
     // Else each element apart, at any depth: one that does not read is kept as the bytes it came
     // as, never built into a tree deeper than the reader takes nor written out again from one.
     const auto elements = jsonArrayElements(text);

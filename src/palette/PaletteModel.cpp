@@ -58,7 +58,7 @@ void PaletteModel::registerPalettesFile(ModelFiles& files) {
         .value = &palettes,
         .load =
             [this](const Store& store, const fs::path& file) {
-                return loadPalettes(store, file, &paletteIdsInvented_);
+                return loadPalettes(store, file);
             },
         .save = [](const Store& store, const std::vector<KeyPalette>& v, const fs::path& file) { savePalettes(store, v, file); },
         .empty = [](const std::vector<KeyPalette>& list) { return list.empty(); },
@@ -70,16 +70,11 @@ void PaletteModel::registerPalettesFile(ModelFiles& files) {
         .writeWhenMissing = true,   // the cached list becomes the first file
         // An open item editor is never overtaken by another Mac's change.
         .editing = [this] { return editingPaletteItem.get().has_value(); },
-        .afterRead =
-            [this](const std::optional<std::string>& failure) {
-                // Ids made up at this reading are written back once, so that later readings, other
-                // Macs and the keys that open a palette keep them.
-                if (std::exchange(paletteIdsInvented_, false) && !failure) palettesFile_->save();
-            },
-        // A reading that made up ids is not the file's content until they are written.
+        // Ids a file lacks are drawn from their places, the same at every reading and on every Mac:
+        // a file only read is never written back, so another Mac's change cannot be lost to it.
         .inStep =
             [this](const fs::path& file, std::optional<TimePoint> modified) {
-                if (owner_.keepsCacheNotes() && palettesCacheCurrent_ && !paletteIdsInvented_) palettesNote_.write(file, modified);
+                if (owner_.keepsCacheNotes() && palettesCacheCurrent_) palettesNote_.write(file, modified);
             },
     });
 }

@@ -94,8 +94,6 @@ private:
     PaletteLink* link_;
     // The stored cache is the list held: it came from there at start, and every change was stored.
     bool palettesCacheCurrent_ = true;
-    // The last reading of the palettes file gave some palette or item a new id.
-    bool paletteIdsInvented_ = false;
 };
 
 } // namespace varnok

@@ -1,5 +1,9 @@
 #include "palette/PalettesFile.h"
 
+#include "base/Fingerprint.h"
+
+#include <array>
+
 #include "base/Json.h"
 #include "base/JsonText.h"
 #include "base/L10n.h"
@@ -106,6 +110,26 @@ std::optional<std::string> palettesText(const std::vector<KeyPalette>& palettes)
 
 std::filesystem::path palettesFile(const Store& store, SyncMode mode) { return store.folder(mode) / palettesFileName; }
 
+namespace {
+
+// Version 8 (the form of one's own making) from the fingerprint of a text naming the place.
+Uuid drawnId(const std::string& place) {
+    const std::string hex = fingerprint(place) + fingerprint(place + "#");
+    std::array<std::uint8_t, 16> bytes{};
+    for (std::size_t i = 0; i < 16; ++i) bytes[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(i * 2, 2), nullptr, 16));
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x80);
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
+    return Uuid(bytes);
+}
+
+} // namespace
+
+Uuid drawnPaletteId(std::size_t palette) { return drawnId("palettes.json palette " + std::to_string(palette)); }
+
+Uuid drawnItemId(std::size_t palette, std::size_t item) {
+    return drawnId("palettes.json palette " + std::to_string(palette) + " item " + std::to_string(item));
+}
+
 DecodedPalettes decodePalettes(std::string_view text) {
     // The direct reading takes the usual list; the library reads the rest and words every error.
     if (auto direct = readPalettesText(text)) return std::move(*direct);
@@ -113,12 +137,19 @@ DecodedPalettes decodePalettes(std::string_view text) {
     DecodedPalettes out;
     out.palettes = readJson<std::vector<KeyPalette>>(json);
     // The reading succeeded, so every element is an object and "items" an array where present.
-    for (const Json& palette : json) {
-        if (lacksId(palette)) out.inventedIds = true;
+    for (std::size_t p = 0; p < json.size() && p < out.palettes.size(); ++p) {
+        const Json& palette = json[p];
+        if (lacksId(palette)) {
+            out.inventedIds = true;
+            out.palettes[p].id = drawnPaletteId(p);
+        }
         const auto items = palette.find("items");
         if (items == palette.end() || !items->is_array()) continue;
-        for (const Json& item : *items)
-            if (lacksId(item)) out.inventedIds = true;
+        for (std::size_t i = 0; i < items->size() && i < out.palettes[p].items.size(); ++i)
+            if (lacksId((*items)[i])) {
+                out.inventedIds = true;
+                out.palettes[p].items[i].id = drawnItemId(p, i);
+            }
     }
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "palettes.json": every key palette of the user, in the user's order, beside the other settings of
-// the current place. A palette or item without an id gets a new one at each reading; the reading
-// says so, so that the model can write the ids back once and keep them.
+// the current place. A palette or item without an id gets one drawn from its place in the file, the
+// same at every reading and on every Mac, so that a file only read is never written back for ids.
 
 #include "palette/KeyPalette.h"
 #include "store/Store.h"
@@ -20,6 +20,10 @@ using PalettesLoad = Loaded<std::vector<KeyPalette>>;
 
 std::filesystem::path palettesFile(const Store& store, SyncMode mode);
 inline std::filesystem::path palettesFile(const Store& store) { return palettesFile(store, store.mode()); }
+
+// The id of the palette at index in the file, or of an item at index in it, when the file gives none.
+Uuid drawnPaletteId(std::size_t palette);
+Uuid drawnItemId(std::size_t palette, std::size_t item);
 
 struct DecodedPalettes {
     std::vector<KeyPalette> palettes;

@@ -24,9 +24,10 @@ class PalettesReader : public JsonReader {
 public:
     using JsonReader::JsonReader;
 
-    bool item(PaletteItem& i, bool& invented) {
+    bool item(PaletteItem& i, std::size_t palette, std::size_t index, bool& invented) {
         // Within the list, the palette, its items and this one.
-        return identified(kItemMembers, 4, itemId, i.id, invented, [&](int member) {
+        bool drew = false;
+        const bool read = identified(kItemMembers, 4, itemId, i.id, drew, [&](int member) {
             switch (member) {
             case itemArrange: return boolean(i.arrange);
             case itemId: return uuid(i.id);
@@ -40,23 +41,38 @@ public:
             default: return false;
             }
         });
+        if (read && drew) {
+            invented = true;
+            i.id = drawnItemId(palette, index);
+        }
+        return read;
     }
 
-    bool palette(KeyPalette& p, bool& invented) {
-        return identified(kPaletteMembers, 2, paletteId, p.id, invented, [&](int member) {
+    bool palette(KeyPalette& p, std::size_t index, bool& invented) {
+        bool drew = false;
+        std::size_t items = 0;
+        const bool read = identified(kPaletteMembers, 2, paletteId, p.id, drew, [&](int member) {
             switch (member) {
             case paletteDetail: return boolean(p.detail.emplace());
             case paletteId: return uuid(p.id);
-            case paletteItems: return list(p.items, [&](PaletteItem& i) { return item(i, invented); }, Uuid{});
+            case paletteItems:
+                items = 0;
+                return list(p.items, [&](PaletteItem& i) { return item(i, index, items++, invented); }, Uuid{});
             case paletteKmGroupUID: return text(p.kmGroupUID.emplace());
             case paletteName: return text(p.name);
             default: return false;
             }
         });
+        if (read && drew) {
+            invented = true;
+            p.id = drawnPaletteId(index);
+        }
+        return read;
     }
 
     bool read(DecodedPalettes& out) {
-        return list(out.palettes, [&](KeyPalette& p) { return palette(p, out.inventedIds); }, Uuid{});
+        std::size_t index = 0;
+        return list(out.palettes, [&](KeyPalette& p) { return palette(p, index++, out.inventedIds); }, Uuid{});
     }
 };
 

@@ -115,14 +115,16 @@ void WhiteboardStore::saveBoard(const std::vector<DrawPage>& pages, std::int64_t
     f.strokes = count == 0 ? DrawPage{} : pages[static_cast<std::size_t>(open)];
     f.pages = pages;
     f.current = open;
-    writeFileAtomically(file, encode(f));
+    // Private, as the settings files beside it.
+    writeFileAtomically(file, encode(f), 0600, 0700);
 }
 
 void WhiteboardStore::save(const DrawPage& strokes, const fs::path& file) {
     File f;
     f.version = 2;
     f.strokes = strokes;
-    writeFileAtomically(file, encode(f));
+    // Private, as the settings files beside it.
+    writeFileAtomically(file, encode(f), 0600, 0700);
 }
 
 WhiteboardBoard WhiteboardStore::trimmed(std::vector<DrawPage> pages, std::int64_t current) {

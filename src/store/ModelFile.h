@@ -179,6 +179,7 @@ public:
         }
         lastModified_ = c_.store.modified(path);
         writeFailed_ = error.has_value();
+        ++saves_;
         if (!error && k_.inStep) k_.inStep(path, lastModified_);
         return !error;
     }
@@ -190,6 +191,10 @@ public:
             keepHeld(path);
             return;
         }
+        // The date as it stood before the reading: a write that lands while this one reads (another
+        // Mac's, or one a change effect makes) is still read by the next poll.
+        const std::optional<TimePoint> seen = pre ? pre->modified : c_.store.modified(path);
+        const int savesBefore = saves_;
         Loaded<T> result = pre ? std::move(*pre->result) : k_.load(c_.store, path);
         const bool loaded = result.isLoaded();
         std::optional<std::string> failure;
@@ -223,7 +228,7 @@ public:
                 save();
             }
         }
-        lastModified_ = c_.store.modified(path);
+        lastModified_ = saves_ == savesBefore ? seen : c_.store.modified(path);
         if (loaded && k_.inStep) k_.inStep(path, lastModified_);
         if (k_.afterRead) k_.afterRead(failure);
     }
@@ -311,6 +316,7 @@ private:
     bool ready_ = false;
     bool applying_ = false;
     bool writeFailed_ = false;
+    int saves_ = 0;   // writes tried, so that a reading knows whether one happened meanwhile
     std::optional<std::string> failure_;
     std::optional<TimePoint> lastModified_;
     // The file whose content the value last came from or went to; a reading that finds it missing

@@ -72,6 +72,20 @@ TEST_F(BackupModelTest, ApplyingReplacesTheListsAndUndoBringsTheEntriesBack) {
     EXPECT_EQ(m.entries.get(), before);
 }
 
+TEST_F(BackupModelTest, TheImagesFolderThatIsALinkGetsNoImage) {
+    useSharedMode();
+    const fs::path canary = root / "canary";
+    write(canary / "keep.png", "canary");
+    fs::create_directories(sharedFolder());
+    fs::create_directory_symlink(canary, sharedFolder() / "マクロの画像");
+    AppModel& m = loaded();
+    m.applyBackup(incoming());
+    EXPECT_EQ(std::distance(fs::directory_iterator(canary), fs::directory_iterator()), 1);
+    EXPECT_EQ(readFile(canary / "keep.png"), "canary");
+    const auto lines = services.log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.find("リンク") != std::string::npos; }));
+}
+
 TEST_F(BackupModelTest, AListThatCouldNotBeWrittenIsNotCalledRead) {
     AppModel& m = loaded();
     fs::remove(localFolder() / "remap-rules.json");

@@ -142,20 +142,57 @@ TEST_F(PalettesModelTest, RenameDetailAndDeletion) {
     EXPECT_TRUE(onDisk().empty());
 }
 
-TEST_F(PalettesModelTest, InventedIdsAreWrittenBackOnce) {
-    write(file(), R"([{"name": "p", "items": [{"kind": "text", "title": "t", "text": "x"}]}])");
+TEST_F(PalettesModelTest, AFileWithoutIdsIsReadAndNeverWrittenBack) {
+    const std::string original = R"([{"name": "p", "items": [{"kind": "text", "title": "t", "text": "x"}]}])";
+    write(file(), original);
     AppModel& m = loaded();
     ASSERT_EQ(m.palettes->size(), 1u);
-    const std::string text = read(file());
-    EXPECT_NE(text.find(m.palettes->front().id.string()), std::string::npos) << text;
-    EXPECT_NE(text.find(m.palettes->front().items[0].id.string()), std::string::npos) << text;
+    clock.advance(AppModel::pollInterval);
+    EXPECT_EQ(read(file()), original);
     EXPECT_FALSE(noticeFailed());
 
-    // The ids now hold across readings and starts.
+    // The ids drawn hold across readings and starts, and another Mac (no cache) draws the same.
     const std::vector<KeyPalette> first = m.palettes.get();
+    EXPECT_EQ(first.front().id, drawnPaletteId(0));
+    EXPECT_EQ(first.front().items[0].id, drawnItemId(0, 0));
+    dropModel();
+    EXPECT_EQ(loaded().palettes.get(), first);
     dropModel();
     services.defaults.remove("palettes");
+    services.defaults.remove("palettesSource");
     EXPECT_EQ(loaded().palettes.get(), first);
+    EXPECT_EQ(read(file()), original);
+
+    // A key made for the palette opens it; the first change of this Mac writes the ids with it.
+    model->savePaletteItem(text("u"), first.front().id);
+    EXPECT_EQ(onDisk().front().id, first.front().id);
+    EXPECT_EQ(onDisk().front().items.size(), 2u);
+}
+
+// Another Mac writes the file while this one takes its last change in at a poll: nothing this Mac
+// does after the reading may put the older content back over theirs.
+TEST_F(PalettesModelTest, AnotherMacsWriteDuringThePollIsNeverLost) {
+    useSharedMode();
+    const fs::path shared = sharedFolder() / "palettes.json";
+    write(shared, R"([{"name": "a"}])");
+    AppModel& m = loaded();
+    ASSERT_EQ(m.palettes->size(), 1u);
+
+    const std::string theirs = R"([{"name": "a"}, {"name": "theirs", "items": [{"kind": "text", "title": "t", "text": "x"}]}])";
+    bool wrote = false;
+    const Subscription during = m.palettes.observe([&] {
+        if (std::exchange(wrote, true)) return;
+        writeAsOtherMac(shared, theirs);
+    });
+    writeAsOtherMac(shared, R"([{"name": "a"}, {"name": "b"}])");
+    clock.advance(AppModel::pollInterval);
+    ASSERT_TRUE(wrote);
+    EXPECT_EQ(read(shared), theirs);
+    // The next poll takes theirs in, still without writing.
+    clock.advance(AppModel::pollInterval);
+    ASSERT_EQ(m.palettes->size(), 2u);
+    EXPECT_EQ(m.palettes->back().name, "theirs");
+    EXPECT_EQ(read(shared), theirs);
 }
 
 TEST_F(PalettesModelTest, InventedIdsAreNotWrittenInTheScreenshotMode) {

@@ -332,8 +332,8 @@ TEST_F(TrashFileTest, OneBadEntryDoesNotEmptyTheTrash) {
     EXPECT_GT(readFile(file()).find("+01:00"), readFile(file()).find("\"素\""));
 }
 
-// An entry nested far deeper than any reader goes, or with text that is not UTF-8, is kept as the
-// bytes it came as: read, saved and read again, the file is what it was, and the log says so.
+// An entry nested far deeper than any reader goes is kept as the bytes it came as: read, saved and
+// read again, the file is what it was, and the log says so.
 TEST_F(TrashFileTest, AnEntryNoReaderTakesIsKeptAsItsBytes) {
     const TrashedMacro good = full();
     MacroTrash::save(store, TrashContent{{good}, {}}, file());
@@ -348,19 +348,50 @@ TEST_F(TrashFileTest, AnEntryNoReaderTakesIsKeptAsItsBytes) {
     }();
     const std::string deepMacro = R"({"deletedAt": "2026-01-05T08:00:00Z", "machine": "x", "macro": {"name": "深い", "steps": [)" +
                                   steps + "]}}";
-    const std::string notUtf8 = "{\"machine\": \"\xff\xfe\"}";
-    const std::string text = written.substr(0, written.rfind('}') + 1) + ",\n  " + deep + ",\n  " + deepMacro + ",\n  " +
-                             notUtf8 + "\n]\n";
+    const std::string text = written.substr(0, written.rfind('}') + 1) + ",\n  " + deep + ",\n  " + deepMacro + "\n]\n";
     put(text);
     const std::size_t lines = services.log.lines().size();
     const auto read = MacroTrash::load(store, file(), &services.log);
     ASSERT_TRUE(read.isLoaded());
     EXPECT_EQ(read.value.entries, entries);
-    EXPECT_EQ(read.value.unread, (std::vector<std::string>{deep, deepMacro, notUtf8}));
+    EXPECT_EQ(read.value.unread, (std::vector<std::string>{deep, deepMacro}));
     ASSERT_EQ(services.log.lines().size(), lines + 1);
-    EXPECT_EQ(services.log.lines().back(), "Varnok: ゴミ箱の 3 件を読めなかったので、書かれたまま残しました");
+    EXPECT_EQ(services.log.lines().back(), "Varnok: ゴミ箱の 2 件を読めなかったので、書かれたまま残しました");
     MacroTrash::save(store, read.value, file());
     EXPECT_TRUE(readFile(file()) == text);
+}
+
+// A file with text that is not UTF-8 is no JSON: refused whole, as the library refuses it, and set
+// aside with its bytes, never read as a trash with one entry kept.
+TEST_F(TrashFileTest, AFileThatIsNotUtf8IsRefusedWholeAndSetAside) {
+    const TrashedMacro good = full();
+    MacroTrash::save(store, TrashContent{{good}, {}}, file());
+    const std::string written = readFile(file());
+    for (const std::string& text : {std::string("[\"\xff\"]"),
+                                    written.substr(0, written.rfind('}') + 1) + ",\n  {\"machine\": \"\xff\xfe\"}\n]\n"}) {
+        std::string library;
+        try {
+            (void)parseJson(text);
+        } catch (const JsonError& e) {
+            library = e.what();
+        }
+        ASSERT_FALSE(library.empty());
+        try {
+            (void)MacroTrash::decode(text);
+            ADD_FAILURE() << "read";
+        } catch (const JsonError& e) {
+            EXPECT_EQ(e.what(), library);
+        }
+        put(text);
+        EXPECT_TRUE(MacroTrash::load(store, file(), &services.log).isNone());
+        EXPECT_FALSE(fs::exists(file()));
+        bool kept = false;
+        for (const auto& e : fs::directory_iterator(file().parent_path()))
+            if (e.is_regular_file() && readFile(e.path()) == text) kept = true;
+        EXPECT_TRUE(kept);
+        for (const auto& e : fs::directory_iterator(file().parent_path()))
+            if (e.path().filename().string().find("trash") != std::string::npos) fs::remove(e.path());
+    }
 }
 
 // The file's usual text is read straight into the entries; what that reading takes, the library

@@ -138,8 +138,9 @@ TEST_F(PalettesFileTest, MissingFileIsNoneAndTheOlderFormReadsWithDefaults) {
     EXPECT_TRUE(first.value[0].items.empty());
     EXPECT_FALSE(first.value[0].detail.has_value());
     EXPECT_TRUE(invented);
-    // Every reading until a save makes up another id.
-    EXPECT_NE(loadPalettes(store, file()).value[0].id, first.value[0].id);
+    // Every reading draws the same id from the palette's place, whoever reads.
+    EXPECT_EQ(loadPalettes(store, file()).value[0].id, first.value[0].id);
+    EXPECT_EQ(first.value[0].id, drawnPaletteId(0));
 
     savePalettes(store, first.value, file());
     const std::string text = read();

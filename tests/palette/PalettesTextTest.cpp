@@ -19,7 +19,8 @@ namespace {
 
 using ItemKind = PaletteItem::Kind;
 
-// A list read twice with its drawn ids made nil: the two readings differ in those and only those.
+// A list read twice with its drawn ids made nil: those of their place in the file, the same at both
+// readings, or (the library's own reading) ones the two readings differ in.
 struct Masked {
     std::vector<KeyPalette> palettes;
     bool drewIds = false;
@@ -27,15 +28,15 @@ struct Masked {
 Masked masked(const std::function<std::vector<KeyPalette>()>& read) {
     Masked out{read()};
     const std::vector<KeyPalette> again = read();
-    auto mask = [&out](Uuid& id, const Uuid& other) {
-        if (id == other) return;
+    auto mask = [&out](Uuid& id, const Uuid& other, const Uuid& placed) {
+        if (id == other && id != placed) return;
         id = Uuid{};
         out.drewIds = true;
     };
     for (std::size_t p = 0; p < out.palettes.size() && p < again.size(); ++p) {
-        mask(out.palettes[p].id, again[p].id);
+        mask(out.palettes[p].id, again[p].id, drawnPaletteId(p));
         for (std::size_t i = 0; i < out.palettes[p].items.size() && i < again[p].items.size(); ++i)
-            mask(out.palettes[p].items[i].id, again[p].items[i].id);
+            mask(out.palettes[p].items[i].id, again[p].items[i].id, drawnItemId(p, i));
     }
     return out;
 }

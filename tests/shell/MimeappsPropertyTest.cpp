@@ -10,6 +10,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -43,21 +44,30 @@ struct ReadLine {
     std::string value;
 };
 
-bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 ReadLine read(std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string whole = line;   // GLib looks past a NUL for a group's last "]"
     if (const auto nul = line.find('\0'); nul != std::string::npos) line.resize(nul);
     std::size_t i = 0;
     while (i < line.size() && space(line[i])) ++i;
     line.erase(0, i);
+    whole.erase(0, i);
     ReadLine r;
     if (line.empty() || line[0] == '#') return r;
     if (line[0] == '[') {
         const auto close = line.find(']');
         if (close != std::string::npos && line.find_first_not_of(" \t", close + 1) == std::string::npos) {
             r.kind = ReadLine::Kind::group;
-            r.group = line.substr(1, close - 1);
+            // Its name runs to the whole line's last "]", a NUL ending it; a name with a bracket or a
+            // control character, or none, is a group GLib refuses: named here so that none matches it.
+            std::string name = whole.substr(1, whole.rfind(']') - 1);
+            if (const auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+            const bool valid = !name.empty() && std::none_of(name.begin(), name.end(), [](char c) {
+                return c == '[' || c == ']' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+            });
+            r.group = valid ? name : std::string("\x01refused");
             return r;
         }
     }
@@ -112,7 +122,9 @@ std::string randomList(std::mt19937& rng) {
         "text/html=firefox.desktop;", "image/png=eog.desktop;gimp.desktop;", "", " ", ",", ",,", ";", "=", "==",
         "\r", "\r\r", "#", "# a comment", "[", "]", "[]", "a=b", "\x01\x02\x7f", "\xe3\x81\x82=\xe3\x81\x84",
         "\xff\xfe", std::string("x-scheme-handler/varnok-app=nul\0after", 36), std::string("[Default Applications]\0tail", 27),
-        std::string("\0", 1),
+        std::string("\0", 1), "[AddTypessociatixyn]os=", "[Added Associations]=", "[Default Applications]=x",
+        "[a[b]", "[a\x01b]", "[]", "x]=y", "x[ja=y", "x[ja]y=z", "x[\xe3\x81\x82]=y", "Encoding=latin1",
+        "Encoding=UTF-8", "Encoding = utf-8",
     };
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1), count(0, 12), way(0, 9), byte(0, 255);
     const std::size_t n = count(rng);
@@ -185,15 +197,13 @@ TEST(MimeappsProperty, EveryListComesOutWithOneDefaultAndTheRestAsItWas) {
             }
         ASSERT_EQ(count, 1u);
 
-        // GLib agrees wherever it reads the list at all.
+        // GLib reads every list the edit writes, and finds our default there.
         bool readableBefore = false, readableAfter = false;
         glibDefault(before, readableBefore);
         const auto got = glibDefault(after, readableAfter);
-        if (readableBefore) {
-            ++glibRead;
-            ASSERT_TRUE(readableAfter);
-            ASSERT_EQ(got, std::optional<std::string>(std::string(DesktopIntegration::entryName)));
-        }
+        if (readableBefore) ++glibRead;
+        ASSERT_TRUE(readableAfter);
+        ASSERT_EQ(got, std::optional<std::string>(std::string(DesktopIntegration::entryName)));
     }
     // The random lists include enough that GLib reads for its check to mean something.
     EXPECT_GT(glibRead, 500);
@@ -218,6 +228,56 @@ TEST(MimeappsProperty, GLibReadsTheOtherDefaultsAndOursWhateverStoodBefore) {
     g_free(html);
     g_key_file_free(file);
 }
+
+} // namespace
+} // namespace varnok
+
+namespace varnok {
+namespace {
+
+// GLib's value of a key in the edited list; none when it is not there or GLib refuses the list.
+std::optional<std::string> glibValue(const std::string& text, const char* group, const char* key) {
+    GKeyFile* file = g_key_file_new();
+    std::optional<std::string> out;
+    if (g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
+        if (gchar* v = g_key_file_get_value(file, group, key, nullptr)) {
+            out = v;
+            g_free(v);
+        }
+    g_key_file_free(file);
+    return out;
+}
+
+struct RefusedLine {
+    const char* list;
+};
+
+class MimeappsRefusedLineTest : public ::testing::TestWithParam<RefusedLine> {};
+
+// Lines the fuzzer found that GLib refuses a whole list over: a key beginning with "[" inside a
+// group, a group line followed by "=", and their neighbours. The edit leaves a list GLib reads,
+// with our default and the user's other defaults and associations.
+TEST_P(MimeappsRefusedLineTest, GLibReadsTheEditWithOursAndTheUsersOthers) {
+    const std::string before = GetParam().list;
+    SCOPED_TRACE(shown(before));
+    const std::string after = DesktopIntegration::withSchemeDefault(before);
+    ASSERT_EQ(glibValue(after, "Default Applications", "x-scheme-handler/varnok-app"),
+              std::optional<std::string>(std::string(DesktopIntegration::entryName)));
+    EXPECT_EQ(glibValue(after, "Default Applications", "text/html"), std::optional<std::string>("firefox.desktop;"));
+    EXPECT_EQ(glibValue(after, "Added Associations", "image/png"), std::optional<std::string>("eog.desktop;"));
+    EXPECT_EQ(DesktopIntegration::withSchemeDefault(after), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MimeappsRefusedLineTest,
+    ::testing::Values(
+        RefusedLine{"[Default Applications]\n[AddTypessociatixyn]os=\ntext/html=firefox.desktop;\n[Added Associations]\nimage/png=eog.desktop;\n"},
+        RefusedLine{"[Added Associations]=\n[Default Applications]\ntext/html=firefox.desktop;\n[Added Associations]\nimage/png=eog.desktop;\n"},
+        RefusedLine{"[Default Applications]\ntext/html=firefox.desktop;\n[Added Associations]=\n[Added Associations]\nimage/png=eog.desktop;\n"},
+        RefusedLine{"[Default Applications]\ntext/html=firefox.desktop;\nx]=y\nx[ja=y\n[Added Associations]\nimage/png=eog.desktop;\n"},
+        // A group GLib does not take: its keys belong to no group it reads, never to the one above.
+        RefusedLine{"[Default Applications]\ntext/html=firefox.desktop;\n[a[b]\nx-scheme-handler/varnok-app=theirs.desktop\n[Added Associations]\nimage/png=eog.desktop;\n"},
+        RefusedLine{"[Default Applications]\nEncoding=latin1\ntext/html=firefox.desktop;\n[Added Associations]\nimage/png=eog.desktop;\n"}));
 
 } // namespace
 } // namespace varnok

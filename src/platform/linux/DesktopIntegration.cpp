@@ -1,5 +1,7 @@
 #include "platform/linux/DesktopIntegration.h"
 
+#include <cctype>
+
 #include "platform/LoginItem.h"
 #include "base/Files.h"
 
@@ -45,8 +47,8 @@ std::string_view withoutCR(std::string_view line) {
     return line;
 }
 
-// The white space the key-file readers skip (GLib's g_ascii_isspace).
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// The white space the key-file readers skip (GLib's g_ascii_isspace, which leaves a vertical tab).
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 // A line as the desktop's readers of mimeapps.list see it (GLib's key files, which gio reads it
 // with): without its CR, up to a NUL (they read C strings), leading white space skipped.
@@ -66,6 +68,60 @@ std::optional<std::string_view> groupOf(std::string_view line) {
     for (char c : line.substr(close + 1))
         if (c != ' ' && c != '\t') return std::nullopt;
     return line.substr(1, close - 1);
+}
+
+// The name GLib gives the group of a header line: what stands between the "[" and the last "]" of
+// the whole line, a NUL ending it; GLib reads past a NUL to find that "]".
+std::string_view glibGroupName(std::string_view line) {
+    line = withoutCR(line);
+    while (!line.empty() && isSpace(line.front())) line.remove_prefix(1);
+    const auto close = line.rfind(']');
+    if (line.empty() || close == std::string_view::npos || close == 0) return {};
+    std::string_view name = line.substr(1, close - 1);
+    if (const auto nul = name.find('\0'); nul != std::string_view::npos) name = name.substr(0, nul);
+    return name;
+}
+
+// A group name GLib takes: not empty, without brackets or control characters.
+bool validGroupName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '[' || c == ']' || u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
+}
+
+// A key name GLib takes: no bracket or "=" before an optional locale "[ll_CC.enc@mod]" that ends the
+// key, no space at either end. A key such as "[Group]os" makes GLib refuse the whole list.
+bool validKeyName(std::string_view key) {
+    std::size_t q = 0;
+    while (q < key.size() && key[q] != '\0' && key[q] != '=' && key[q] != '[' && key[q] != ']') ++q;
+    if (q == 0 || key.front() == ' ' || key[q - 1] == ' ') return false;
+    if (q < key.size() && key[q] == '[') {
+        ++q;
+        while (q < key.size()) {
+            // A locale is written in ASCII; a key with other bytes there is taken as one GLib refuses.
+            const auto u = static_cast<unsigned char>(key[q]);
+            if ((u < 0x80 && std::isalnum(u)) || key[q] == '-' || key[q] == '_' || key[q] == '.' || key[q] == '@') ++q;
+            else break;
+        }
+        if (q >= key.size() || key[q] != ']') return false;
+        ++q;
+    }
+    return q == key.size();
+}
+
+// Whether an "Encoding=" line names UTF-8, as GLib compares it: ASCII case, leading space skipped,
+// the value to the line's end, past a NUL.
+bool utf8Encoding(std::string_view line) {
+    line = withoutCR(line);
+    std::string_view value = line.substr(line.find('=') + 1);
+    while (!value.empty() && isSpace(value.front())) value.remove_prefix(1);
+    if (value.size() != 5) return false;
+    for (std::size_t i = 0; i < 5; ++i)
+        if (std::tolower(static_cast<unsigned char>(value[i])) != "utf-8"[i]) return false;
+    return true;
 }
 
 // The key of a "key = value" line, trimmed as the readers trim it; empty for a comment or a line
@@ -236,26 +292,38 @@ std::string withSchemeDefault(std::string_view mimeapps) {
     }
     // A file written with CRLF line ends gets ours the same way.
     const std::string end = !lines.empty() && lines.front().ends_with('\r') ? "\r" : "";
-    bool inGroup = false, placed = false, grouped = false;
+    bool inGroup = false, placed = false, grouped = false, refusedGroup = false;
+    // GLib refuses an "Encoding" other than UTF-8 in the first group (and the groups of its name).
+    std::string_view firstGroup, currentGroup;
     std::vector<std::string> out;
     for (const std::string_view l : lines) {
-        if (const auto name = groupOf(l)) {
+        auto name = groupOf(l);
+        if (name) name = glibGroupName(l);
+        if (name && validGroupName(*name)) {
             if (inGroup && !placed) {
                 out.push_back(line + end);
                 placed = true;
             }
             // A second group of the same name continues the first, as the desktop readers merge them.
             inGroup = *name == "Default Applications";
+            if (!grouped) firstGroup = *name;
+            currentGroup = *name;
             grouped = true;
-        } else if (inGroup && keyOf(l) == schemeType) {
+            refusedGroup = false;
+        } else if (inGroup && !refusedGroup && keyOf(l) == schemeType) {
             // Ours stands where the first default stood; every other default of the scheme goes.
             if (!placed) out.push_back(line + end);
             placed = true;
             continue;
         } else if (const std::string_view seen = readerView(l);
-                   !seen.empty() && seen.front() != '#' && (keyOf(l).empty() || !grouped)) {
-            // GLib refuses the whole list over one line that is no group, key or comment, or a key
-            // above every group: kept as a comment, so that the other defaults and ours are read.
+                   !seen.empty() && seen.front() != '#' &&
+                   (name || refusedGroup || !grouped || !validKeyName(keyOf(l)) ||
+                    (currentGroup == firstGroup && keyOf(l) == "Encoding" && !utf8Encoding(l)))) {
+            // GLib refuses the whole list over one line that is no group, key or comment, a group or
+            // key name it does not take, or a key above every group: kept as a comment, so that the
+            // other defaults and ours are read. The keys of a group it does not take belong to no
+            // group it reads, and go the same way rather than join the group above.
+            if (name) refusedGroup = true;
             out.push_back("#" + std::string(l));
             continue;
         }

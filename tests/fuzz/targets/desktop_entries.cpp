@@ -96,7 +96,8 @@ VARNOK_FUZZ_TARGET(desktop_entries) {
     // leading white space skipped, "[group]" with blanks after it, keys trimmed): a key above every
     // group belongs to none, so only the default group's lines count, and ours is the only default
     // of the scheme there.
-    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
+    // GLib's white space, which leaves a vertical tab.
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
     std::size_t ours = 0, others = 0;
     bool inGroup = false;
     for (std::string l : lines(updated)) {

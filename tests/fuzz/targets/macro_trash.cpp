@@ -1,10 +1,12 @@
 // "macros-trash.json" from another Mac: any bytes either read (each entry read or kept as it
 // stands) or are refused as a whole; what reads writes and reads again equal. What the direct
-// reading takes, the library reads the same.
+// reading takes, the library reads the same; a text that is not UTF-8 both refuse as a whole, with
+// the library's own error.
 
 #include "DrawnIds.h"
 #include "FuzzTarget.h"
 #include "base/Json.h"
+#include "base/Text.h"
 #include "macro/MacroTrash.h"
 
 VARNOK_FUZZ_TARGET(macro_trash) {
@@ -12,10 +14,20 @@ VARNOK_FUZZ_TARGET(macro_trash) {
     TrashContent first;
     try {
         first = MacroTrash::decode(input);
-    } catch (const JsonError&) {
+    } catch (const JsonError& e) {
         FUZZ_CHECK(!MacroTrash::readText(input));
+        if (!isValidUtf8(input)) {
+            std::string library;
+            try {
+                (void)parseJson(input);
+            } catch (const JsonError& strict) {
+                library = strict.what();
+            }
+            FUZZ_CHECK(library.empty() || library == e.what());
+        }
         return;
     }
+    FUZZ_CHECK(isValidUtf8(input));
     if (auto direct = MacroTrash::readText(input)) {
         const TrashContent library = MacroTrash::decodeByLibrary(input);
         FUZZ_CHECK(library.unread.empty() && library.entries.size() == direct->size());

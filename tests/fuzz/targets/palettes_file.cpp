@@ -10,17 +10,19 @@
 namespace varnok {
 namespace {
 
-// Ids drawn for values read without one differ between two readings: made nil in a, and said so.
+// Ids drawn for values read without one: those of their place in the file (the file's reading), or
+// ones that differ between two readings (the library's own): made nil in a, and said so.
 bool maskDrawnPaletteIds(std::vector<KeyPalette>& a, const std::vector<KeyPalette>& b) {
     bool drawn = false;
-    auto mask = [&drawn](Uuid& id, const Uuid& other) {
-        if (id == other) return;
+    auto mask = [&drawn](Uuid& id, const Uuid& other, const Uuid& placed) {
+        if (id == other && id != placed) return;
         id = Uuid{};
         drawn = true;
     };
     for (std::size_t p = 0; p < a.size() && p < b.size(); ++p) {
-        mask(a[p].id, b[p].id);
-        for (std::size_t i = 0; i < a[p].items.size() && i < b[p].items.size(); ++i) mask(a[p].items[i].id, b[p].items[i].id);
+        mask(a[p].id, b[p].id, drawnPaletteId(p));
+        for (std::size_t i = 0; i < a[p].items.size() && i < b[p].items.size(); ++i)
+            mask(a[p].items[i].id, b[p].items[i].id, drawnItemId(p, i));
     }
     return drawn;
 }
