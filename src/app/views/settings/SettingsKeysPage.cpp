@@ -4,7 +4,7 @@
 #include "app/Prefs.h"
 #include "app/views/settings/SettingsRows.h"
 #include "base/L10n.h"
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 #include "look/SegmentedChoice.h"
 #include "platform/Platform.h"
 
