@@ -139,7 +139,7 @@ ClaudeServices AppModel::claudeServices(const Services& services) {
     c.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
     std::error_code ec;
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
-    if (p.env) c.workFolder = ClaudeCommand::workFolder(*p.env, ec ? std::filesystem::path("/tmp") : temporary);
+    if (p.files) c.workFolder = ClaudeCommand::workFolder(p.files->runtimeFolder(), ec ? std::filesystem::path("/tmp") : temporary);
     c.machineCheck = MacroCheck::thisMachine(c.home.string());
     c.diskContext = [&store = *services.store, &p] { return SettingCheck::Context::disk(store, p); };
     return c;

@@ -313,7 +313,7 @@ std::function<platform::Alerts*(Core&)> qtAlerts() {
     return [alerts](Core& core) -> platform::Alerts* {
         const auto* env = core.platform().env;
         const bool simulated = env && env->get("VARNOK_PLATFORM") == std::optional<std::string>("virtual");
-        if (simulated || platform::QtHost::drawsOffscreen()) return nullptr;
+        if (simulated || !platform::QtHost::windowsAreSeen()) return nullptr;
         return alerts.get();
     };
 }
