@@ -7,6 +7,8 @@
 #include "claude/ClaudeCommand.h"
 #include "claude/ClaudeEvent.h"
 #include "claude/ReplyMarkdown.h"
+#include "platform/FileSystem.h"
+#include "platform/Platform.h"
 #include "selftest/Runner.h"
 
 #include <algorithm>
