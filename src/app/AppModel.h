@@ -7,6 +7,7 @@
 // Main thread only. Services come in through the constructor; callbacks the model installs elsewhere
 // hold it weakly and do nothing once it is gone.
 
+#include "app/AppCells.h"
 #include "store/CacheNote.h"
 #include "store/ModelFiles.h"
 #include "store/Notice.h"
@@ -99,7 +100,7 @@ public:
         ModelLinks links;
     };
 
-    static constexpr std::array<double, 5> tapIntervals{0.3, 0.4, 0.45, 0.5, 0.6};
+    static constexpr std::array<double, 5> tapIntervals = AppCells::tapIntervals;
     static constexpr double defaultTapInterval = 0.45;
     static constexpr double pollInterval = 3.0;
 
