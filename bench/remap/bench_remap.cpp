@@ -8,7 +8,7 @@
 #include "app/AppModel.h"
 #include "app/Core.h"
 #include "base/VirtualClock.h"
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 #include "platform/virtual/VirtualPlatform.h"
 #include "remap/RemapKeyboardMath.h"
 #include "remap/views/RemapListing.h"

@@ -68,6 +68,8 @@ AppModel::AppModel(Services services)
                  MacroModel::Links{services.switches, services.links.macroEngine, services.links.macroHistory,
                                    services.links.macroRecorder}),
       DraftsModel(*this, *services.platform, *services.store, claudeServices(services)),
+      WindowModel(*this, *services.platform, services.links.windowDrag),
+      PresentModel(*this, services.links.present),
       paused(false, Notify::everyAssignment, [this](const bool&, const bool& now) { pausedChanged(now); }),
       recording(false, Notify::everyAssignment,
                 [this](const bool&, const bool& now) {
@@ -91,11 +93,6 @@ AppModel::AppModel(Services services)
               [this](const Feature&, const Feature& now) {
                   if (!dryRun_) platform_.defaults->set(kFeatureKey, std::string(caseName(now)));
               }),
-      windowSettings(WindowSettings{}, Notify::onChange,
-                     [this](const WindowSettings&, const WindowSettings&) { windowSettingsChanged(); }),
-      windowTapFailed(false),
-      presentSettings(PresentSettings{}, Notify::onChange,
-                      [this](const PresentSettings&, const PresentSettings&) { presentSettingsChanged(); }),
       showOnboarding(false),
       currentPlace(services.store->currentPlace()),
       s_(services),
@@ -117,7 +114,6 @@ AppModel::~AppModel() {
     flushMacrosCache();
     guard_.end();
     pollTimer_.cancel();
-    if (pending_) pending_->work.cancel();
     if (frontObserver_) platform_.workspace->removeObserver(frontObserver_);
     s_.hotKeys->onPress = nullptr;
     s_.keyTap->onPress = nullptr;
@@ -139,7 +135,7 @@ ClaudeServices AppModel::claudeServices(const Services& services) {
     c.machine = p.host ? AppInfo::machineName(*p.host) : std::string();
     std::error_code ec;
     const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
-    if (p.env) c.workFolder = ClaudeCommand::workFolder(*p.env, ec ? std::filesystem::path("/tmp") : temporary);
+    if (p.files) c.workFolder = ClaudeCommand::workFolder(p.files->runtimeFolder(), ec ? std::filesystem::path("/tmp") : temporary);
     c.machineCheck = MacroCheck::thisMachine(c.home.string());
     c.diskContext = [&store = *services.store, &p] { return SettingCheck::Context::disk(store, p); };
     return c;
@@ -173,6 +169,8 @@ void AppModel::pausedChanged(bool now) {
 
 void AppModel::refreshKM() { axTrusted.set(trusted()); }
 
+bool AppModel::windowFeatureActive() const { return s_.switches->active(Feature::window); }
+
 void AppModel::appActivated() {
     for (const auto& e : entries.get())
         if (!e.excludedBundleIDs.empty()) {
@@ -189,45 +187,7 @@ void AppModel::handle(const std::string& url) {
         setFailed(L("読めない URL です: %@", url));
         return;
     }
-    using Kind = MacroURL::Action::Kind;
-    switch (action->kind) {
-    case Kind::run: {
-        // Any web page can open a run URL: it runs only a macro it names whole.
-        if (const Macro* m = MacroURL::find(action->text, macros.get(), true)) {
-            if (s_.links.macroEngine) s_.links.macroEngine->run(*m, "URL");
-            return;
-        }
-        if (platform_.sound) platform_.sound->beep();
-        setFailed(L("「%@」という名前のマクロが見つかりませんでした", action->text));
-        runLog().append(MacroRunEntry{runLog().now(), action->text, "", "URL", "notfound", std::nullopt,
-                                      std::string("名前が見つかりません")});
-        return;
-    }
-    case Kind::show:
-        macroRequest.set(action->text);
-        feature.set(Feature::macro);
-        if (const Macro* m = MacroURL::find(action->text, macros.get())) {
-            const Uuid id = m->id;
-            draftSelection.set(std::nullopt);
-            macroSelection.set(id);
-        }
-        return;
-    case Kind::ask:
-        macroRequest.set(action->text);
-        feature.set(Feature::macro);
-        claude.draftText.set(action->text);
-        claude.focusRequest.set(claude.focusRequest.get() + 1);
-        return;
-    case Kind::drafts:
-        feature.set(Feature::macro);
-        refreshDrafts();
-        draftSelection.set(macroDrafts.get().empty() ? std::nullopt
-                                                     : std::optional<std::filesystem::path>(macroDrafts.get().front().url));
-        return;
-    case Kind::settingDrafts:
-        showSettingDraft(std::nullopt);
-        return;
-    }
+    if (!handleMacroURL(*action)) handleDraftURL(*action);
 }
 
 // --- the pause ---

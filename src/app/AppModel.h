@@ -7,6 +7,7 @@
 // Main thread only. Services come in through the constructor; callbacks the model installs elsewhere
 // hold it weakly and do nothing once it is gone.
 
+#include "app/AppCells.h"
 #include "store/CacheNote.h"
 #include "store/ModelFiles.h"
 #include "store/Notice.h"
@@ -25,6 +26,7 @@
 #include "macro/MacroSamples.h"
 #include "palette/PaletteModel.h"
 #include "present/PresentAction.h"
+#include "present/PresentModel.h"
 #include "present/PresentSettings.h"
 #include "remap/RemapRule.h"
 #include "remap/RulesModel.h"
@@ -33,6 +35,7 @@
 #include "settings/LaunchEntry.h"
 #include "store/Store.h"
 #include "window/WindowAction.h"
+#include "window/WindowModel.h"
 #include "window/WindowSettings.h"
 
 #include <array>
@@ -70,11 +73,14 @@ class AppModel : public SettingsBackup::Host,
                  private LauncherModel::Owner,
                  private MacroModel::Owner,
                  private DraftsModel::Owner,
+                 private WindowModel::Owner,
                  public RulesModel,
                  public PaletteModel,
                  public LauncherModel,
                  public MacroModel,
-                 public DraftsModel {
+                 public DraftsModel,
+                 public WindowModel,
+                 public PresentModel {
 public:
     // Everything the model reaches. platform must hold scheduler, defaults, workspace, permissions,
     // apps, bundle and env; sound and systemTools may be null (no beep, Karabiner never seen).
@@ -94,10 +100,9 @@ public:
         ModelLinks links;
     };
 
-    static constexpr std::array<double, 5> tapIntervals{0.3, 0.4, 0.45, 0.5, 0.6};
+    static constexpr std::array<double, 5> tapIntervals = AppCells::tapIntervals;
     static constexpr double defaultTapInterval = 0.45;
     static constexpr double pollInterval = 3.0;
-    static constexpr const char* bttBundleID = "com.hegenberg.BetterTouchTool";
 
     // Reads only the user defaults and a few system states; runs no effect, writes nothing.
     explicit AppModel(Services services);
@@ -122,11 +127,7 @@ public:
     Published<double> tapInterval;
     // Every assignment: stored under "feature".
     Published<Feature> feature;
-    // Only when the value differs: applied to the window drag and written to its file.
-    Published<WindowSettings> windowSettings;
-    Published<bool> windowTapFailed;                           // every assignment, no effect
-    // Only when the value differs: made the live copy, applied to the tools, written to its file.
-    Published<PresentSettings> presentSettings;
+    // The window settings: the WindowModel slice; the presentation settings: the PresentModel slice.
     Published<bool> showOnboarding;                            // every assignment, no effect
     Published<SharedPlace> currentPlace;                       // every assignment, no effect
     // The recording controls' claims, which set recording.
@@ -153,13 +154,9 @@ public:
     void startPolling();
     bool polling() const { return pollTimer_.active(); }
 
-    // --- launcher entries (the LauncherModel slice) and keys -----------------------------------------
+    // --- keys over the rules and the entries (their presses: the LauncherModel slice) ---------------
 
     void registerHotKeys() override;
-    // The press handler of the hot keys and of the key tap.
-    void pressed(const KeyCombo& combo);
-    std::vector<LaunchEntry> active(const KeyCombo& combo) const;
-    void fire(const KeyCombo& combo, int count);
 
     // --- Caps Lock ----------------------------------------------------------------------------------
 
@@ -200,14 +197,6 @@ public:
 
     // The key palettes: the PaletteModel slice.
 
-    // --- window and presentation settings -----------------------------------------------------------
-
-    void applyWindowSettings();
-    std::vector<std::string> bttConflicts() const;
-    int presentOnCount() const;
-    std::vector<RemapRule> presentKeys(PresentAction action) const;
-    bool windowFileReady() const { return windowFile_->ready(); }
-    bool presentFileReady() const { return presentFile_->ready(); }
     // Every configuration file of the model, in the order the poll reads them.
     const ModelFiles& files() const { return files_; }
 
@@ -224,16 +213,8 @@ public:
     void announcePause();
 
 private:
-    struct PendingPress {
-        KeyCombo combo;
-        int count = 0;
-        Timer work;
-    };
-
     // Effects.
     void pausedChanged(bool now);
-    void windowSettingsChanged();
-    void presentSettingsChanged();
 
     // Reading and writing.
     void registerFiles();
@@ -245,9 +226,12 @@ private:
     void clearCutWrites();
     // The cached rules, or the screenshot sample's.
     static std::vector<RemapRule> startingRules(const Services& services);
+    // What every slice reaches here.
     bool keepsCacheNotes() const override;
+    WeakGuard& modelGuard() override { return guard_; }
+    Published<std::optional<Notice>>& noticeCell() override { return notice; }
+    Published<Feature>& shownFeature() override { return feature; }
     // What the rules slice reaches here.
-    WeakGuard& rulesGuard() override { return guard_; }
     void rulesRead() override { checkConflicts(true); }
     const std::vector<LaunchEntry>& launcherEntries() const override { return entries.get(); }
     const std::unordered_set<KeyCombo>& systemKeys() const override { return systemCombos.get(); }
@@ -265,10 +249,11 @@ private:
     // Keys.
     void launchFailed(const std::string& text) override;
     // What the launcher slice reaches here.
-    WeakGuard& launcherGuard() override { return guard_; }
     Published<bool>& pausedFlag() override { return paused; }
     Published<bool>& accessibilityTrusted() override { return axTrusted; }
-    Published<std::optional<Notice>>& noticeCell() override { return notice; }
+    double tapSeconds() const override { return tapInterval.get(); }
+    // What the window slice reaches here.
+    bool windowFeatureActive() const override;
     std::optional<std::string> frontBundleID() const;
     bool trusted() const;
     void appActivated();
@@ -281,11 +266,8 @@ private:
     UndoManager undo_;
     bool dryRun_ = false;
     Timer pollTimer_;
-    std::optional<PendingPress> pending_;
 
     ModelFiles files_;
-    ModelFile<WindowSettings>* windowFile_ = nullptr;
-    ModelFile<PresentSettings>* presentFile_ = nullptr;
 
     std::vector<std::string> knownConflicts_;
     std::optional<std::string> conflictNoticeText_;
@@ -303,11 +285,8 @@ private:
 
     static ClaudeServices claudeServices(const Services& services);
     // What the drafts slice reaches here.
-    WeakGuard& draftsGuard() override { return guard_; }
-    Published<Feature>& shownFeature() override { return feature; }
     MacroModel& macroSlice() override { return *this; }
     // What the macros slice reaches here.
-    WeakGuard& macrosGuard() override { return guard_; }
     PaletteModel& paletteSlice() override { return *this; }
     RulesModel& rulesSlice() override { return *this; }
     bool launcherFileReady() const override { return entriesFileReady(); }

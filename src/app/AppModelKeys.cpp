@@ -1,5 +1,5 @@
-// The launcher's keys: the one key set-up routine over the rules and the entries, counting the
-// presses of a key and opening the chosen entry.
+// The keys over the rules and the entries: the one key set-up routine, Caps Lock, and a failed
+// launch's notice.
 
 #include "app/AppModel.h"
 
@@ -15,7 +15,6 @@
 #include "platform/Platform.h"
 #include "platform/Sound.h"
 
-#include <algorithm>
 
 namespace varnok {
 
@@ -38,63 +37,6 @@ void AppModel::applyCapsMapping(bool force) {
     if (!s_.caps || dryRun_) return;
     // Only a tap that runs can read F18 back as Caps Lock; a mapping without it would lose the key.
     s_.caps->set(RegistrationPlan::capsMapping(tapRunning_, trusted(), tapRules_), force);
-}
-
-void AppModel::pressed(const KeyCombo& combo) {
-    int count = 0;
-    if (pending_ && !(pending_->combo == combo)) {
-        PendingPress earlier = std::move(*pending_);
-        earlier.work.cancel();
-        pending_.reset();
-        fire(earlier.combo, earlier.count);
-    }
-    if (pending_ && pending_->combo == combo) count = pending_->count;
-    if (pending_) pending_->work.cancel();
-    pending_.reset();
-
-    ++count;
-    const auto candidates = active(combo);
-    int most = 0;
-    for (const auto& e : candidates) most = std::max(most, varnok::count(e.tap));
-    if (candidates.empty() || count >= most) {
-        fire(combo, count);
-        return;
-    }
-    pending_ = PendingPress{combo, count, {}};
-    pending_->work = scheduler_.after(tapInterval.get(), guard_.wrap([this, combo, count] {
-        if (!pending_ || !(pending_->combo == combo) || pending_->count != count) return;
-        pending_.reset();
-        fire(combo, count);
-    }));
-}
-
-std::vector<LaunchEntry> AppModel::active(const KeyCombo& combo) const {
-    const auto front = frontBundleID();
-    std::vector<LaunchEntry> out;
-    for (const auto& e : entries.get()) {
-        if (!e.enabled || e.key != combo) continue;
-        if (front && platform::listsApp(e.excludedBundleIDs, *front))
-            continue;
-        out.push_back(e);
-    }
-    return out;
-}
-
-void AppModel::fire(const KeyCombo& combo, int presses) {
-    const auto candidates = active(combo);
-    const LaunchEntry* chosen = nullptr;
-    for (const auto& e : candidates)
-        if (count(e.tap) == presses) {
-            chosen = &e;
-            break;
-        }
-    if (!chosen) {
-        for (const auto& e : candidates) {
-            const int c = count(e.tap);
-            if (c < presses && (!chosen || c > count(chosen->tap))) chosen = &e;
-        }
-    }
-    if (chosen) run(*chosen);
 }
 
 void AppModel::launchFailed(const std::string& text) {

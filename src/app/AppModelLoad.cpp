@@ -42,27 +42,8 @@ void AppModel::registerFiles() {
     registerMacrosFile(files_);
     registerTrashFile(files_);
 
-    windowFile_ = &files_.add(ModelFileKind<WindowSettings>{
-        .fileName = WindowSettings::fileName,
-        .value = &windowSettings,
-        .load = [](const Store& store, const fs::path& file) { return WindowSettings::load(store, file); },
-        .save = [](const Store& store, const WindowSettings& v, const fs::path& file) { v.save(store, file); },
-        .name = "ウインドウ",
-        .title = "ウインドウの設定",
-        .readNotice = "ほかの Mac で変えたウインドウの設定を読み込みました",
-        .saveFailed = "ウインドウの設定を保存できませんでした（%@）",
-    });
-
-    presentFile_ = &files_.add(ModelFileKind<PresentSettings>{
-        .fileName = PresentSettings::fileName,
-        .value = &presentSettings,
-        .load = [](const Store& store, const fs::path& file) { return PresentSettings::load(store, file); },
-        .save = [](const Store& store, const PresentSettings& v, const fs::path& file) { v.save(store, file); },
-        .name = "プレゼン",
-        .title = "プレゼンの設定",
-        .readNotice = "ほかの Mac で変えたプレゼンの設定を読み込みました",
-        .saveFailed = "プレゼンの設定を保存できませんでした（%@）",
-    });
+    registerWindowFile(files_);
+    registerPresentFile(files_);
 
     launcherFile_ = &files_.add(ModelFileKind<std::vector<LaunchEntry>>{
         .fileName = Store::entriesFileName,
@@ -115,7 +96,7 @@ void AppModel::load() {
     if (!paletteSelection.get() && !palettes.get().empty()) paletteSelection.set(palettes.get().front().id);
     // An unchanged value runs no change effect: the machinery gets the settings read here.
     applyWindowSettings();
-    if (!dryRun_ && s_.links.present) s_.links.present->applySettings(presentSettings.get());
+    applyPresentSettings();
     systemCombos.set(systemShortcuts(platform_));
     axTrusted.set(trusted());
     noticeDamagedDefaults();

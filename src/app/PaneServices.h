@@ -1,7 +1,8 @@
 #pragma once
-// What a feature's page reaches of the program: the model, the shared preferences and the platform
-// (its defaults, installed applications, file manager, open panels, keyboard layout and permissions),
-// and the palettes and macros that a key or an item can open or run.
+// What a feature's page reaches of the program: the model's slices and the few cells pages share,
+// the shared preferences and the platform (its defaults, installed applications, file manager, open
+// panels, keyboard layout and permissions), and the palettes and macros that a key or an item can
+// open or run.
 
 #include "base/Published.h"
 #include "base/Uuid.h"
@@ -17,7 +18,9 @@ class DraftsModel;
 class LauncherModel;
 class MacroModel;
 class PaletteModel;
+class PresentModel;
 class RulesModel;
+class WindowModel;
 class Prefs;
 class RecordingClaims;
 struct PresentSettings;
@@ -37,26 +40,32 @@ struct TargetItems {
     std::function<std::vector<Item>()> palettes;
     std::function<std::vector<Item>()> macros;
 
-    static TargetItems of(const AppModel& model);
+    static TargetItems of(const PaletteModel& palettes, const MacroModel& macros);
 };
 
 // A page reaches its own slice of the model through these, and the few cells of the whole model that
 // pages share, without the whole model's header: a change to one feature's slice rebuilds no other
 // feature's pages.
-struct PaneServices {
-    AppModel& model;
+class PaneServices {
+public:
+    // The slices and cells of the model; the model itself is not kept.
+    PaneServices(AppModel& model, Prefs& prefs, const platform::Platform& platform);
+
     Prefs& prefs;
     const platform::Platform& platform;
 
-    PaletteModel& paletteModel() const;
-    LauncherModel& launcherModel() const;
-    RulesModel& rulesModel() const;
-    DraftsModel& draftsModel() const;
-    MacroModel& macroModel() const;
+    PaletteModel& paletteModel() const { return *palettes_; }
+    LauncherModel& launcherModel() const { return *launcher_; }
+    RulesModel& rulesModel() const { return *rules_; }
+    DraftsModel& draftsModel() const { return *drafts_; }
+    MacroModel& macroModel() const { return *macros_; }
+    WindowModel& windowModel() const { return *window_; }
+    PresentModel& presentModel() const { return *present_; }
+    TargetItems targetItems() const { return TargetItems::of(*palettes_, *macros_); }
 
     // The controls that listen for keys hold their claims here.
-    RecordingClaims& recordingClaims() const;
-    Published<bool>& axTrusted() const;
+    RecordingClaims& recordingClaims() const { return *claims_; }
+    Published<bool>& axTrusted() const { return *trusted_; }
     // Reads the Accessibility permission again.
     void refreshKM() const;
 
@@ -75,6 +84,21 @@ struct PaneServices {
     // The snapshot modes' sample macros, no launcher entries: the model reads and writes nothing from
     // now on.
     void loadSampleMacros(const MacroSamples::Library& library) const;
+
+private:
+    PaletteModel* palettes_;
+    LauncherModel* launcher_;
+    RulesModel* rules_;
+    DraftsModel* drafts_;
+    MacroModel* macros_;
+    WindowModel* window_;
+    PresentModel* present_;
+    RecordingClaims* claims_;
+    Published<bool>* trusted_;
+    // What only the whole model carries out.
+    std::function<void()> refresh_;
+    std::function<void(const std::string&)> handle_;
+    std::function<void(const MacroSamples::Library&)> sample_;
 };
 
 } // namespace varnok

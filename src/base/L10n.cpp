@@ -38,9 +38,9 @@ std::pair<std::string, std::string> splitPosixLocale(std::string_view value) {
     return {std::string(value.substr(0, sep)), sep == std::string_view::npos ? std::string() : std::string(value.substr(sep + 1))};
 }
 
-const char* firstSet(const std::function<const char*(const char*)>& getenv, std::initializer_list<const char*> names) {
+const char* firstSet(const std::function<const char*(const char*)>& variable, std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        const char* v = getenv(name);
+        const char* v = variable(name);
         if (v && *v) return v;
     }
     return nullptr;
@@ -59,7 +59,7 @@ StringsTable parseStringsTable(std::string_view json) {
     return table;
 }
 
-std::vector<std::string> preferredLanguagesFromEnvironment(const std::function<const char*(const char*)>& getenv) {
+std::vector<std::string> preferredLanguagesFromEnvironment(const std::function<const char*(const char*)>& variable) {
     std::vector<std::string> out;
     auto add = [&](std::string_view posix) {
         auto [lang, region] = splitPosixLocale(posix);
@@ -67,7 +67,7 @@ std::vector<std::string> preferredLanguagesFromEnvironment(const std::function<c
         std::string tag = region.empty() ? lang : lang + "-" + region;
         if (std::find(out.begin(), out.end(), tag) == out.end()) out.push_back(std::move(tag));
     };
-    if (const char* list = firstSet(getenv, {"LANGUAGE"})) {
+    if (const char* list = firstSet(variable, {"LANGUAGE"})) {
         std::string_view rest(list);
         while (!rest.empty()) {
             const auto colon = rest.find(':');
@@ -76,12 +76,12 @@ std::vector<std::string> preferredLanguagesFromEnvironment(const std::function<c
         }
         if (!out.empty()) return out;
     }
-    if (const char* v = firstSet(getenv, {"LC_ALL", "LC_MESSAGES", "LANG"})) add(v);
+    if (const char* v = firstSet(variable, {"LC_ALL", "LC_MESSAGES", "LANG"})) add(v);
     return out;
 }
 
-std::string formattingLocaleFromEnvironment(const std::function<const char*(const char*)>& getenv) {
-    const char* v = firstSet(getenv, {"LC_ALL", "LC_TIME", "LANG"});
+std::string formattingLocaleFromEnvironment(const std::function<const char*(const char*)>& variable) {
+    const char* v = firstSet(variable, {"LC_ALL", "LC_TIME", "LANG"});
     if (!v) return {};
     auto [lang, region] = splitPosixLocale(v);
     if (lang.empty()) return {};

@@ -47,11 +47,11 @@ private:
 StringsTable parseStringsTable(std::string_view json);
 
 // The user's languages as tags ("ja-JP"), most preferred first, from LANGUAGE (a colon list), else
-// LC_ALL, LC_MESSAGES or LANG; "C" and "POSIX" name no language. getenv answers nullptr when unset.
-std::vector<std::string> preferredLanguagesFromEnvironment(const std::function<const char*(const char*)>& getenv);
+// LC_ALL, LC_MESSAGES or LANG; "C" and "POSIX" name no language. variable answers nullptr when unset.
+std::vector<std::string> preferredLanguagesFromEnvironment(const std::function<const char*(const char*)>& variable);
 // The formatting locale as an ICU id ("de_DE") from LC_ALL, LC_TIME or LANG; empty when none is set
 // or ICU cannot read the value as a locale.
-std::string formattingLocaleFromEnvironment(const std::function<const char*(const char*)>& getenv);
+std::string formattingLocaleFromEnvironment(const std::function<const char*(const char*)>& variable);
 
 std::string Lv(std::string_view key, const std::vector<std::string>& args);
 

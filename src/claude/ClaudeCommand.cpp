@@ -1,7 +1,5 @@
 #include "claude/ClaudeCommand.h"
 
-#include "platform/Environment.h"
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -38,9 +36,8 @@ std::optional<fs::path> find(const fs::path& home, const std::function<bool(cons
     return std::nullopt;
 }
 
-fs::path workFolder(const platform::Environment& env, const fs::path& temporary) {
-    if (const auto runtime = env.get("XDG_RUNTIME_DIR"); runtime && !runtime->empty() && runtime->front() == '/')
-        return fs::path(*runtime) / "varnok-claude";
+fs::path workFolder(const std::optional<fs::path>& runtime, const fs::path& temporary) {
+    if (runtime && runtime->is_absolute()) return *runtime / "varnok-claude";
     return temporary / ("varnok-claude-" + std::to_string(::getuid()));
 }
 

@@ -15,8 +15,6 @@
 
 namespace varnok {
 
-namespace platform { class Environment; }
-
 namespace ClaudeCommand {
 
 // The home folder's "/.local/bin/claude", "/opt/homebrew/bin/claude", "/usr/local/bin/claude", the
@@ -27,10 +25,11 @@ bool isExecutable(const std::filesystem::path& path);
 std::optional<std::filesystem::path> find(const std::filesystem::path& home,
                                           const std::function<bool(const std::filesystem::path&)>& executable = isExecutable);
 
-// "$XDG_RUNTIME_DIR/varnok-claude", else "varnok-claude-<uid>" in the temporary folder: the tool
-// loads project settings and hooks from its current folder, so a shared folder's fixed name is not
-// safe. Reading it creates nothing.
-std::filesystem::path workFolder(const platform::Environment& env, const std::filesystem::path& temporary);
+// "varnok-claude" in the user's runtime folder, else "varnok-claude-<uid>" in the temporary folder:
+// the tool loads project settings and hooks from its current folder, so a shared folder's fixed name
+// is not safe. Reading it creates nothing.
+std::filesystem::path workFolder(const std::optional<std::filesystem::path>& runtime,
+                                 const std::filesystem::path& temporary);
 // Makes the folder 0700 when missing and checks it: a folder, not a link, this user's, mode 0700.
 // The reason in words when it is not fit.
 std::optional<std::string> prepareWorkFolder(const std::filesystem::path& folder);

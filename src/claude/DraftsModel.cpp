@@ -10,6 +10,7 @@
 #include "base/WeakGuard.h"
 #include "claude/SettingDrafts.h"
 #include "macro/MacroModel.h"
+#include "macro/MacroURL.h"
 #include "macro/MacrosFile.h"
 #include "palette/PaletteModel.h"
 #include "palette/PalettesFile.h"
@@ -88,7 +89,7 @@ void DraftsModel::draftFailed(const std::string& text) { owner_.noticeCell().set
 
 void DraftsModel::installClaudeLink() {
     claudeLink_ = std::make_unique<ClaudeLink>(*this);
-    claude.setModel(claudeLink_.get(), owner_.draftsGuard().token());
+    claude.setModel(claudeLink_.get(), owner_.modelGuard().token());
 }
 
 MacroCheck::Machine DraftsModel::machineCheck() const {
@@ -275,6 +276,30 @@ void DraftsModel::showSettingDraft(const std::optional<fs::path>& file) {
     const bool shown = std::any_of(areas.begin(), areas.end(), [&](DraftArea a) { return varnok::feature(a) == owner_.shownFeature().get(); });
     if (!shown && !areas.empty()) owner_.shownFeature().set(varnok::feature(areas.front()));
     reviewingDraft.set(draft);
+}
+
+bool DraftsModel::handleDraftURL(const MacroURL::Action& action) {
+    using Kind = MacroURL::Action::Kind;
+    switch (action.kind) {
+    case Kind::ask:
+        macroModel().macroRequest.set(action.text);
+        owner_.shownFeature().set(Feature::macro);
+        claude.draftText.set(action.text);
+        claude.focusRequest.set(claude.focusRequest.get() + 1);
+        return true;
+    case Kind::drafts:
+        owner_.shownFeature().set(Feature::macro);
+        refreshDrafts();
+        macroModel().draftSelection.set(macroDrafts.get().empty()
+                                            ? std::nullopt
+                                            : std::optional<fs::path>(macroDrafts.get().front().url));
+        return true;
+    case Kind::settingDrafts:
+        showSettingDraft(std::nullopt);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace varnok

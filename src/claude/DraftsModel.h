@@ -15,6 +15,7 @@
 #include "settings/Feature.h"
 #include "settings/LaunchEntry.h"
 #include "store/Notice.h"
+#include "store/SliceOwner.h"
 
 #include <filesystem>
 #include <memory>
@@ -30,17 +31,13 @@ class RulesModel;
 class Store;
 class WeakGuard;
 namespace platform { struct Platform; }
+namespace MacroURL { struct Action; }
 
 class DraftsModel {
 public:
     // What the slice reaches of the model that owns it; asked only once the owner is made.
-    class Owner {
+    class Owner : public virtual SliceOwner {
     public:
-        // The owner's guard, which its callbacks and the slice's hold.
-        virtual WeakGuard& draftsGuard() = 0;
-        virtual Published<std::optional<Notice>>& noticeCell() = 0;
-        // The page shown.
-        virtual Published<Feature>& shownFeature() = 0;
         virtual MacroModel& macroSlice() = 0;
         virtual PaletteModel& paletteSlice() = 0;
         virtual RulesModel& rulesSlice() = 0;
@@ -77,6 +74,8 @@ public:
     void discardSettingDraft(SettingDraft draft);
     // Opens the draft of that file (the first when none is given) for review, on a page it touches.
     void showSettingDraft(const std::optional<std::filesystem::path>& file);
+    // An ask, drafts or setting-drafts URL carried out; false for another kind.
+    bool handleDraftURL(const MacroURL::Action& action);
 
     Owner& owner() const { return owner_; }
 

@@ -4,16 +4,28 @@
 #include "base/L10nDate.h"
 #include "base/Text.h"
 
-#include <cstdlib>
+#include "platform/Environment.h"
+
+#include <map>
 
 namespace varnok::ClipboardRelative {
 
 namespace {
-std::string locale() {
-    const std::string id = formattingLocaleFromEnvironment([](const char* name) { return std::getenv(name); });
-    return id.empty() ? std::string("ja_JP") : id;
+std::string& chosen() {
+    static std::string id = "ja_JP";
+    return id;
 }
+const std::string& locale() { return chosen(); }
 } // namespace
+
+void useLocaleOf(const platform::Environment& env) {
+    std::map<std::string, std::string> read;
+    const std::string id = formattingLocaleFromEnvironment([&](const char* name) -> const char* {
+        const auto value = env.get(name);
+        return value ? read.insert_or_assign(name, *value).first->second.c_str() : nullptr;
+    });
+    chosen() = id.empty() ? std::string("ja_JP") : id;
+}
 
 std::string text(TimePoint at, TimePoint now) {
     const std::string loc = locale();

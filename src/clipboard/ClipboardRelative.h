@@ -6,7 +6,15 @@
 
 #include <string>
 
+namespace varnok::platform {
+class Environment;
+}
+
 namespace varnok::ClipboardRelative {
+
+// Takes the formatting locale of the user's environment (LC_ALL, LC_TIME or LANG); Japanese's until
+// then and when the environment names none. Main thread.
+void useLocaleOf(const platform::Environment& env);
 
 // now: what counts as today.
 std::string text(TimePoint at, TimePoint now);

@@ -2,7 +2,7 @@
 // How a drawn keyboard sizes its keys from the width it is offered: plain arithmetic, so that the
 // sizing of each board can be checked without a widget.
 
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "app/PaneServices.h"
 #include "key-controls/BoardSizing.h"
 #include "key-controls/KeyCapPaint.h"
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 
 #include <cstdint>
 #include <functional>

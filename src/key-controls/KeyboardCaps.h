@@ -2,7 +2,7 @@
 // The keys of a drawn keyboard that hold no entry or rule: the modifiers, lit when they are part of
 // the shown combination, and Touch ID, which nothing can be given to.
 
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 
 #include <QWidget>
 

@@ -9,7 +9,9 @@
 #include "base/WeakGuard.h"
 #include "launcher/Launcher.h"
 #include "launcher/StepRunner.h"
+#include "platform/AppID.h"
 #include "platform/Platform.h"
+#include "platform/Workspace.h"
 
 #include <algorithm>
 
@@ -26,6 +28,66 @@ LauncherModel::LauncherModel(Owner& owner, const platform::Platform& platform, L
       platform_(platform),
       launcher_(launcher),
       steps_(steps) {}
+
+LauncherModel::~LauncherModel() {
+    if (pending_) pending_->work.cancel();
+}
+
+void LauncherModel::pressed(const KeyCombo& combo) {
+    int count = 0;
+    if (pending_ && !(pending_->combo == combo)) {
+        PendingPress earlier = std::move(*pending_);
+        earlier.work.cancel();
+        pending_.reset();
+        fire(earlier.combo, earlier.count);
+    }
+    if (pending_ && pending_->combo == combo) count = pending_->count;
+    if (pending_) pending_->work.cancel();
+    pending_.reset();
+
+    ++count;
+    const auto candidates = active(combo);
+    int most = 0;
+    for (const auto& e : candidates) most = std::max(most, varnok::count(e.tap));
+    if (candidates.empty() || count >= most) {
+        fire(combo, count);
+        return;
+    }
+    pending_ = PendingPress{combo, count, {}};
+    pending_->work = platform_.scheduler->after(owner_.tapSeconds(), owner_.modelGuard().wrap([this, combo, count] {
+        if (!pending_ || !(pending_->combo == combo) || pending_->count != count) return;
+        pending_.reset();
+        fire(combo, count);
+    }));
+}
+
+std::vector<LaunchEntry> LauncherModel::active(const KeyCombo& combo) const {
+    const auto front = platform_.workspace->frontmostBundleID();
+    std::vector<LaunchEntry> out;
+    for (const auto& e : entries.get()) {
+        if (!e.enabled || e.key != combo) continue;
+        if (front && platform::listsApp(e.excludedBundleIDs, *front)) continue;
+        out.push_back(e);
+    }
+    return out;
+}
+
+void LauncherModel::fire(const KeyCombo& combo, int presses) {
+    const auto candidates = active(combo);
+    const LaunchEntry* chosen = nullptr;
+    for (const auto& e : candidates)
+        if (count(e.tap) == presses) {
+            chosen = &e;
+            break;
+        }
+    if (!chosen) {
+        for (const auto& e : candidates) {
+            const int c = count(e.tap);
+            if (c < presses && (!chosen || c > count(chosen->tap))) chosen = &e;
+        }
+    }
+    if (chosen) run(*chosen);
+}
 
 void LauncherModel::upsert(const LaunchEntry& entry) {
     std::vector<LaunchEntry> list = entries.get();
@@ -56,7 +118,7 @@ void LauncherModel::deleteEntry(const LaunchEntry& entry) {
 
 void LauncherModel::setEntries(std::vector<LaunchEntry> list, const std::string& undoName) {
     UndoManager& undo = owner_.undoManager();
-    undo.registerUndo(owner_.launcherGuard().wrap([this, previous = entries.get(), undoName] { setEntries(previous, undoName); }));
+    undo.registerUndo(owner_.modelGuard().wrap([this, previous = entries.get(), undoName] { setEntries(previous, undoName); }));
     undo.setActionName(undoName);
     entries.set(std::move(list));
     persist();
@@ -93,7 +155,7 @@ std::optional<std::string> LauncherModel::warning(const LaunchEntry& entry) cons
 }
 
 void LauncherModel::run(const LaunchEntry& entry) {
-    WeakGuard& guard = owner_.launcherGuard();
+    WeakGuard& guard = owner_.modelGuard();
     launcher_.launch(entry, guard.wrap([this, &guard, entry](const std::optional<Launcher::Failure>& failure) {
         if (failure) {
             owner_.launchFailed(failure->description());

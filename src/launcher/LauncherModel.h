@@ -7,11 +7,13 @@
 // Main thread only.
 
 #include "base/Published.h"
+#include "base/Scheduler.h"
 #include "settings/Feature.h"
 #include "settings/KeyCombo.h"
 #include "settings/LaunchEntry.h"
 #include "store/ModelFile.h"
 #include "store/Notice.h"
+#include "store/SliceOwner.h"
 
 #include <array>
 #include <cstdint>
@@ -31,17 +33,14 @@ namespace platform { struct Platform; }
 class LauncherModel {
 public:
     // What the slice reaches of the model that owns it; asked only once the owner is made.
-    class Owner {
+    class Owner : public virtual SliceOwner {
     public:
-        virtual UndoManager& undoManager() = 0;
-        // The owner's guard, which its callbacks and the slice's hold.
-        virtual WeakGuard& launcherGuard() = 0;
-        virtual void registerHotKeys() = 0;
         // A launch or its after-launch steps failed: the beep, the notice and the notification.
         virtual void launchFailed(const std::string& text) = 0;
         virtual Published<bool>& pausedFlag() = 0;
         virtual Published<bool>& accessibilityTrusted() = 0;
-        virtual Published<std::optional<Notice>>& noticeCell() = 0;
+        // The most time between two presses of one key that count together.
+        virtual double tapSeconds() const = 0;
 
     protected:
         ~Owner() = default;
@@ -69,6 +68,12 @@ public:
     bool isDuplicate(const LaunchEntry& entry) const;
     std::optional<std::string> warning(const LaunchEntry& entry) const;
     void run(const LaunchEntry& entry);
+    // The press handler of the hot keys and of the key tap: presses of one key within the tap
+    // interval count together, and the entry for their count opens once no further press can count.
+    void pressed(const KeyCombo& combo);
+    // The enabled entries of the key, less those the front application is excluded from.
+    std::vector<LaunchEntry> active(const KeyCombo& combo) const;
+    void fire(const KeyCombo& combo, int count);
     // False before the launcher file's first reading and after a failed one: nothing is written over it.
     bool entriesFileReady() const { return launcherFile_->ready(); }
 
@@ -77,7 +82,7 @@ public:
 protected:
     // platform must hold apps.
     LauncherModel(Owner& owner, const platform::Platform& platform, Launcher& launcher, StepRunner& steps);
-    ~LauncherModel() = default;
+    ~LauncherModel();
     LauncherModel(const LauncherModel&) = delete;
     LauncherModel& operator=(const LauncherModel&) = delete;
 
@@ -85,10 +90,17 @@ protected:
     ModelFile<std::vector<LaunchEntry>>* launcherFile_ = nullptr;
 
 private:
+    struct PendingPress {
+        KeyCombo combo;
+        int count = 0;
+        Timer work;
+    };
+
     Owner& owner_;
     const platform::Platform& platform_;
     Launcher& launcher_;
     StepRunner& steps_;
+    std::optional<PendingPress> pending_;
 };
 
 } // namespace varnok

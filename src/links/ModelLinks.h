@@ -9,8 +9,8 @@
 #include "keyboard/Toast.h"
 #include "macro/MacroLinks.h"
 #include "palette/PaletteLink.h"
-#include "present/PresentSettings.h"
-#include "window/WindowSettings.h"
+#include "present/PresentControl.h"
+#include "window/WindowDragControl.h"
 
 #include <filesystem>
 #include <functional>
@@ -19,24 +19,6 @@
 #include <vector>
 
 namespace varnok {
-
-// Dragging other applications' windows with modifier keys.
-class WindowDragControl {
-public:
-    virtual ~WindowDragControl() = default;
-    // True when the drag tap is now in the state the settings ask for.
-    virtual bool configure(const WindowSettings& settings) = 0;
-};
-
-// The presentation tools. The model holds the live settings and hands each new value down; the
-// tools act on the last one they were given.
-class PresentControl {
-public:
-    virtual ~PresentControl() = default;
-    // Takes the live settings and reconciles the running tools with them (closes a whiteboard
-    // switched off …).
-    virtual void applySettings(const PresentSettings& live) = 0;
-};
 
 // The clipboard history's pasteboard poll, started or stopped to match its feature switch.
 class ClipboardWatch {

@@ -1,6 +1,7 @@
 #include "look/ColorWell.h"
 
 #include "look/Theme.h"
+#include "platform/qt/QtHost.h"
 
 #include <QColorDialog>
 #include <QPainter>
@@ -32,7 +33,7 @@ void ColorWell::choose(const QColor& color) {
 
 void ColorWell::openDialog() {
     if (dialog_) {
-        dialog_->raise();
+        platform::QtHost::raise(*dialog_);
         return;
     }
     auto* d = new QColorDialog(color(), window());

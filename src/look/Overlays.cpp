@@ -46,7 +46,7 @@ void onEveryWorkspace(QWidget& window) {
 }
 
 Qt::WindowFlags aboveEverything() {
-    return platform::QtHost::onX11() ? Qt::WindowFlags(Qt::BypassWindowManagerHint) : Qt::WindowFlags();
+    return platform::QtHost::aboveEverything();
 }
 
 } // namespace varnok::Overlays

@@ -82,7 +82,7 @@ QColor desktopInk() { return ink.resolve(systemLook()); }
 Subscription onDesktopChange(std::function<void()> fn) { return state().desktopChanged.add(std::move(fn)); }
 
 void watchSystem(platform::Appearance* desktop) {
-    const bool offscreen = platform::QtHost::drawsOffscreen();
+    const bool offscreen = !platform::QtHost::windowsAreSeen();
     Look found = offscreen ? Look::light : paletteLook();
     if (desktop && !offscreen) {
         found = lookOf(desktop->scheme());

@@ -21,6 +21,7 @@
 #include "store/CacheNote.h"
 #include "store/ModelFile.h"
 #include "store/Notice.h"
+#include "store/SliceOwner.h"
 
 #include <atomic>
 #include <cstddef>
@@ -45,20 +46,13 @@ class Store;
 class UndoManager;
 class WeakGuard;
 namespace platform { struct Platform; }
+namespace MacroURL { struct Action; }
 
 class MacroModel {
 public:
     // What the slice reaches of the model that owns it; asked only once the owner is made.
-    class Owner {
+    class Owner : public virtual SliceOwner {
     public:
-        // The screenshot mode: no file is read or written.
-        virtual bool dryRun() const = 0;
-        // The lists held are a cache of the files, which a note may say.
-        virtual bool keepsCacheNotes() const = 0;
-        virtual UndoManager& undoManager() = 0;
-        // The owner's guard, which its callbacks and the slice's hold.
-        virtual WeakGuard& macrosGuard() = 0;
-        virtual Published<std::optional<Notice>>& noticeCell() = 0;
         virtual PaletteModel& paletteSlice() = 0;
         virtual RulesModel& rulesSlice() = 0;
 
@@ -142,6 +136,8 @@ public:
     MacroRunLog& runLog() { return *runLog_; }
     // What a run log calls after each append: runLogVersion moves, whatever started the run.
     std::function<void()> runLogged();
+    // A run or show URL carried out (every problem becomes the notice); false for another kind.
+    bool handleMacroURL(const MacroURL::Action& action);
     // While set, changes of the list register no undo step (the trash's own steps).
     void setSuppressMacroUndo(bool on) { suppressMacroUndo_ = on; }
 
@@ -203,7 +199,7 @@ private:
     std::vector<std::string> trashUnread(const std::filesystem::path& file) const;
     std::string machine() const;
     void macroFailed(const std::string& text);
-    WeakGuard& guard() const { return owner_.macrosGuard(); }
+    WeakGuard& guard() const { return owner_.modelGuard(); }
 
     Owner& owner_;
     const platform::Platform& platform_;

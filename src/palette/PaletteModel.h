@@ -13,6 +13,7 @@
 #include "remap/RemapRule.h"
 #include "store/CacheNote.h"
 #include "store/ModelFile.h"
+#include "store/SliceOwner.h"
 
 #include <cstddef>
 #include <functional>
@@ -30,12 +31,8 @@ namespace platform { struct Platform; }
 class PaletteModel {
 public:
     // What the slice reaches of the model that owns it; asked only once the owner is made.
-    class Owner {
+    class Owner : public virtual SliceOwner {
     public:
-        // The screenshot mode: no file is read or written.
-        virtual bool dryRun() const = 0;
-        // The lists held are a cache of the files, which a note may say.
-        virtual bool keepsCacheNotes() const = 0;
         virtual Published<std::vector<RemapRule>>& remapRules() = 0;
         // The rule under edit in the rule editor, which the palette page opens for its keys.
         virtual Published<std::optional<RemapRule>>& ruleUnderEdit() = 0;

@@ -28,6 +28,11 @@ public:
 
     // Moves a file or folder to the user's trash; returns where it went. Throws FileError.
     virtual fs::path moveToTrash(const fs::path& item) = 0;
+    // The user's own trash folder, where moveToTrash puts what lies on the home's volume.
+    virtual fs::path trashFolder() const = 0;
+    // This user's private folder for files that live as long as the login; none where the host
+    // names none.
+    virtual std::optional<fs::path> runtimeFolder() const { return std::nullopt; }
     // Asks the cloud drive to bring down a file that is only a placeholder; returns at once.
     virtual void requestDownload(const fs::path& file) = 0;
 

@@ -231,6 +231,13 @@ std::vector<RemapRule> RulesModel::windowKeys(WindowAction action) const {
     return out;
 }
 
+std::vector<RemapRule> RulesModel::presentKeys(PresentAction action) const {
+    std::vector<RemapRule> out;
+    for (const auto& r : rules.get())
+        if (r.target.kind == RemapTargetKind::present && r.target.present == action) out.push_back(r);
+    return out;
+}
+
 std::vector<RemapRule> RulesModel::clipboardKeys() const {
     std::vector<RemapRule> out;
     for (const auto& r : rules.get())
@@ -347,7 +354,7 @@ void RulesModel::refreshKarabiner() {
     if (karabinerAsking_) return;
     karabinerAsking_ = true;
     platform_.systemTools->start(karabinerTool, {"-q", "-x", karabinerProcess},
-                                 owner_.rulesGuard().wrap([this](const platform::ToolResult& result) {
+                                 owner_.modelGuard().wrap([this](const platform::ToolResult& result) {
                                      karabinerAsking_ = false;
                                      karabinerRunning.set(result.started && result.exitStatus == 0);
                                  }));

@@ -14,6 +14,7 @@
 #include "settings/LaunchEntry.h"
 #include "store/CacheNote.h"
 #include "store/ModelFile.h"
+#include "store/SliceOwner.h"
 #include "window/WindowAction.h"
 
 #include <optional>
@@ -36,15 +37,8 @@ public:
     };
 
     // What the slice reaches of the model that owns it; asked only once the owner is made.
-    class Owner {
+    class Owner : public virtual SliceOwner {
     public:
-        // The screenshot mode: no file is read or written.
-        virtual bool dryRun() const = 0;
-        // The lists held are a cache of the files, which a note may say.
-        virtual bool keepsCacheNotes() const = 0;
-        virtual void registerHotKeys() = 0;
-        // The owner's guard, which its callbacks and the slice's hold.
-        virtual WeakGuard& rulesGuard() = 0;
         // The rules file was read (or failed to): the conflict copies are looked at again.
         virtual void rulesRead() = 0;
         virtual const std::vector<LaunchEntry>& launcherEntries() const = 0;
@@ -75,6 +69,8 @@ public:
     // Whether rulesIn(group, section) holds the rule: for lists too long to copy.
     static bool isIn(const RemapRule& rule, const RemapGroup& group, std::optional<RemapSection> section);
     std::vector<RemapRule> windowKeys(WindowAction action) const;
+    // The rules that start the presentation tool's action.
+    std::vector<RemapRule> presentKeys(PresentAction action) const;
     std::vector<RemapRule> clipboardKeys() const;
     std::string groupName(const RemapGroup& group, std::optional<RemapSection> section) const;
     std::string groupName(const RemapGroup& group) const;

@@ -43,7 +43,7 @@ struct AfterQuitServices {
     platform::UserDefaults& defaults;
     int pid = 0;
     std::filesystem::path home;
-    // The freedesktop trash: $XDG_DATA_HOME/Trash, else home/.local/share/Trash.
+    // The user's trash folder.
     std::filesystem::path trash;
     std::map<std::string, std::string> environment;
     std::function<std::shared_ptr<Task>(const UpdatePrompt::Feed& feed, DownloadCallbacks callbacks)> download;

@@ -1,7 +1,7 @@
 // The model's side of the settings backup on the simulated desktop: what it gathers, what applying
 // a backup changes (and what it leaves), and an import and an export through the scripted panels.
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "base/Files.h"
 #include "macro/MacrosFile.h"
 

@@ -3,7 +3,7 @@
 // in the shared folder only those of the files this Mac writes there and only a day after, so that
 // another Mac's write in progress is never touched.
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "base/Files.h"
 
 #include <sys/wait.h>

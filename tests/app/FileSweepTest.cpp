@@ -2,7 +2,7 @@
 // the model starts and polls, says what it could not read, and the file's bytes stay as they were
 // (or, for the trash, set aside whole under a name of its own).
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "base/Sanitizers.h"
 
 #include <utility>

@@ -1,6 +1,6 @@
 // The contract every configuration file of the model keeps, stated once and run for each kind.
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "macro/MacrosFile.h"
 #include "macro/MacroTrash.h"
 #include "palette/PalettesFile.h"

@@ -2,7 +2,7 @@
 // of the user's settings, history, run log, drafts and board is closed to others: files 0600,
 // folders 0700, in this Mac's folder and in the shared one.
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "base/Files.h"
 #include "macro/MacroHistory.h"
 #include "macro/MacroRunLog.h"

@@ -4,13 +4,16 @@
 #include "backup/SettingsBackup.h"
 #include "base/Files.h"
 #include "base/Json.h"
-#include "platform/linux/DesktopFileSystem.h"
 #include "store/Store.h"
 #include "support/SimulatedDesktop.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+
+#if VARNOK_HOST_LINUX
+#include "platform/linux/DesktopFileSystem.h"
+#endif
 
 namespace varnok::testing {
 namespace {
@@ -166,6 +169,7 @@ TEST_F(SafetyCopyTest, ACopyNeverReplacesAnotherAndTheNewOneIsSpared) {
     EXPECT_FALSE(fs::exists(folder() / "読み込む前 20300101-090000.varnokbackup"));
 }
 
+#if VARNOK_HOST_LINUX
 // On a Linux desktop the pruned copies go to the freedesktop trash, each with its info entry.
 TEST_F(SafetyCopyTest, PrunedCopiesGoToTheDesktopTrash) {
     platform::DesktopFileSystem desktopFiles{platform::XdgFolders{root / "home", root / "home/.config", root / "home/.local/share", {}},
@@ -179,6 +183,7 @@ TEST_F(SafetyCopyTest, PrunedCopiesGoToTheDesktopTrash) {
         EXPECT_TRUE(fs::exists(desktopFiles.trashFolder() / "info" / (name + ".trashinfo"))) << name;
     }
 }
+#endif
 
 TEST_F(SafetyCopyTest, AFileInThePlaceOfTheFolderStopsTheCopy) {
     put(folder(), "a plain file");

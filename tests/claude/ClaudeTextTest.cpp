@@ -5,7 +5,6 @@
 #include "claude/ClaudeEvent.h"
 #include "claude/ClaudeTask.h"
 #include "claude/ReplyMarkdown.h"
-#include "platform/Environment.h"
 
 #include "base/JsonOutline.h"
 
@@ -207,20 +206,9 @@ TEST(ClaudeCommandTest, FindsTheFirstOfFourPlacesAndNeverThePath) {
     EXPECT_EQ(ClaudeCommand::find("/home/u/", exec), fs::path("/home/u/.claude/local/claude"));
 }
 
-struct Env final : platform::Environment {
-    std::map<std::string, std::string> values;
-    std::optional<std::string> get(std::string_view name) const override {
-        const auto it = values.find(std::string(name));
-        return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
-    }
-};
-
 TEST(ClaudeCommandTest, TheWorkingFolderIsPrivateAndTheEnvironmentKeepsThePath) {
-    Env env;
-    env.values["XDG_RUNTIME_DIR"] = "/run/user/1000";
-    EXPECT_EQ(ClaudeCommand::workFolder(env, "/tmp"), fs::path("/run/user/1000/varnok-claude"));
-    env.values.clear();
-    EXPECT_EQ(ClaudeCommand::workFolder(env, "/tmp"), fs::path("/tmp/varnok-claude-" + std::to_string(::getuid())));
+    EXPECT_EQ(ClaudeCommand::workFolder(fs::path("/run/user/1000"), "/tmp"), fs::path("/run/user/1000/varnok-claude"));
+    EXPECT_EQ(ClaudeCommand::workFolder(std::nullopt, "/tmp"), fs::path("/tmp/varnok-claude-" + std::to_string(::getuid())));
 
     const auto withPath = ClaudeCommand::environment({{"PATH", "/a"}, {"LANG", "ja"}}, "/h/.local/bin/claude");
     EXPECT_EQ(withPath.at("PATH"), "/a:/usr/bin:/bin:/usr/sbin:/sbin:/opt/homebrew/bin:/h/.local/bin");

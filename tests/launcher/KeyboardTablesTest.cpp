@@ -1,5 +1,5 @@
 #include "key-controls/KeyCapPaint.h"
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 #include "launcher/views/MapSizing.h"
 #include "platform/virtual/VirtualKeyboardLayout.h"
 

@@ -1,7 +1,7 @@
 // The model and the scenario runner register keys through one plan: the same rules under the same
 // changes of permission, pause, recording and tap leave the Caps Lock mapping in the same state.
 
-#include "../app/AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "keyboard/RegistrationPlan.h"
 #include "tools/scenario/ScenarioRunner.h"
 

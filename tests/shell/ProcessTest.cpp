@@ -171,7 +171,7 @@ TEST_F(ProcessTest, AStartOnTheSimulatedDesktopSaysSoInOneLine) {
     ASSERT_TRUE(first.waitForFinished(kWaitMs));
     log += first.readAllStandardError().toStdString();
 
-    EXPECT_EQ(log.find("not built yet"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no feature takes"), std::string::npos) << log;
     EXPECT_EQ(log.find("loaded in"), std::string::npos) << log;
     EXPECT_EQ(log.find("a later start"), std::string::npos) << log;
     EXPECT_EQ(log.find("the status item is simulated"), log.rfind("the status item is simulated")) << log;

@@ -57,15 +57,15 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     const auto env = [&p](const char* key) { return p.env ? p.env->get(key) : std::nullopt; };
     const bool snapshot = !env(AppDelegate::snapshotKey).value_or("").empty();
     const bool simulated = env(platformKey) == std::optional<std::string>("virtual");
-    if (auto line = startLine(platform::QtHost::drawsOffscreen(), simulated, long(p.processes ? p.processes->ownId() : 0));
+    if (auto line = startLine(!platform::QtHost::windowsAreSeen(), simulated, long(p.processes ? p.processes->ownId() : 0));
         line && !snapshot)
         log.write(*line);
 
-    // The shell's stand-ins come first: each feature built later replaces its share of them.
+    // The shell's stand-ins come first: each feature made later replaces its share of them.
     StandIns standIns;
-    // Every start passes these; they would bury the lines that matter on the terminal.
+    // Every start passes a few (the Dock); they would bury the lines that matter on the terminal.
     standIns.sink = [&log, verbose = env(verboseKey).has_value()](const std::string& line) {
-        const std::string text = "varnok: not built yet: " + line;
+        const std::string text = "varnok: no feature takes: " + line;
         log.note(text, verbose);
     };
     FeatureMaker shell;

@@ -1,7 +1,8 @@
 #pragma once
-// Until the windows, modes and macro centers are built, these stand in for them: each call is
-// recorded as one line in order ("mainMenu.build", "windows.showMainWindow", "urls.handle <url>"),
-// and the answers are settable. Tests read the journal to check the start-up order.
+// The shell's links before any feature fills them, and after, for a link no feature fills (the Dock,
+// which a Linux desktop lacks; a feature a test's core leaves out): each call is recorded as one line
+// in order ("mainMenu.build", "windows.showMainWindow", "urls.handle <url>"), and the answers are
+// settable. Tests read the journal to check the start-up order.
 
 #include "app/ShellLinks.h"
 

@@ -1,5 +1,7 @@
 #include "clipboard/views/ClipboardFeature.h"
 
+#include "clipboard/ClipboardRelative.h"
+
 #include "app/Core.h"
 #include "app/PaneServices.h"
 #include "clipboard/ClipboardHistory.h"
@@ -69,6 +71,7 @@ FeatureMaker maker() {
     m.make = [](Core& core) {
         Engines& engines = core.engines();
         const platform::Platform& p = core.platform();
+        if (p.env) ClipboardRelative::useLocaleOf(*p.env);
         auto parts = std::make_shared<Parts>();
         Store* store = &engines.store;
         parts->history = std::make_unique<ClipboardHistory>(

@@ -1,4 +1,5 @@
 #include "clipboard/views/ClipboardPanel.h"
+#include "platform/qt/QtHost.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -49,8 +50,8 @@ void ClipboardPanel::orderFront() {
     push();
     if (windows_ && id_) windows_->makeKey(*id_);
     show();
-    raise();
-    activateWindow();
+    platform::QtHost::raise(*this);
+    platform::QtHost::activate(*this);
 }
 
 void ClipboardPanel::orderOut() {

@@ -6,7 +6,7 @@
 #include "app/PaneServices.h"
 #include "base/Subscription.h"
 #include "key-controls/DrawnKeyboard.h"
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 #include "launcher/views/MapSizing.h"
 #include "look/ModifierComboPicker.h"
 #include "settings/KeyCombo.h"

@@ -211,9 +211,9 @@ MacroPaneLinks paneLinks(Core& core, MacroParts& parts, const PaneServices& pane
             if (done) done(result);
         });
     };
-    l.ruleSheet = [&core, &model = pane.model](const RemapRule& rule, QWidget* window) -> QDialog* {
+    l.ruleSheet = [&core](const RemapRule& rule, QWidget* window) -> QDialog* {
         const auto& links = core.featureLinks();
-        return links.ruleSheet ? links.ruleSheet(model, rule, window) : nullptr;
+        return links.ruleSheet ? links.ruleSheet(core.model(), rule, window) : nullptr;
     };
     l.triggers = TriggerViews::listServices(core);
     l.versions = [history = &parts.history, store = &core.engines().store](const Macro& current) {
@@ -264,10 +264,10 @@ StepEditorServices stepServicesOf(Core& core, MacroParts& parts) {
         if (board) MacroClipboard::copy(steps, *board, platform::kOwnBundleID);
     };
     // A step is not bound to any application: none offered first.
-    s.menuEditor = [&core](const PaneServices& pane, const Binding<std::vector<std::string>>& path,
+    s.menuEditor = [&core](const PaneServices&, const Binding<std::vector<std::string>>& path,
                            QWidget* parent) -> MenuPathField* {
         const auto& links = core.featureLinks();
-        return links.menuPathEditor ? links.menuPathEditor(pane.model, path, {}, parent) : nullptr;
+        return links.menuPathEditor ? links.menuPathEditor(core.model(), path, {}, parent) : nullptr;
     };
     return s;
 }
@@ -313,7 +313,7 @@ std::function<platform::Alerts*(Core&)> qtAlerts() {
     return [alerts](Core& core) -> platform::Alerts* {
         const auto* env = core.platform().env;
         const bool simulated = env && env->get("VARNOK_PLATFORM") == std::optional<std::string>("virtual");
-        if (simulated || platform::QtHost::drawsOffscreen()) return nullptr;
+        if (simulated || !platform::QtHost::windowsAreSeen()) return nullptr;
         return alerts.get();
     };
 }

@@ -9,6 +9,7 @@
 #include "look/UIType.h"
 #include "look/PlainScroll.h"
 #include "macro/FinderFilter.h"
+#include "platform/qt/QtHost.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -160,8 +161,8 @@ void MacroFinder::show() {
     }
     openedAt_ = s_.scheduler ? s_.scheduler->now() : 0;
     panel_->show();
-    panel_->raise();
-    panel_->activateWindow();
+    platform::QtHost::raise(*panel_);
+    platform::QtHost::activate(*panel_);
     view_->field()->setFocus();
 }
 

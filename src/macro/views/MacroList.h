@@ -29,7 +29,7 @@ class DraftsModel;
 class MacroModel;
 class RulesModel;
 class ThemeLabel;
-struct PaneServices;
+class PaneServices;
 
 class MacroList : public QWidget {
 public:

@@ -1,8 +1,10 @@
 #include "macro/views/MacroToast.h"
 
+#include "look/Overlays.h"
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "platform/qt/QtHost.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
@@ -19,7 +21,7 @@ public:
     ToastPanel()
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
-                               Qt::X11BypassWindowManagerHint) {
+                               Overlays::aboveEverything()) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -78,7 +80,7 @@ void MacroToast::show(const std::string& text, const std::string& title) {
     text_->setText(text);
     place();
     panel_->show();
-    panel_->raise();
+    platform::QtHost::raise(*panel_);
     hide_.cancel();
     hide_ = scheduler_.after(shownFor, [this] {
         if (panel_) panel_->hide();

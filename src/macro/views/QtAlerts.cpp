@@ -1,6 +1,7 @@
 #include "macro/views/QtAlerts.h"
 
 #include "macro/views/QuestionBox.h"
+#include "platform/qt/QtHost.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -13,8 +14,8 @@ void QtAlerts::ask(const platform::AlertRequest& request, std::function<void(con
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->onAnswer = std::move(done);
     box->open();
-    box->raise();
-    box->activateWindow();
+    platform::QtHost::raise(*box);
+    platform::QtHost::activate(*box);
     if (box->field()) box->field()->setFocus();
 }
 

@@ -22,7 +22,7 @@ class MenuPathField;
 class Scheduler;
 template <class T>
 struct Binding;
-struct PaneServices;
+class PaneServices;
 namespace platform {
 class Dialogs;
 class EventTaps;

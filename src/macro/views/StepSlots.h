@@ -13,7 +13,7 @@ class QWidget;
 namespace varnok {
 
 class MacroModel;
-struct PaneServices;
+class PaneServices;
 
 namespace StepSlots {
 QWidget* list(const PaneServices& pane, Binding<std::vector<MacroStep>> root, std::optional<Uuid> macro, bool readOnly,

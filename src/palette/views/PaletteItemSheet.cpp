@@ -63,7 +63,7 @@ std::string kindNote(Kind kind) {
 } // namespace
 
 PaletteItemSheet::PaletteItemSheet(const PaneServices& services, PaletteEdit edit, QWidget* parent)
-    : QDialog(parent), s_(services), items_(TargetItems::of(s_.model)), edit_(std::move(edit)), item_(edit_.item) {
+    : QDialog(parent), s_(services), items_(s_.targetItems()), edit_(std::move(edit)), item_(edit_.item) {
     QVBoxLayout* column = sheet::frame(*this, {sheetWidth, sheetHeight});
     heading_ = sheet::title(*column, *this, isNew() ? L("項目を追加") : L("項目を編集"), {24, 24, 24, 16});
     QVBoxLayout* rows = sheet::scrollingRows(*column, *this, 20);

@@ -2,6 +2,7 @@
 
 #include "look/QtKeys.h"
 #include "palette/views/PaletteListView.h"
+#include "platform/qt/QtHost.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -85,9 +86,9 @@ void PalettePanel::orderFront(bool takeKeys) {
     if (takeKeys && windows_ && id_) windows_->makeKey(*id_);
     setAttribute(Qt::WA_ShowWithoutActivating, !takeKeys);
     show();
-    raise();
+    platform::QtHost::raise(*this);
     if (!takeKeys) return;
-    activateWindow();
+    platform::QtHost::activate(*this);
     setFocus(Qt::ActiveWindowFocusReason);
 }
 

@@ -125,6 +125,7 @@ XdgFolders XdgFolders::from(const Environment& env) {
     f.home = home && !home->empty() ? fs::path(*home) : passwdHome();
     f.configHome = absoluteOr(env.get("XDG_CONFIG_HOME"), f.home / ".config");
     f.dataHome = absoluteOr(env.get("XDG_DATA_HOME"), f.home / ".local" / "share");
+    if (const fs::path runtime = absoluteOr(env.get("XDG_RUNTIME_DIR"), {}); !runtime.empty()) f.runtimeDir = runtime;
     if (auto dirs = env.get("XDG_DATA_DIRS")) {
         std::string_view rest = *dirs;
         while (!rest.empty()) {

@@ -16,6 +16,7 @@ struct XdgFolders {
     fs::path configHome;    // $XDG_CONFIG_HOME, else ~/.config
     fs::path dataHome;      // $XDG_DATA_HOME, else ~/.local/share
     std::vector<fs::path> dataDirs;   // $XDG_DATA_DIRS, else /usr/local/share and /usr/share
+    std::optional<fs::path> runtimeDir;   // $XDG_RUNTIME_DIR, none when unset
     // Relative values of the XDG variables are ignored, as the XDG base-directory rules ask.
     static XdgFolders from(const Environment& env);
     // Where desktop entries are installed, the user's first: applications/ of each data folder.
@@ -37,7 +38,8 @@ public:
     // No cloud drive keeps placeholders here; the request is only remembered.
     void requestDownload(const fs::path& file) override;
 
-    fs::path trashFolder() const { return folders_.dataHome / "Trash"; }
+    fs::path trashFolder() const override { return folders_.dataHome / "Trash"; }
+    std::optional<fs::path> runtimeFolder() const override { return folders_.runtimeDir; }
     std::vector<fs::path> downloadRequests() const;
 
     // The trash-info "Path" value: every byte but unreserved characters and "/" as %XX.

@@ -12,7 +12,7 @@ namespace varnok::platform {
 
 namespace {
 xcb_connection_t* qtConnection() {
-    if (!QtHost::onX11()) return nullptr;
+    if (!QtHost::windowsAreX11()) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }

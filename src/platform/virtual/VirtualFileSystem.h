@@ -34,7 +34,9 @@ public:
     };
     const std::vector<Trashed>& trashed() const { return trashed_; }
     const std::vector<fs::path>& downloadRequests() const { return downloads_; }
-    fs::path trashFolder() const { return home_ / ".Trash"; }
+    fs::path trashFolder() const override { return home_ / ".Trash"; }
+    std::optional<fs::path> runtimeFolder() const override { return runtime_; }
+    void setRuntimeFolder(std::optional<fs::path> p) { runtime_ = std::move(p); }
 
     void setHomeFolder(fs::path p) { home_ = std::move(p); }
     void setApplicationSupportFolder(fs::path p) { appSupport_ = std::move(p); }
@@ -44,6 +46,7 @@ public:
 private:
     fs::path home_;
     fs::path appSupport_;
+    std::optional<fs::path> runtime_;
     bool trashFails_ = false;
     std::vector<Trashed> trashed_;
     std::vector<fs::path> downloads_;

@@ -29,7 +29,7 @@ CursorOverlayPanel::CursorOverlayPanel(platform::Rect frame, int level, platform
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
                    Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint | Overlays::aboveEverything());
     setGeometry(qtRect(frame));
-    if (!platform::QtHost::drawsOffscreen()) setWindowOpacity(0);
+    platform::QtHost::setOpacity(*this, 0);
     entry_.connect({}, {});
 }
 
@@ -51,7 +51,7 @@ void CursorOverlayPanel::moveOrigin(platform::Point origin) {
 void CursorOverlayPanel::setAlpha(double alpha) {
     alpha_ = alpha;
     // The offscreen platform has no window opacity and says so on every change.
-    if (!platform::QtHost::drawsOffscreen()) setWindowOpacity(alpha);
+    platform::QtHost::setOpacity(*this, alpha);
 }
 
 void CursorOverlayPanel::setShape(const QRegion& region) {
@@ -64,7 +64,7 @@ void CursorOverlayPanel::orderFront() {
         showFullScreenOn(this, frame());
     else if (!isVisible())
         show();
-    if (!platform::QtHost::drawsOffscreen()) raise();
+    platform::QtHost::raise(*this);
 }
 
 void CursorOverlayPanel::orderOut() {

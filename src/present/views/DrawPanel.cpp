@@ -21,11 +21,6 @@ namespace varnok {
 
 namespace {
 
-// The offscreen platform keeps no stacking order and says so on every raise.
-void raiseWindow(QWidget* w) {
-    if (!platform::QtHost::drawsOffscreen()) w->raise();
-}
-
 bool isMouseDown(platform::EventType t) { return t == platform::EventType::leftMouseDown; }
 bool isMouseUp(platform::EventType t) { return t == platform::EventType::leftMouseUp; }
 bool isDrag(platform::EventType t) { return t == platform::EventType::leftMouseDragged; }
@@ -193,24 +188,10 @@ bool DrawPanel::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void showFullScreenOn(QWidget* panel, const platform::Rect& f) {
-    if (platform::QtHost::drawsOffscreen()) {
-        panel->show();
-        return;
-    }
-    for (QScreen* s : QGuiApplication::screens())
-        if (s->geometry() == QRect(static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.width),
-                                   static_cast<int>(f.height))) {
-            if (!panel->windowHandle()) static_cast<void>(panel->winId());   // makes the native window
-            panel->windowHandle()->setScreen(s);
-        }
-    panel->showFullScreen();
-}
-
 void DrawPanel::orderFront() {
     entry_.setVisible(true);
-    showFullScreenOn(this, frame());
-    raiseWindow(this);
+    platform::QtHost::showFullScreenOn(*this, frame());
+    platform::QtHost::raise(*this);
     if (canvas_ && canvas_->shaped() && !ignoresMouse()) {
         if (!windowHandle()) static_cast<void>(winId());
         windowHandle()->removeEventFilter(this);
@@ -228,7 +209,7 @@ void DrawPanel::orderOut() {
 
 void DrawPanel::makeKey() {
     entry_.makeKey();
-    if (!platform::QtHost::drawsOffscreen()) activateWindow();
+    platform::QtHost::activate(*this);
     if (canvas_) canvas_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -320,7 +301,7 @@ void DrawToolbarPanel::resizeEvent(QResizeEvent*) {
 void DrawToolbarPanel::orderFront() {
     entry_.setVisible(true);
     show();
-    raiseWindow(this);
+    platform::QtHost::raise(*this);
 }
 
 void DrawToolbarPanel::orderOut() {

@@ -292,7 +292,7 @@ void TimerPanel::setFrame(platform::Rect frame) {
 void TimerPanel::orderFront() {
     entry_.setVisible(true);
     showFullScreenOn(this, frame());
-    if (!platform::QtHost::drawsOffscreen()) raise();
+    platform::QtHost::raise(*this);
 }
 
 void TimerPanel::orderOut() {

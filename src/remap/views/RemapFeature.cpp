@@ -33,7 +33,8 @@ std::optional<ChosenApp> PanelAppChooser::chooseApplication(const std::string& p
 }
 
 RemapServices RemapServices::of(AppModel& model, Engines& engines) {
-    RemapServices s{model, engines.prefs, engines.platform, &engines.caps};
+    RemapServices s{PaneServices{model, engines.prefs, engines.platform}};
+    s.caps = &engines.caps;
     s.menus = &engines.menus;
     return s;
 }

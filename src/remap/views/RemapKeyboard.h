@@ -7,7 +7,7 @@
 #include "remap/RemapGroup.h"
 #include "base/Subscription.h"
 #include "key-controls/DrawnKeyboard.h"
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 #include "remap/RemapKeyboardMath.h"
 #include "remap/views/RemapServices.h"
 #include "remap/views/RuleMapSizing.h"

@@ -1,5 +1,5 @@
 #pragma once
-// What the remap pages' views reach: the pane services (the model, the shared
+// What the remap pages' views reach: the pane services (the model's slices, the shared
 // preferences, the platform) and the Caps Lock mapping, whose state the source-key capture reads.
 
 #include "app/PaneServices.h"
@@ -15,17 +15,17 @@ class Engines;
 class MenuSelect;
 
 struct RemapServices {
-    AppModel& model;
-    Prefs& prefs;
-    const platform::Platform& platform;
+    PaneServices shared;
+    Prefs& prefs = shared.prefs;
+    const platform::Platform& platform = shared.platform;
     const CapsMapping* caps = nullptr;
     // Other applications' menus, for the menu path editor; none reads nothing.
     MenuSelect* menus = nullptr;
-    TargetItems items = TargetItems::of(model);
+    TargetItems items = shared.targetItems();
     // The rules' slice of the model, which most remap views reach alone.
-    RulesModel& rulesModel = PaneServices{model, prefs, platform}.rulesModel();
+    RulesModel& rulesModel = shared.rulesModel();
 
-    PaneServices pane() const { return {model, prefs, platform}; }
+    PaneServices pane() const { return shared; }
     // Everything from the production engines.
     static RemapServices of(AppModel& model, Engines& engines);
 };

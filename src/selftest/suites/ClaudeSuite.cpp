@@ -7,6 +7,8 @@
 #include "claude/ClaudeCommand.h"
 #include "claude/ClaudeEvent.h"
 #include "claude/ReplyMarkdown.h"
+#include "platform/FileSystem.h"
+#include "platform/Platform.h"
 #include "selftest/Runner.h"
 
 #include <algorithm>
@@ -70,10 +72,10 @@ void argumentsCheck(Runner& runner) {
     auto after = [](const std::vector<std::string>& list, std::string_view flag) { return argumentAfter(list, flag); };
 
     bool workOutside = false;
-    if (runner.core && runner.core->platform().env) {
+    if (runner.core && runner.core->platform().files) {
         std::error_code ec;
         const std::filesystem::path temporary = std::filesystem::temp_directory_path(ec);
-        const std::filesystem::path work = ClaudeCommand::workFolder(*runner.core->platform().env, temporary);
+        const std::filesystem::path work = ClaudeCommand::workFolder(runner.core->platform().files->runtimeFolder(), temporary);
         const std::filesystem::path home = homeFolder(runner);
         workOutside = !work.empty() && !home.empty() && !isInside(work, home);
     }

@@ -7,7 +7,7 @@
 #include "base/Text.h"
 #include "claude/ClaudeCommand.h"
 #include "claude/SettingCheck.h"
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 #include "macro/MacroURL.h"
 #include "platform/LinkTypes.h"
 #include "selftest/Runner.h"

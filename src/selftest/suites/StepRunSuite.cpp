@@ -6,7 +6,7 @@
 #include "macro/MacroRunWords.h"
 #include "checks/SelfTest.h"
 #include "selftest/Runner.h"
-#include "selftest/suites/MacroCenter.h"
+#include "selftest/suites/SuiteMacroCenter.h"
 #include "selftest/suites/Detail.h"
 
 #include <exception>

@@ -5,7 +5,7 @@
 #include "macro/MacroVars.h"
 #include "checks/SelfTest.h"
 #include "selftest/Runner.h"
-#include "selftest/suites/MacroCenter.h"
+#include "selftest/suites/SuiteMacroCenter.h"
 #include "selftest/suites/Detail.h"
 #include "selftest/suites/SuiteHelpers.h"
 

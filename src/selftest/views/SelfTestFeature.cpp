@@ -22,6 +22,7 @@
 #include "selftest/suites/Suites.h"
 #include "selftest/views/LayoutSuite.h"
 #include "selftest/views/SelfTestView.h"
+#include "platform/qt/QtHost.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -109,8 +110,8 @@ public:
         SelfTest::installLayout(*runner_);
         window_ = std::make_unique<SelfTestWindow>(state_, [this] { runner_->userAbort(); });
         window_->show();
-        window_->raise();
-        window_->activateWindow();
+        platform::QtHost::raise(*window_);
+        platform::QtHost::activate(*window_);
         if (p.workspace) p.workspace->activateOwn();
         if (p.eventTaps && p.eventPost) {
             input_ = std::make_unique<SelfTest::KeyInput>(*p.scheduler, *p.eventTaps, *p.eventPost);

@@ -4,6 +4,7 @@
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
 #include "standard-menus/views/StandardMenuItems.h"
+#include "platform/qt/QtHost.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -83,8 +84,8 @@ void showAboutPanel(const AboutInfo& info) {
         panel->setAttribute(Qt::WA_DeleteOnClose, true);
     }
     panel->show();
-    panel->raise();
-    panel->activateWindow();
+    platform::QtHost::raise(*panel);
+    platform::QtHost::activate(*panel);
 }
 
 QDialog* aboutPanel() { return thePanel(); }

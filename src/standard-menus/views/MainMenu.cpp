@@ -3,6 +3,7 @@
 #include "base/L10n.h"
 #include "base/UndoManager.h"
 #include "app/AppInfo.h"
+#include "platform/qt/QtHost.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -13,7 +14,7 @@ namespace {
 
 using Item = MenuItemSpec;
 
-// An item whose action is not built yet stays in the menu, disabled.
+// An item whose action this host or build lacks stays in the menu, disabled.
 Item builtOrOff(const std::string& title, const std::string& shortcut, std::function<void()> fn) {
     const bool present = static_cast<bool>(fn);
     return Item::action(title, shortcut, present ? std::move(fn) : [] {}, [present] { return present; });
@@ -108,7 +109,7 @@ std::vector<MenuSpec> mainMenu(const StandardMenus::Config& config, const Standa
                         Item::action(L("すべてを手前に移動"), "",
                                      [] {
                                          for (QWidget* w : QApplication::topLevelWidgets())
-                                             if (w->isVisible() && w->windowType() == Qt::Window) w->raise();
+                                             if (w->isVisible() && w->windowType() == Qt::Window) platform::QtHost::raise(*w);
                                      }),
                     },
                     true};

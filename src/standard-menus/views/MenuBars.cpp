@@ -1,6 +1,7 @@
 #include "standard-menus/views/MenuBars.h"
 
 #include "base/UndoManager.h"
+#include "platform/qt/QtHost.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -95,8 +96,8 @@ void MenuBars::listWindows(QMenu* menu, int fixedCount) {
         QObject::connect(a, &QAction::triggered, a, [target] {
             if (!target) return;
             target->showNormal();
-            target->raise();
-            target->activateWindow();
+            platform::QtHost::raise(*target);
+            platform::QtHost::activate(*target);
         });
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/Sound.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "platform/qt/QtHost.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -60,8 +61,8 @@ Handlers StandardWindows::handlers() {
 
 void StandardWindows::bringToFront(QWidget& window) {
     window.show();
-    window.raise();
-    window.activateWindow();
+    platform::QtHost::raise(window);
+    platform::QtHost::activate(window);
 }
 
 std::optional<std::string> StandardWindows::helpPage(const Help& help) {

@@ -22,6 +22,7 @@
 #include "platform/Processes.h"
 #include "platform/SystemLog.h"
 #include "platform/Workspace.h"
+#include "platform/qt/QtHost.h"
 
 #include <QApplication>
 #include <QImage>
@@ -75,8 +76,7 @@ public:
         UpdateInstaller::AfterQuitServices s{*p.scheduler, *p.processes, *p.bundle, *p.env, *p.log, *p.defaults};
         s.pid = p.processes->ownId();
         s.home = p.files->homeFolder();
-        const auto dataHome = p.env->get("XDG_DATA_HOME");
-        s.trash = (dataHome && !dataHome->empty() ? fs::path(*dataHome) : s.home / ".local/share") / "Trash";
+        s.trash = p.files->trashFolder();
         s.environment = UpdateInstaller::scriptEnvironment(p.processes->ownEnvironment());
         s.download = [this](const Feed& feed, UpdateInstaller::DownloadCallbacks callbacks) {
             return download(feed, std::move(callbacks));
@@ -241,8 +241,8 @@ private:
         UpdateWindow::setCurrent(window_.get());
         model->loadNotes();
         window_->show();
-        window_->raise();
-        window_->activateWindow();
+        platform::QtHost::raise(*window_);
+        platform::QtHost::activate(*window_);
         if (envIs("UPDATE_PROMPT_TEST_ACTION", "install")) {
             std::weak_ptr<UpdateModel> weak = model;
             core_.platform().scheduler->after(0.5, [weak] {

@@ -1,6 +1,7 @@
 #include "window/views/SnapPanels.h"
 
 #include "look/Overlays.h"
+#include "platform/qt/QtHost.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -100,9 +101,9 @@ void QtSnapPanel::show(std::optional<platform::Rect> r) {
     shown_ = r;
     if (!wasHidden) return;
     const bool still = style_ == Style::outline || (reduceMotion_ && reduceMotion_());
-    window_->setWindowOpacity(still ? 1.0 : 0.0);
+    platform::QtHost::setOpacity(*window_, still ? 1.0 : 0.0);
     window_->show();
-    window_->raise();
+    platform::QtHost::raise(*window_);
     if (!still) window_->fade_.start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/L10n.h"
+#include "platform/qt/QtHost.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -55,7 +56,7 @@ int TestWindow::run(const std::string& countFile) {
     QApplication::setQuitOnLastWindowClosed(false);
     TestWindow helper{std::filesystem::path(countFile)};
     helper.window()->show();
-    helper.window()->raise();
+    platform::QtHost::raise(*helper.window());
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [parent] {
         if (::getppid() != parent) QCoreApplication::exit(0);

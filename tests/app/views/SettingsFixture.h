@@ -2,7 +2,7 @@
 // The settings window over the model on the simulated desktop and the virtual clock, under Qt's
 // offscreen platform, with a login item and the other windows' actions recorded.
 
-#include "app/AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "platform/virtual/VirtualLoginItem.h"
 #include "app/views/settings/SettingsPage.h"
 #include "app/views/settings/SettingsView.h"

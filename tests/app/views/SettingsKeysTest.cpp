@@ -2,7 +2,7 @@
 
 #include "app/views/settings/SettingsAdvancedPage.h"
 #include "app/views/settings/SettingsKeysPage.h"
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 #include "look/ActionButton.h"
 #include "look/ThemeLabel.h"
 #include "app/AppInfo.h"

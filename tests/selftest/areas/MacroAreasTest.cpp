@@ -3,7 +3,7 @@
 #include "AreaFixture.h"
 
 #include "macro/MacroCenter.h"
-#include "selftest/suites/MacroCenter.h"
+#include "selftest/suites/SuiteMacroCenter.h"
 #include "selftest/suites/StepRunSuite.h"
 #include "selftest/suites/VarSuite.h"
 

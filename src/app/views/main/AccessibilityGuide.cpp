@@ -1,6 +1,5 @@
 #include "app/views/main/AccessibilityGuide.h"
 
-#include "app/AppModel.h"
 #include "base/L10n.h"
 #include "keyboard/Accessibility.h"
 #include "look/ActionButton.h"
@@ -15,7 +14,7 @@
 
 namespace varnok {
 
-AccessibilityGuide::AccessibilityGuide(AppModel& model, platform::Permissions& permissions,
+AccessibilityGuide::AccessibilityGuide(const AppCells& model, platform::Permissions& permissions,
                                        platform::Workspace& workspace, std::string appName, QWidget* parent)
     : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -49,7 +48,7 @@ AccessibilityGuide::AccessibilityGuide(AppModel& model, platform::Permissions& p
     ask_ = new ActionButton(L("許可する"), ActionKind::primary, [&permissions] { Accessibility::ask(permissions); }, this);
     open_ = new ActionButton(L("システム設定を開く"), ActionKind::sub,
                              [&workspace] { Accessibility::openSettings(workspace); }, this);
-    retry_ = new ActionButton(L("再試行"), ActionKind::sub, [&model] { model.refreshKM(); }, this);
+    retry_ = new ActionButton(L("再試行"), ActionKind::sub, [model] { model.refreshKM(); }, this);
     buttons->addWidget(ask_);
     buttons->addWidget(open_);
     buttons->addWidget(retry_);
@@ -68,7 +67,7 @@ std::string AccessibilityGuide::notListedHelp(const std::string& appName) {
              appName);
 }
 
-bool AccessibilityGuide::wanted(const AppModel& model) {
+bool AccessibilityGuide::wanted(const AppCells& model) {
     if (model.needsAccessibility()) return true;
     if (model.axTrusted.get()) return false;
     return model.rulesOn() > 0 || model.windowSettings->anyOn();

@@ -3,6 +3,7 @@
 // Accessibility permission. The main window decides when it shows; the banner only explains and
 // offers its three buttons.
 
+#include "app/AppCells.h"
 #include "base/Subscription.h"
 
 #include <QWidget>
@@ -12,7 +13,6 @@
 namespace varnok {
 
 class ActionButton;
-class AppModel;
 namespace platform {
 class Permissions;
 class Workspace;
@@ -20,12 +20,12 @@ class Workspace;
 
 class AccessibilityGuide : public QWidget {
 public:
-    AccessibilityGuide(AppModel& model, platform::Permissions& permissions, platform::Workspace& workspace,
+    AccessibilityGuide(const AppCells& model, platform::Permissions& permissions, platform::Workspace& workspace,
                        std::string appName, QWidget* parent = nullptr);
 
     static std::string notListedHelp(const std::string& appName);
     // The guide condition of the main window.
-    static bool wanted(const AppModel& model);
+    static bool wanted(const AppCells& model);
 
     ActionButton& askButton() const { return *ask_; }
     ActionButton& settingsButton() const { return *open_; }

@@ -1,6 +1,5 @@
 #include "app/views/main/NoticeStrip.h"
 
-#include "app/AppModel.h"
 #include "look/MIcon.h"
 #include "look/Theme.h"
 #include "look/UIType.h"
@@ -11,7 +10,7 @@
 
 namespace varnok {
 
-NoticeStrip::NoticeStrip(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+NoticeStrip::NoticeStrip(AppCells model, QWidget* parent) : QWidget(parent), model_(std::move(model)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 10, 20, 10);
     row->setSpacing(6);

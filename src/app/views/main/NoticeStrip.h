@@ -2,6 +2,7 @@
 // The line at the bottom of the main window: the model's notice, else the last load error, else an
 // empty line of the same height. A notice wins over a load error; nothing removes it by time.
 
+#include "app/AppCells.h"
 #include "base/Subscription.h"
 
 #include <QWidget>
@@ -13,12 +14,11 @@ class QLabel;
 
 namespace varnok {
 
-class AppModel;
 class MIcon;
 
 class NoticeStrip : public QWidget {
 public:
-    explicit NoticeStrip(AppModel& model, QWidget* parent = nullptr);
+    explicit NoticeStrip(AppCells model, QWidget* parent = nullptr);
 
     enum class Shows { nothing, notice, loadError };
     Shows shows() const { return shows_; }
@@ -34,7 +34,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppModel& model_;
+    AppCells model_;
     MIcon* icon_;
     QLabel* text_;
     Shows shows_ = Shows::nothing;

@@ -13,6 +13,7 @@
 #include "base/Scheduler.h"
 #include "keyboard/DemoSample.h"
 #include "look/Theme.h"
+#include "platform/qt/QtHost.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -131,8 +132,8 @@ void WindowHub::showMainWindow() {
     if (!window_) return;
     if (engines_.prefs.dockMode.get() != DockMode::never) setDockRegular(true);
     window_->show();
-    window_->raise();
-    window_->activateWindow();
+    platform::QtHost::raise(*window_);
+    platform::QtHost::activate(*window_);
     QTimer::singleShot(0, window_.get(), [w = window_.get()] {
         if (QWidget* focused = w->focusWidget()) focused->clearFocus();
     });

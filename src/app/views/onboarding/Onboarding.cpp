@@ -1,6 +1,6 @@
 #include "app/views/onboarding/Onboarding.h"
 
-#include "app/AppModel.h"
+#include "app/AppCells.h"
 #include "app/Prefs.h"
 #include "base/L10n.h"
 #include "keyboard/FeatureSwitch.h"
@@ -21,9 +21,9 @@ std::set<Feature> freshOn() { return {Feature::swap, Feature::launcher, Feature:
 
 bool shouldShow(const platform::UserDefaults& defaults) { return defaults.boolValue(shownKey) != true; }
 
-bool isFresh(const AppModel& model) { return model.entries->empty() && model.rulesOn() == 0; }
+bool isFresh(const AppCells& model) { return model.entries->empty() && model.rulesOn() == 0; }
 
-void prepareFresh(AppModel& model, Prefs& prefs, platform::UserDefaults& defaults) {
+void prepareFresh(const AppCells& model, Prefs& prefs, platform::UserDefaults& defaults) {
     if (defaults.boolValue(shownKey) == true) return;
     if (defaults.boolValue(freshDecidedKey) == true) return;
     // Decided once: an install that already has entries or rules keeps its switches for good.
@@ -33,7 +33,7 @@ void prepareFresh(AppModel& model, Prefs& prefs, platform::UserDefaults& default
     for (const auto& [f, name] : EnumCases<Feature>::cases) prefs.setFeature(f, on.contains(f));
 }
 
-Choice initialChoice(const AppModel& model, const FeatureSwitch& switches) {
+Choice initialChoice(const AppCells& model, const FeatureSwitch& switches) {
     Choice c;
     for (Feature f : features())
         if (switches.enabled(f)) c.selected.insert(f);
@@ -44,7 +44,7 @@ Choice initialChoice(const AppModel& model, const FeatureSwitch& switches) {
 
 bool canStart(const Choice& c) { return !c.selected.empty() || c.hyper != HyperKey(HyperKey::none); }
 
-void start(const Choice& c, AppModel& model, Prefs& prefs, const FeatureSwitch& switches,
+void start(const Choice& c, const AppCells& model, Prefs& prefs, const FeatureSwitch& switches,
            platform::UserDefaults& defaults) {
     defaults.set(shownKey, true);
     for (Feature f : features()) {
@@ -62,7 +62,7 @@ void start(const Choice& c, AppModel& model, Prefs& prefs, const FeatureSwitch& 
     model.showOnboarding.set(false);
 }
 
-void later(AppModel& model, platform::UserDefaults& defaults) {
+void later(const AppCells& model, platform::UserDefaults& defaults) {
     defaults.set(shownKey, true);
     model.showOnboarding.set(false);
 }

@@ -14,7 +14,7 @@
 
 namespace varnok {
 
-class AppModel;
+struct AppCells;
 class FeatureSwitch;
 class Prefs;
 namespace platform { class UserDefaults; }
@@ -33,9 +33,9 @@ std::set<Feature> freshOn();
 
 bool shouldShow(const platform::UserDefaults& defaults);
 // No launcher entry and no enabled remap rule.
-bool isFresh(const AppModel& model);
+bool isFresh(const AppCells& model);
 // At launch, after the model has loaded.
-void prepareFresh(AppModel& model, Prefs& prefs, platform::UserDefaults& defaults);
+void prepareFresh(const AppCells& model, Prefs& prefs, platform::UserDefaults& defaults);
 
 // The sheet's choices: the ticked features and the hyper key (no value keeps the present one).
 struct Choice {
@@ -43,15 +43,15 @@ struct Choice {
     std::optional<HyperKey> hyper;
     bool operator==(const Choice&) const = default;
 };
-Choice initialChoice(const AppModel& model, const FeatureSwitch& switches);
+Choice initialChoice(const AppCells& model, const FeatureSwitch& switches);
 // "始める" is possible: a feature ticked, or any hyper choice but none.
 bool canStart(const Choice& choice);
 
 // "始める": the flag, the switches per ticked feature, the hyper key, swap following it, the sheet down.
-void start(const Choice& choice, AppModel& model, Prefs& prefs, const FeatureSwitch& switches,
+void start(const Choice& choice, const AppCells& model, Prefs& prefs, const FeatureSwitch& switches,
            platform::UserDefaults& defaults);
 // "あとで" and every other way of closing the sheet: the flag and the sheet down, nothing else.
-void later(AppModel& model, platform::UserDefaults& defaults);
+void later(const AppCells& model, platform::UserDefaults& defaults);
 
 } // namespace Onboarding
 } // namespace varnok

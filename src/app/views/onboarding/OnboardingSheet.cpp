@@ -2,7 +2,7 @@
 
 #include "look/EditorSheet.h"
 
-#include "app/AppModel.h"
+#include "app/AppCells.h"
 #include "app/Prefs.h"
 #include "base/L10n.h"
 #include "keyboard/FeatureSwitch.h"

@@ -3,6 +3,7 @@
 // permissions those choices need, with buttons to grant them. Window-modal over its parent. Closing
 // it by any means but "始める" counts as "あとで".
 
+#include "app/AppCells.h"
 #include "app/views/onboarding/Onboarding.h"
 #include "base/Scheduler.h"
 #include "base/Subscription.h"
@@ -39,7 +40,7 @@ public:
     static constexpr int recheckMs = 2000;
 
     struct Services {
-        AppModel& model;
+        AppCells model;
         Prefs& prefs;
         FeatureSwitch& switches;
         platform::UserDefaults& defaults;

@@ -1,10 +1,10 @@
 #include "app/views/settings/SettingsKeysPage.h"
 
-#include "app/AppModel.h"
+#include "app/AppCells.h"
 #include "app/Prefs.h"
 #include "app/views/settings/SettingsRows.h"
 #include "base/L10n.h"
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 #include "look/SegmentedChoice.h"
 #include "platform/Platform.h"
 
@@ -28,7 +28,7 @@ SettingsKeysPage::SettingsKeysPage(SettingsServices& services, QWidget* parent) 
         auto* box = new QWidget;
         auto* inner = makeColumn(box, 6);
         std::vector<std::pair<double, std::string>> options;
-        for (double v : AppModel::tapIntervals) options.emplace_back(v, intervalLabel(v));
+        for (double v : AppCells::tapIntervals) options.emplace_back(v, intervalLabel(v));
         interval_ = new SegmentedChoice<double>(options, Binding<double>::of(s_.model.tapInterval));
         inner->addWidget(interval_);
         inner->addWidget(makeNote(

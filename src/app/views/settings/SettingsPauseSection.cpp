@@ -1,6 +1,6 @@
 #include "app/views/settings/SettingsPauseSection.h"
 
-#include "app/AppModel.h"
+#include "app/AppCells.h"
 #include "app/Prefs.h"
 #include "app/views/settings/SettingsRows.h"
 #include "base/L10n.h"

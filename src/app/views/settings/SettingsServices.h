@@ -1,7 +1,9 @@
 #pragma once
-// What the settings window reads and changes: the preferences, the central model, the store and
+// What the settings window reads and changes: the preferences, the model's own cells, the store and
 // the platform's services, plus the actions that lead to other windows. An action left empty
 // disables its button.
+
+#include "app/AppCells.h"
 
 #include <filesystem>
 #include <functional>
@@ -9,7 +11,6 @@
 
 namespace varnok {
 
-class AppModel;
 namespace platform { class LoginItem; }
 class Prefs;
 class Store;
@@ -28,7 +29,7 @@ struct SettingsActions {
 
 struct SettingsServices {
     Prefs& prefs;
-    AppModel& model;
+    AppCells model;
     Store& store;
     // Needs scheduler, defaults, files, permissions, workspace and keyboardLayout.
     const platform::Platform& platform;

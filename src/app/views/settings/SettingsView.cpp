@@ -1,6 +1,6 @@
 #include "app/views/settings/SettingsView.h"
 
-#include "app/AppModel.h"
+#include "app/AppCells.h"
 #include "app/Prefs.h"
 #include "app/views/settings/SettingsAdvancedPage.h"
 #include "app/views/settings/SettingsFeaturesPage.h"
@@ -85,7 +85,7 @@ SettingsView::~SettingsView() {
 void SettingsView::observe() {
     auto again = [this] { refresh(); };
     Prefs& p = s_.prefs;
-    AppModel& m = s_.model;
+    const AppCells& m = s_.model;
     subscriptions_.push_back(p.appearance.observe(again));
     subscriptions_.push_back(p.disabledFeatures.observe(again));
     subscriptions_.push_back(p.pauseScope.observe(again));

@@ -3,6 +3,7 @@
 #include "app/views/settings/SettingsView.h"
 #include "base/L10n.h"
 #include "look/Theme.h"
+#include "platform/qt/QtHost.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -48,8 +49,8 @@ void SettingsWindow::present() {
         }
     }
     show();
-    raise();
-    activateWindow();
+    platform::QtHost::raise(*this);
+    platform::QtHost::activate(*this);
     // After the current event, so that no control starts focused.
     QTimer::singleShot(0, this, [this] {
         if (QWidget* focused = focusWidget()) focused->clearFocus();
@@ -64,7 +65,7 @@ void SettingsWindow::changeEvent(QEvent* event) {
         if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
         if (!isHidden()) {
             show();
-            raise();
+            platform::QtHost::raise(*this);
         }
     });
 }

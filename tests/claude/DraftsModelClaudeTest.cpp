@@ -2,7 +2,7 @@
 // "~/.local/bin/claude": its draft opens for review on a page it touches, and adopting it puts the
 // rule into "remap-rules.json" and the file into "入れた".
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "claude/SettingDrafts.h"
 
 #include <chrono>

@@ -1,7 +1,7 @@
 // The model's library methods: one macro changed in place, the switch for this Mac, copied and
 // pasted steps through the simulated clipboard, a macro from a file, recorded steps.
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "macro/MacroFile.h"
 #include "macro/MacroHistory.h"
 #include "macro/MacrosFile.h"

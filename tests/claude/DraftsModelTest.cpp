@@ -1,7 +1,7 @@
 // The model's drafts: listing and announcing them as their folders change, adopting and
 // discarding, opening a setting draft for review, and the refusals that keep settings safe.
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "claude/SettingDrafts.h"
 #include "macro/MacroCheck.h"
 #include "macro/MacrosFile.h"

@@ -1,4 +1,4 @@
-#include "keyboard/KeyboardLayout.h"
+#include "keyboard/KeyboardTables.h"
 
 #include "base/L10n.h"
 #include "platform/KeyCodes.h"

@@ -2,7 +2,7 @@
 // a macro, undo, restoring from the trash view, removing for good, the keep period when read, and
 // two models sharing one folder that change the trash at once.
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "macro/MacrosFile.h"
 #include "palette/PalettesFile.h"
 

@@ -1,7 +1,7 @@
 // The model's palettes: the cache, the hand-over to the center, the immediate write, the pane's
 // operations and the readings that follow another Mac.
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "base/Json.h"
 #include "palette/PalettesFile.h"
 

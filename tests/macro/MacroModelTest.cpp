@@ -1,7 +1,7 @@
 // The model's macros: undo steps in bursts, the delayed write, the poll that waits for it, the
 // history, the list operations and the program's URLs.
 
-#include "AppModelFixture.h"
+#include "support/AppModelFixture.h"
 #include "macro/MacroRunLog.h"
 #include "macro/MacrosFile.h"
 #include "support/MacroLinks.h"

@@ -1,4 +1,4 @@
-#include "selftest/suites/MacroCenter.h"
+#include "selftest/suites/SuiteMacroCenter.h"
 
 #include "app/Core.h"
 #include "selftest/Runner.h"
