@@ -2,6 +2,8 @@
 // history, the list operations and the program's URLs.
 
 #include "support/AppModelFixture.h"
+
+#include "base/Json.h"
 #include "macro/MacroRunLog.h"
 #include "macro/MacrosFile.h"
 #include "support/MacroLinks.h"

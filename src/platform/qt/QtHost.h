@@ -23,8 +23,8 @@ bool windowsAreX11();
 void raise(QWidget& window);
 void activate(QWidget& window);
 void setOpacity(QWidget& window, double opacity);
-// Full screen on the screen whose frame is exactly frame (where it stands when none is); a plain
-// show where no screen is seen.
+// Full screen on the screen whose frame is exactly frame (where it stands when none is), the
+// placement every desktop honours, Wayland's included; a plain show where no screen is seen.
 void showFullScreenOn(QWidget& window, const Rect& frame);
 // The flags that keep a panel above every other window where the window manager would stack it
 // with the rest.

@@ -61,7 +61,7 @@ void CursorOverlayPanel::setShape(const QRegion& region) {
 void CursorOverlayPanel::orderFront() {
     entry_.setVisible(true);
     if (fullScreen_)
-        showFullScreenOn(this, frame());
+        platform::QtHost::showFullScreenOn(*this, frame());
     else if (!isVisible())
         show();
     platform::QtHost::raise(*this);

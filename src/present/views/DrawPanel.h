@@ -23,10 +23,6 @@ namespace varnok {
 class DrawToolbarView;
 class DrawToolbarState;
 
-// Shows a panel that covers one screen full screen on that screen, the placement every desktop
-// honours, Wayland's included; under the offscreen platform a plain show.
-void showFullScreenOn(QWidget* panel, const platform::Rect& frame);
-
 // What the drawing windows share: their place in the window server's list.
 class OwnWindowEntry {
 public:

@@ -291,7 +291,7 @@ void TimerPanel::setFrame(platform::Rect frame) {
 
 void TimerPanel::orderFront() {
     entry_.setVisible(true);
-    showFullScreenOn(this, frame());
+    platform::QtHost::showFullScreenOn(*this, frame());
     platform::QtHost::raise(*this);
 }
 

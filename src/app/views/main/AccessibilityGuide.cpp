@@ -7,6 +7,7 @@
 #include "look/Theme.h"
 #include "look/ThemeLabel.h"
 #include "look/UIType.h"
+#include "window/WindowSettings.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
