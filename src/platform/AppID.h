@@ -27,8 +27,9 @@ bool listsApp(const List& ids, std::string_view id) {
 }
 
 // A table keyed by application id: the entry of the application, whichever form its key has.
-template <class Value, class Less>
-auto findApp(const std::map<std::string, Value, Less>& table, std::string_view id) {
+// The table is taken as it is given, so a changeable table gives a changeable entry.
+template <class Table>
+auto findApp(Table& table, std::string_view id) {
     if (auto exact = table.find(std::string(id)); exact != table.end()) return exact;
     return std::find_if(table.begin(), table.end(), [id](const auto& entry) { return sameApp(entry.first, id); });
 }
