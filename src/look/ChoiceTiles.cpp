@@ -3,6 +3,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <vector>
 
 namespace varnok {
 
@@ -46,11 +47,16 @@ void ChoiceTilesBase::arrange(int columns) {
 }
 
 int ChoiceTilesBase::fitting(int width) const {
-    int widest = 0;
-    for (const OptionFace* tile : tiles_) widest = std::max(widest, tile->minimumSizeHint().width());
     const int spacing = grid_->horizontalSpacing();
-    for (int c = columns_; c > 1; --c)
-        if (c * widest + (c - 1) * spacing <= width) return c;
+    // A column is as wide as the widest tile it holds; the grid gives each column at least that.
+    for (int c = columns_; c > 1; --c) {
+        std::vector<int> column(std::size_t(c), 0);
+        for (std::size_t i = 0; i < tiles_.size(); ++i)
+            column[i % std::size_t(c)] = std::max(column[i % std::size_t(c)], tiles_[i]->minimumSizeHint().width());
+        int needed = (c - 1) * spacing;
+        for (int w : column) needed += w;
+        if (needed <= width) return c;
+    }
     return 1;
 }
 

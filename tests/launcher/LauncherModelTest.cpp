@@ -11,9 +11,9 @@ const KeyCombo kHyperA{0, KeyCombo::hyper};
 const KeyCombo kHyperB{11, KeyCombo::hyper};
 const KeyCombo kFnQ{12, KeyCombo::fn};
 
-class LauncherTest : public ModelFixture {
+class LauncherModelTest : public ModelFixture {
 public:
-    LauncherTest() {
+    LauncherModelTest() {
         for (const char* name : {"One", "Two", "Three", "Other"}) installApp("com.example." + std::string(name), name);
     }
     std::string front() const { return desktop.workspace.frontmostBundleID().value_or(""); }
@@ -35,7 +35,7 @@ struct PressCase {
     const char* opened;          // "" for nothing
 };
 
-TEST_F(LauncherTest, PressCountsChooseTheirEntry) {
+TEST_F(LauncherModelTest, PressCountsChooseTheirEntry) {
     const PressCase cases[] = {
         {"single alone", {TapKind::single}, 1, "com.example.One"},
         {"double wins at the second press", {TapKind::single, TapKind::double_}, 2, "com.example.Two"},
@@ -61,7 +61,7 @@ TEST_F(LauncherTest, PressCountsChooseTheirEntry) {
     }
 }
 
-TEST_F(LauncherTest, DoubleOpensAtOnceAndSingleWaitsForTheInterval) {
+TEST_F(LauncherModelTest, DoubleOpensAtOnceAndSingleWaitsForTheInterval) {
     AppModel& m = make();
     m.entries.set({entry("One", kHyperA, TapKind::single), entry("Two", kHyperA, TapKind::double_)});
     m.pressed(kHyperA);
@@ -71,7 +71,7 @@ TEST_F(LauncherTest, DoubleOpensAtOnceAndSingleWaitsForTheInterval) {
     EXPECT_EQ(front(), "com.example.One");
 }
 
-TEST_F(LauncherTest, AnotherKeyFiresThePendingOneAtOnce) {
+TEST_F(LauncherModelTest, AnotherKeyFiresThePendingOneAtOnce) {
     AppModel& m = make();
     m.entries.set({entry("One", kHyperA, TapKind::single), entry("Two", kHyperA, TapKind::double_),
                    entry("Other", kHyperB, TapKind::single)});
@@ -86,7 +86,7 @@ TEST_F(LauncherTest, AnotherKeyFiresThePendingOneAtOnce) {
     EXPECT_TRUE(oneRuns);
 }
 
-TEST_F(LauncherTest, AnExcludedFrontApplicationIsNeitherRegisteredNorChosen) {
+TEST_F(LauncherModelTest, AnExcludedFrontApplicationIsNeitherRegisteredNorChosen) {
     desktop.workspace.launchNow("com.example.Other", true);
     AppModel& m = loaded();
     LaunchEntry excluded = entry("One", kHyperA);
@@ -100,46 +100,46 @@ TEST_F(LauncherTest, AnExcludedFrontApplicationIsNeitherRegisteredNorChosen) {
 
 struct WarningCase {
     const char* name;
-    std::function<void(LauncherTest&, LaunchEntry&)> setUp;
+    std::function<void(LauncherModelTest&, LaunchEntry&)> setUp;
     const char* warning;   // "" for none
 };
 
-TEST_F(LauncherTest, WarningsComeInTheirOrder) {
+TEST_F(LauncherModelTest, WarningsComeInTheirOrder) {
     const WarningCase cases[] = {
         {"no application wins over everything",
-         [](LauncherTest&, LaunchEntry& e) {
+         [](LauncherModelTest&, LaunchEntry& e) {
              e.appPath = "/nowhere/Gone.app";
              e.bundleID = "com.example.Gone";
              e.key.reset();
          },
          "この Mac にアプリが見つかりません"},
-        {"no key", [](LauncherTest&, LaunchEntry& e) { e.key.reset(); }, "キーが決まっていません"},
+        {"no key", [](LauncherModelTest&, LaunchEntry& e) { e.key.reset(); }, "キーが決まっていません"},
         {"duplicate before system",
-         [](LauncherTest& t, LaunchEntry& e) {
+         [](LauncherModelTest& t, LaunchEntry& e) {
              t.model->systemCombos.set({*e.key});
              t.model->entries.set({e, t.entry("Two", e.key)});
          },
          "同じキーの割り当てがほかにもあります"},
-        {"system", [](LauncherTest& t, LaunchEntry& e) { t.model->systemCombos.set({*e.key}); },
+        {"system", [](LauncherModelTest& t, LaunchEntry& e) { t.model->systemCombos.set({*e.key}); },
          "macOS のショートカットと同じキーです"},
-        {"fn letter", [](LauncherTest&, LaunchEntry& e) { e.key = kFnQ; }, "macOS の fn のショートカットと同じキーです"},
+        {"fn letter", [](LauncherModelTest&, LaunchEntry& e) { e.key = kFnQ; }, "macOS の fn のショートカットと同じキーです"},
         {"fn with shift needs the permission",
-         [](LauncherTest& t, LaunchEntry& e) {
+         [](LauncherModelTest& t, LaunchEntry& e) {
              e.key = KeyCombo{12, KeyCombo::fn | KeyCombo::shift};
              t.model->failedCombos.set({*e.key});
              t.model->axTrusted.set(false);
          },
          "fn を使うキーには、アクセシビリティの許可が必要です"},
-        {"not registered", [](LauncherTest& t, LaunchEntry& e) { t.model->failedCombos.set({*e.key}); },
+        {"not registered", [](LauncherModelTest& t, LaunchEntry& e) { t.model->failedCombos.set({*e.key}); },
          "このキーを登録できませんでした。ほかのアプリが使っている可能性があります"},
         {"not registered is quiet while paused",
-         [](LauncherTest& t, LaunchEntry& e) {
+         [](LauncherModelTest& t, LaunchEntry& e) {
              t.model->paused.set(true);
              t.model->failedCombos.set({*e.key});
          },
          ""},
         {"a disabled duplicate does not count",
-         [](LauncherTest& t, LaunchEntry& e) {
+         [](LauncherModelTest& t, LaunchEntry& e) {
              LaunchEntry off = t.entry("Two", e.key);
              off.enabled = false;
              t.model->entries.set({e, off});
@@ -156,7 +156,7 @@ TEST_F(LauncherTest, WarningsComeInTheirOrder) {
     }
 }
 
-TEST_F(LauncherTest, AFailedLaunchBeepsNoticesAndPostsTheFailure) {
+TEST_F(LauncherModelTest, AFailedLaunchBeepsNoticesAndPostsTheFailure) {
     AppModel& m = make();
     LaunchEntry gone = entry("Gone", kHyperA);
     m.entries.set({gone});
@@ -168,7 +168,7 @@ TEST_F(LauncherTest, AFailedLaunchBeepsNoticesAndPostsTheFailure) {
     EXPECT_EQ(failedBodies, std::vector<std::string>{text});
 }
 
-TEST_F(LauncherTest, StepsWithoutThePermissionMarkItMissingAndFail) {
+TEST_F(LauncherModelTest, StepsWithoutThePermissionMarkItMissingAndFail) {
     desktop.permissions.set(platform::Permission::accessibility, false);
     AppModel& m = make();
     m.axTrusted.set(true);
@@ -182,7 +182,7 @@ TEST_F(LauncherTest, StepsWithoutThePermissionMarkItMissingAndFail) {
     EXPECT_EQ(failedBodies.size(), 1u);
 }
 
-TEST_F(LauncherTest, APermissionGrantedLaterRegistersTheFnKeysWithinOnePoll) {
+TEST_F(LauncherModelTest, APermissionGrantedLaterRegistersTheFnKeysWithinOnePoll) {
     desktop.permissions.set(platform::Permission::accessibility, false);
     AppModel& m = loaded();
     const KeyCombo fnA{0, KeyCombo::fn | KeyCombo::control};
@@ -198,7 +198,7 @@ TEST_F(LauncherTest, APermissionGrantedLaterRegistersTheFnKeysWithinOnePoll) {
     EXPECT_TRUE(tap->hasTap());
 }
 
-TEST_F(LauncherTest, RecordingTakesEveryKeyAwayAndLeavesCapsLockAlone) {
+TEST_F(LauncherModelTest, RecordingTakesEveryKeyAwayAndLeavesCapsLockAlone) {
     RemapRule caps = keyRule(57, 53);
     AppModel& m = loaded();
     m.rules.set({caps});
@@ -213,7 +213,7 @@ TEST_F(LauncherTest, RecordingTakesEveryKeyAwayAndLeavesCapsLockAlone) {
     EXPECT_EQ(tap->ruleCount(), 1u);
 }
 
-TEST_F(LauncherTest, CapsLockIsMappedOnlyWhileTheTapRuns) {
+TEST_F(LauncherModelTest, CapsLockIsMappedOnlyWhileTheTapRuns) {
     AppModel& m = loaded();
     desktop.refuseTaps = true;
     m.rules.set({keyRule(57, 53)});
@@ -229,7 +229,7 @@ TEST_F(LauncherTest, CapsLockIsMappedOnlyWhileTheTapRuns) {
     EXPECT_FALSE(m.usesCaps());
 }
 
-TEST_F(LauncherTest, AfterAWakeTheMappingIsAppliedAgainOnlyOverTheTapsRules) {
+TEST_F(LauncherModelTest, AfterAWakeTheMappingIsAppliedAgainOnlyOverTheTapsRules) {
     AppModel& m = loaded();
     m.rules.set({keyRule(57, 53)});
     auto hidutilCalls = [this] {
@@ -249,7 +249,7 @@ TEST_F(LauncherTest, AfterAWakeTheMappingIsAppliedAgainOnlyOverTheTapsRules) {
     EXPECT_FALSE(caps->applied);
 }
 
-TEST_F(LauncherTest, EditsUndoAndRedoUnderTheirNamesAndSaveEachTime) {
+TEST_F(LauncherModelTest, EditsUndoAndRedoUnderTheirNamesAndSaveEachTime) {
     AppModel& m = loaded();
     LaunchEntry one = entry("One", kHyperA);
     m.upsert(one);
@@ -278,7 +278,7 @@ TEST_F(LauncherTest, EditsUndoAndRedoUnderTheirNamesAndSaveEachTime) {
     EXPECT_TRUE(m.entries.get().empty());
 }
 
-TEST_F(LauncherTest, TheScreenshotSampleWritesNothingAndRegistersNothing) {
+TEST_F(LauncherModelTest, TheScreenshotSampleWritesNothingAndRegistersNothing) {
     AppModel& m = make();
     m.loadSample({entry("One", kHyperA)});
     m.upsert(entry("Two", kHyperB));

@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace varnok {
 
@@ -86,11 +87,18 @@ GrowingText* StepFieldsBuild::textField(const std::string& placeholder, int line
     t->setFont(UIType::body());
     faintPlaceholder(t);
     inputFocusRing(t);
-    QObject::connect(t, &QPlainTextEdit::textChanged, t, [this, t, member] {
+    // The field also says it changed when it is laid out again before it holds the step's text (a
+    // new font): only a field once filled from the step writes back, or the text would be lost.
+    auto filled = std::make_shared<bool>(false);
+    QObject::connect(t, &QPlainTextEdit::textChanged, t, [this, t, member, filled] {
+        if (!*filled) return;
         const std::string text = t->toPlainText().toStdString();
         edit([&](MacroStep& st) { st.*member = text; });
     });
-    refresher([t, member](const MacroStep& st, const StepRoot&) { setText(t, st.*member); });
+    refresher([t, member, filled](const MacroStep& st, const StepRoot&) {
+        setText(t, st.*member);
+        *filled = true;
+    });
     return t;
 }
 

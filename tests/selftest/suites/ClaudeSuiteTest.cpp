@@ -13,7 +13,7 @@ const char* const kArgumentsTitle =
     "Claude Code に頼む: Torvenさんの設定・フック・MCP を読まず、読めるのはデータのフォルダ・書けるのは下書きのフォルダだけ（説明は読むだけ。シェルは渡さない）";
 
 TEST_F(ClaudeSuite, BothChecksPassWithTheirTitles) {
-    d.services.env.set("XDG_RUNTIME_DIR", "/run/user/1000");
+    d.services.files.setRuntimeFolder(std::filesystem::path("/run/user/1000"));
     SelfTest::claudeTests(*runner);
     EXPECT_TRUE(allPassed());
     EXPECT_EQ(titles(), (std::vector<std::string>{
@@ -35,7 +35,8 @@ TEST_F(ClaudeSuite, AWorkFolderInsideTheHomeFolderFailsTheArgumentCheck) {
     };
     for (const Case& c : cases) {
         runner->lines.clear();
-        d.services.env.set("XDG_RUNTIME_DIR", c.runtime);
+        d.services.files.setRuntimeFolder(c.runtime.empty() ? std::nullopt
+                                                            : std::optional<std::filesystem::path>(c.runtime));
         SelfTest::claudeTests(*runner);
         const auto line = find(kArgumentsTitle);
         ASSERT_TRUE(line);
