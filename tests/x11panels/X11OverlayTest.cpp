@@ -220,61 +220,6 @@ bool viewable(xcb_window_t w) {
     return on;
 }
 
-TEST_P(X11Overlay, TheOverlaysTheWindowManagerStacksShowOnEveryWorkspace) {
-    auto& x = XServer::get();
-    const auto count = x.property32(x.root, "_NET_NUMBER_OF_DESKTOPS");
-    ASSERT_FALSE(count.empty());
-    ASSERT_GE(count[0], 2u);
-    const auto active = x.property32(x.root, "_NET_ACTIVE_WINDOW");
-    ASSERT_FALSE(active.empty());
-    const xcb_window_t probe = active[0];
-    const auto present = [](PresentAction a) {
-        RemapTarget t = RemapTarget::make(RemapTargetKind::present);
-        t.present = a;
-        return t;
-    };
-    rig_->core->model().rules.set({RemapRule::make(true, std::uint32_t(K::f5), 0, RemapTrigger::press, present(PresentAction::draw)),
-                                   RemapRule::make(true, std::uint32_t(K::f6), 0, RemapTrigger::press, present(PresentAction::whiteboard)),
-                                   RemapRule::make(true, std::uint32_t(K::f7), 0, RemapTrigger::press, present(PresentAction::timer))});
-    rig_->settle();
-    // The overlay's window while it is up: marked for every workspace as the manager keeps it, and
-    // still shown once the manager has hidden the probe for the next workspace.
-    const auto onEveryWorkspace = [&](const char* what, const std::function<bool(QWidget&)>& is) {
-        QWidget* window = nullptr;
-        for (int i = 0; i < 2000 && !window; ++i) {
-            QCoreApplication::processEvents();
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && is(*w) && viewable(xcb_window_t(w->winId()))) window = w;
-        }
-        ASSERT_NE(window, nullptr) << what;
-        const auto id = xcb_window_t(window->winId());
-        EXPECT_EQ(x.property32(id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0xFFFFFFFFu}) << what;
-        ASSERT_TRUE(showWorkspace(1)) << what;
-        bool hidden = false;
-        for (int i = 0; i < 2000 && !(hidden = !viewable(probe)); ++i) QCoreApplication::processEvents();
-        EXPECT_TRUE(hidden) << what << ": the probe stays on its own workspace";
-        EXPECT_TRUE(viewable(id)) << what;
-        ASSERT_TRUE(showWorkspace(0)) << what;
-    };
-    play("p:f5");
-    onEveryWorkspace("drawing", [](QWidget& w) { return dynamic_cast<DrawPanel*>(&w) != nullptr; });
-    play("p:f5");
-    play("p:f6");
-    onEveryWorkspace("whiteboard", [](QWidget& w) { return dynamic_cast<DrawPanel*>(&w) != nullptr; });
-    play("p:f6");
-    {
-        QtSnapPanel preview(QtSnapPanel::Style::preview, [] { return 600.0; }, [] { return true; });
-        preview.show(platform::Rect{0, 0, 400, 600});
-        onEveryWorkspace("snap preview", [](QWidget& w) { return w.windowTitle() == "SnapPreview"; });
-        preview.show(std::nullopt);
-    }
-    play("p:f7");
-    onEveryWorkspace("break timer", [](QWidget& w) { return dynamic_cast<TimerPanel*>(&w) != nullptr; });
-    play("p:f7");
-    // The stopped timer's panel goes while the own-window list it is in still stands.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 // One of the program's own windows, counting the presses that reach it.
 class OwnWindow : public QWidget {
 public:
@@ -381,6 +326,72 @@ TEST_P(X11Overlay, TheCursorHighlightsRingIsOnScreenOverTheApplication) {
     EXPECT_EQ(row.front(), pixelOf(kProbeColour));
     EXPECT_EQ(row.back(), pixelOf(kProbeColour));
     cursor.stop();
+}
+
+// Last of the cases over one server: its workspace switches leave the next probe elsewhere.
+TEST_P(X11Overlay, TheOverlaysTheWindowManagerStacksShowOnEveryWorkspace) {
+    auto& x = XServer::get();
+    const auto count = x.property32(x.root, "_NET_NUMBER_OF_DESKTOPS");
+    ASSERT_FALSE(count.empty());
+    ASSERT_GE(count[0], 2u);
+    const auto active = x.property32(x.root, "_NET_ACTIVE_WINDOW");
+    ASSERT_FALSE(active.empty());
+    const xcb_window_t probe = active[0];
+    const auto present = [](PresentAction a) {
+        RemapTarget t = RemapTarget::make(RemapTargetKind::present);
+        t.present = a;
+        return t;
+    };
+    rig_->core->model().rules.set({RemapRule::make(true, std::uint32_t(K::f5), 0, RemapTrigger::press, present(PresentAction::draw)),
+                                   RemapRule::make(true, std::uint32_t(K::f6), 0, RemapTrigger::press, present(PresentAction::whiteboard)),
+                                   RemapRule::make(true, std::uint32_t(K::f7), 0, RemapTrigger::press, present(PresentAction::timer))});
+    rig_->settle();
+    // The overlay's window while it is up: marked for every workspace as the manager keeps it, and
+    // still shown once the manager has hidden the probe for the next workspace.
+    const auto onEveryWorkspace = [&](const char* what, const std::function<bool(QWidget&)>& is) {
+        QWidget* window = nullptr;
+        for (int i = 0; i < 2000 && !window; ++i) {
+            QCoreApplication::processEvents();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && is(*w) && viewable(xcb_window_t(w->winId()))) window = w;
+        }
+        ASSERT_NE(window, nullptr) << what;
+        const auto id = xcb_window_t(window->winId());
+        EXPECT_EQ(x.property32(id, "_NET_WM_DESKTOP"), std::vector<std::uint32_t>{0xFFFFFFFFu}) << what;
+        ASSERT_TRUE(showWorkspace(1)) << what;
+        bool hidden = false;
+        for (int i = 0; i < 2000 && !(hidden = !viewable(probe)); ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(hidden) << what << ": the probe stays on its own workspace";
+        EXPECT_TRUE(viewable(id)) << what;
+        ASSERT_TRUE(showWorkspace(0)) << what;
+    };
+    play("p:f5");
+    onEveryWorkspace("drawing", [](QWidget& w) { return dynamic_cast<DrawPanel*>(&w) != nullptr; });
+    play("p:f5");
+    play("p:f6");
+    onEveryWorkspace("whiteboard", [](QWidget& w) { return dynamic_cast<DrawPanel*>(&w) != nullptr; });
+    play("p:f6");
+    {
+        QtSnapPanel preview(QtSnapPanel::Style::preview, [] { return 600.0; }, [] { return true; });
+        preview.show(platform::Rect{0, 0, 400, 600});
+        onEveryWorkspace("snap preview", [](QWidget& w) { return w.windowTitle() == "SnapPreview"; });
+        preview.show(std::nullopt);
+    }
+    play("p:f7");
+    onEveryWorkspace("break timer", [](QWidget& w) { return dynamic_cast<TimerPanel*>(&w) != nullptr; });
+    play("p:f7");
+    // The stopped timer's panel goes while the own-window list it is in still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next case reads the probe's pixels: no tool's window of this one is left over it.
+    const auto toolShown = [] {
+        const auto tops = QApplication::topLevelWidgets();
+        return std::any_of(tops.begin(), tops.end(), [](QWidget* w) {
+            return w->isVisible() && (dynamic_cast<DrawPanel*>(w) || dynamic_cast<TimerPanel*>(w));
+        });
+    };
+    for (int i = 0; i < 2000 && (toolShown() || !viewable(probe)); ++i) QCoreApplication::processEvents();
+    EXPECT_FALSE(toolShown());
+    EXPECT_TRUE(viewable(probe));
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, X11Overlay,
