@@ -9,8 +9,8 @@
 namespace varnok::testing {
 namespace {
 
-constexpr const char* ruleDraft = R"({"rules":[{"key":"f6","do":{"kind":"text","text":"こんにちは"}}]})";
-constexpr const char* paletteDraft = R"({"palettes":[{"name":"挨拶","items":[{"title":"朝","text":"おはよう"}]}]})";
+constexpr const char* greetingRuleDraft = R"({"rules":[{"key":"f6","do":{"kind":"text","text":"こんにちは"}}]})";
+constexpr const char* greetingPaletteDraft = R"({"palettes":[{"name":"挨拶","items":[{"title":"朝","text":"おはよう"}]}]})";
 
 class DraftModelTest : public ModelFixture {
 public:
@@ -57,7 +57,7 @@ TEST_F(DraftModelTest, NewDraftsAreAnnouncedOnceAndChangedOnesCheckedAgain) {
 }
 
 TEST_F(DraftModelTest, AdoptingASettingDraftArchivesItThenMergesOnce) {
-    write(settingDrafts() / "挨拶.json", ruleDraft);
+    write(settingDrafts() / "挨拶.json", greetingRuleDraft);
     loaded();
     ASSERT_EQ(model->settingDrafts.get().size(), 1u);
     EXPECT_EQ(noticeText(), "Claude Code から設定の下書きが届きました（" + settingDraft().summary() + "）");
@@ -84,7 +84,7 @@ TEST_F(DraftModelTest, AdoptingASettingDraftArchivesItThenMergesOnce) {
 }
 
 TEST_F(DraftModelTest, AFailedMoveChangesNothing) {
-    write(settingDrafts() / "p.json", paletteDraft);
+    write(settingDrafts() / "p.json", greetingPaletteDraft);
     write(settingDrafts() / "入れた", "a file where the folder should be");
     loaded();
     const SettingDraft draft = settingDraft();
@@ -99,8 +99,8 @@ TEST_F(DraftModelTest, AFailedMoveChangesNothing) {
 
 TEST_F(DraftModelTest, ADraftIsNotAdoptedOverAFileThatDidNotRead) {
     write(localFolder() / "palettes.json", "{ not palettes");
-    write(settingDrafts() / "p.json", paletteDraft);
-    write(settingDrafts() / "r.json", ruleDraft);
+    write(settingDrafts() / "p.json", greetingPaletteDraft);
+    write(settingDrafts() / "r.json", greetingRuleDraft);
     loaded();
     ASSERT_FALSE(model->palettesFileReady());
     model->adoptSettingDraft(settingDraft(0));
@@ -114,7 +114,7 @@ TEST_F(DraftModelTest, ADraftIsNotAdoptedOverAFileThatDidNotRead) {
 }
 
 TEST_F(DraftModelTest, AdoptedPalettesAreSelectedAndEntriesAreOneUndoStep) {
-    write(settingDrafts() / "p.json", paletteDraft);
+    write(settingDrafts() / "p.json", greetingPaletteDraft);
     write(settingDrafts() / "q.json", R"({"entries":[{"app":"com.example.editor","key":"ctrl+e"}]})");
     installApp("com.example.editor", "Editor");
     loaded();
@@ -129,8 +129,8 @@ TEST_F(DraftModelTest, AdoptedPalettesAreSelectedAndEntriesAreOneUndoStep) {
 }
 
 TEST_F(DraftModelTest, ShowingADraftSwitchesToAPageItTouches) {
-    write(settingDrafts() / "a.json", paletteDraft);
-    write(settingDrafts() / "b.json", ruleDraft);
+    write(settingDrafts() / "a.json", greetingPaletteDraft);
+    write(settingDrafts() / "b.json", greetingRuleDraft);
     make();
     model->feature.set(Feature::macro);
     model->load();
@@ -153,7 +153,7 @@ TEST_F(DraftModelTest, ShowingADraftSwitchesToAPageItTouches) {
 }
 
 TEST_F(DraftModelTest, DiscardingArchivesAndAFailedDiscardKeepsTheReview) {
-    write(settingDrafts() / "a.json", ruleDraft);
+    write(settingDrafts() / "a.json", greetingRuleDraft);
     loaded();
     const SettingDraft draft = settingDraft();
     model->reviewingDraft.set(draft);
