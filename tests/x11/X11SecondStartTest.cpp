@@ -40,7 +40,8 @@ protected:
     pid_t start() {
         const std::string root = folder_.path().string();
         started_.push_back(spawn({VARNOK_BINARY},
-                                 {"DISPLAY=" + XServer::get().display, "QT_QPA_PLATFORM=xcb", "HOME=" + root + "/home",
+                                 // The tests' simulated platform is not the program's: it runs on the server.
+                                 {"DISPLAY=" + XServer::get().display, "QT_QPA_PLATFORM=xcb", "VARNOK_PLATFORM=", "HOME=" + root + "/home",
                                   "XDG_RUNTIME_DIR=" + run_.string(), "TMPDIR=" + root, "LC_ALL=C.UTF-8",
                                   "XDG_CONFIG_HOME=" + root + "/home/.config", "XDG_DATA_HOME=" + root + "/home/.local/share"}));
         return started_.back();
