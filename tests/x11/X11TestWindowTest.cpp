@@ -52,8 +52,17 @@ TEST(X11TestWindow, TheProgramAsAChildShowsTheWindowCountsPressesAndGoesWhenStop
     for (int i = 0; i < 100 && countIn(file) != "0"; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(countIn(file), "0");
 
-    // Two presses in its middle reach it.
-    const auto frame = windows->frame(*window);
+    // Two presses in its middle reach it, once the window manager has placed it for good.
+    auto frame = windows->frame(*window);
+    for (int i = 0; i < 100; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        windows->pump();
+        const auto again = windows->frame(*window);
+        if (frame && again && again->x == frame->x && again->y == frame->y && again->width == frame->width &&
+            again->height == frame->height)
+            break;
+        frame = again;
+    }
     ASSERT_TRUE(frame);
     XServer::get().pointer(int(frame->x + frame->width / 2), int(frame->y + frame->height / 2));
     for (int press = 1; press <= 2; ++press) {
