@@ -145,7 +145,8 @@ public:
 
     // Moves the macro, with the rules and palette items that run it, into the trash; undo puts it
     // back at its place.
-    void deleteMacro(const Uuid& id);
+    // By value: the id may be the list's own, which the deletion replaces.
+    void deleteMacro(Uuid id);
     // Puts a trashed macro back with its rules and items (none: at the end); undo deletes it again.
     void restoreMacro(const Uuid& id, std::optional<std::int64_t> at = std::nullopt);
     // For good: no undo.

@@ -66,7 +66,7 @@ std::vector<std::string> MacroModel::trashUnread(const fs::path& file) const {
     return it == trashUnread_.end() ? std::vector<std::string>{} : it->second;
 }
 
-void MacroModel::deleteMacro(const Uuid& id) {
+void MacroModel::deleteMacro(Uuid id) {
     std::vector<Macro> list = macros.get().toVector();
     std::vector<RemapRule> ruleList = owner_.rulesSlice().rules.get();
     std::vector<KeyPalette> paletteList = owner_.paletteSlice().palettes.get();
