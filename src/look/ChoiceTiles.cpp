@@ -1,5 +1,6 @@
 #include "look/ChoiceTiles.h"
 
+#include <QGridLayout>
 #include <QResizeEvent>
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #include "look/Binding.h"
 #include "look/OptionFace.h"
 
-#include <QGridLayout>
 #include <QWidget>
 
 #include <map>
@@ -14,6 +13,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+class QGridLayout;
 
 namespace varnok {
 

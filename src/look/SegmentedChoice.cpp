@@ -2,6 +2,8 @@
 
 #include "look/FlowLayout.h"
 
+#include <QBoxLayout>
+
 namespace varnok {
 
 SegmentedChoiceBase::SegmentedChoiceBase(QWidget* parent) : QWidget(parent) {

@@ -4,12 +4,13 @@
 #include "look/Binding.h"
 #include "look/OptionFace.h"
 
-#include <QBoxLayout>
 #include <QWidget>
 
 #include <string>
 #include <utility>
 #include <vector>
+
+class QHBoxLayout;
 
 namespace varnok {
 

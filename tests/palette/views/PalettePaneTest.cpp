@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QDropEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
