@@ -34,9 +34,9 @@ std::string readFile(const fs::path& path) {
     return out;
 }
 
-PlainFile readPlainFile(const fs::path& path) {
+PlainFile readPlainFileAt(int folder, const char* name, const fs::path& path) {
     // Non-blocking, so that a pipe put in its place cannot hold the reader.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) return {};
@@ -66,6 +66,8 @@ PlainFile readPlainFile(const fs::path& path) {
     ::close(fd);
     return out;
 }
+
+PlainFile readPlainFile(const fs::path& path) { return readPlainFileAt(AT_FDCWD, path.c_str(), path); }
 
 namespace {
 

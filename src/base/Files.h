@@ -27,6 +27,9 @@ struct PlainFile {
 };
 // Throws FileError when a plain file there cannot be read.
 PlainFile readPlainFile(const fs::path& path);
+// The same for name in the folder open as the descriptor folder (AT_FDCWD: a path); path names it
+// in errors.
+PlainFile readPlainFileAt(int folder, const char* name, const fs::path& path);
 
 // Creates the missing parent folders (folderMode), writes beside the target, flushes, then renames
 // over it. The new file keeps the permission bits of the plain file it replaces; a file that is new

@@ -121,37 +121,7 @@ HeldFolder HeldFolder::sub(std::string_view name, bool create, unsigned folderMo
 
 PlainFile HeldFolder::read(std::string_view name) const {
     requirePlainName(path_, name);
-    const fs::path path = path_ / fs::path(heldName(name));
-    // Non-blocking, so that a pipe put in its place cannot hold the reader.
-    const int fd = ::openat(fd_, heldName(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT) return {};
-        if (err == ELOOP) return {PlainFile::State::other, {}};
-        heldFail(path, err);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return {PlainFile::State::other, {}};
-    }
-    PlainFile out{PlainFile::State::read, {}};
-    constexpr std::size_t kPiece = 1 << 16;
-    for (;;) {
-        const std::size_t have = out.bytes.size();
-        out.bytes.resize(have + kPiece);
-        const ssize_t n = ::read(fd, out.bytes.data() + have, kPiece);
-        const int err = errno;
-        out.bytes.resize(have + static_cast<std::size_t>(n > 0 ? n : 0));
-        if (n < 0 && err == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            heldFail(path, err);
-        }
-        if (n == 0) break;
-    }
-    ::close(fd);
-    return out;
+    return readPlainFileAt(fd_, heldName(name).c_str(), path_ / fs::path(heldName(name)));
 }
 
 void HeldFolder::write(std::string_view name, std::string_view bytes, unsigned mode) const {
