@@ -9,6 +9,7 @@
 #include "app/views/onboarding/Onboarding.h"
 #include "app/views/onboarding/OnboardingSheet.h"
 #include "app/views/settings/SettingsWindow.h"
+#include "app/views/snapshot/SnapshotApps.h"
 #include "base/Files.h"
 #include "base/L10n.h"
 #include "keyboard/DemoSample.h"
@@ -150,14 +151,12 @@ void SnapshotRun::start() {
         return;
     }
     case Screen::appPicker: {
-        // The Linux form of the application picker over the sample's applications; "apppicker:TEXT"
-        // with a search typed.
-        const auto apps = p.apps ? p.apps->pickableApplications() : std::nullopt;
-        if (!apps) {
-            finish(Snapshot::nothingToDraw, "varnok: no applications to pick from");
-            return;
-        }
-        auto picker = std::make_unique<AppPickerDialog>(p.fileInfo, *apps, L("選択"), false);
+        // The Linux form of the application picker over the sample's applications, never this
+        // machine's, so that every machine draws the same; "apppicker:TEXT" with a search typed.
+        auto sample = std::make_shared<SnapshotApps>(p.apps, p.fileInfo);
+        const auto apps = sample->pickableApplications();
+        auto picker = std::make_unique<AppPickerDialog>(sample.get(), *apps, L("選択"), false);
+        ownData_ = std::move(sample);
         picker->setWindowModality(Qt::NonModal);
         if (mode.size() > 10) picker->search()->setText(QString::fromStdString(mode.substr(10)));
         QWidget* w = picker.get();

@@ -68,6 +68,8 @@ private:
     AppModel& model_;
     Hooks hooks_;
     std::string path_;
+    // What the shown window reads from: declared first, so it outlives the window.
+    std::shared_ptr<void> ownData_;
     std::unique_ptr<QWidget> own_;
     QPointer<QWidget> shown_;
     bool finished_ = false;
