@@ -79,8 +79,9 @@ OptionFace::OptionFace(const std::string& label, Options options, bool selected,
         noteLabel_ = new ThemeLabel(*options_.note, UIType::monoDigits(UIType::note()), Theme::sub, this);
         column->addWidget(noteLabel_);
     }
-    for (QLabel* l : {static_cast<QLabel*>(title_), static_cast<QLabel*>(noteLabel_)}) {
+    for (ThemeLabel* l : {title_, noteLabel_}) {
         if (!l) continue;
+        l->setBalanced(true);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         // The policy first: setting it afterwards would drop the height-for-width that wrapping needs.
         QSizePolicy policy(options_.fill ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Preferred);

@@ -46,6 +46,13 @@ bool insideCompoundVerb(const QString& text, qsizetype at) {
            kanji(text[at].unicode());
 }
 
+// て and で never begin a phrase: they end the word before them (開いて, ウインドウで), which the
+// phrase rules sometimes split off ("開い／ていれば").
+bool beforeEnding(const QString& text, qsizetype at) {
+    return at >= 1 && at < text.size() && japanese(text[at - 1].unicode()) &&
+           (text[at] == QChar(0x3066) || text[at] == QChar(0x3067));
+}
+
 Iterators& iterators() {
     thread_local Iterators its;
     return its;
@@ -68,7 +75,7 @@ QString joined(const QString& text) {
     its.phrase->setText(u);
     std::vector<bool> phraseBreak(std::size_t(text.size()) + 1, false);
     for (int32_t at = its.phrase->first(); at != icu::BreakIterator::DONE; at = its.phrase->next())
-        phraseBreak[std::size_t(at)] = !insideCompoundVerb(text, at);
+        phraseBreak[std::size_t(at)] = !insideCompoundVerb(text, at) && !beforeEnding(text, at);
     its.plain->setText(u);
 
     QString out;

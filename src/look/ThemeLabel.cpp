@@ -1,10 +1,16 @@
 #include "look/ThemeLabel.h"
 
+#include "base/L10n.h"
 #include "look/PhraseBreaks.h"
 #include "look/ShownText.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
@@ -23,9 +29,66 @@ ThemeLabel::ThemeLabel(const std::string& text, QFont font, ColorPair color, QWi
     themed_ = Theme::onChange([this] { applyColor(); });
 }
 
-void ThemeLabel::setText(const QString& text) { QLabel::setText(shownText(text)); }
+void ThemeLabel::setText(const QString& text) { setShown(shownText(text)); }
 
-void ThemeLabel::setText(const std::string& text) { QLabel::setText(shownText(text)); }
+void ThemeLabel::setText(const std::string& text) { setShown(shownText(text)); }
+
+void ThemeLabel::setShown(const QString& text) {
+    if (!selectable_) {
+        QLabel::setText(text);
+        return;
+    }
+    // Qt's own layout of selectable text knows no phrases: it is given the joined text.
+    given_ = text;
+    QLabel::setText(PhraseBreaks::joined(given_));
+}
+
+QString ThemeLabel::shownSource() const { return selectable_ ? given_ : QLabel::text(); }
+
+void ThemeLabel::setSelectable(Qt::TextInteractionFlags flags) {
+    const QString text = shownSource();
+    setTextInteractionFlags(flags);
+    selectable_ = wordWrap() && textFormat() == Qt::PlainText && (flags & Qt::TextSelectableByMouse);
+    setShown(text);
+}
+
+void ThemeLabel::setBalanced(bool balanced) {
+    balanced_ = balanced;
+    balancedFor_ = -1;
+    update();
+}
+
+QString ThemeLabel::selectionAsGiven() const { return selectedText().remove(PhraseBreaks::joiner); }
+
+void ThemeLabel::keyPressEvent(QKeyEvent* event) {
+    if (selectable_ && event->matches(QKeySequence::Copy) && hasSelectedText()) {
+        QGuiApplication::clipboard()->setText(selectionAsGiven());
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void ThemeLabel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    // Qt has just offered the joined selection as the primary selection: offer the text as given.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (selectable_ && hasSelectedText() && clipboard->supportsSelection())
+        clipboard->setText(selectionAsGiven(), QClipboard::Selection);
+}
+
+void ThemeLabel::contextMenuEvent(QContextMenuEvent* event) {
+    if (!selectable_) {
+        QLabel::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    QAction* copy = menu.addAction(QString::fromStdString(L("コピー")),
+                                   [this] { QGuiApplication::clipboard()->setText(selectionAsGiven()); });
+    copy->setEnabled(hasSelectedText());
+    menu.addAction(QString::fromStdString(L("すべてを選択")), [this] { setSelection(0, int(QLabel::text().size())); });
+    menu.exec(event->globalPos());
+}
 
 void ThemeLabel::setColor(ColorPair color) {
     color_ = color;
@@ -46,6 +109,7 @@ bool ThemeLabel::phrased() const {
 
 void ThemeLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) prepared_ = false;
+    if (event->type() == QEvent::ContentsRectChange) balancedFor_ = -1;
     if (event->type() == QEvent::ContentsRectChange)
         for (Height& h : heights_) h = {};
     QLabel::changeEvent(event);
@@ -58,6 +122,7 @@ void ThemeLabel::prepare() const {
     joined_ = PhraseBreaks::joined(source_);
     prepared_ = true;
     for (Height& h : heights_) h = {};
+    balancedFor_ = -1;
     oneLine_ = !joined_.contains(QChar('\n')) && !joined_.contains(QChar::LineSeparator);
     if (oneLine_) {
         natural_ = QFontMetricsF(font()).horizontalAdvance(joined_);
@@ -110,8 +175,33 @@ QSizeF ThemeLabel::laidOut(double width, QStringList* lines, QPainter* painter, 
 
 QStringList ThemeLabel::linesAt(double width) const {
     QStringList lines;
-    laidOut(width, &lines);
+    laidOut(balancedWidth(width), &lines);
     return lines;
+}
+
+double ThemeLabel::balancedWidth(double width) const {
+    if (!balanced_) return width;
+    prepare();
+    if (balancedFor_ == width) return balancedWidth_;
+    balancedFor_ = width;
+    balancedWidth_ = width;
+    if (oneLine_ && width >= natural_) return width;
+    const auto lines = [this](double w) {
+        QStringList out;
+        laidOut(w, &out);
+        return out.size();
+    };
+    const qsizetype wanted = lines(width);
+    if (wanted < 2) return width;
+    // Halving to within a pixel: a few layouts, once for each width the label is given.
+    double narrow = std::max(1.0, narrowest_), wide = width;
+    if (lines(narrow) == wanted) wide = narrow;
+    while (wide - narrow > 1) {
+        const double mid = (narrow + wide) / 2;
+        (lines(mid) == wanted ? wide : narrow) = mid;
+    }
+    balancedWidth_ = std::min(width, std::ceil(wide));
+    return balancedWidth_;
 }
 
 QSize ThemeLabel::sizeHint() const {
@@ -169,7 +259,11 @@ void ThemeLabel::paintEvent(QPaintEvent* event) {
     const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
     p.setPen(palette().color(group, foregroundRole()));
     p.setClipRect(r);
-    laidOut(r.width(), nullptr, &p, QPointF(r.left(), top));
+    const double width = balancedWidth(r.width());
+    double left = r.left();
+    if (alignment() & Qt::AlignHCenter) left += (r.width() - width) / 2;
+    else if (alignment() & Qt::AlignRight) left += r.width() - width;
+    laidOut(width, nullptr, &p, QPointF(left, top));
 }
 
 } // namespace varnok

@@ -131,7 +131,7 @@ void SettingDraftSheet::build() {
     head->addLayout(top);
     if (!draft_.note.empty()) {
         auto* note = label(draft_.note, UIType::body(), Theme::ink, header_);
-        note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        note->setSelectable(Qt::TextSelectableByMouse);
         note->setFixedWidth(sheetWidth - 2 * side);
         head->addWidget(note);
     }

@@ -2,8 +2,11 @@
 #include "look/ThemeLabel.h"
 #include "LookFixture.h"
 
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 namespace varnok {
 namespace {
@@ -92,6 +95,7 @@ TEST_F(PhraseLabels, SentencesOfTheScreensNeverBreakInsideAWord) {
         {"ダウンロードに入ったファイルを移す", {"ダウンロードに", "ファイルを"}},
         {"「よろしくお願いします。」を入力", {"よろしく", "お願いします", "入力"}},
         {"よく開く場所", {"場所"}},
+        {"アプリを開くか、開いていれば前に出します", {"開いていれば", "出します"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -114,6 +118,49 @@ TEST_F(PhraseLabels, SentencesOfTheScreensNeverBreakInsideAWord) {
     }
     EXPECT_TRUE(PhraseBreaks::joined("押し続けたら").contains(QString("し") + PhraseBreaks::joiner + "続"));
     EXPECT_FALSE(PhraseBreaks::joined("ファイルを移す").contains(QString("を") + PhraseBreaks::joiner + "移"));
+}
+
+// Selectable text (release notes, a draft's note) keeps its phrases when Qt lays it out, and a copy
+// of it holds the text as given, not the joiners.
+TEST_F(PhraseLabels, SelectableTextBreaksByPhraseAndCopiesAsGiven) {
+    const QString given = "新しいウインドウで開く機能が加わりました。";
+    ThemeLabel label(given.toStdString(), UIType::body(), Theme::ink);
+    label.setWordWrap(true);
+    label.setSelectable(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    EXPECT_EQ(label.QLabel::text(), PhraseBreaks::joined(given));
+    EXPECT_NE(label.QLabel::text(), given);
+    EXPECT_EQ(QString::fromStdString(label.text()), given);
+    label.setText(std::string("ウインドウで開きます"));
+    EXPECT_EQ(label.text(), "ウインドウで開きます");
+    EXPECT_EQ(label.QLabel::text(), PhraseBreaks::joined("ウインドウで開きます"));
+
+    label.setText(given);
+    label.setSelection(0, int(label.QLabel::text().size()));
+    ASSERT_TRUE(label.hasSelectedText());
+    QGuiApplication::clipboard()->clear();
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&label, &copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), given);
+}
+
+// A tile's wrapped title takes lines of like length: the last word does not stand alone.
+TEST_F(PhraseLabels, ABalancedLabelLeavesNoWordAloneOnItsLastLine) {
+    for (const char* text : {"ダウンロードに入ったファイルを移す", "Chrome でページを開き、ウインドウを画面の右寄りに大きく置きます"}) {
+        SCOPED_TRACE(text);
+        ThemeLabel plain(text, UIType::body(), Theme::ink);
+        plain.setWordWrap(true);
+        ThemeLabel balanced(text, UIType::body(), Theme::ink);
+        balanced.setWordWrap(true);
+        balanced.setBalanced(true);
+        // Just narrower than the whole text: plain wrapping leaves a short last line.
+        const double width = QFontMetricsF(plain.font()).horizontalAdvance(cleaned(plain.QLabel::text())) * 0.9;
+        const QStringList before = plain.linesAt(width), after = balanced.linesAt(width);
+        ASSERT_EQ(before.size(), 2);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.join(""), before.join(""));
+        EXPECT_LT(before.back().size() * 3, before.front().size());
+        EXPECT_GE(after.back().size() * 2, after.front().size()) << after.join("|").toStdString();
+    }
 }
 
 } // namespace

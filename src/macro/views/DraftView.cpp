@@ -38,7 +38,7 @@ DraftView::DraftView(const PaneServices& pane, MacroDraft draft, const MacroPane
 
     if (!draft_.note.empty()) {
         note_ = plainLabel(draft_.note, UIType::body(), Theme::ink, header, true);
-        note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        note_->setSelectable(Qt::TextSelectableByMouse);
         head->addWidget(note_);
     }
     const auto replaces = drafts_.draftReplaces(draft_);

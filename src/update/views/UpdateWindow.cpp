@@ -341,7 +341,7 @@ QWidget* UpdateView::notesBox(const Palette& p) {
     if (notes.empty()) {
         auto* l = label(*model_->notesLoaded ? L("改定履歴は、ダウンロードページで見られます。") : L("改定履歴を読み込み中…"),
                         UIType::font(13), p.sub, panel);
-        l->setTextInteractionFlags(textFlags);
+        l->setSelectable(textFlags);
         list->addWidget(l);
     }
     for (std::size_t i = 0; i < notes.size(); ++i) {
@@ -355,7 +355,7 @@ QWidget* UpdateView::notesBox(const Palette& p) {
         auto* block = new QVBoxLayout;
         block->setSpacing(4);
         auto* heading = label(model_->appName + " " + notes[i].version, UIType::font(16, QFont::DemiBold), p.ink, panel);
-        heading->setTextInteractionFlags(textFlags);
+        heading->setSelectable(textFlags);
         block->addWidget(heading);
         if (!notes[i].date.empty()) block->addWidget(label(notes[i].date, UIType::font(13), p.sub, panel));
         auto* items = new QVBoxLayout;
@@ -365,7 +365,7 @@ QWidget* UpdateView::notesBox(const Palette& p) {
             line->setSpacing(6);
             line->addWidget(label("•", UIType::font(13), p.sub, panel, false), 0, Qt::AlignTop);
             auto* text = label(item, UIType::font(13), p.ink, panel);
-            text->setTextInteractionFlags(textFlags);
+            text->setSelectable(textFlags);
             line->addWidget(text, 1);
             items->addLayout(line);
         }
@@ -446,7 +446,7 @@ void UpdateView::addContent(QVBoxLayout* into, const Palette& p) {
         lines->setSpacing(2);
         lines->addWidget(label(now.headline, UIType::font(13, QFont::DemiBold), p.danger, box));
         auto* detail = label(now.detail, UIType::font(13), p.ink, box);
-        detail->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        detail->setSelectable(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         lines->addWidget(detail);
         into->addWidget(box);
         auto* r = row();
