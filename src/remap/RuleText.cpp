@@ -140,14 +140,18 @@ std::string RemapRule::sentence(const TargetNames& names) const {
             appPhrase = appScope == AppScope::only ? L("%@%@で ", list, spacer) : L("%@%@以外で ", list, spacer);
         }
     }
+    // A full-width bracket brings its own space: one more would read as two.
     const std::string from = fromText();
+    const std::string key = appPhrase + from + (from.ends_with("）") ? "" : " ");
     switch (trigger) {
-    case RemapTrigger::hold: return L("%@%@ を押している間、%@", appPhrase, from, target.action(true, names));
+    case RemapTrigger::hold: return key + L("を押している間、") + target.action(true, names);
     case RemapTrigger::tapHold: {
         // A key name after the Japanese gets its space, as the tap's does ("押し続けたら esc を…").
         std::string held = holdTarget.action(true, names);
         if (!held.empty() && static_cast<unsigned char>(held.front()) < 0x80 && held.front() != ' ') held.insert(0, " ");
-        return L("%@%@ を短く押したら %@、押し続けたら%@", appPhrase, from, target.action(false, names), held);
+        const std::string tap = target.action(false, names);
+        const bool bracket = tap.starts_with("（") || tap.starts_with("「");
+        return key + L("を短く押したら") + (bracket ? "" : " ") + tap + L("、押し続けたら") + held;
     }
     default: break;
     }
@@ -160,7 +164,7 @@ std::string RemapRule::sentence(const TargetNames& names) const {
     case RemapTrigger::longPress: phrase = L("を%@秒押し続けたら", seconds(longPress)); break;
     default: break;
     }
-    return appPhrase + from + " " + phrase + L("、") + target.action(false, names);
+    return key + phrase + L("、") + target.action(false, names);
 }
 
 std::vector<RemapRule> RemapRule::defaults(const std::map<std::string, bool>& enabled) {

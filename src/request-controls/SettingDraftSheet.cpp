@@ -46,8 +46,9 @@ std::string entryText(const LaunchEntry& e) {
     if (!e.key) {
         keyPart = L("キーなしで");
     } else {
-        const std::string tap = e.tap == TapKind::single ? std::string() : "（" + label(e.tap) + "）";
-        keyPart = L("%@%@ で", e.key->text(), tap);
+        // A full-width bracket takes no space before "で": it would read as two.
+        keyPart = e.tap == TapKind::single ? L("%@%@ で", e.key->text(), std::string())
+                                           : L("%@（%@）で", e.key->text(), label(e.tap));
     }
     return L("%@、%@ を開く", keyPart, e.title);
 }

@@ -262,7 +262,7 @@ TEST_F(RequestControlsTest, TheSheetCountsLauncherRows) {
     SettingDraftSheet sheet(model, d, nullptr);
     const auto texts = sheet.bodyTexts();
     EXPECT_EQ(texts, (std::vector<std::string>{"ランチャー", "3件", single.key->text() + " で、A を開く",
-                                               twice.key->text() + "（" + label(TapKind::double_) + "） で、A を開く",
+                                               twice.key->text() + "（" + label(TapKind::double_) + "）で、A を開く",
                                                "キーなしで、A を開く"}));
     EXPECT_TRUE(sheet.adoptButton()->isEnabled());
 }
