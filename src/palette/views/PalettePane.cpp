@@ -382,12 +382,14 @@ void PalettePane::openSnapshotSheet() {
 
 PaletteRow::PaletteRow(PalettePane& pane, const KeyPalette& palette, bool selected, QWidget* parent)
     : QWidget(parent), pane_(pane), palette_(palette), id_(palette.id), selected_(selected) {
-    row_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    row_ = new QHBoxLayout(this);
     row_->setContentsMargins(10, 8, 10, 8);
     row_->setSpacing(8);
     QFont font = selected ? UIType::bodyBold() : UIType::body();
+    // A name too wide for its line wraps beside the keys, which keep their width.
     name_ = wrapped(palette.name, font, selected ? Theme::accent : Theme::ink, this);
     row_->addWidget(name_, 1);
+    row_->addSpacing(4);
     tail_ = new QWidget(this);
     auto* tail = new QHBoxLayout(tail_);
     tail->setContentsMargins(0, 0, 0, 0);
@@ -404,19 +406,6 @@ PaletteRow::PaletteRow(PalettePane& pane, const KeyPalette& palette, bool select
     row_->addWidget(tail_, 0, Qt::AlignRight | Qt::AlignVCenter);
     setAccessibleName(QString::fromStdString(L("%@、%@件、%@", palette.name, std::to_string(palette.count()), keys_)));
     setCursor(Qt::PointingHandCursor);
-}
-
-bool PaletteRow::nameOnOwnLine() const { return row_->direction() == QBoxLayout::TopToBottom; }
-
-void PaletteRow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // A name that does not fit on one line beside the keys takes the row's first line to itself, so
-    // that it breaks only where it is wider than the whole row.
-    const int room = event->size().width() - 20 - 12 - tail_->sizeHint().width();
-    const bool own = QFontMetrics(name_->font()).horizontalAdvance(name_->QLabel::text()) > room;
-    if (own == nameOnOwnLine()) return;
-    row_->setDirection(own ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    row_->setAlignment(tail_, own ? Qt::AlignRight : (Qt::AlignRight | Qt::AlignVCenter));
 }
 
 std::string PaletteRow::nameText() const { return name_->text(); }

@@ -23,7 +23,7 @@
 #include <vector>
 
 class QCheckBox;
-class QBoxLayout;
+class QHBoxLayout;
 class QMenu;
 class QScrollArea;
 class QVBoxLayout;
@@ -155,14 +155,11 @@ public:
     // The key cap's text, or "キーなし".
     std::string keysText() const;
     std::string countText() const;
-    // A name too wide for the line beside the keys stands on a line of its own above them.
-    bool nameOnOwnLine() const;
     void fillMenu(QMenu& menu);
     void click();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -171,7 +168,7 @@ private:
     KeyPalette palette_;
     Uuid id_;
     bool selected_;
-    QBoxLayout* row_;
+    QHBoxLayout* row_;
     ThemeLabel* name_;
     QWidget* tail_;
     std::string keys_;

@@ -3,6 +3,7 @@
 // name sheet's two uses; then the item list: its head, rows, menus and drag reordering.
 
 #include "base/L10n.h"
+#include "key-controls/SourceKeyRecorder.h"
 #include "look/ActionButton.h"
 #include "request-controls/AddSettingButton.h"
 #include "look/ChoiceTiles.h"
@@ -122,18 +123,33 @@ TEST_F(PalettePaneTest, KeysCountsAndAccessibilityOfTheRows) {
     EXPECT_EQ(PalettePane::deleteTitle(keyed), "パレット「文章」を削除しますか？");
 }
 
-TEST_F(PalettePaneTest, ANameTooWideBesideItsKeysTakesALineOfItsOwn) {
+TEST_F(PalettePaneTest, ANameTooWideBesideItsKeysWrapsBesideThem) {
     KeyPalette shortName = KeyPalette::make("文章"), wide = KeyPalette::make("よく開く場所");
     model.palettes.set({shortName, wide});
-    model.rules.set({paletteRule(wide.id, 35, SideMod::lopt | SideMod::lcmd)});
+    model.rules.set({paletteRule(shortName.id, 35, SideMod::lopt | SideMod::lcmd),
+                     paletteRule(wide.id, 35, SideMod::lopt | SideMod::lcmd)});
     PalettePane& p = openPane();
-    EXPECT_FALSE(row(p, 0)->nameOnOwnLine());
-    ASSERT_TRUE(row(p, 1)->nameOnOwnLine());
-    // The name's one line is whole: nothing of it wraps.
+    for (std::size_t i : {0, 1}) {
+        SCOPED_TRACE(i);
+        PaletteRow* r = row(p, i);
+        const ThemeLabel* name = r->findChild<ThemeLabel*>();
+        const KeyText* keys = nullptr;
+        for (QWidget* w : r->findChildren<QWidget*>())
+            if (!keys) keys = dynamic_cast<const KeyText*>(w);
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(keys, nullptr);
+        // The keys keep their width and stay on the name's row, to its right and within the row.
+        EXPECT_EQ(keys->width(), keys->sizeHint().width());
+        const QRect cap(keys->mapTo(r, QPoint(0, 0)), keys->size());
+        EXPECT_GE(cap.left(), name->geometry().right());
+        EXPECT_LE(cap.right(), r->width());
+        EXPECT_LT(cap.top(), name->geometry().bottom());
+        EXPECT_GT(cap.bottom(), name->geometry().top());
+    }
+    // The long name wraps between its phrases, whole in its row.
     const ThemeLabel* name = row(p, 1)->findChild<ThemeLabel*>();
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->height(), name->heightForWidth(10000));
-    EXPECT_GT(row(p, 1)->height(), row(p, 0)->height());
+    EXPECT_EQ(name->linesAt(name->contentsRect().width()), (QStringList{"よく開く", "場所"}));
+    EXPECT_EQ(name->height(), name->heightForWidth(name->width()));
 }
 
 TEST_F(PalettePaneTest, DeletingPalettesMovesTheSelectionAndTakesTheirKeys) {
