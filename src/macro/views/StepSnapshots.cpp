@@ -153,6 +153,8 @@ void draw(Core& core, const std::string& mode, const std::function<void(int)>& f
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     // Cards nested deeper than the column holds scroll sideways in the editor: drawn whole here.
     if (ground.minimumSizeHint().width() > ground.width()) ground.setFixedWidth(ground.minimumSizeHint().width());
+    // The height the window's column gives these cards at this width, not the one of their hints.
+    if (ground.hasHeightForWidth()) ground.setFixedHeight(ground.heightForWidth(ground.width()));
     finish(drawn(core, ground));
 }
 
