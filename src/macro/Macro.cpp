@@ -55,11 +55,13 @@ std::string lowered(std::string_view s) { return toLowerFull(s); }
 } // namespace
 
 bool macsMatch(const std::vector<std::string>& macs, std::string_view machine) {
-    const std::string m = lowered(machine);
+    // Most macros name no Mac: the case folding, the costly part, waits for an entry to compare.
+    std::optional<std::string> m;
     for (const std::string& entry : macs) {
         if (entry.empty()) continue;
         if (entry == machine) return true;
-        if (m.find(lowered(entry)) != std::string::npos) return true;
+        if (!m) m = lowered(machine);
+        if (m->find(lowered(entry)) != std::string::npos) return true;
     }
     return false;
 }

@@ -315,7 +315,8 @@ void MacroTriggerCenter::tick(TimePoint now) {
     for (const Macro& m : *macros_) {
         if (m.offHere(s_.machine)) continue;
         for (const MacroTrigger& t : m.triggers) {
-            if (t.kind != Kind::time || !t.applies(s_.machine) || !t.matches(day)) continue;
+            // The minute first: it turns away nearly every trigger at once.
+            if (t.kind != Kind::time || !t.matches(day) || !t.applies(s_.machine)) continue;
             auto& last = fired_[t.id];
             if (last == key) continue;
             // The minute counts as used even while paused.

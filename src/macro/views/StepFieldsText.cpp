@@ -90,9 +90,10 @@ void StepFieldsBuild::editTextFields() {
     auto* replace = new QWidget(parent());
     auto* row = fieldRow(6);
     replace->setLayout(row);
-    row->addWidget(plainField(L("探す文字"), &MacroStep::find), 1);
+    // The replacement's longer hint takes the wider share, so that it shows whole in a narrow column.
+    row->addWidget(plainField(L("探す文字"), &MacroStep::find), 2);
     row->addWidget(new ThemedIcon("arrow_forward", 16, false, Theme::sub, parent()));
-    row->addWidget(plainField(L("置き換える文字（空なら消す）"), &MacroStep::replace), 1);
+    row->addWidget(plainField(L("置き換える文字（空なら消す）"), &MacroStep::replace), 3);
     column->addWidget(replace);
     refresher([replace](const MacroStep& st, const StepRoot&) {
         const bool on = st.mode == "replace";
