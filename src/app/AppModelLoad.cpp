@@ -240,7 +240,7 @@ void AppModel::startPolling() {
 
 void AppModel::pollTick() {
     if (const bool now = trusted(); axTrusted.get() != now) axTrusted.set(now);
-    if (rulesOn() > 0) refreshKarabiner();
+    if (anyRuleOn()) refreshKarabiner();
     if (!dryRun_) {
         refreshDrafts();
         refreshSettingDrafts(false);

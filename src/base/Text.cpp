@@ -98,6 +98,13 @@ std::string toUpperFull(std::string_view s) {
 }
 
 std::string toLowerFull(std::string_view s) {
+    // ASCII lowers the same in every locale: no ICU for the common case.
+    if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string out(s);
+        for (char& c : out)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return out;
+    }
     icu::UnicodeString us = u(s);
     us.toLower(icu::Locale::getRoot());
     return utf8(us);

@@ -98,6 +98,11 @@ void AbbrWatch::configure(Abbrs pairs) {
                      [](const auto& a, const auto& b) { return characters(a.first) > characters(b.first); });
     abbrs_ = std::move(pairs);
     if (abbrs_.empty()) return stop();
+    heal();
+}
+
+void AbbrWatch::heal() {
+    if (abbrs_.empty()) return;
     if (tap_) {
         tap_->setEnabled(true);
         return;

@@ -53,6 +53,8 @@ public:
 
     // Longest first, equally long ones in the order given; starts, re-enables or (empty) stops the tap.
     void configure(Abbrs pairs);
+    // The tap again where it was turned off or never made (no permission then): the pairs stay.
+    void heal();
     void stop();
     bool tapping() const { return bool(tap_); }
     const Abbrs& abbrs() const { return abbrs_; }

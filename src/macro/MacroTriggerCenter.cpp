@@ -194,7 +194,8 @@ void MacroTriggerCenter::heal() {
         std::error_code ec;
         if (std::filesystem::exists(path, ec)) watch(path);
     }
-    abbr_.configure(abbrPairs());
+    // The pairs change only with the list, which configures them again.
+    abbr_.heal();
 }
 
 std::vector<std::pair<std::string, Uuid>> MacroTriggerCenter::abbrPairs() const {

@@ -169,6 +169,10 @@ int RulesModel::rulesOn() const {
     return static_cast<int>(std::count_if(rules.get().begin(), rules.get().end(), [](const RemapRule& r) { return r.enabled; }));
 }
 
+bool RulesModel::anyRuleOn() const {
+    return std::any_of(rules.get().begin(), rules.get().end(), [](const RemapRule& r) { return r.enabled; });
+}
+
 std::vector<RemapGroup> RulesModel::remapGroups(std::optional<RemapSection> section) const {
     // One group an application, whichever form of its id each rule holds: the first form names it.
     std::map<std::string, std::pair<std::string, std::string>> names;

@@ -63,6 +63,8 @@ public:
     Published<bool> karabinerRunning;                          // every assignment, no effect
 
     int rulesOn() const;
+    // Whether any rule is on, without counting them all (the 3 s poll asks).
+    bool anyRuleOn() const;
     std::vector<RemapGroup> remapGroups(std::optional<RemapSection> section = std::nullopt) const;
     std::vector<RemapRule> rulesIn(const RemapGroup& group) const;
     std::vector<RemapRule> rulesIn(const RemapGroup& group, std::optional<RemapSection> section) const;
