@@ -38,6 +38,8 @@ namespace varnok {
 namespace {
 
 constexpr int columnSpacing = 14, fromMinimum = 130, triggerMinimum = 70, warnWidth = 16, arrowWidth = 16;
+// Between a target and its condition on one line.
+constexpr int targetConditionGap = 10;
 
 // One rule or run of heading rules: the seven cells, and the line under them.
 class RuleRow : public QWidget {
@@ -180,7 +182,7 @@ protected:
     }
 
 private:
-    static constexpr int gap = 10;
+    static constexpr int gap = targetConditionGap;
     struct Shape {
         QRect to, condition;
         int height = 0;
@@ -310,9 +312,11 @@ void RemapRuleList::refresh() {
     const bool none = list.empty() && parts_.empty();
     rows_.clear();
     items_.clear();
-    auto addRows = [this](std::vector<RemapRow> rows, bool conditions) {
+    std::vector<bool> withConditions;
+    auto addRows = [this, &withConditions](std::vector<RemapRow> rows, bool conditions) {
         for (RemapRow& row : rows) {
             items_.push_back({false, rows_.size(), conditions});
+            withConditions.push_back(conditions);
             RowView v;
             v.row = std::move(row);
             rows_.push_back(std::move(v));
@@ -337,15 +341,19 @@ void RemapRuleList::refresh() {
     const int fromCap = QFontMetrics(body).averageCharWidth() * 80;
     fromHint_ = fromMinimum;
     triggerWidth_ = triggerMinimum;
-    toMinimum_ = 0;
-    for (const RowView& v : rows_) {
+    toWanted_ = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const RowView& v = rows_[i];
         const auto& rules = v.row.rules;
         const bool one = v.row.kind == RemapRow::Kind::one;
         fromTexts_.push_back(one ? texts_.of(rules.front()).from : RemapListing::fromText(v.row));
         toTexts_.push_back(one ? texts_.of(rules.front()).to : RemapListing::toText(v.row));
         fromHint_ = std::max(fromHint_, std::min(bodyWidth(fromTexts_.back()), fromCap));
         triggerWidth_ = std::max(triggerWidth_, smallWidth(texts_.of(rules.front()).trigger));
-        toMinimum_ = std::max(toMinimum_, std::min(bodyWidth(toTexts_.back()), 140));
+        int to = bodyWidth(toTexts_.back());
+        if (withConditions[i])
+            if (const auto& c = texts_.of(rules.front()).condition) to += targetConditionGap + smallWidth(*c);
+        toWanted_ = std::max(toWanted_, to);
     }
     fitColumns();
 
@@ -401,14 +409,17 @@ bool RemapRuleList::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Where the list is too narrow for every source on one line, the sources wrap before the targets
-// go below their least width.
+// The targets come first: the sources take no more than their widest text, and where the list has
+// no room for the widest target on one line (up to two thirds of what the two share), no more than
+// their least; the targets take the rest and wrap in it.
 void RemapRuleList::fitColumns() {
     const int checkWidth = ThemeCheckBox("").sizeHint().width();
     const int editWidth = ActionButton(L("編集"), ActionKind::small).sizeHint().width();
     const int room = lazy_->width() - 8;
     const int others = checkWidth + triggerWidth_ + arrowWidth + warnWidth + editWidth + 6 * columnSpacing;
-    const int width = std::clamp(room - others - toMinimum_, fromMinimum, std::max(fromMinimum, fromHint_));
+    const int shared = room - others;
+    const int targets = std::min(toWanted_, shared * 2 / 3);
+    const int width = std::clamp(shared - targets, fromMinimum, std::max(fromMinimum, fromHint_));
     if (width == fromWidth_) return;
     fromWidth_ = width;
     for (std::size_t i = 0; i < items_.size(); ++i)

@@ -256,6 +256,40 @@ TEST_F(RemapPagesTest, TheSourceIsNeverCutAndTheConditionSitsOnTheTargetsBaselin
     }
 }
 
+// In the 1100 window with the sidebar open (the page beside it 850 wide), the sources keep their
+// least width and wrap, and the targets take the rest of the row.
+TEST_F(RemapPagesTest, TheTargetsTakeTheRowsRestBesideTheSources) {
+    const std::uint64_t four = SideMod::lctrl | SideMod::lopt | SideMod::lshift | SideMod::lcmd;
+    RemapRule text = keyRule(2, four);
+    text.target = RemapTarget::make(RemapTargetKind::text);
+    text.target.text = "よろしくお願いします。";
+    RemapRule menu = keyRule(3, four);
+    menu.target = RemapTarget::make(RemapTargetKind::menu);
+    menu.target.menu = {"フォーマット", "フォント", "太字"};
+    model.rules.set({text, menu});
+    RemapPane page(views(), RemapSection::shortcut);
+    page.resize(850, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    auto* list = dynamic_cast<RemapRuleList*>(page.ruleView());
+    ASSERT_NE(list, nullptr);
+    const auto& rows = list->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.to->text());
+        EXPECT_EQ(row.from->width(), 130) << "the least width, wrapping";
+        // The target's cell reaches the warning's column: nothing of the row is left unused.
+        QWidget* cell = row.to->parentWidget();
+        const int edge = row.edit->parentWidget()->x() - 14 - 16 - 14;
+        EXPECT_EQ(cell->x() + cell->width(), edge);
+    }
+    auto lines = [](ThemeLabel* label) { return label->linesAt(label->contentsRect().width()).size(); };
+    EXPECT_EQ(rows[0].to->text(), "「よろしくお願いします。」を入力");
+    EXPECT_EQ(lines(rows[0].to), 2u);
+    EXPECT_EQ(rows[1].to->text(), "メニューの「フォーマット」の「フォント」の「太字」");
+    EXPECT_LE(lines(rows[1].to), 4u);
+}
+
 // A condition keeps its one line at its own width and is never drawn over the target: beside it on
 // its first baseline where the row has room, under it where it has not; rows of one line keep one
 // height.
