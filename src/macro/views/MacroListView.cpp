@@ -407,7 +407,11 @@ int MacroListView::lay(int width) const {
     if (!layoutDirty_ && width == laidWidth_) return total_;
     const int inner = std::max(0, width - 2 * margin);
     const auto [bandTop, bandBottom] = measuredBand();
-    const int oneLine = std::max(QFontMetrics(rowTitleFont(false)).height(), 18) + 2 * rowPadY;
+    // Laid out as a title is, which gives a line more than the font's height.
+    if (oneLine_ <= 0)
+        oneLine_ = std::max(QFontMetrics(rowTitleFont(false)).boundingRect(QRect(0, 0, 1 << 20, 100000), rowTitleFlags, "Ag").height(), 18) +
+                   2 * rowPadY;
+    const int oneLine = oneLine_;
     int y = margin;
     bool first = true;
     for (Row* r : shown()) {
@@ -527,6 +531,7 @@ void MacroListView::resizeEvent(QResizeEvent* event) {
 void MacroListView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         for (auto& r : rows_) r->measuredWidth_ = r->titleWidth_ = -1;
+        oneLine_ = 0;
         layoutDirty_ = true;
         relayout();
     }

@@ -174,6 +174,7 @@ private:
     Row* current_ = nullptr;
     bool focusShown_ = false;   // reached by the keyboard: the current row wears the ring
     QScrollArea* followed_ = nullptr;
+    mutable int oneLine_ = 0;   // a row of one line, as rows not measured count
 };
 
 } // namespace varnok
