@@ -41,6 +41,9 @@ constexpr int columnSpacing = 14, fromMinimum = 130, triggerMinimum = 70, warnWi
 // Between a target and its condition on one line.
 constexpr int targetConditionGap = 10;
 
+// Six characters: a target is never narrower, where its text is not.
+int leastTargetWidth(const QFont& font) { return QFontMetrics(font).horizontalAdvance(QString(6, QChar(0x3042))); }
+
 // One rule or run of heading rules: the seven cells, and the line under them.
 class RuleRow : public QWidget {
 public:
@@ -165,7 +168,7 @@ public:
     // Never squeezed below a target of a few characters: the source column gives way first. One
     // line high, as a wrapping label's least size is: the height comes with the width given.
     QSize minimumSizeHint() const override {
-        const int w = std::min(to_->sizeHint().width(), 140) + margins_.left() + margins_.right();
+        const int w = std::min(to_->sizeHint().width(), leastTargetWidth(to_->font())) + margins_.left() + margins_.right();
         return {w, to_->minimumSizeHint().height() + margins_.top() + margins_.bottom()};
     }
 
@@ -204,7 +207,7 @@ private:
         // The smaller type starts lower by the ascents' difference, so the baselines meet.
         const int drop = std::max(0, QFontMetrics(to_->font()).ascent() - QFontMetrics(condition_->font()).ascent());
         const int side = inner - badge - gap;
-        const int least = std::min(to_->sizeHint().width(), QFontMetrics(to_->font()).horizontalAdvance(QString(6, QChar(0x3042))));
+        const int least = std::min(to_->sizeHint().width(), leastTargetWidth(to_->font()));
         if (side >= least) {
             const int toWidth = std::min(side, to_->sizeHint().width());
             s.to = QRect(left, top, toWidth, to_->heightForWidth(toWidth));
@@ -355,7 +358,8 @@ void RemapRuleList::refresh() {
             if (const auto& c = texts_.of(rules.front()).condition) to += targetConditionGap + smallWidth(*c);
         toWanted_ = std::max(toWanted_, to);
     }
-    fitColumns();
+    // The rows made so far are of the list before: the new ones are made at the new width.
+    fitColumns(false);
 
     ++generation_;
     LazyRows::Rows rows;
@@ -405,23 +409,28 @@ std::size_t RemapRuleList::madeRowCount() const {
 }
 
 bool RemapRuleList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lazy_ && event->type() == QEvent::Resize) fitColumns();
+    if (watched == lazy_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) fitColumns(true);
     return QWidget::eventFilter(watched, event);
 }
 
 // The targets come first: the sources take no more than their widest text, and where the list has
 // no room for the widest target on one line (up to two thirds of what the two share), no more than
-// their least; the targets take the rest and wrap in it.
-void RemapRuleList::fitColumns() {
+// their least; the targets take the rest and wrap in it. Only a list too narrow for that least
+// beside six characters of target makes the sources narrower still.
+void RemapRuleList::fitColumns(bool madeRows) {
     const int checkWidth = ThemeCheckBox("").sizeHint().width();
     const int editWidth = ActionButton(L("編集"), ActionKind::small).sizeHint().width();
     const int room = lazy_->width() - 8;
     const int others = checkWidth + triggerWidth_ + arrowWidth + warnWidth + editWidth + 6 * columnSpacing;
     const int shared = room - others;
     const int targets = std::min(toWanted_, shared * 2 / 3);
-    const int width = std::clamp(shared - targets, fromMinimum, std::max(fromMinimum, fromHint_));
+    // Not shown yet, the list has no width of its own to fit.
+    const int lowest = !lazy_->isVisible() ? fromMinimum
+                                           : std::clamp(shared - std::min(toWanted_, leastTargetWidth(UIType::body())), 1, fromMinimum);
+    const int width = std::clamp(shared - targets, lowest, std::max(fromMinimum, fromHint_));
     if (width == fromWidth_) return;
     fromWidth_ = width;
+    if (!madeRows) return;
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (QWidget* w = lazy_->madeRow(i); w && !items_[i].header) {
             auto* row = static_cast<RuleRow*>(w);
@@ -478,7 +487,7 @@ QWidget* RemapRuleList::makeRow(std::size_t index, bool conditions) {
     v.from->setContentsMargins(cellMargins);
     // Never cut: where the row has no room for the whole source on one line, it wraps between keys.
     v.from->setWordWrap(true);
-    v.from->setFixedWidth(std::max(fromWidth_, fromMinimum));
+    v.from->setFixedWidth(fromWidth_);
     line->addWidget(v.from, 0, Qt::AlignTop | Qt::AlignLeft);
     menuOnRightClick(v.from, show);
 

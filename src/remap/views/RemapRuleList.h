@@ -82,7 +82,8 @@ private:
     void refresh();
     QWidget* makeItem(std::size_t item);
     QWidget* makeRow(std::size_t index, bool conditions);
-    void fitColumns();
+    // madeRows: the rows made are of this list, and take the new width.
+    void fitColumns(bool madeRows);
 
     RemapServices s_;
     const RuleTexts& texts_;

@@ -257,7 +257,8 @@ TEST_F(RemapPagesTest, TheSourceIsNeverCutAndTheConditionSitsOnTheTargetsBaselin
 }
 
 // In the 1100 window with the sidebar open (the page beside it 850 wide), the sources keep their
-// least width and wrap, and the targets take the rest of the row.
+// least width and wrap, and the targets take the rest of the row; at the page's least width the
+// sources give way below theirs rather than any cell lying over another.
 TEST_F(RemapPagesTest, TheTargetsTakeTheRowsRestBesideTheSources) {
     const std::uint64_t four = SideMod::lctrl | SideMod::lopt | SideMod::lshift | SideMod::lcmd;
     RemapRule text = keyRule(2, four);
@@ -288,6 +289,23 @@ TEST_F(RemapPagesTest, TheTargetsTakeTheRowsRestBesideTheSources) {
     EXPECT_EQ(lines(rows[0].to), 2u);
     EXPECT_EQ(rows[1].to->text(), "メニューの「フォーマット」の「フォント」の「太字」");
     EXPECT_LE(lines(rows[1].to), 4u);
+
+    page.resize(730, 700);
+    QCoreApplication::processEvents();
+    for (const auto& row : list->rows()) {
+        SCOPED_TRACE(row.to->text());
+        QWidget* rowWidget = row.to->parentWidget()->parentWidget();
+        std::vector<QRect> cells;
+        for (QWidget* cell : {static_cast<QWidget*>(row.check->parentWidget()), static_cast<QWidget*>(row.from),
+                              static_cast<QWidget*>(row.trigger), row.to->parentWidget(), row.edit->parentWidget()}) {
+            EXPECT_EQ(cell->parentWidget(), rowWidget);
+            cells.push_back(cell->geometry());
+        }
+        for (std::size_t i = 1; i < cells.size(); ++i) EXPECT_GT(cells[i].left(), cells[i - 1].right()) << i;
+        EXPECT_LE(cells.back().right(), rowWidget->width());
+        EXPECT_GE(row.to->width(), QFontMetrics(row.to->font()).horizontalAdvance(QString(6, QChar(0x3042))));
+        EXPECT_GE(row.from->height(), row.from->heightForWidth(row.from->width()));
+    }
 }
 
 // A condition keeps its one line at its own width and is never drawn over the target: beside it on
