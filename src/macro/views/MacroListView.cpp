@@ -465,7 +465,23 @@ void MacroListView::viewMoved() {
                 break;
             }
     }
+    // The first row in view stays where it shows while the rows above it take their heights.
+    const Row* anchor = nullptr;
+    int anchorTop = 0;
+    if (followed_ && layoutDirty_ && laidWidth_ == width()) {
+        const auto& rows = shown();
+        auto it = std::lower_bound(rows.begin(), rows.end(), -y(), [](const Row* r, int y) { return r->top_ + r->height_ <= y; });
+        if (it != rows.end()) {
+            anchor = *it;
+            anchorTop = anchor->top_;
+        }
+    }
     relayout();
+    if (!anchor || anchor->top_ == anchorTop) return;
+    // The scroll area learns the new height at once, so that the bar reaches the new place.
+    if (followed_->widgetResizable()) resize(width(), std::max(total_, followed_->viewport()->height()));
+    QScrollBar* bar = followed_->verticalScrollBar();
+    bar->setValue(bar->value() + anchor->top_ - anchorTop);
 }
 
 bool MacroListView::eventFilter(QObject* watched, QEvent* event) {

@@ -419,6 +419,29 @@ TEST_F(MacroListRows, RowsFarOutOfViewTakeTheirHeightWhenScrolledTo) {
     EXPECT_TRUE(QRect(QPoint(0, -view.y()), scroll->viewport()->size()).contains(list().trashRow()->geometry()));
 }
 
+// Scrolled up towards a long name not measured yet, the rows in view stay where they show while it
+// takes its height above them.
+TEST_F(MacroListRows, RowsInViewStayPutWhileRowsAboveTakeTheirHeight) {
+    std::vector<Macro> macros;
+    for (int i = 0; i < 400; ++i) macros.push_back(named("Macro " + std::to_string(i)));
+    macros[200].name = std::string(40, 'x') + " " + std::string(40, 'y');
+    model.macros.set(macros);
+    build();
+    MacroListView& view = *list().view();
+    auto* scroll = qobject_cast<QScrollArea*>(view.parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    MacroListRow* longName = list().row(macros[200].id);
+    MacroListRow* below = list().row(macros[205].id);
+    const int oneLine = longName->geometry().height();
+    bar->setValue(below->geometry().top());
+    settle();
+    EXPECT_GT(longName->geometry().height(), oneLine) << "measured a screen before it shows";
+    EXPECT_EQ(below->geometry().top() + view.y(), 0) << "still at the top of the view";
+}
+
 TEST_F(MacroListRows, MouseClicksReachRowsAndTheHeadersButtons) {
     Macro a = named("A", "連絡"), b = named("B");
     model.macros.set({a, b});
