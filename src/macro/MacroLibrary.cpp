@@ -35,9 +35,26 @@ std::vector<std::string> terms(std::string_view query) {
 
 namespace {
 
-// Case folding, with ASCII text (most summaries) folded without ICU.
+// True when the text holds only ASCII and characters from U+3000 to U+9FFF (kana, CJK punctuation
+// and ideographs), which have no case: only its ASCII letters fold.
+bool foldsAsAscii(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead < 0xE3 || lead > 0xE9 || i + 2 >= text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80 ||
+            (static_cast<unsigned char>(text[i + 2]) & 0xC0) != 0x80)
+            return false;
+        i += 3;
+    }
+    return true;
+}
+
+// Case folding, with ASCII and Japanese text (most names and summaries) folded without ICU.
 std::string searchFolded(std::string_view text) {
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (foldsAsAscii(text)) {
         std::string out(text);
         for (char& c : out)
             if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -107,6 +107,17 @@ TEST(MacroLibrary, AccentsCountAndCaseDoesNot) {
     EXPECT_EQ(namesOf(MacroLibrary::sections(macros, "menu")), "[] Café Menu;");
 }
 
+// Japanese beside ASCII folds only the ASCII letters; letters of other scripts and of full width
+// fold as ever.
+TEST(MacroLibrary, CaseFoldsInEveryScript) {
+    const std::vector<Macro> macros{grouped("Weekly メモ", ""), grouped("ＰＤＦの請求書", ""), grouped("ΣΟΦΊΑ 宛", ""),
+                                    grouped("STRASSE 通り", ""), grouped("Straße", "")};
+    EXPECT_EQ(namesOf(MacroLibrary::sections(macros, "weekly メ")), "[] Weekly メモ;");
+    EXPECT_EQ(namesOf(MacroLibrary::sections(macros, "ｐｄｆ")), "[] ＰＤＦの請求書;");
+    EXPECT_EQ(namesOf(MacroLibrary::sections(macros, "σοφία")), "[] ΣΟΦΊΑ 宛;");
+    EXPECT_EQ(namesOf(MacroLibrary::sections(macros, "strasse")), "[] STRASSE 通り Straße;");
+}
+
 TEST(MacroLibrary, RenamingAGroup) {
     const std::vector<Macro> macros{grouped("a", "経理"), grouped("b", "連絡"), grouped("c", "経理"), grouped("d", "")};
     auto groupsAfter = [&](const std::string& from, const std::string& to) {

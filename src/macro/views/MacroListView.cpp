@@ -15,9 +15,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
+#include <limits>
 #include <unordered_map>
 
 namespace varnok {
@@ -271,6 +273,13 @@ int MacroListRow::measure(int width) const {
     return height_;
 }
 
+int MacroListRow::guess(int width, int oneLine) const {
+    if (width == measuredWidth_) return height_;
+    // The other kinds are few, and measured at once.
+    if (kind_ != Kind::macro && kind_ != Kind::draft) return measure(width);
+    return height_ > 0 ? height_ : oneLine;
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 MacroListView::MacroListView(QWidget* parent) : QWidget(parent) {
@@ -385,16 +394,34 @@ const std::vector<MacroListRow*>& MacroListView::shown() const {
     return shown_;
 }
 
+std::pair<int, int> MacroListView::measuredBand() const {
+    const QWidget* viewport = parentWidget();
+    const auto* scroll = viewport ? qobject_cast<const QScrollArea*>(viewport->parentWidget()) : nullptr;
+    if (!scroll || scroll->widget() != this) return {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+    const int screen = std::max(1, viewport->height());
+    const int top = -y();
+    return {top - screen, top + 2 * screen};
+}
+
 int MacroListView::lay(int width) const {
     if (!layoutDirty_ && width == laidWidth_) return total_;
     const int inner = std::max(0, width - 2 * margin);
+    const auto [bandTop, bandBottom] = measuredBand();
+    // Laid out as a title is, which gives a line more than the font's height.
+    if (oneLine_ <= 0)
+        oneLine_ = std::max(QFontMetrics(rowTitleFont(false)).boundingRect(QRect(0, 0, 1 << 20, 100000), rowTitleFlags, "Ag").height(), 18) +
+                   2 * rowPadY;
+    const int oneLine = oneLine_;
     int y = margin;
     bool first = true;
     for (Row* r : shown()) {
         if (!first) y += spacing;
         y += r->gapBefore_;
         r->top_ = y;
-        y += r->measure(inner);
+        int h = r->guess(inner, oneLine);
+        if (y < bandBottom && y + h > bandTop) h = r->measure(inner);
+        else r->height_ = h;
+        y += h;
         first = false;
     }
     total_ = y + margin;
@@ -423,6 +450,59 @@ void MacroListView::relayout() {
         QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&reordered);
     }
+}
+
+void MacroListView::viewMoved() {
+    if (!isVisible()) return;
+    if (!layoutDirty_ && laidWidth_ == width()) {
+        const auto [top, bottom] = measuredBand();
+        const int inner = std::max(0, laidWidth_ - 2 * margin);
+        const auto& rows = shown();
+        auto it = std::lower_bound(rows.begin(), rows.end(), top, [](const Row* r, int y) { return r->top_ + r->height_ <= y; });
+        for (; it != rows.end() && (*it)->top_ < bottom; ++it)
+            if ((*it)->measuredWidth_ != inner) {
+                layoutDirty_ = true;
+                break;
+            }
+    }
+    // The first row in view stays where it shows while the rows above it take their heights.
+    const Row* anchor = nullptr;
+    int anchorTop = 0;
+    if (followed_ && layoutDirty_ && laidWidth_ == width()) {
+        const auto& rows = shown();
+        auto it = std::lower_bound(rows.begin(), rows.end(), -y(), [](const Row* r, int y) { return r->top_ + r->height_ <= y; });
+        if (it != rows.end()) {
+            anchor = *it;
+            anchorTop = anchor->top_;
+        }
+    }
+    relayout();
+    if (!anchor || anchor->top_ == anchorTop) return;
+    // The scroll area learns the new height at once, so that the bar reaches the new place.
+    if (followed_->widgetResizable()) resize(width(), std::max(total_, followed_->viewport()->height()));
+    QScrollBar* bar = followed_->verticalScrollBar();
+    bar->setValue(bar->value() + anchor->top_ - anchorTop);
+}
+
+bool MacroListView::eventFilter(QObject* watched, QEvent* event) {
+    if (followed_ && watched == followed_->viewport() && event->type() == QEvent::Resize) viewMoved();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MacroListView::follow() {
+    QWidget* viewport = parentWidget();
+    auto* scroll = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+    if (scroll && scroll->widget() != this) scroll = nullptr;
+    if (scroll == followed_) return;
+    if (followed_) {
+        disconnect(followed_->verticalScrollBar(), nullptr, this, nullptr);
+        followed_->viewport()->removeEventFilter(this);
+    }
+    followed_ = scroll;
+    if (!followed_) return;
+    connect(followed_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewMoved(); });
+    connect(followed_, &QObject::destroyed, this, [this] { followed_ = nullptr; });
+    followed_->viewport()->installEventFilter(this);
 }
 
 MacroListRow* MacroListView::rowAt(QPoint at) const {
@@ -467,6 +547,7 @@ void MacroListView::resizeEvent(QResizeEvent* event) {
 void MacroListView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         for (auto& r : rows_) r->measuredWidth_ = r->titleWidth_ = -1;
+        oneLine_ = 0;
         layoutDirty_ = true;
         relayout();
     }
@@ -549,7 +630,11 @@ void MacroListView::paintEvent(QPaintEvent* event) {
 }
 
 bool MacroListView::event(QEvent* event) {
-    if (event->type() == QEvent::Show) relayout();
+    if (event->type() == QEvent::Show) {
+        follow();
+        relayout();
+    }
+    if (event->type() == QEvent::ParentChange) follow();
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (Row* r = rowAt(help->pos()))
@@ -614,10 +699,15 @@ void MacroListView::step(int by) {
     at = std::clamp<std::ptrdiff_t>(at + by, 0, std::ptrdiff_t(rows.size()) - 1);
     Row* next = rows[std::size_t(at)];
     focusShown_ = true;
-    const QRect g = next->geometry();
+    QRect g = next->geometry();
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
             scroll->ensureVisible(g.center().x(), g.center().y(), 0, g.height() / 2 + margin);
+            // The rows scrolled to are measured then, and may have moved it.
+            if (next->geometry() != g) {
+                g = next->geometry();
+                scroll->ensureVisible(g.center().x(), g.center().y(), 0, g.height() / 2 + margin);
+            }
             break;
         }
     if (next == current_) return update(g);

@@ -1,8 +1,9 @@
 #pragma once
 // The macro list's column as one painted widget. Its rows are plain records kept by the list (by
 // macro id, draft file and group); showing, hiding or reordering them only moves numbers, and a
-// row whose face changed is drawn again alone. Only the rows in view are painted, so a search
-// over a thousand macros costs one pass over their heights. Texts are drawn as plain text.
+// row whose face changed is drawn again alone. Only the rows in view are painted, and only those
+// and a screen around them measured, so a search over ten thousand macros costs one pass over
+// their heights. Texts are drawn as plain text.
 
 #include "look/Theme.h"
 
@@ -14,9 +15,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAccessibleInterface;
+class QScrollArea;
 
 namespace varnok {
 
@@ -66,6 +69,9 @@ private:
     friend class MacroListView;
     MacroListRow(MacroListView& view, Kind kind) : view_(view), kind_(kind) {}
     int measure(int width) const;
+    // The height without laying its title out: the one measured last, at whatever width, or one
+    // line for a title not measured yet.
+    int guess(int width, int oneLine) const;
 
     MacroListView& view_;
     Kind kind_;
@@ -126,6 +132,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -139,8 +146,15 @@ protected:
 private:
     friend class MacroListRow;
     friend class MacroListAccessible;
-    // Places the shown rows for the width; the total height.
+    // Places the shown rows for the width; the total height. Only the rows in the scroll area's
+    // view and a screen around it are measured; the others keep the height they had, a title not
+    // measured yet one line, until scrolled to.
     int lay(int width) const;
+    // The band of this view's coordinates whose rows are measured; all of it outside a scroll area.
+    std::pair<int, int> measuredBand() const;
+    // The scroll area's view moved or grew: rows not measured may have come into it.
+    void viewMoved();
+    void follow();
     void paintRow(class QPainter& painter, const Row& row) const;
     std::optional<std::size_t> buttonAt(const Row& row, QPoint at) const;
     void step(int by);
@@ -159,6 +173,8 @@ private:
     std::optional<std::size_t> pressedButton_;
     Row* current_ = nullptr;
     bool focusShown_ = false;   // reached by the keyboard: the current row wears the ring
+    QScrollArea* followed_ = nullptr;
+    mutable int oneLine_ = 0;   // a row of one line, as rows not measured count
 };
 
 } // namespace varnok

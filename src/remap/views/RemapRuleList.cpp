@@ -38,6 +38,11 @@ namespace varnok {
 namespace {
 
 constexpr int columnSpacing = 14, fromMinimum = 130, triggerMinimum = 70, warnWidth = 16, arrowWidth = 16;
+// Between a target and its condition on one line.
+constexpr int targetConditionGap = 10;
+
+// Six characters: a target is never narrower, where its text is not.
+int leastTargetWidth(const QFont& font) { return QFontMetrics(font).horizontalAdvance(QString(6, QChar(0x3042))); }
 
 // One rule or run of heading rules: the seven cells, and the line under them.
 class RuleRow : public QWidget {
@@ -163,7 +168,7 @@ public:
     // Never squeezed below a target of a few characters: the source column gives way first. One
     // line high, as a wrapping label's least size is: the height comes with the width given.
     QSize minimumSizeHint() const override {
-        const int w = std::min(to_->sizeHint().width(), 140) + margins_.left() + margins_.right();
+        const int w = std::min(to_->sizeHint().width(), leastTargetWidth(to_->font())) + margins_.left() + margins_.right();
         return {w, to_->minimumSizeHint().height() + margins_.top() + margins_.bottom()};
     }
 
@@ -180,7 +185,7 @@ protected:
     }
 
 private:
-    static constexpr int gap = 10;
+    static constexpr int gap = targetConditionGap;
     struct Shape {
         QRect to, condition;
         int height = 0;
@@ -202,7 +207,7 @@ private:
         // The smaller type starts lower by the ascents' difference, so the baselines meet.
         const int drop = std::max(0, QFontMetrics(to_->font()).ascent() - QFontMetrics(condition_->font()).ascent());
         const int side = inner - badge - gap;
-        const int least = std::min(to_->sizeHint().width(), QFontMetrics(to_->font()).horizontalAdvance(QString(6, QChar(0x3042))));
+        const int least = std::min(to_->sizeHint().width(), leastTargetWidth(to_->font()));
         if (side >= least) {
             const int toWidth = std::min(side, to_->sizeHint().width());
             s.to = QRect(left, top, toWidth, to_->heightForWidth(toWidth));
@@ -310,9 +315,11 @@ void RemapRuleList::refresh() {
     const bool none = list.empty() && parts_.empty();
     rows_.clear();
     items_.clear();
-    auto addRows = [this](std::vector<RemapRow> rows, bool conditions) {
+    std::vector<bool> withConditions;
+    auto addRows = [this, &withConditions](std::vector<RemapRow> rows, bool conditions) {
         for (RemapRow& row : rows) {
             items_.push_back({false, rows_.size(), conditions});
+            withConditions.push_back(conditions);
             RowView v;
             v.row = std::move(row);
             rows_.push_back(std::move(v));
@@ -337,17 +344,22 @@ void RemapRuleList::refresh() {
     const int fromCap = QFontMetrics(body).averageCharWidth() * 80;
     fromHint_ = fromMinimum;
     triggerWidth_ = triggerMinimum;
-    toMinimum_ = 0;
-    for (const RowView& v : rows_) {
+    toWanted_ = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const RowView& v = rows_[i];
         const auto& rules = v.row.rules;
         const bool one = v.row.kind == RemapRow::Kind::one;
         fromTexts_.push_back(one ? texts_.of(rules.front()).from : RemapListing::fromText(v.row));
         toTexts_.push_back(one ? texts_.of(rules.front()).to : RemapListing::toText(v.row));
         fromHint_ = std::max(fromHint_, std::min(bodyWidth(fromTexts_.back()), fromCap));
         triggerWidth_ = std::max(triggerWidth_, smallWidth(texts_.of(rules.front()).trigger));
-        toMinimum_ = std::max(toMinimum_, std::min(bodyWidth(toTexts_.back()), 140));
+        int to = bodyWidth(toTexts_.back());
+        if (withConditions[i])
+            if (const auto& c = texts_.of(rules.front()).condition) to += targetConditionGap + smallWidth(*c);
+        toWanted_ = std::max(toWanted_, to);
     }
-    fitColumns();
+    // The rows made so far are of the list before: the new ones are made at the new width.
+    fitColumns(false);
 
     ++generation_;
     LazyRows::Rows rows;
@@ -397,20 +409,28 @@ std::size_t RemapRuleList::madeRowCount() const {
 }
 
 bool RemapRuleList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lazy_ && event->type() == QEvent::Resize) fitColumns();
+    if (watched == lazy_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) fitColumns(true);
     return QWidget::eventFilter(watched, event);
 }
 
-// Where the list is too narrow for every source on one line, the sources wrap before the targets
-// go below their least width.
-void RemapRuleList::fitColumns() {
+// The targets come first: the sources take no more than their widest text, and where the list has
+// no room for the widest target on one line (up to two thirds of what the two share), no more than
+// their least; the targets take the rest and wrap in it. Only a list too narrow for that least
+// beside six characters of target makes the sources narrower still.
+void RemapRuleList::fitColumns(bool madeRows) {
     const int checkWidth = ThemeCheckBox("").sizeHint().width();
     const int editWidth = ActionButton(L("編集"), ActionKind::small).sizeHint().width();
     const int room = lazy_->width() - 8;
     const int others = checkWidth + triggerWidth_ + arrowWidth + warnWidth + editWidth + 6 * columnSpacing;
-    const int width = std::clamp(room - others - toMinimum_, fromMinimum, std::max(fromMinimum, fromHint_));
+    const int shared = room - others;
+    const int targets = std::min(toWanted_, shared * 2 / 3);
+    // Not shown yet, the list has no width of its own to fit.
+    const int lowest = !lazy_->isVisible() ? fromMinimum
+                                           : std::clamp(shared - std::min(toWanted_, leastTargetWidth(UIType::body())), 1, fromMinimum);
+    const int width = std::clamp(shared - targets, lowest, std::max(fromMinimum, fromHint_));
     if (width == fromWidth_) return;
     fromWidth_ = width;
+    if (!madeRows) return;
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (QWidget* w = lazy_->madeRow(i); w && !items_[i].header) {
             auto* row = static_cast<RuleRow*>(w);
@@ -467,7 +487,7 @@ QWidget* RemapRuleList::makeRow(std::size_t index, bool conditions) {
     v.from->setContentsMargins(cellMargins);
     // Never cut: where the row has no room for the whole source on one line, it wraps between keys.
     v.from->setWordWrap(true);
-    v.from->setFixedWidth(std::max(fromWidth_, fromMinimum));
+    v.from->setFixedWidth(fromWidth_);
     line->addWidget(v.from, 0, Qt::AlignTop | Qt::AlignLeft);
     menuOnRightClick(v.from, show);
 

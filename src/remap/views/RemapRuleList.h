@@ -82,7 +82,8 @@ private:
     void refresh();
     QWidget* makeItem(std::size_t item);
     QWidget* makeRow(std::size_t index, bool conditions);
-    void fitColumns();
+    // madeRows: the rows made are of this list, and take the new width.
+    void fitColumns(bool madeRows);
 
     RemapServices s_;
     const RuleTexts& texts_;
@@ -99,7 +100,9 @@ private:
     std::vector<Item> items_;
     mutable std::vector<RowView> rows_;
     std::vector<std::string> fromTexts_, toTexts_;
-    int fromHint_ = 0, triggerWidth_ = 0, toMinimum_ = 0, fromWidth_ = 0;
+    int fromHint_ = 0, triggerWidth_ = 0, fromWidth_ = 0;
+    // The widest target with its condition on one line.
+    int toWanted_ = 0;
     std::uint64_t generation_ = 0;
     std::vector<Subscription> watches_;
 };

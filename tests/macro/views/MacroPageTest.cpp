@@ -393,6 +393,55 @@ TEST_F(MacroListRows, RowsStackByTheColumnsSpacingAndLongNamesWrap) {
     EXPECT_EQ(list().trashRow()->geometry().top(), list().noHits()->geometry().bottom() + 1 + 10);
 }
 
+// Rows far below the view count as one line until scrolled to; then they take their own height,
+// the rows under them follow, and the column ends with its last row.
+TEST_F(MacroListRows, RowsFarOutOfViewTakeTheirHeightWhenScrolledTo) {
+    std::vector<Macro> macros;
+    for (int i = 0; i < 400; ++i) macros.push_back(named("Macro " + std::to_string(i)));
+    macros[380].name = std::string(40, 'x') + " " + std::string(40, 'y');
+    model.macros.set(macros);
+    build();
+    MacroListView& view = *list().view();
+    auto* scroll = qobject_cast<QScrollArea*>(view.parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    MacroListRow* far = list().row(macros[380].id);
+    MacroListRow* next = list().row(macros[381].id);
+    const int oneLine = list().row(macros[0].id)->geometry().height();
+    EXPECT_EQ(far->geometry().height(), oneLine) << "not measured while far out of view";
+    scroll->verticalScrollBar()->setValue(far->geometry().top());
+    settle();
+    EXPECT_GT(far->geometry().height(), oneLine) << "its two lines, once in view";
+    EXPECT_EQ(next->geometry().top(), far->geometry().bottom() + 1 + 4);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_EQ(view.height(), list().trashRow()->geometry().bottom() + 1 + 12);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), view.height() - scroll->viewport()->height());
+    EXPECT_TRUE(QRect(QPoint(0, -view.y()), scroll->viewport()->size()).contains(list().trashRow()->geometry()));
+}
+
+// Scrolled up towards a long name not measured yet, the rows in view stay where they show while it
+// takes its height above them.
+TEST_F(MacroListRows, RowsInViewStayPutWhileRowsAboveTakeTheirHeight) {
+    std::vector<Macro> macros;
+    for (int i = 0; i < 400; ++i) macros.push_back(named("Macro " + std::to_string(i)));
+    macros[200].name = std::string(40, 'x') + " " + std::string(40, 'y');
+    model.macros.set(macros);
+    build();
+    MacroListView& view = *list().view();
+    auto* scroll = qobject_cast<QScrollArea*>(view.parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    MacroListRow* longName = list().row(macros[200].id);
+    MacroListRow* below = list().row(macros[205].id);
+    const int oneLine = longName->geometry().height();
+    bar->setValue(below->geometry().top());
+    settle();
+    EXPECT_GT(longName->geometry().height(), oneLine) << "measured a screen before it shows";
+    EXPECT_EQ(below->geometry().top() + view.y(), 0) << "still at the top of the view";
+}
+
 TEST_F(MacroListRows, MouseClicksReachRowsAndTheHeadersButtons) {
     Macro a = named("A", "連絡"), b = named("B");
     model.macros.set({a, b});

@@ -256,6 +256,58 @@ TEST_F(RemapPagesTest, TheSourceIsNeverCutAndTheConditionSitsOnTheTargetsBaselin
     }
 }
 
+// In the 1100 window with the sidebar open (the page beside it 850 wide), the sources keep their
+// least width and wrap, and the targets take the rest of the row; at the page's least width the
+// sources give way below theirs rather than any cell lying over another.
+TEST_F(RemapPagesTest, TheTargetsTakeTheRowsRestBesideTheSources) {
+    const std::uint64_t four = SideMod::lctrl | SideMod::lopt | SideMod::lshift | SideMod::lcmd;
+    RemapRule text = keyRule(2, four);
+    text.target = RemapTarget::make(RemapTargetKind::text);
+    text.target.text = "よろしくお願いします。";
+    RemapRule menu = keyRule(3, four);
+    menu.target = RemapTarget::make(RemapTargetKind::menu);
+    menu.target.menu = {"フォーマット", "フォント", "太字"};
+    model.rules.set({text, menu});
+    RemapPane page(views(), RemapSection::shortcut);
+    page.resize(850, 700);
+    page.show();
+    QCoreApplication::processEvents();
+    auto* list = dynamic_cast<RemapRuleList*>(page.ruleView());
+    ASSERT_NE(list, nullptr);
+    const auto& rows = list->rows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.to->text());
+        EXPECT_EQ(row.from->width(), 130) << "the least width, wrapping";
+        // The target's cell reaches the warning's column: nothing of the row is left unused.
+        QWidget* cell = row.to->parentWidget();
+        const int edge = row.edit->parentWidget()->x() - 14 - 16 - 14;
+        EXPECT_EQ(cell->x() + cell->width(), edge);
+    }
+    auto lines = [](ThemeLabel* label) { return label->linesAt(label->contentsRect().width()).size(); };
+    EXPECT_EQ(rows[0].to->text(), "「よろしくお願いします。」を入力");
+    EXPECT_EQ(lines(rows[0].to), 2u);
+    EXPECT_EQ(rows[1].to->text(), "メニューの「フォーマット」の「フォント」の「太字」");
+    EXPECT_LE(lines(rows[1].to), 4u);
+
+    page.resize(730, 700);
+    QCoreApplication::processEvents();
+    for (const auto& row : list->rows()) {
+        SCOPED_TRACE(row.to->text());
+        QWidget* rowWidget = row.to->parentWidget()->parentWidget();
+        std::vector<QRect> cells;
+        for (QWidget* cell : {static_cast<QWidget*>(row.check->parentWidget()), static_cast<QWidget*>(row.from),
+                              static_cast<QWidget*>(row.trigger), row.to->parentWidget(), row.edit->parentWidget()}) {
+            EXPECT_EQ(cell->parentWidget(), rowWidget);
+            cells.push_back(cell->geometry());
+        }
+        for (std::size_t i = 1; i < cells.size(); ++i) EXPECT_GT(cells[i].left(), cells[i - 1].right()) << i;
+        EXPECT_LE(cells.back().right(), rowWidget->width());
+        EXPECT_GE(row.to->width(), QFontMetrics(row.to->font()).horizontalAdvance(QString(6, QChar(0x3042))));
+        EXPECT_GE(row.from->height(), row.from->heightForWidth(row.from->width()));
+    }
+}
+
 // A condition keeps its one line at its own width and is never drawn over the target: beside it on
 // its first baseline where the row has room, under it where it has not; rows of one line keep one
 // height.
