@@ -6,6 +6,8 @@
 #include "tools/scenario/Script.h"
 #include "x11/X11Fixture.h"
 
+#include <xcb/xinput.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -206,6 +208,55 @@ TEST_F(X11Keys, HoldingTheKeyboardWakesNoWindowUnderThePointer) {
     if (was) x.pointer(was->root_x, was->root_y);
     std::free(was);
     xcb_disconnect(watcher);
+}
+
+// The user's keys on a keyboard of the machine, not on XTEST's as the program's posts are: the
+// server copies the keyboard's keymap to the core one at each change of keyboard (twice a remapped
+// key) and tells every client of a new keyboard. The keymap is read again only once the keyboards'
+// keymaps differ, as a layout set on one keyboard alone makes them.
+TEST_F(X11Keys, KeysFromAnotherKeyboardThanThePostsReadTheKeymapOnlyOnceTheKeymapsDiffer) {
+    XServer& x = XServer::get();
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(x.user, &xcb_input_id);
+    ASSERT_TRUE(xi && xi->present);
+    std::uint8_t keyboard = 0;
+    if (auto* r = xcb_input_xi_query_device_reply(x.user, xcb_input_xi_query_device(x.user, XCB_INPUT_DEVICE_ALL), nullptr)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos)
+                keyboard = std::uint8_t(it.data->deviceid);
+        }
+        std::free(r);
+    }
+    ASSERT_NE(keyboard, 0) << "Xvfb has a keyboard of its own";
+    // XInput 1's device key events follow its valuator event: press, then release.
+    const auto onKeyboard = [&](std::int64_t code) {
+        for (const bool down : {true, false}) {
+            xcb_test_fake_input(x.user, std::uint8_t(xi->first_event + (down ? 1 : 2)), X11Session::placeOf(code),
+                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, keyboard);
+            roundTrip(x.user);
+            rig_->settle();
+        }
+    };
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
+    onKeyboard(K::a);
+    EXPECT_EQ(received(*probe_), "dn:b up:b");
+    const std::uint64_t loads = rig_->session->keymapLoads();
+    constexpr int kTaps = 5;
+    for (int tap = 0; tap < kTaps; ++tap) onKeyboard(K::a);
+    EXPECT_EQ(received(*probe_), "dn:b up:b dn:b up:b dn:b up:b dn:b up:b dn:b up:b");
+    EXPECT_EQ(rig_->session->keymapLoads(), loads);
+
+    const std::string setLayout = "setxkbmap -display " + x.display + " -device " + std::to_string(keyboard) + " -layout ";
+    ASSERT_EQ(std::system((setLayout + "fr").c_str()), 0);
+    rig_->settle();
+    const std::uint64_t apart = rig_->session->keymapLoads();
+    for (int tap = 0; tap < kTaps; ++tap) onKeyboard(K::a);
+    const std::uint64_t differing = rig_->session->keymapLoads() - apart;
+    ASSERT_EQ(std::system((setLayout + "us").c_str()), 0);
+    rig_->settle();
+    EXPECT_EQ(received(*probe_), "dn:b up:b dn:b up:b dn:b up:b dn:b up:b dn:b up:b");
+    // To the keyboard's keymap and back to XTEST's, at every key.
+    EXPECT_GE(differing, 2u * kTaps);
 }
 
 // A reply fetched outside a pump (here the list of keyboards) reads the key a passive grab froze

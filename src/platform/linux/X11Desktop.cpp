@@ -190,6 +190,8 @@ X11Session::~X11Session() {
 
 int X11Session::fd() const { return xcb_get_file_descriptor(d_->c); }
 
+std::uint64_t X11Session::keymapLoads() const { return d_->typing ? d_->typing->loads() : 0; }
+
 namespace {
 
 // Handles first and every event queued behind it, then sends what is waiting.

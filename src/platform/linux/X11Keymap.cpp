@@ -45,6 +45,7 @@ X11Keymap::~X11Keymap() {
 }
 
 bool X11Keymap::reload() {
+    ++loads_;
     xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, c_, device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap) return false;
     xkb_state* state = xkb_x11_state_new_from_device(keymap, c_, device_);

@@ -51,6 +51,8 @@ public:
     std::string text(std::uint8_t code) const;
     // Whether the present layout group types plain ASCII letters (false for a Cyrillic or Greek one).
     bool asciiCapable() const;
+    // How often the keymap was read from the server.
+    std::uint64_t loads() const { return loads_; }
 
 private:
     X11Keymap() = default;
@@ -64,6 +66,7 @@ private:
     std::uint8_t xkbOpcode_ = 0;
     Copies copies_;
     Copies* other_ = nullptr;
+    std::uint64_t loads_ = 0;
     std::int32_t device_ = -1;
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
