@@ -1,7 +1,8 @@
 #pragma once
 // What each key types on the X server's core keyboard, through xkbcommon: the keymap is the
-// server's own (read again when the server tells of a new keymap or keyboard), and the state
-// (modifiers, locks, the layout group) follows the server's state notices.
+// server's own (read again when the server tells of a new keymap or keyboard, but not for a copy
+// that changes nothing), and the state (modifiers, locks, the layout group) follows the server's
+// state notices.
 
 #include <xcb/xcb.h>
 
