@@ -4,10 +4,12 @@
 #include "platform/qt/QtKeyEvents.h"
 #include "tools/scenario/ScenarioRunner.h"
 #include "tools/scenario/Script.h"
+#include "platform/linux/X11QtKeymapNotices.h"
 #include "x11/X11Fixture.h"
 
 #include <xcb/xinput.h>
 
+#include <array>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -252,11 +254,72 @@ TEST_F(X11Keys, KeysFromAnotherKeyboardThanThePostsReadTheKeymapOnlyOnceTheKeyma
     const std::uint64_t apart = rig_->session->keymapLoads();
     for (int tap = 0; tap < kTaps; ++tap) onKeyboard(K::a);
     const std::uint64_t differing = rig_->session->keymapLoads() - apart;
-    ASSERT_EQ(std::system((setLayout + "us").c_str()), 0);
+    // One layout for every keyboard again.
+    ASSERT_EQ(std::system(("setxkbmap -display " + x.display + " -layout us").c_str()), 0);
     rig_->settle();
     EXPECT_EQ(received(*probe_), "dn:b up:b dn:b up:b dn:b up:b dn:b up:b dn:b up:b");
     // To the keyboard's keymap and back to XTEST's, at every key.
     EXPECT_GE(differing, 2u * kTaps);
+}
+
+// The toolkit's own connection is not told of a keymap copy that changes nothing; it is told of
+// every other notice, and of the copies while one keyboard's keymap differs.
+TEST_F(X11Keys, TheToolkitHearsOfNoKeymapCopyThatChangesNothing) {
+    XServer& x = XServer::get();
+    const std::string display = "setxkbmap -display " + x.display;
+    ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
+    rig_->settle();
+    std::uint8_t keyboard = 0, core = 0;
+    if (auto* r = xcb_input_xi_query_device_reply(x.user, xcb_input_xi_query_device(x.user, XCB_INPUT_DEVICE_ALL), nullptr)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD) core = std::uint8_t(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos)
+                keyboard = std::uint8_t(it.data->deviceid);
+        }
+        std::free(r);
+    }
+    ASSERT_NE(keyboard, 0);
+    constexpr char kXkb[] = "XKEYBOARD";
+    auto* xkb = xcb_query_extension_reply(x.user, xcb_query_extension(x.user, sizeof kXkb - 1, kXkb), nullptr);
+    ASSERT_TRUE(xkb && xkb->present);
+    const std::uint8_t first = xkb->first_event, opcode = xkb->major_opcode;
+    std::free(xkb);
+
+    platform::X11QtKeymapNotices notices(*rig_->session);
+    // A new keyboard's notice as the server sends it: of a copy (told as a SetMap of the core
+    // keyboard's), of a keymap loaded by name (GetKbdByName).
+    constexpr std::uint8_t kSetMap = 9, kByName = 23;
+    const auto told = [&](std::uint8_t device, std::uint8_t request) {
+        std::array<std::uint8_t, 32> ev{};
+        ev[0] = first;   // the second byte, 0, is the new keyboard's notice
+        ev[8] = ev[9] = device;
+        ev[10] = ev[12] = 8;
+        ev[11] = ev[13] = 255;
+        ev[14] = opcode;
+        ev[15] = request;
+        ev[16] = 3;   // keycodes and geometry
+        return !notices.nativeEventFilter("xcb_generic_event_t", ev.data(), nullptr);
+    };
+    EXPECT_FALSE(told(core, kSetMap));
+    EXPECT_FALSE(told(core, kSetMap));
+    EXPECT_TRUE(told(core, kByName));
+    EXPECT_TRUE(told(keyboard, kByName));
+    EXPECT_FALSE(told(core, kSetMap));
+    // A layout set on one keyboard alone: the session's connection hears of it, and the copies
+    // reach the toolkit from then on.
+    ASSERT_EQ(std::system((display + " -device " + std::to_string(keyboard) + " -layout fr").c_str()), 0);
+    rig_->settle();
+    EXPECT_TRUE(told(core, kSetMap));
+    EXPECT_TRUE(told(core, kSetMap));
+    ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
+    rig_->settle();
+    EXPECT_FALSE(told(core, kSetMap));
+    EXPECT_EQ(notices.kept(), 4u);
+    // Other events pass.
+    std::array<std::uint8_t, 32> other{};
+    other[0] = XCB_KEY_PRESS;
+    EXPECT_FALSE(notices.nativeEventFilter("xcb_generic_event_t", other.data(), nullptr));
 }
 
 // A reply fetched outside a pump (here the list of keyboards) reads the key a passive grab froze
