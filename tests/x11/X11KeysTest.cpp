@@ -8,9 +8,14 @@
 #include "x11/X11Fixture.h"
 
 #include <xcb/xinput.h>
+// The header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -286,7 +291,7 @@ TEST_F(X11Keys, TheToolkitHearsOfNoKeymapCopyThatChangesNothing) {
     const std::uint8_t first = xkb->first_event, opcode = xkb->major_opcode;
     std::free(xkb);
 
-    platform::X11QtKeymapNotices notices(*rig_->session);
+    platform::X11QtKeymapNotices notices(*rig_->session, nullptr);
     // A new keyboard's notice as the server sends it: of a copy (told as a SetMap of the core
     // keyboard's), of a keymap loaded by name (GetKbdByName).
     constexpr std::uint8_t kSetMap = 9, kByName = 23;
@@ -320,6 +325,117 @@ TEST_F(X11Keys, TheToolkitHearsOfNoKeymapCopyThatChangesNothing) {
     std::array<std::uint8_t, 32> other{};
     other[0] = XCB_KEY_PRESS;
     EXPECT_FALSE(notices.nativeEventFilter("xcb_generic_event_t", other.data(), nullptr));
+}
+
+// The toolkit's own connection, which selects the keyboards' notices as Qt does, hears nothing of
+// the keyboard changes the user's keys and the program's posts make between them, and still of a
+// layout that changes the keymap; it still hears of its pointers' changes; and it has its
+// selections back once the session no longer speaks for it.
+TEST_F(X11Keys, TheToolkitsConnectionHearsOfKeyboardsOnlyWhatChangesItsKeymap) {
+    XServer& x = XServer::get();
+    const std::string display = "setxkbmap -display " + x.display;
+    ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
+    rig_->settle();
+    std::uint8_t keyboard = 0, core = 0, pointer = 0;
+    if (auto* r = xcb_input_xi_query_device_reply(x.user, xcb_input_xi_query_device(x.user, XCB_INPUT_DEVICE_ALL), nullptr)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD) core = std::uint8_t(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER) pointer = std::uint8_t(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos)
+                keyboard = std::uint8_t(it.data->deviceid);
+        }
+        std::free(r);
+    }
+    ASSERT_NE(keyboard, 0);
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(x.user, &xcb_input_id);
+    constexpr char kXkb[] = "XKEYBOARD";
+    auto* xkb = xcb_query_extension_reply(x.user, xcb_query_extension(x.user, sizeof kXkb - 1, kXkb), nullptr);
+    ASSERT_TRUE(xkb && xkb->present);
+    const std::uint8_t first = xkb->first_event;
+    std::free(xkb);
+
+    // The toolkit's connection: XKB's new keyboards (UseExtension, SelectEvents), XInput's device
+    // changes on the root for every device, as Qt selects them.
+    xcb_connection_t* toolkit = xcb_connect(x.display.c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(toolkit));
+    const xcb_query_extension_reply_t* toolkitXi = xcb_get_extension_data(toolkit, &xcb_input_id);
+    std::free(xcb_input_xi_query_version_reply(toolkit, xcb_input_xi_query_version(toolkit, 2, 2), nullptr));
+    std::free(xcb_xkb_use_extension_reply(toolkit, xcb_xkb_use_extension(toolkit, 1, 0), nullptr));
+    const std::uint16_t newKeyboard = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY;
+    xcb_xkb_select_events(toolkit, XCB_XKB_ID_USE_CORE_KBD, newKeyboard, 0, newKeyboard, 0, 0, nullptr);
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } qtRoot{{XCB_INPUT_DEVICE_ALL, 1},
+             XCB_INPUT_XI_EVENT_MASK_HIERARCHY | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED | XCB_INPUT_XI_EVENT_MASK_PROPERTY};
+    xcb_input_xi_select_events(toolkit, x.root, 1, &qtRoot.head);
+    roundTrip(toolkit);
+    const auto heard = [&](int* newKeyboards, int* keyboardChanges) {
+        roundTrip(x.user);
+        rig_->settle();
+        roundTrip(toolkit);
+        *newKeyboards = *keyboardChanges = 0;
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(toolkit)) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(ev);
+            if ((ev->response_type & 0x7f) == first && bytes[1] == 0 && bytes[8] == core) ++*newKeyboards;
+            if (ev->response_type == XCB_GE_GENERIC) {
+                const auto* ge = reinterpret_cast<const xcb_input_device_changed_event_t*>(ev);
+                if (ge->extension == toolkitXi->major_opcode && ge->event_type == XCB_INPUT_DEVICE_CHANGED && ge->deviceid == core)
+                    ++*keyboardChanges;
+            }
+            std::free(ev);
+        }
+    };
+    const auto onKeyboard = [&](std::int64_t code) {
+        for (const bool down : {true, false}) {
+            xcb_test_fake_input(x.user, std::uint8_t(xi->first_event + (down ? 1 : 2)), X11Session::placeOf(code),
+                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, keyboard);
+            roundTrip(x.user);
+            rig_->settle();
+        }
+    };
+    const auto pointerChanges = [&] {
+        auto* r = xcb_input_xi_get_selected_events_reply(toolkit, xcb_input_xi_get_selected_events(toolkit, x.root), nullptr);
+        std::map<int, std::uint32_t> out;
+        if (!r) return out;
+        for (auto it = xcb_input_xi_get_selected_events_masks_iterator(r); it.rem; xcb_input_event_mask_next(&it))
+            if (it.data->mask_len) out[it.data->deviceid] = xcb_input_event_mask_mask(it.data)[0];
+        std::free(r);
+        return out;
+    };
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
+    int newKeyboards = 0, keyboardChanges = 0;
+    onKeyboard(K::a);
+    heard(&newKeyboards, &keyboardChanges);
+    ASSERT_GT(newKeyboards, 0) << "without the session, the toolkit hears of every change of keyboard";
+    ASSERT_GT(keyboardChanges, 0);
+    {
+        platform::X11QtKeymapNotices notices(*rig_->session, toolkit);
+        for (int tap = 0; tap < 3; ++tap) onKeyboard(K::a);
+        EXPECT_EQ(received(*probe_), "dn:b up:b dn:b up:b dn:b up:b dn:b up:b");
+        heard(&newKeyboards, &keyboardChanges);
+        EXPECT_EQ(newKeyboards, 0);
+        EXPECT_EQ(keyboardChanges, 0);
+        const auto selected = pointerChanges();
+        ASSERT_TRUE(selected.contains(pointer));
+        EXPECT_TRUE(selected.at(pointer) & XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED);
+        EXPECT_FALSE(selected.at(XCB_INPUT_DEVICE_ALL) & XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED);
+        EXPECT_TRUE(selected.at(XCB_INPUT_DEVICE_ALL) & XCB_INPUT_XI_EVENT_MASK_HIERARCHY);
+        // A layout changes the keymap: the toolkit hears of it from the session.
+        ASSERT_EQ(std::system((display + " -layout fr").c_str()), 0);
+        heard(&newKeyboards, &keyboardChanges);
+        EXPECT_GT(newKeyboards, 0);
+        ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
+        heard(&newKeyboards, &keyboardChanges);
+    }
+    const auto selected = pointerChanges();
+    EXPECT_TRUE(selected.at(XCB_INPUT_DEVICE_ALL) & XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED);
+    onKeyboard(K::a);
+    heard(&newKeyboards, &keyboardChanges);
+    EXPECT_GT(newKeyboards, 0);
+    EXPECT_EQ(received(*probe_), "dn:b up:b");
+    xcb_disconnect(toolkit);
 }
 
 // A reply fetched outside a pump (here the list of keyboards) reads the key a passive grab froze

@@ -78,6 +78,7 @@ bool X11Keymap::handle(const xcb_generic_event_t* ev) {
         const auto* n = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(ev);
         if (notice == Notice::copy && copies_.changeNothing(*this)) break;
         if (n->changed & XCB_XKB_NKN_DETAIL_KEYCODES) reload();
+        if (spokenFor_) xcb_send_event(c_, 0, spokenForWindow_, 0, reinterpret_cast<const char*>(ev));
         break;
     }
     case XCB_XKB_MAP_NOTIFY: reload(); break;
@@ -103,7 +104,34 @@ X11Keymap::Notice X11Keymap::noticeOf(const xcb_generic_event_t* ev) const {
     return copy ? Notice::copy : Notice::change;
 }
 
-void X11Keymap::keyboardsChanged() { noteChange(); }
+void X11Keymap::keyboardsChanged() {
+    noteChange();
+    if (onKeyboards) onKeyboards();
+}
+
+void X11Keymap::speakFor(xcb_connection_t* other) {
+    if (spokenFor_ && spokenForWindow_) {
+        xcb_destroy_window(spokenFor_, spokenForWindow_);
+        xcb_flush(spokenFor_);
+    }
+    const std::uint16_t nkn = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY;
+    if (spokenFor_ && !other) {
+        xcb_xkb_select_events(spokenFor_, XCB_XKB_ID_USE_CORE_KBD, nkn, 0, nkn, 0, 0, nullptr);
+        xcb_flush(spokenFor_);
+    }
+    spokenFor_ = other;
+    spokenForWindow_ = 0;
+    if (!other) return;
+    xcb_xkb_select_events(other, XCB_XKB_ID_USE_CORE_KBD, nkn, nkn, 0, 0, 0, nullptr);
+    // A window of the other connection's: an event sent to it with no mask goes to its maker.
+    spokenForWindow_ = xcb_generate_id(other);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_create_window(other, 0, spokenForWindow_, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_flush(other);
+    // The window exists before this connection names it.
+    std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+}
 
 void X11Keymap::noteChange() {
     copies_.noteChange();

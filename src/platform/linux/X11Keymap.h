@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,12 @@ public:
     };
     // Another reader of the server's notices, told of every change this one hears.
     void follow(Copies* other) { other_ = other; }
+    // Another connection (the toolkit's own) hears of no new keyboard from the server from now on:
+    // this one sends it a copy of each notice that changes the core keymap, to a window of its own.
+    // Null gives the other connection its notices back.
+    void speakFor(xcb_connection_t* other);
+    // Keyboards came, went or moved, for the connection spoken for.
+    std::function<void()> onKeyboards;
     // The text the key of this X key code types in the present state; empty when none.
     std::string text(std::uint8_t code) const;
     // Whether the present layout group types plain ASCII letters (false for a Cyrillic or Greek one).
@@ -68,6 +75,8 @@ private:
     Copies copies_;
     Copies* other_ = nullptr;
     std::uint64_t loads_ = 0;
+    xcb_connection_t* spokenFor_ = nullptr;
+    xcb_window_t spokenForWindow_ = 0;
     std::int32_t device_ = -1;
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
