@@ -2,13 +2,15 @@
 //
 //   taskset -c 10-13 build/bench/x11/peer_x11 --varnok build/src/app/varnok [--xcape xcape]
 //       [--rounds 8] [--samples 100] [--calls 500] [--trace DIR] [--env VAR=VALUE]…
-//       [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH] [--verbose 1]
+//       [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH] [--verbose 1] [--user-device 1]
 //
 // --other PATH takes a second build of the program into the rounds (another version, to compare).
 // --verbose 1 prints the keys the probe hears and keeps the program's output.
 // --pointer-on-probe 0 leaves the pointer on the screen's middle, over the program's own window.
 // --trace DIR writes a profile (perf record) and a full strace of each remapper over a few keys.
 // --env VAR=VALUE adds to the program's environment (QT_NO_GLIB=1, say).
+// --user-device 1 types the user's keys on the server's own keyboard, not XTEST's, as a keyboard
+// of the machine would: each of the program's posts then switches the keyboard's source device.
 // --bracketed-posts 1 sends the user's posts as the program sends its own (between a GrabServer
 // and an UngrabServer), to tell what the server's side of that costs.
 //
@@ -30,6 +32,7 @@
 #include "tools/scenario/RuleShorthand.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -174,10 +177,34 @@ public:
         std::free(xcb_get_input_focus_reply(probe_, xcb_get_input_focus(probe_), nullptr));
     }
 
+    // The user's keys on the server's own keyboard instead of the XTEST one, as a keyboard of
+    // the machine types them: the program's posts (through XTEST) then switch the master
+    // keyboard's source device every key, which the server tells every client that listens.
+    bool typeOnKeyboard() {
+        const xcb_query_extension_reply_t* xi = xcb_get_extension_data(user_, &xcb_input_id);
+        if (!xi || !xi->present) return false;
+        auto* r = xcb_input_xi_query_device_reply(user_, xcb_input_xi_query_device(user_, XCB_INPUT_DEVICE_ALL), nullptr);
+        if (!r) return false;
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos) {
+                device_ = std::uint8_t(it.data->deviceid);
+                break;
+            }
+        }
+        std::free(r);
+        // XInput 1's device key events: its first event is the valuator, then press and release.
+        devicePress_ = std::uint8_t(xi->first_event + 1);
+        return device_ != 0;
+    }
+
     // The flush's moment.
     Clock::time_point post(std::uint8_t code, bool down) {
         if (bracketed) xcb_grab_server(user_);
-        xcb_test_fake_input(user_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (device_)
+            xcb_test_fake_input(user_, std::uint8_t(devicePress_ + (down ? 0 : 1)), code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, device_);
+        else
+            xcb_test_fake_input(user_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         if (bracketed) xcb_ungrab_server(user_);
         const Clock::time_point t = Clock::now();
         xcb_flush(user_);
@@ -255,6 +282,7 @@ private:
     xcb_connection_t* user_ = nullptr;
     xcb_connection_t* probe_ = nullptr;
     xcb_window_t window_ = 0;
+    std::uint8_t device_ = 0, devicePress_ = 0;
     Codes codes_;
 };
 
@@ -526,7 +554,7 @@ int main(int argc, char** argv) {
     const int samples = intArg(argc, argv, "--samples", 100);
     const int callKeys = intArg(argc, argv, "--calls", 500);
     if (s.varnok.empty()) {
-        std::fprintf(stderr, "usage: peer_x11 --varnok PATH [--xcape PATH] [--rounds R] [--samples N] [--calls N] [--trace DIR] [--env VAR=VALUE]… [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH] [--verbose 1]\n");
+        std::fprintf(stderr, "usage: peer_x11 --varnok PATH [--xcape PATH] [--rounds R] [--samples N] [--calls N] [--trace DIR] [--env VAR=VALUE]… [--pointer-on-probe 0] [--bracketed-posts 1] [--other PATH] [--verbose 1] [--user-device 1]\n");
         return 2;
     }
     if (const std::string only = textArg(argc, argv, "--write-home", ""); !only.empty()) {
@@ -559,6 +587,11 @@ int main(int argc, char** argv) {
         desk.pointerOnProbe = intArg(argc, argv, "--pointer-on-probe", 1) != 0;
         desk.bracketed = intArg(argc, argv, "--bracketed-posts", 0) != 0;
         desk.verbose = intArg(argc, argv, "--verbose", 0) != 0;
+        if (intArg(argc, argv, "--user-device", 0) != 0 && !desk.typeOnKeyboard()) {
+            std::fprintf(stderr, "no keyboard of the server's own to type on\n");
+            stop(xvfb);
+            return 1;
+        }
         if (!desk.ok() || !desk.codes().a || !desk.codes().caps) {
             std::fprintf(stderr, "no usable Xvfb\n");
             stop(xvfb);

@@ -17,12 +17,6 @@ namespace {
 
 KeyTap* sharedTap = nullptr;
 
-// A flags-changed event of a modifier key: whether that key is down now.
-bool isDown(std::int64_t code, std::uint64_t flags) {
-    const auto bit = SideMod::bitForCode(static_cast<std::uint32_t>(code));
-    return bit && (flags & *bit) != 0;
-}
-
 constexpr std::optional<std::string_view> kNoFront;
 
 int score(const RemapRule& r) {
@@ -279,59 +273,6 @@ void KeyTap::tellWaiting() {
 
 void KeyTap::later(std::function<void()> fn) {
     if (platform_.scheduler) platform_.scheduler->post(std::move(fn));
-}
-
-bool KeyTap::handle(platform::Event& event) {
-    using platform::EventType;
-    if (event.type == EventType::tapDisabledByTimeout || event.type == EventType::tapDisabledByUserInput) {
-        if (tap_) tap_->setEnabled(true);
-        return true;
-    }
-    if (event.sourceUserData == mark) return true;
-    frontRead_ = false;
-    const std::int64_t code = event.keyCode;
-    if (draining_) {
-        // Stopped: no rule applies any more; only the ups still owed are taken. Caps Lock through
-        // F18 is owed under its own code, and still comes as F18 when the mapping was undone meanwhile.
-        const bool capsAsF18 = code == KeyCode::f18 && (capsApplied() || swallowUp_.contains(KeyCode::capsLock));
-        const std::int64_t owedCode = capsAsF18 ? KeyCode::capsLock : code;
-        const bool up = event.type == EventType::keyUp ||
-                        (event.type == EventType::flagsChanged && !isDown(code, event.flags));
-        if (event.type == EventType::keyDown && event.autorepeat && swallowUp_.contains(owedCode)) return false;
-        const bool owed = up && swallowUp_.erase(owedCode) > 0;
-        if (owed) releaseIfDrained();
-        if (!owed && code >= 0 && code < static_cast<std::int64_t>(passedDown_.size())) {
-            if (event.type == EventType::keyDown && !event.autorepeat) passedDown_.set(static_cast<std::size_t>(code));
-            if (event.type == EventType::keyUp) passedDown_.reset(static_cast<std::size_t>(code));
-        }
-        return !owed;
-    }
-    switch (event.type) {
-    case EventType::leftMouseDown:
-    case EventType::rightMouseDown:
-    case EventType::otherMouseDown:
-        aloneUsed_ = true;
-        return true;
-    case EventType::keyDown: {
-        aloneUsed_ = true;
-        const bool pass = key(true, code, event);
-        if (stopWhenSettled_) stopIfSettled();
-        return pass;
-    }
-    case EventType::keyUp: {
-        const bool pass = key(false, code, event);
-        if (draining_) releaseIfDrained();
-        if (stopWhenSettled_) stopIfSettled();
-        return pass;
-    }
-    case EventType::flagsChanged: {
-        const bool pass = modifierChanged(code, event);
-        if (draining_) releaseIfDrained();
-        return pass;
-    }
-    default:
-        return true;
-    }
 }
 
 // ---- choosing a rule -------------------------------------------------------------------------

@@ -331,9 +331,10 @@ private:
     bool applies(const RemapRule& rule, std::int64_t keyboard);
     const std::optional<std::string>& front();
 
-    // Handlers.
-    bool key(bool down, std::int64_t code, platform::Event& event);
-    bool decideKey(bool down, std::int64_t code, platform::Event& event);
+    // Handlers. The first two are inlined into the tap callback, their one caller.
+    [[gnu::always_inline]] bool key(bool down, std::int64_t code, platform::Event& event);
+    [[gnu::always_inline]] bool decideKey(bool down, std::int64_t code, platform::Event& event);
+    [[gnu::noinline]] bool drainingEvent(std::int64_t code, platform::Event& event);
     bool keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform::Event& event, std::uint64_t work);
     bool keyUp(std::int64_t code, bool capsF18, platform::Event& event);
     bool modifierChanged(std::int64_t code, platform::Event& event);

@@ -38,7 +38,7 @@ bool KeyTap::capsHeld() const {
     return active_.contains(kCapsLock) || swallowUp_.contains(kCapsLock) || layerHeld_.contains(kCapsLock);
 }
 
-void KeyTap::activate(std::int64_t code, RulePtr rule, bool holdPart, bool passed) {
+inline void KeyTap::activate(std::int64_t code, RulePtr rule, bool holdPart, bool passed) {
     active_.set(code, Active{std::move(rule), holdPart, passed});
 }
 
@@ -324,7 +324,7 @@ bool KeyTap::modifierChanged(std::int64_t code, platform::Event& event) {
 
 // ---- keys ----------------------------------------------------------------------------------
 
-bool KeyTap::key(bool down, std::int64_t code, platform::Event& event) {
+inline bool KeyTap::key(bool down, std::int64_t code, platform::Event& event) {
     const bool trackable = code >= 0 && code < static_cast<std::int64_t>(passedDown_.size());
     if (trackable && passedDown_.test(static_cast<std::size_t>(code))) {
         if (!down) {
@@ -343,7 +343,7 @@ bool KeyTap::key(bool down, std::int64_t code, platform::Event& event) {
     return pass;
 }
 
-bool KeyTap::decideKey(bool down, std::int64_t code, platform::Event& event) {
+inline bool KeyTap::decideKey(bool down, std::int64_t code, platform::Event& event) {
     const std::int64_t raw = code;
     bool capsF18 = false;
     // Caps Lock held while its mapping was undone still sends F18; what it owes is owed as Caps Lock.
@@ -394,6 +394,64 @@ bool KeyTap::decideKey(bool down, std::int64_t code, platform::Event& event) {
         if (DrawKeyPass::shouldPass(code, heldFlags() | work, present)) return true;
     }
     return down ? keyDown(code, raw, capsF18, event, work) : keyUp(code, capsF18, event);
+}
+
+// The tap callback. The key handlers above are inlined into it: a key event pays one call to
+// its down or up handler, not a chain of four.
+bool KeyTap::handle(platform::Event& event) {
+    using platform::EventType;
+    if (event.type == EventType::tapDisabledByTimeout || event.type == EventType::tapDisabledByUserInput) {
+        if (tap_) tap_->setEnabled(true);
+        return true;
+    }
+    if (event.sourceUserData == mark) return true;
+    frontRead_ = false;
+    const std::int64_t code = event.keyCode;
+    if (draining_) return drainingEvent(code, event);
+    switch (event.type) {
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown:
+    case EventType::otherMouseDown:
+        aloneUsed_ = true;
+        return true;
+    case EventType::keyDown: {
+        aloneUsed_ = true;
+        const bool pass = key(true, code, event);
+        if (stopWhenSettled_) stopIfSettled();
+        return pass;
+    }
+    case EventType::keyUp: {
+        const bool pass = key(false, code, event);
+        if (draining_) releaseIfDrained();
+        if (stopWhenSettled_) stopIfSettled();
+        return pass;
+    }
+    case EventType::flagsChanged: {
+        const bool pass = modifierChanged(code, event);
+        if (draining_) releaseIfDrained();
+        return pass;
+    }
+    default:
+        return true;
+    }
+}
+
+// Stopped: no rule applies any more; only the ups still owed are taken. Caps Lock through F18 is
+// owed under its own code, and still comes as F18 when the mapping was undone meanwhile.
+bool KeyTap::drainingEvent(std::int64_t code, platform::Event& event) {
+    using platform::EventType;
+    const bool capsAsF18 = code == kF18 && (capsApplied() || swallowUp_.contains(kCapsLock));
+    const std::int64_t owedCode = capsAsF18 ? kCapsLock : code;
+    const bool up = event.type == EventType::keyUp ||
+                    (event.type == EventType::flagsChanged && (event.flags & sideBitForCode(code)) == 0);
+    if (event.type == EventType::keyDown && event.autorepeat && swallowUp_.contains(owedCode)) return false;
+    const bool owed = up && swallowUp_.erase(owedCode) > 0;
+    if (owed) releaseIfDrained();
+    if (!owed && code >= 0 && code < static_cast<std::int64_t>(passedDown_.size())) {
+        if (event.type == EventType::keyDown && !event.autorepeat) passedDown_.set(static_cast<std::size_t>(code));
+        if (event.type == EventType::keyUp) passedDown_.reset(static_cast<std::size_t>(code));
+    }
+    return !owed;
 }
 
 bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform::Event& event, std::uint64_t work) {
@@ -471,27 +529,27 @@ bool KeyTap::keyDown(std::int64_t code, std::int64_t raw, bool capsF18, platform
         pSim_ = std::move(p);
         return false;
     }
-    // 9. Several triggers on one key.
-    {
+    // 9. Several triggers on one key. A trigger has a candidate exactly when its bit is found, so
+    // the bits alone tell whether this applies, without a look-up for each.
+    constexpr TriggerSet severalSet = bit(RemapTrigger::press) | bit(RemapTrigger::double_) | bit(RemapTrigger::longPress);
+    if (std::popcount(found.found & severalSet) >= 2 &&
+        !(found.found & (bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold)))) {
         const RulePtr* press = found.among(bit(RemapTrigger::press));
         const RulePtr* dbl = found.among(bit(RemapTrigger::double_));
         const RulePtr* lng = found.among(bit(RemapTrigger::longPress));
-        const int count = (press ? 1 : 0) + (dbl ? 1 : 0) + (lng ? 1 : 0);
-        if (count >= 2 && !found.among(bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold))) {
-            if (lng) {
-                supersede(pLong_, code);
-                Pending p = pending(*lng);
-                if (press) p.single = *press;
-                if (dbl) p.dbl = *dbl;
-                p.work = schedule(Slot::longPress, (*lng)->longPress, code, p.serial);
-                pLong_ = std::move(p);
-            } else {
-                Pending p = pending(*dbl);
-                p.single = *press;
-                startDouble(std::move(p));
-            }
-            return false;
+        if (lng) {
+            supersede(pLong_, code);
+            Pending p = pending(*lng);
+            if (press) p.single = *press;
+            if (dbl) p.dbl = *dbl;
+            p.work = schedule(Slot::longPress, (*lng)->longPress, code, p.serial);
+            pLong_ = std::move(p);
+        } else {
+            Pending p = pending(*dbl);
+            p.single = *press;
+            startDouble(std::move(p));
         }
+        return false;
     }
     // 10. The main look-up.
     constexpr TriggerSet mainSet = bit(RemapTrigger::press) | bit(RemapTrigger::hold) | bit(RemapTrigger::tapHold) |

@@ -4,9 +4,18 @@
 #include "platform/qt/QtKeyEvents.h"
 #include "tools/scenario/ScenarioRunner.h"
 #include "tools/scenario/Script.h"
+#include "platform/linux/X11QtKeymapNotices.h"
 #include "x11/X11Fixture.h"
 
+#include <xcb/xinput.h>
+// The header names a member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <array>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -206,6 +215,227 @@ TEST_F(X11Keys, HoldingTheKeyboardWakesNoWindowUnderThePointer) {
     if (was) x.pointer(was->root_x, was->root_y);
     std::free(was);
     xcb_disconnect(watcher);
+}
+
+// The user's keys on a keyboard of the machine, not on XTEST's as the program's posts are: the
+// server copies the keyboard's keymap to the core one at each change of keyboard (twice a remapped
+// key) and tells every client of a new keyboard. The keymap is read again only once the keyboards'
+// keymaps differ, as a layout set on one keyboard alone makes them.
+TEST_F(X11Keys, KeysFromAnotherKeyboardThanThePostsReadTheKeymapOnlyOnceTheKeymapsDiffer) {
+    XServer& x = XServer::get();
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(x.user, &xcb_input_id);
+    ASSERT_TRUE(xi && xi->present);
+    std::uint8_t keyboard = 0;
+    if (auto* r = xcb_input_xi_query_device_reply(x.user, xcb_input_xi_query_device(x.user, XCB_INPUT_DEVICE_ALL), nullptr)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos)
+                keyboard = std::uint8_t(it.data->deviceid);
+        }
+        std::free(r);
+    }
+    ASSERT_NE(keyboard, 0) << "Xvfb has a keyboard of its own";
+    // XInput 1's device key events follow its valuator event: press, then release.
+    const auto onKeyboard = [&](std::int64_t code) {
+        for (const bool down : {true, false}) {
+            xcb_test_fake_input(x.user, std::uint8_t(xi->first_event + (down ? 1 : 2)), X11Session::placeOf(code),
+                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, keyboard);
+            roundTrip(x.user);
+            rig_->settle();
+        }
+    };
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
+    onKeyboard(K::a);
+    EXPECT_EQ(received(*probe_), "dn:b up:b");
+    const std::uint64_t loads = rig_->session->keymapLoads();
+    constexpr int kTaps = 5;
+    for (int tap = 0; tap < kTaps; ++tap) onKeyboard(K::a);
+    EXPECT_EQ(received(*probe_), "dn:b up:b dn:b up:b dn:b up:b dn:b up:b dn:b up:b");
+    EXPECT_EQ(rig_->session->keymapLoads(), loads);
+
+    const std::string setLayout = "setxkbmap -display " + x.display + " -device " + std::to_string(keyboard) + " -layout ";
+    ASSERT_EQ(std::system((setLayout + "fr").c_str()), 0);
+    rig_->settle();
+    const std::uint64_t apart = rig_->session->keymapLoads();
+    for (int tap = 0; tap < kTaps; ++tap) onKeyboard(K::a);
+    const std::uint64_t differing = rig_->session->keymapLoads() - apart;
+    // One layout for every keyboard again.
+    ASSERT_EQ(std::system(("setxkbmap -display " + x.display + " -layout us").c_str()), 0);
+    rig_->settle();
+    EXPECT_EQ(received(*probe_), "dn:b up:b dn:b up:b dn:b up:b dn:b up:b dn:b up:b");
+    // To the keyboard's keymap and back to XTEST's, at every key.
+    EXPECT_GE(differing, 2u * kTaps);
+}
+
+// The toolkit's own connection is not told of a keymap copy that changes nothing; it is told of
+// every other notice, and of the copies while one keyboard's keymap differs.
+TEST_F(X11Keys, TheToolkitHearsOfNoKeymapCopyThatChangesNothing) {
+    XServer& x = XServer::get();
+    const std::string display = "setxkbmap -display " + x.display;
+    ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
+    rig_->settle();
+    std::uint8_t keyboard = 0, core = 0;
+    if (auto* r = xcb_input_xi_query_device_reply(x.user, xcb_input_xi_query_device(x.user, XCB_INPUT_DEVICE_ALL), nullptr)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD) core = std::uint8_t(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos)
+                keyboard = std::uint8_t(it.data->deviceid);
+        }
+        std::free(r);
+    }
+    ASSERT_NE(keyboard, 0);
+    constexpr char kXkb[] = "XKEYBOARD";
+    auto* xkb = xcb_query_extension_reply(x.user, xcb_query_extension(x.user, sizeof kXkb - 1, kXkb), nullptr);
+    ASSERT_TRUE(xkb && xkb->present);
+    const std::uint8_t first = xkb->first_event, opcode = xkb->major_opcode;
+    std::free(xkb);
+
+    platform::X11QtKeymapNotices notices(*rig_->session, nullptr);
+    // A new keyboard's notice as the server sends it: of a copy (told as a SetMap of the core
+    // keyboard's), of a keymap loaded by name (GetKbdByName).
+    constexpr std::uint8_t kSetMap = 9, kByName = 23;
+    const auto told = [&](std::uint8_t device, std::uint8_t request) {
+        std::array<std::uint8_t, 32> ev{};
+        ev[0] = first;   // the second byte, 0, is the new keyboard's notice
+        ev[8] = ev[9] = device;
+        ev[10] = ev[12] = 8;
+        ev[11] = ev[13] = 255;
+        ev[14] = opcode;
+        ev[15] = request;
+        ev[16] = 3;   // keycodes and geometry
+        return !notices.nativeEventFilter("xcb_generic_event_t", ev.data(), nullptr);
+    };
+    EXPECT_FALSE(told(core, kSetMap));
+    EXPECT_FALSE(told(core, kSetMap));
+    EXPECT_TRUE(told(core, kByName));
+    EXPECT_TRUE(told(keyboard, kByName));
+    EXPECT_FALSE(told(core, kSetMap));
+    // A layout set on one keyboard alone: the session's connection hears of it, and the copies
+    // reach the toolkit from then on.
+    ASSERT_EQ(std::system((display + " -device " + std::to_string(keyboard) + " -layout fr").c_str()), 0);
+    rig_->settle();
+    EXPECT_TRUE(told(core, kSetMap));
+    EXPECT_TRUE(told(core, kSetMap));
+    ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
+    rig_->settle();
+    EXPECT_FALSE(told(core, kSetMap));
+    EXPECT_EQ(notices.kept(), 4u);
+    // Other events pass.
+    std::array<std::uint8_t, 32> other{};
+    other[0] = XCB_KEY_PRESS;
+    EXPECT_FALSE(notices.nativeEventFilter("xcb_generic_event_t", other.data(), nullptr));
+}
+
+// The toolkit's own connection, which selects the keyboards' notices as Qt does, hears nothing of
+// the keyboard changes the user's keys and the program's posts make between them, and still of a
+// layout that changes the keymap; it still hears of its pointers' changes; and it has its
+// selections back once the session no longer speaks for it.
+TEST_F(X11Keys, TheToolkitsConnectionHearsOfKeyboardsOnlyWhatChangesItsKeymap) {
+    XServer& x = XServer::get();
+    const std::string display = "setxkbmap -display " + x.display;
+    ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
+    rig_->settle();
+    std::uint8_t keyboard = 0, core = 0, pointer = 0;
+    if (auto* r = xcb_input_xi_query_device_reply(x.user, xcb_input_xi_query_device(x.user, XCB_INPUT_DEVICE_ALL), nullptr)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD) core = std::uint8_t(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER) pointer = std::uint8_t(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos)
+                keyboard = std::uint8_t(it.data->deviceid);
+        }
+        std::free(r);
+    }
+    ASSERT_NE(keyboard, 0);
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(x.user, &xcb_input_id);
+    constexpr char kXkb[] = "XKEYBOARD";
+    auto* xkb = xcb_query_extension_reply(x.user, xcb_query_extension(x.user, sizeof kXkb - 1, kXkb), nullptr);
+    ASSERT_TRUE(xkb && xkb->present);
+    const std::uint8_t first = xkb->first_event;
+    std::free(xkb);
+
+    // The toolkit's connection: XKB's new keyboards (UseExtension, SelectEvents), XInput's device
+    // changes on the root for every device, as Qt selects them.
+    xcb_connection_t* toolkit = xcb_connect(x.display.c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(toolkit));
+    const xcb_query_extension_reply_t* toolkitXi = xcb_get_extension_data(toolkit, &xcb_input_id);
+    std::free(xcb_input_xi_query_version_reply(toolkit, xcb_input_xi_query_version(toolkit, 2, 2), nullptr));
+    std::free(xcb_xkb_use_extension_reply(toolkit, xcb_xkb_use_extension(toolkit, 1, 0), nullptr));
+    const std::uint16_t newKeyboard = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY;
+    xcb_xkb_select_events(toolkit, XCB_XKB_ID_USE_CORE_KBD, newKeyboard, 0, newKeyboard, 0, 0, nullptr);
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } qtRoot{{XCB_INPUT_DEVICE_ALL, 1},
+             XCB_INPUT_XI_EVENT_MASK_HIERARCHY | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED | XCB_INPUT_XI_EVENT_MASK_PROPERTY};
+    xcb_input_xi_select_events(toolkit, x.root, 1, &qtRoot.head);
+    roundTrip(toolkit);
+    const auto heard = [&](int* newKeyboards, int* keyboardChanges) {
+        roundTrip(x.user);
+        rig_->settle();
+        roundTrip(toolkit);
+        *newKeyboards = *keyboardChanges = 0;
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(toolkit)) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(ev);
+            if ((ev->response_type & 0x7f) == first && bytes[1] == 0 && bytes[8] == core) ++*newKeyboards;
+            if (ev->response_type == XCB_GE_GENERIC) {
+                const auto* ge = reinterpret_cast<const xcb_input_device_changed_event_t*>(ev);
+                if (ge->extension == toolkitXi->major_opcode && ge->event_type == XCB_INPUT_DEVICE_CHANGED && ge->deviceid == core)
+                    ++*keyboardChanges;
+            }
+            std::free(ev);
+        }
+    };
+    const auto onKeyboard = [&](std::int64_t code) {
+        for (const bool down : {true, false}) {
+            xcb_test_fake_input(x.user, std::uint8_t(xi->first_event + (down ? 1 : 2)), X11Session::placeOf(code),
+                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, keyboard);
+            roundTrip(x.user);
+            rig_->settle();
+        }
+    };
+    const auto pointerChanges = [&] {
+        auto* r = xcb_input_xi_get_selected_events_reply(toolkit, xcb_input_xi_get_selected_events(toolkit, x.root), nullptr);
+        std::map<int, std::uint32_t> out;
+        if (!r) return out;
+        for (auto it = xcb_input_xi_get_selected_events_masks_iterator(r); it.rem; xcb_input_event_mask_next(&it))
+            if (it.data->mask_len) out[it.data->deviceid] = xcb_input_event_mask_mask(it.data)[0];
+        std::free(r);
+        return out;
+    };
+    rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
+    int newKeyboards = 0, keyboardChanges = 0;
+    onKeyboard(K::a);
+    heard(&newKeyboards, &keyboardChanges);
+    ASSERT_GT(newKeyboards, 0) << "without the session, the toolkit hears of every change of keyboard";
+    ASSERT_GT(keyboardChanges, 0);
+    {
+        platform::X11QtKeymapNotices notices(*rig_->session, toolkit);
+        for (int tap = 0; tap < 3; ++tap) onKeyboard(K::a);
+        EXPECT_EQ(received(*probe_), "dn:b up:b dn:b up:b dn:b up:b dn:b up:b");
+        heard(&newKeyboards, &keyboardChanges);
+        EXPECT_EQ(newKeyboards, 0);
+        EXPECT_EQ(keyboardChanges, 0);
+        const auto selected = pointerChanges();
+        ASSERT_TRUE(selected.contains(pointer));
+        EXPECT_TRUE(selected.at(pointer) & XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED);
+        EXPECT_FALSE(selected.at(XCB_INPUT_DEVICE_ALL) & XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED);
+        EXPECT_TRUE(selected.at(XCB_INPUT_DEVICE_ALL) & XCB_INPUT_XI_EVENT_MASK_HIERARCHY);
+        // A layout changes the keymap: the toolkit hears of it from the session.
+        ASSERT_EQ(std::system((display + " -layout fr").c_str()), 0);
+        heard(&newKeyboards, &keyboardChanges);
+        EXPECT_GT(newKeyboards, 0);
+        ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
+        heard(&newKeyboards, &keyboardChanges);
+    }
+    const auto selected = pointerChanges();
+    EXPECT_TRUE(selected.at(XCB_INPUT_DEVICE_ALL) & XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED);
+    onKeyboard(K::a);
+    heard(&newKeyboards, &keyboardChanges);
+    EXPECT_GT(newKeyboards, 0);
+    EXPECT_EQ(received(*probe_), "dn:b up:b");
+    xcb_disconnect(toolkit);
 }
 
 // A reply fetched outside a pump (here the list of keyboards) reads the key a passive grab froze

@@ -1,4 +1,5 @@
 #include "platform/linux/DesktopPlatform.h"
+#include "platform/qt/QtHost.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -196,6 +197,10 @@ void DesktopPlatform::useX11(const std::string& display) {
     if (loop) {
         x11Queue_ = std::make_unique<QObject>();
         QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, x11Queue_.get(), [this] { x11_->pumpQueued(); });
+    }
+    if (QtHost::windowsAreX11()) {
+        auto* qt = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        x11QtNotices_ = std::make_unique<X11QtKeymapNotices>(*x11_, qt ? qt->connection() : nullptr);
     }
     platform_.hotKeys = x11HotKeys_.get();
     platform_.eventTaps = x11Taps_.get();

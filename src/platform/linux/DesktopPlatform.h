@@ -38,6 +38,7 @@
 #include "platform/linux/WakeWatch.h"
 #include "platform/linux/X11Desktop.h"
 #include "platform/linux/X11Overlays.h"
+#include "platform/linux/X11QtKeymapNotices.h"
 #include "platform/linux/X11Pointer.h"
 #include "platform/linux/X11RegionTool.h"
 #include "platform/linux/X11Screen.h"
@@ -132,6 +133,8 @@ private:
     std::unique_ptr<GlibFdWatch> x11Watch_;
     std::unique_ptr<QSocketNotifier> x11Events_;
     std::unique_ptr<QObject> x11Queue_;
+    // The toolkit's connection spared the keymap copies that change nothing.
+    std::unique_ptr<X11QtKeymapNotices> x11QtNotices_;
     std::unique_ptr<X11Windows> x11Windows_;
     std::unique_ptr<X11Screens> x11Screens_;
     std::unique_ptr<X11OwnWindows> x11Own_;

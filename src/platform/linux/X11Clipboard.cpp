@@ -18,6 +18,7 @@ std::unique_ptr<X11ClipWorker> X11ClipWorker::start(const std::string& display, 
         if (w->c_) xcb_disconnect(w->c_);
         return nullptr;
     }
+    xcb::spareKeymapNotices(w->c_);
     w->session_ = session;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(w->c_)).data->root;
     w->window_ = xcb_generate_id(w->c_);

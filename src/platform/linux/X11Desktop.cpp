@@ -30,6 +30,10 @@ void X11Session::Impl::handle(xcb_generic_event_t* ev) {
             motionPending = true;
             return;
         }
+        if (ge->event_type == XCB_INPUT_HIERARCHY) {
+            if (typing) typing->keyboardsChanged();
+            return;
+        }
         if (ge->event_type == XCB_INPUT_RAW_KEY_PRESS || ge->event_type == XCB_INPUT_RAW_KEY_RELEASE) {
             auto* raw = reinterpret_cast<xcb_input_raw_key_press_event_t*>(ev);
             // While the keyboard is held, its grab and the root window both bring each event.
@@ -114,6 +118,12 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
     } raw{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
           XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
     xcb_input_xi_select_events(d->c, d->root, 1, &raw.head);
+    // Keyboards that come or go may bring keymaps of their own (X11Keymap's copies).
+    struct {
+        xcb_input_event_mask_t head;
+        std::uint32_t mask;
+    } hierarchy{{XCB_INPUT_DEVICE_ALL, 1}, XCB_INPUT_XI_EVENT_MASK_HIERARCHY};
+    xcb_input_xi_select_events(d->c, d->root, 1, &hierarchy.head);
     // The keyboard paired with this client's pointer, which its core requests act on.
     if (auto* cp = xcb_input_xi_get_client_pointer_reply(d->c, xcb_input_xi_get_client_pointer(d->c, XCB_NONE), nullptr)) {
         if (auto* r = xcb_input_xi_query_device_reply(d->c, xcb_input_xi_query_device(d->c, cp->deviceid), nullptr)) {
@@ -179,6 +189,8 @@ X11Session::~X11Session() {
 }
 
 int X11Session::fd() const { return xcb_get_file_descriptor(d_->c); }
+
+std::uint64_t X11Session::keymapLoads() const { return d_->typing ? d_->typing->loads() : 0; }
 
 namespace {
 

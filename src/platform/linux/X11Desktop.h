@@ -48,6 +48,8 @@ public:
 
     // The connection's descriptor: readable when the server has sent something.
     int fd() const;
+    // How often the keymap of what keys type was read from the server (0 without XKB).
+    std::uint64_t keymapLoads() const;
     // Handles every event the server has sent, then sends what is waiting.
     void pump();
     // Handles the events libxcb has already read (a reply fetched outside a pump reads whatever

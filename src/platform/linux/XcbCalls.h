@@ -21,8 +21,14 @@ inline xcb_atom_t atom(xcb_connection_t* c, const char* name) {
 // Returns once the server has handled every request sent before it.
 inline void roundTrip(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
+// Spares a connection that reads no keymap the two mapping notices the server sends every client
+// that knows no XKB each time keys come from another keyboard than the last (every key the program
+// posts among the user's, twice): a client that has said it knows XKB and asked for none of its
+// notices gets none. In X11Keymap.cpp, which has the XKB header.
+void spareKeymapNotices(xcb_connection_t* c);
+
 // A connection to the display (the environment's when empty) and its default screen; the
-// connection is null when none could be made (a broken one is disconnected).
+// connection is null when none could be made (a broken one is disconnected). It reads no keymap.
 inline xcb_connection_t* connect(const std::string& display, xcb_screen_t** screen) {
     int number = 0;
     xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), &number);
@@ -31,6 +37,7 @@ inline xcb_connection_t* connect(const std::string& display, xcb_screen_t** scre
         return nullptr;
     }
     if (!c) return nullptr;
+    spareKeymapNotices(c);
     auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < number && it.rem; ++i) xcb_screen_next(&it);
     *screen = it.data;
