@@ -1,12 +1,24 @@
+#include "present/WhiteboardStore.h"
 #include "present/views/PresentFeature.h"
 #include "present/views/PresentPane.h"
+#include "store/Store.h"
 #include "support/ModelOverDesktop.h"
 #include "support/OffscreenApplication.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <filesystem>
 
 namespace varnok::testing {
 namespace {
 
-class PresentFeatureTest : public ::testing::Test {
+// Before the members: the plugs connect to the application as the core is made.
+struct PresentApplicationFirst {
+    PresentApplicationFirst() { ensureApplication(); }
+};
+
+class PresentFeatureTest : public ::testing::Test, PresentApplicationFirst {
 protected:
     PresentFeatureTest() { ensureApplication(); }
     ModelOverDesktop m{"varnok-present", {PresentFeature::feature()}};
@@ -29,6 +41,22 @@ TEST_F(PresentFeatureTest, TheCenterTakesTheKeysTheSettingsAndTheWindowDragsQues
     EXPECT_FALSE(keys->drawActive());
     EXPECT_FALSE(core.suppressWindowDrag());
     keys->down(PresentAction::draw);
+    EXPECT_FALSE(keys->drawActive());
+}
+
+// A whiteboard open as the program quits is written by the quit's own steps, while everything
+// still stands: an end that skips the teardown keeps its pages too.
+TEST_F(PresentFeatureTest, AnOpenWhiteboardIsWrittenAsTheProgramQuits) {
+    handoff::PresentActions* keys = core.handoffs().present;
+    ASSERT_NE(keys, nullptr);
+    m.make();
+    const std::filesystem::path file = m.store->localFolder() / WhiteboardStore::fileName;
+    keys->down(PresentAction::whiteboard);
+    ASSERT_TRUE(keys->drawActive());
+    ASSERT_FALSE(std::filesystem::exists(file));
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_FALSE(keys->drawActive());
 }
 

@@ -4,10 +4,14 @@
 #ifdef VARNOK_BINARY
 
 #include "platform/linux/SingleInstance.h"
+#include "platform/virtual/VirtualServices.h"
+#include "remap/RulesFile.h"
+#include "store/Store.h"
 #include "x11/X11Fixture.h"
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace varnok::x11test {
@@ -102,6 +106,33 @@ TEST_F(X11SecondStart, KeepsTheRunningCopysCapsLockMappingAndAStartThatStaysRest
     ASSERT_TRUE(listening(third));
     EXPECT_TRUE(locksWithCaps(true));
     EXPECT_TRUE(XServer::get().property32(XServer::get().root, "_VARNOK_CAPS_MAPPED").empty());
+}
+
+// A signal's quit ends the process at once, without its teardown, after the steps that reach
+// outside it: Caps Lock is the server's own again and the socket of later starts is gone.
+TEST_F(X11SecondStart, ASignalsQuitGivesCapsLockBackAndRemovesTheSocket) {
+    ASSERT_TRUE(capsLocks());
+    const std::filesystem::path home = folder_.path() / "home";
+    std::filesystem::create_directories(home / ".config" / "varnok" / "defaults");
+    std::ofstream(home / ".config" / "varnok" / "defaults" / "app.varnok.Varnok.json")
+        << R"({"onboardingShown":true,"onboardingFreshApplied":true})";
+    const std::filesystem::path data = home / ".local" / "share" / "app.varnok.Varnok";
+    std::filesystem::create_directories(data);
+    {
+        platform::VirtualServices services(data);
+        RemapRule caps = RemapRule::make(true, 57, 0, RemapTrigger::press);
+        caps.target.key = KeyCombo{53, 0};
+        saveRules(Store(services.platform()), {caps}, data / Store::rulesFileName);
+    }
+    pid_t program = start();
+    ASSERT_TRUE(listening(program));
+    ASSERT_TRUE(locksWithCaps(false)) << "the program did not map Caps Lock";
+
+    ::kill(program, SIGTERM);
+    EXPECT_EQ(ended(program), std::optional<int>(0));
+    EXPECT_TRUE(capsLocks());
+    EXPECT_TRUE(XServer::get().property32(XServer::get().root, "_VARNOK_CAPS_MAPPED").empty());
+    EXPECT_FALSE(std::filesystem::exists(run_ / platform::SingleInstance::socketName));
 }
 
 } // namespace

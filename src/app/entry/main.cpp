@@ -79,5 +79,6 @@ int main(int argc, char** argv) {
     std::vector<FeatureMaker> features = WindowWiring::features();
     features.push_back(SelfTestFeature::maker());
     features.push_back(UpdateFeature::maker());
-    return AppProcess::run(host.platform(), host.ownPid(), args, std::move(features));
+    return AppProcess::run(host.platform(), host.ownPid(), args, std::move(features),
+                           [&host](int status) { host.endNow(status); });
 }

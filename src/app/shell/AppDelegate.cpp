@@ -10,6 +10,7 @@
 #include "platform/HostInfo.h"
 #include "platform/LaterStarts.h"
 #include "platform/LinkTypes.h"
+#include "platform/QuitSignal.h"
 #include "platform/SystemLog.h"
 #include "platform/Wake.h"
 #include "app/AppInfo.h"
@@ -97,8 +98,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     model_.load();
     logLoaded();
     StartHeap::settle();
+    // A signal's quit comes from the event loop, which waits for this turn: between its stages the
+    // start looks whether one came, and ends there.
+    if (quitSignalled()) return;
     // After the model: drawing it loads the first font face, which the keys need not wait for.
     setProgramIcon();
+    if (quitSignalled()) return;
     if (links_.windows) links_.windows->prepareFresh(model_);
     loaded_ = true;
     frontApp_.start();
@@ -106,13 +111,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     for (const std::string& url : early) openOne(url);
     buildStatusItem();
     installObservers();
+    if (quitSignalled()) return;
     watchSwitches();
+    if (quitSignalled()) return;
 
     if (links_.windows && links_.windows->onboardingShouldShow() && !launchedAtLogin_) {
         links_.windows->showOnboarding();
     } else if (model_.entries.get().empty()) {
         showMainWindow();
     }
+    if (quitSignalled()) return;
 
     if (links_.updates) {
         links_.updates->setTint(tintLight, tintDark);
@@ -128,6 +136,12 @@ void AppDelegate::applicationDidFinishLaunching() {
                 engines_.platform.log->write(std::string("varnok: cannot register as the handler of its URLs: ") + e.what());
         }
     }
+}
+
+bool AppDelegate::quitSignalled() {
+    if (!platform::quitPending()) return false;
+    terminate();
+    return true;
 }
 
 // Every window of the program carries its icon (drawn with the icon font), set before the first one opens.

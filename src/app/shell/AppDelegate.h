@@ -103,6 +103,8 @@ private:
     void pauseChanged(bool paused);
     void openOne(const std::string& url);
     void setProgramIcon();
+    // A signal asked to quit: the quit is made now, and the start goes no further.
+    bool quitSignalled();
     void logLoaded() const;
     void installObservers();
     std::optional<std::string> env(const char* name) const;

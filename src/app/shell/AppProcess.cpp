@@ -38,7 +38,8 @@ void identify(const std::string& name) {
     QGuiApplication::setDesktopFileName("varnok");
 }
 
-int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& args, std::vector<FeatureMaker> features) {
+int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& args, std::vector<FeatureMaker> features,
+        const EndNow& endNow) {
     platform::SystemLog& log = *p.log;
 
     // One instance per user: hand over and go, or listen before anything loads. A self-test does not
@@ -107,6 +108,10 @@ int run(const platform::Platform& p, std::int32_t ownPid, const ProcessArgs& arg
     delegate.open(args.urls);
     QTimer::singleShot(0, app, [&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();
+    // The quit's steps have run (the last edits written, the Caps Lock mapping given back, the
+    // windows closed): what the teardown adds to a normal run is mostly freeing the lists and
+    // their caches, which the system takes back at once. The special modes end in order.
+    if (endNow && !selfTest && !snapshot && !env(AppDelegate::presentShotKey)) endNow(status);
     core.setFrontRestore({});
     FrontApp::install(nullptr);
     KeyName::setLayout(nullptr);

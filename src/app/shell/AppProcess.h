@@ -8,6 +8,7 @@
 #include "platform/SystemLog.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,10 +32,15 @@ std::optional<std::string> startLine(bool offscreen, bool simulated, long pid);
 // (varnok.desktop).
 void identify(const std::string& name);
 
+// Ends a normal run's process once its quit steps have run (the host's endNow), or returns to leave
+// it to the teardown.
+using EndNow = std::function<void(int status)>;
+
 // Runs the Qt application (which must exist) until it quits; the exit status. ownPid: this process
 // as the platform's workspace knows it. features: plugged into the core after the shell's own
-// stand-ins; they live until the application quits.
+// stand-ins; they live until the application quits. endNow: called as the loop has ended, before
+// anything is taken down.
 int run(const platform::Platform& platform, std::int32_t ownPid, const ProcessArgs& args,
-        std::vector<FeatureMaker> features = {});
+        std::vector<FeatureMaker> features = {}, const EndNow& endNow = {});
 
 } // namespace varnok::AppProcess

@@ -16,6 +16,7 @@
 #include "platform/Platform.h"
 #include "window/WindowArranger.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
@@ -134,6 +135,11 @@ FeatureMaker maker() {
                                                                             : nullptr;
                                                  });
                                          }});
+        // An open palette's place is kept as the program quits, before anything is taken down.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak = std::weak_ptr<Parts>(parts)] {
+                if (auto kept = weak.lock(); kept && kept->center) kept->center->close();
+            });
         plug.owner = parts;
         return plug;
     };

@@ -19,6 +19,10 @@ public:
     std::vector<std::int32_t> otherInstances() const override;
     // Called when a claim finds this process the one that stays, before claim returns.
     std::function<void()> onFirst;
+    // Stops listening for later starts: the socket goes.
+    void end() {
+        if (single_) single_->end();
+    }
 
 private:
     Claim first();

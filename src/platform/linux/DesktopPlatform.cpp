@@ -1,8 +1,11 @@
 #include "platform/linux/DesktopPlatform.h"
 #include "platform/qt/QtHost.h"
 
+#include "platform/QuitSignal.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -10,6 +13,8 @@
 #include <QWindow>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +26,7 @@ namespace {
 int signalPipe[2] = {-1, -1};
 
 void onSignal(int) {
+    quitSignalled.store(true, std::memory_order_relaxed);
     const char c = 1;
     [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
 }
@@ -156,6 +162,21 @@ DesktopPlatform::DesktopPlatform(Options options)
 }
 
 DesktopPlatform::~DesktopPlatform() { DesktopUserDefaults::flushAll(); }
+
+void DesktopPlatform::endNow(int status) {
+    // The toolkit's own teardown hands a clipboard it holds to the desktop's clipboard manager.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QClipboard* board = QGuiApplication::clipboard(); board && (board->ownsClipboard() || board->ownsSelection()))
+            return;
+    // What the destructors would do outside the process, in their order.
+    DesktopUserDefaults::flushAll();
+    if (x11_) x11_->end();
+    processes_.end();
+    laterStarts_.end();
+    scheduler_.endWorkers();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 void DesktopPlatform::useX11(const std::string& display) {
     std::string why;

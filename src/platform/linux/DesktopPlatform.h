@@ -73,6 +73,12 @@ public:
 
     explicit DesktopPlatform(Options options);
     ~DesktopPlatform();
+    // Ends the process once the quit's steps have run, with what the teardown would do outside it
+    // (the defaults written, the X11 grabs and key mappings given back, the children's groups
+    // ended, the socket of later starts removed, the background jobs under way finished) and
+    // without taking its memory down, which the system does at once. Returns, leaving it to the
+    // teardown, while the toolkit holds the clipboard.
+    void endNow(int status);
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 

@@ -84,7 +84,9 @@ std::optional<std::vector<std::string>> SingleInstance::decode(std::string_view 
 SingleInstance::SingleInstance(fs::path socketPath, LinkFilter filter)
     : path_(std::move(socketPath)), filter_(std::move(filter)) {}
 
-SingleInstance::~SingleInstance() {
+SingleInstance::~SingleInstance() { end(); }
+
+void SingleInstance::end() {
     endStart();
     if (server_) server_->close();
 }

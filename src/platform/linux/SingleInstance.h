@@ -47,7 +47,9 @@ public:
     enum class HandOver { delivered, noServer, failed };
 
     SingleInstance(std::filesystem::path socketPath, LinkFilter filter);
-    ~SingleInstance();
+    ~SingleInstance();   // end()
+    // Lets the start's lock go and stops listening, which removes the socket.
+    void end();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 

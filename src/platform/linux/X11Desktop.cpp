@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace varnok::platform {
 
@@ -174,9 +175,11 @@ std::unique_ptr<X11Session> X11Session::open(const std::string& display, std::st
 
 X11Session::X11Session(std::unique_ptr<Impl> d) : d_(std::move(d)) {}
 
-X11Session::~X11Session() {
+X11Session::~X11Session() { end(); }
+
+void X11Session::end() {
     Impl& d = *d_;
-    if (d.stub) return;
+    if (d.stub || std::exchange(ended_, true)) return;
     d.ungrabKeyboard();
     d.applyGrab();
     xcb_ungrab_key(d.c, XCB_GRAB_ANY, d.root, XCB_MOD_MASK_ANY);

@@ -42,6 +42,9 @@ public:
     // has written the connection's setup and the answers to the two extension queries (XInput, then
     // XTEST) before; nothing else is asked, and the keymap is the US one.
     static std::unique_ptr<X11Session> openStub(int fd);
+    // Gives back what the session changed on the server: the grabs, the Caps Lock mapping and the
+    // keys bound for posting. Once; the destructor does it when nothing did before.
+    void end();
     ~X11Session();
     X11Session(const X11Session&) = delete;
     X11Session& operator=(const X11Session&) = delete;
@@ -91,6 +94,7 @@ public:
 private:
     explicit X11Session(std::unique_ptr<Impl> d);
     std::unique_ptr<Impl> d_;
+    bool ended_ = false;
 };
 
 class X11HotKeys final : public HotKeys {

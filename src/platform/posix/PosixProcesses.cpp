@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -169,7 +170,10 @@ void watch(const std::shared_ptr<PosixProcesses::State>& state, int out, int err
 
 PosixProcesses::PosixProcesses(Scheduler& scheduler) : scheduler_(scheduler), inbox_(std::make_shared<Inbox>()) {}
 
-PosixProcesses::~PosixProcesses() {
+PosixProcesses::~PosixProcesses() { end(); }
+
+void PosixProcesses::end() {
+    if (std::exchange(ended_, true)) return;
     poll_.cancel();
     for (auto& [id, s] : children_) {
         // Reaped or not, the group may still have members.

@@ -16,7 +16,10 @@ namespace varnok::platform {
 class PosixProcesses final : public Processes {
 public:
     explicit PosixProcesses(Scheduler& scheduler);
-    ~PosixProcesses() override;   // kills what still runs and waits for the watchers
+    ~PosixProcesses() override;   // end()
+    // Kills the groups of every child (reaped or not, a group may still have members) and waits
+    // for the watchers. Once.
+    void end();
     Id start(const ProcessRequest& request, std::function<void(ProcessEnd)> done) override;
     DetachedStart startDetached(const ProcessRequest& request) override;
     void signal(Id id, int signal) override;
@@ -36,6 +39,7 @@ public:
 private:
     Scheduler& scheduler_;
     std::map<Id, std::shared_ptr<State>> children_;
+    bool ended_ = false;
     void drain();
     struct Inbox;
     std::shared_ptr<Inbox> inbox_;

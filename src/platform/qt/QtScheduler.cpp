@@ -98,9 +98,11 @@ QtScheduler::QtScheduler() : context_(std::make_unique<QObject>()) {
 
 QtScheduler::~QtScheduler() {
     // Workers first: none may post back while the context goes away.
-    workers_.clear();
+    endWorkers();
     context_.reset();
 }
+
+void QtScheduler::endWorkers() { workers_.clear(); }
 
 TimePoint QtScheduler::now() const { return wallNow(); }
 

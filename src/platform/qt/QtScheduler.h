@@ -29,6 +29,8 @@ public:
     Timer every(double seconds, Fn fn) override;
     // A job waiting in a queue when the scheduler is destroyed is dropped; the running one finishes.
     void background(const std::string& queue, Fn job, Fn done) override;
+    // What the destructor does first: the waiting jobs dropped, the running ones finished.
+    void endWorkers();
 
     // Repeating jobs of this period or longer fall on whole multiples of it on the monotonic clock.
     static constexpr double kAlignedPeriod = 0.25;

@@ -67,6 +67,9 @@ public:
     // A tray icon that is never shown: the status item is the simulated one.
     DesktopStatusBar& tray() { return tray_; }
     std::int32_t ownPid() { return simulated_.desktop.workspace.own().info.pid; }
+    // As a desktop host ends its run at once; this one takes its teardown in order, which removes
+    // its root folder.
+    void endNow(int) {}
 
 private:
     QtScheduler scheduler_;

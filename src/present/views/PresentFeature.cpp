@@ -19,6 +19,7 @@
 #include "present/views/PresentShots.h"
 #include "present/views/TimerView.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QStandardPaths>
@@ -250,6 +251,11 @@ FeatureMaker feature() {
                                              return new PresentPane({PaneServices{model, core.engines().prefs, p}, *p.defaults,
                                                                      p.eventTaps, p.sound, p.macDesktop, p.keysActOnDesktop});
                                          }});
+        // An open whiteboard is written as the program quits, before anything is taken down.
+        if (auto* app = QCoreApplication::instance())
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak = std::weak_ptr<PresentCenter>(center)] {
+                if (auto c = weak.lock()) c->actions().draw().closeAll();
+            });
         plug.owner = center;
         return plug;
     };

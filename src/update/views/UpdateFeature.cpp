@@ -117,6 +117,9 @@ public:
     void willTerminate() override {
         if (others_) others_->willTerminate();
         afterQuit_->willTerminate();
+        // The window's download goes with it, its work folder too, before an end that takes
+        // nothing down.
+        window_.reset();
     }
 
     std::vector<SnapshotMode> snapshotModes() {

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "keyboard/CapsMapping.h"
+#include "platform/QuitSignal.h"
 
 #include <algorithm>
 
@@ -262,6 +263,44 @@ TEST_F(AppDelegateTest, AskedForItTheLoadedLineReachesTheTerminal) {
     launch();
     const Lines log = services.log.lines();
     EXPECT_EQ(std::count(log.begin(), log.end(), "varnok: loaded in 83 ms since the process started"), 1);
+}
+
+// --- a signal's quit as the start runs -------------------------------------------------------------
+
+// The signal's quit waits for the event loop, which waits for the start's turn: the start looks for
+// it between its stages and quits at the end of the stage it came in, running none after it.
+TEST_F(AppDelegateTest, ASignalAsTheStartRunsQuitsAtTheEndOfItsStage) {
+    const Lines whole{"updates.beginLaunch",   "font.register",        "mainMenu.build",
+                      "windows.appearance none", "windows.prepareFresh", "windows.applyDock",
+                      "windows.showMainWindow",  "updates.setTint",      "updates.checkAtLaunch"};
+    struct Case {
+        const char* during;   // the line of the stage the signal comes in
+        bool statusItem;
+    };
+    const Case cases[] = {
+        {"windows.appearance none", false},   // the model's load
+        {"windows.prepareFresh", true},       // the status item and the front application
+        {"windows.applyDock", true},          // the switches and the keys
+        {"windows.showMainWindow", true},     // the window
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.during);
+        AppDelegate& d = make();
+        standIns.journal.clear();
+        standIns.sink = [&c](const std::string& line) {
+            if (line == c.during) platform::quitSignalled = true;
+        };
+        d.applicationWillFinishLaunching(false);
+        d.applicationDidFinishLaunching();
+        clock.runPending();
+        standIns.sink = nullptr;
+        platform::quitSignalled = false;
+
+        Lines expected(whole.begin(), std::find(whole.begin(), whole.end(), c.during) + 1);
+        expected.push_back("terminate");
+        EXPECT_EQ(standIns.journal, expected);
+        EXPECT_EQ(d.hasStatusItem(), c.statusItem);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "look/ActionButton.h"
 #include "look/MIcon.h"
 #include "look/Theme.h"
+#include "platform/QuitSignal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -226,6 +227,18 @@ TEST_F(MainWindowTest, ShowOnboardingOpensTheWindowThenTheSheet) {
     clock.advance(0.2);
     EXPECT_TRUE(model().showOnboarding.get());
     EXPECT_EQ(hub->mainWindow()->sheets().size(), 1u);
+}
+
+// A signal that comes while the window is made (the first stage of opening it) ends the program
+// before the window is shown, which would cost a turn of its own.
+TEST_F(MainWindowTest, ASignalWhileTheWindowIsMadeLeavesItUnshown) {
+    platform::quitSignalled = true;
+    hub->showMainWindow();
+    platform::quitSignalled = false;
+    ASSERT_NE(hub->mainWindow(), nullptr);
+    EXPECT_FALSE(hub->mainWindow()->isVisible());
+    hub->showMainWindow();
+    EXPECT_TRUE(hub->mainWindow()->isVisible());
 }
 
 TEST_F(MainWindowTest, TheFrameIsRememberedAsTheWindowMoves) {

@@ -21,7 +21,9 @@
 #include "support/ModelOverDesktop.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QScreen>
 #include <QImage>
 
@@ -192,6 +194,24 @@ TEST_F(PaletteCenterTest, CenterUsesTheMainScreenAndLastTheDraggedPlace) {
     center().toggle(p.id);
     EXPECT_EQ(frame().x, 1440 - 340 - 8);
     EXPECT_EQ(frame().y, 500);
+}
+
+// The panel open as the program quits keeps its place through the quit's own steps, while
+// everything still stands: an end that skips the teardown keeps it too.
+TEST_F(PaletteCenterTest, AnOpenPanelKeepsItsPlaceAsTheProgramQuits) {
+    KeyPalette p = palette("p", opens(3));
+    use({p});
+    m.desktop.moveMouse({100, 100});
+    center().toggle(p.id);
+    ASSERT_TRUE(shown());
+    ASSERT_FALSE(PalettePlaces::saved(m.services.defaults, p.id));
+    const platform::Rect at = frame();
+
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_FALSE(shown());
+    const auto kept = PalettePlaces::saved(m.services.defaults, p.id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->x, at.x);
 }
 
 TEST_F(PaletteCenterTest, TheKeysOfThePanel) {

@@ -13,6 +13,7 @@
 #include "base/Scheduler.h"
 #include "keyboard/DemoSample.h"
 #include "look/Theme.h"
+#include "platform/QuitSignal.h"
 #include "platform/qt/QtHost.h"
 
 #include <QCoreApplication>
@@ -129,7 +130,8 @@ void WindowHub::showMainWindow() {
         }));
     }
     makeWindow();
-    if (!window_) return;
+    // A signal that came while the window was made ends the program before it is shown.
+    if (!window_ || platform::quitPending()) return;
     if (engines_.prefs.dockMode.get() != DockMode::never) setDockRegular(true);
     window_->show();
     platform::QtHost::raise(*window_);
