@@ -120,6 +120,8 @@ void MacroTriggerCenter::update(SharedMacros macros) {
     std::string sig = signature(*macros_);
     if (sig == signature_) return;
     signature_ = std::move(sig);
+    // At once, as every handler: a time set for this minute fires at the next tick.
+    indexTimes();
     pendingUpdate_.cancel();
     pendingUpdate_ = s_.scheduler->after(rebuildDelay, guard_.wrap([this] { rebuild(); }));
 }
@@ -308,13 +310,25 @@ std::string MacroTriggerCenter::minuteKey(TimePoint t, std::string_view zone) {
     return formatDate(t, "yyyyMMddHHmm", "en_US_POSIX", zone);
 }
 
+void MacroTriggerCenter::indexTimes() {
+    timedAt_.clear();
+    for (const Macro& m : *macros_)
+        for (const MacroTrigger& t : m.triggers)
+            if (t.kind == Kind::time)
+                if (const auto minute = MacroCond::minutes(t.time)) timedAt_[*minute].insert(m.id);
+}
+
 void MacroTriggerCenter::tick(TimePoint now) {
-    const std::string key = minuteKey(now, s_.timeZone);
     // One reading of the calendar for every trigger: it is most of a tick's cost.
     const CalendarDay day = calendarDay(now, s_.timeZone);
+    // Most minutes no trigger names: the list is not walked then.
+    const auto at = timedAt_.find(day.hour * 60 + day.minute);
+    if (at == timedAt_.end()) return;
+    const std::set<Uuid>& candidates = at->second;
+    const std::string key = minuteKey(now, s_.timeZone);
     std::vector<Entry> due;
     for (const Macro& m : *macros_) {
-        if (m.offHere(s_.machine)) continue;
+        if (!candidates.count(m.id) || m.offHere(s_.machine)) continue;
         for (const MacroTrigger& t : m.triggers) {
             // The minute first: it turns away nearly every trigger at once.
             if (t.kind != Kind::time || !t.matches(day) || !t.applies(s_.machine)) continue;

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,6 +188,8 @@ private:
     // A folder trigger's path as its watcher is keyed: expanded, without a trailing "/".
     std::string folderOf(const MacroTrigger& t) const;
     std::vector<std::pair<std::string, Uuid>> abbrPairs() const;
+    // Which macros have a time trigger at each minute of the day, made again with the watched part.
+    void indexTimes();
     const Macro* find(const Uuid& id) const;
     bool running(const Uuid& id) const;
     static TimePoint at(const std::map<Uuid, TimePoint>& m, const Uuid& id);
@@ -194,6 +197,7 @@ private:
     TriggerServices s_;
     SharedMacros macros_ = std::make_shared<const MacroSeries>();
     Timer timer_;
+    std::map<int, std::set<Uuid>> timedAt_;
     std::map<Uuid, std::string> fired_;
     std::map<Uuid, TimePoint> lastAppRun_;
     std::vector<std::uint64_t> observers_;

@@ -265,6 +265,27 @@ TEST_F(TriggerTest, AMinuteDueWhilePausedIsUsedUp) {
     EXPECT_TRUE(gate.runs.empty());
 }
 
+// The tick looks only at the macros its minute names: a time changed a moment ago counts at once,
+// the old one no longer, and two macros of one minute run in list order.
+TEST_F(TriggerTest, AChangedTimeCountsAtTheNextTick) {
+    Macro a = macro("A", {trigger(On::time, [](auto& t) { t.time = "09:05"; })});
+    Macro b = macro("B", {trigger(On::time, [](auto& t) { t.time = "09:01"; })});
+    Macro c = macro("C", {trigger(On::time, [](auto& t) { t.time = "09:01"; })});
+    arm({a, b, c});
+    const TimePoint nine = VirtualClock::kDefaultStart;
+    a.triggers[0].time = "09:01";
+    b.triggers[0].time = "09:30";
+    set({c, a, b});   // no rebuild yet
+    center->tick(nine + 65);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"C:時刻 09:01"}));
+    gate.finish(0);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"C:時刻 09:01", "A:時刻 09:01"}));
+    center->tick(nine + 5 * 60 + 5);
+    center->tick(nine + 30 * 60 + 5);
+    gate.finish(1);
+    EXPECT_EQ(gate.lines(), (std::vector<std::string>{"C:時刻 09:01", "A:時刻 09:01", "B:時刻 09:30"}));
+}
+
 TEST_F(TriggerTest, TheTickTimerRunsTheTimeTriggers) {
     arm({macro("A", {trigger(On::time, [](auto& t) { t.time = "09:02"; })})});
     clock.advance(180);
