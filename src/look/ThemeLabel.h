@@ -15,6 +15,9 @@
 namespace varnok {
 
 class ThemeLabel : public QLabel {
+    // So that a search among a window's children for themed labels finds them and no other label.
+    Q_OBJECT
+
 public:
     ThemeLabel(const std::string& text, QFont font, ColorPair color, QWidget* parent = nullptr);
 
