@@ -14,6 +14,7 @@
 #undef explicit
 
 #include <array>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <random>
@@ -26,6 +27,38 @@ namespace K = KeyCode;
 using platform::X11Session;
 
 [[maybe_unused]] auto* const xserver = ::testing::AddGlobalTestEnvironment(new XServer);
+
+// Xvfb's own devices: its keyboard beside XTEST's, the core keyboard and the core pointer.
+struct ServerDevices {
+    std::uint8_t keyboard = 0, core = 0, pointer = 0;
+};
+
+ServerDevices serverDevices(xcb_connection_t* c) {
+    ServerDevices d;
+    if (auto* r = xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr)) {
+        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD) d.core = std::uint8_t(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER) d.pointer = std::uint8_t(it.data->deviceid);
+            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos)
+                d.keyboard = std::uint8_t(it.data->deviceid);
+        }
+        std::free(r);
+    }
+    return d;
+}
+
+// A tap on that keyboard, as a real keyboard types it: XInput 1's device key events, which follow
+// its valuator event (press, then release), each waited for.
+void tapOnKeyboard(xcb_connection_t* c, std::uint8_t keyboard, std::int64_t code, const std::function<void()>& settle) {
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
+    for (const bool down : {true, false}) {
+        xcb_test_fake_input(c, std::uint8_t(xi->first_event + (down ? 1 : 2)), X11Session::placeOf(code), XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, keyboard);
+        roundTrip(c);
+        settle();
+    }
+}
 
 // ---- the key tap -------------------------------------------------------------------------------
 
@@ -225,25 +258,9 @@ TEST_F(X11Keys, KeysFromAnotherKeyboardThanThePostsReadTheKeymapOnlyOnceTheKeyma
     XServer& x = XServer::get();
     const xcb_query_extension_reply_t* xi = xcb_get_extension_data(x.user, &xcb_input_id);
     ASSERT_TRUE(xi && xi->present);
-    std::uint8_t keyboard = 0;
-    if (auto* r = xcb_input_xi_query_device_reply(x.user, xcb_input_xi_query_device(x.user, XCB_INPUT_DEVICE_ALL), nullptr)) {
-        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
-            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
-            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos)
-                keyboard = std::uint8_t(it.data->deviceid);
-        }
-        std::free(r);
-    }
+    const std::uint8_t keyboard = serverDevices(x.user).keyboard;
     ASSERT_NE(keyboard, 0) << "Xvfb has a keyboard of its own";
-    // XInput 1's device key events follow its valuator event: press, then release.
-    const auto onKeyboard = [&](std::int64_t code) {
-        for (const bool down : {true, false}) {
-            xcb_test_fake_input(x.user, std::uint8_t(xi->first_event + (down ? 1 : 2)), X11Session::placeOf(code),
-                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, keyboard);
-            roundTrip(x.user);
-            rig_->settle();
-        }
-    };
+    const auto onKeyboard = [&](std::int64_t code) { tapOnKeyboard(x.user, keyboard, code, [&] { rig_->settle(); }); };
     rig_->configure(scenario::ScenarioRunner::compactRules("a: press b"));
     onKeyboard(K::a);
     EXPECT_EQ(received(*probe_), "dn:b up:b");
@@ -336,19 +353,8 @@ TEST_F(X11Keys, TheToolkitsConnectionHearsOfKeyboardsOnlyWhatChangesItsKeymap) {
     const std::string display = "setxkbmap -display " + x.display;
     ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
     rig_->settle();
-    std::uint8_t keyboard = 0, core = 0, pointer = 0;
-    if (auto* r = xcb_input_xi_query_device_reply(x.user, xcb_input_xi_query_device(x.user, XCB_INPUT_DEVICE_ALL), nullptr)) {
-        for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
-            const std::string name(xcb_input_xi_device_info_name(it.data), it.data->name_len);
-            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_KEYBOARD) core = std::uint8_t(it.data->deviceid);
-            if (it.data->type == XCB_INPUT_DEVICE_TYPE_MASTER_POINTER) pointer = std::uint8_t(it.data->deviceid);
-            if (it.data->type == XCB_INPUT_DEVICE_TYPE_SLAVE_KEYBOARD && name.find("XTEST") == std::string::npos)
-                keyboard = std::uint8_t(it.data->deviceid);
-        }
-        std::free(r);
-    }
+    const auto [keyboard, core, pointer] = serverDevices(x.user);
     ASSERT_NE(keyboard, 0);
-    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(x.user, &xcb_input_id);
     constexpr char kXkb[] = "XKEYBOARD";
     auto* xkb = xcb_query_extension_reply(x.user, xcb_query_extension(x.user, sizeof kXkb - 1, kXkb), nullptr);
     ASSERT_TRUE(xkb && xkb->present);
@@ -387,14 +393,7 @@ TEST_F(X11Keys, TheToolkitsConnectionHearsOfKeyboardsOnlyWhatChangesItsKeymap) {
             std::free(ev);
         }
     };
-    const auto onKeyboard = [&](std::int64_t code) {
-        for (const bool down : {true, false}) {
-            xcb_test_fake_input(x.user, std::uint8_t(xi->first_event + (down ? 1 : 2)), X11Session::placeOf(code),
-                                XCB_CURRENT_TIME, XCB_NONE, 0, 0, keyboard);
-            roundTrip(x.user);
-            rig_->settle();
-        }
-    };
+    const auto onKeyboard = [&](std::int64_t code) { tapOnKeyboard(x.user, keyboard, code, [&] { rig_->settle(); }); };
     const auto pointerChanges = [&] {
         auto* r = xcb_input_xi_get_selected_events_reply(toolkit, xcb_input_xi_get_selected_events(toolkit, x.root), nullptr);
         std::map<int, std::uint32_t> out;
