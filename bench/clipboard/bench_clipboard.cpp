@@ -3,6 +3,7 @@
 #include "clipboard/ClipboardHistory.h"
 #include "keyboard/FeatureSwitch.h"
 #include "platform/virtual/VirtualImages.h"
+#include "support/SampleClips.h"
 #include "support/SimulatedDesktop.h"
 
 #include <benchmark/benchmark.h>
@@ -14,19 +15,7 @@ namespace {
 using namespace varnok;
 namespace T = platform::PasteboardType;
 
-std::vector<ClipItem> sample(int n, TimePoint now) {
-    std::vector<ClipItem> list;
-    list.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        ClipItem item;
-        item.at = now - i;
-        item.text = "コピーしたもの " + std::to_string(i) + "\n請求書 12月分 hello world";
-        item.digest = ClipItem::textDigest(item.text);
-        item.app = "Editor";
-        list.push_back(std::move(item));
-    }
-    return list;
-}
+using bench::sampleClips;
 
 struct Setup {
     testing::SimulatedDesktop desktop{"varnok-bench-clip"};
@@ -38,7 +27,7 @@ struct Setup {
             ClipboardHistory::services(desktop.platform, switches, [this] { return desktop.root / "config"; }));
         history->settings.modify([](ClipboardSettings& s) { s.maxCount = 1000; });
         history->update();
-        for (const ClipItem& item : sample(entries, desktop.clock.now())) {
+        for (const ClipItem& item : sampleClips(entries, desktop.clock.now())) {
             desktop.desktop.pasteboard.copyFromOtherApp({platform::PasteboardItem{{{T::string, item.text}}}});
             history->capture();
         }
@@ -58,13 +47,13 @@ void BM_TextCopyInto1000(benchmark::State& state) {
 BENCHMARK(BM_TextCopyInto1000)->Unit(benchmark::kMillisecond);
 
 void BM_Encode10000(benchmark::State& state) {
-    const auto list = sample(10000, 1e9);
+    const auto list = sampleClips(10000, 1e9);
     for (auto _ : state) benchmark::DoNotOptimize(ClipHistoryFile::encode(list));
 }
 BENCHMARK(BM_Encode10000)->Unit(benchmark::kMillisecond);
 
 void BM_Decode10000(benchmark::State& state) {
-    const std::string text = ClipHistoryFile::encode(sample(10000, 1e9));
+    const std::string text = ClipHistoryFile::encode(sampleClips(10000, 1e9));
     for (auto _ : state) benchmark::DoNotOptimize(ClipHistoryFile::decode(text));
 }
 BENCHMARK(BM_Decode10000)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "clipboard/ClipboardState.h"
 #include "clipboard/views/ClipboardListView.h"
 #include "keyboard/FeatureSwitch.h"
+#include "support/SampleClips.h"
 #include "support/SimulatedDesktop.h"
 
 #include <QApplication>
@@ -20,19 +21,7 @@ namespace {
 
 using namespace varnok;
 
-std::vector<ClipItem> sample(int n, TimePoint now) {
-    std::vector<ClipItem> list;
-    list.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        ClipItem item;
-        item.at = now - i;
-        item.text = "コピーしたもの " + std::to_string(i) + "\n請求書 12月分 hello world";
-        item.digest = ClipItem::textDigest(item.text);
-        item.app = "Editor";
-        list.push_back(std::move(item));
-    }
-    return list;
-}
+using bench::sampleClips;
 
 struct Picker {
     testing::SimulatedDesktop desktop{"varnok-bench-picker"};
@@ -45,7 +34,7 @@ struct Picker {
         history = std::make_unique<ClipboardHistory>(
             ClipboardHistory::services(desktop.platform, switches, [this] { return desktop.root / "config"; }));
         history->update();
-        history->items.set(sample(entries, desktop.clock.now()));
+        history->items.set(sampleClips(entries, desktop.clock.now()));
         open();
     }
     void open() {

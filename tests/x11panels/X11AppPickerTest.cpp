@@ -18,12 +18,10 @@
 namespace varnok::x11test {
 namespace {
 
-class X11AppPicker : public X11Keys {
+class X11AppPicker : public X11QtKeys {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(XServer::get().up) << XServer::get().failure;
-        useTheServersQt();
-        X11Keys::SetUp();
+        X11QtKeys::SetUp();
         if (HasFatalFailure()) return;
         const auto at = folder_->path();
         const auto write = [](const std::filesystem::path& path, const std::string& text) {

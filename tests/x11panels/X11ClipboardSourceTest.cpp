@@ -19,14 +19,12 @@
 namespace varnok::x11test {
 namespace {
 
-class X11CopySource : public X11Keys {
+class X11CopySource : public X11QtKeys {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(XServer::get().up) << XServer::get().failure;
-        useTheServersQt();
-        X11Keys::SetUp();
+        X11QtKeys::SetUp();
         if (HasFatalFailure()) return;
-        windows_ = platform::X11Windows::open(XServer::get().display, rig_->clock, ::getpid());
+        windows_ = openWindows();
         clipboard_ = std::make_unique<platform::DesktopPasteboard>();
         clipboard_->owner = [this]() -> std::optional<std::int32_t> { return windows_->clipboardOwnerPid(); };
         rig_->platform.clipboard = clipboard_.get();
@@ -34,7 +32,7 @@ protected:
     }
     void TearDown() override {
         history_.reset();
-        X11Keys::TearDown();
+        X11QtKeys::TearDown();
         clipboard_.reset();
         windows_.reset();
     }

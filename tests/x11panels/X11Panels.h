@@ -3,6 +3,7 @@
 
 #include "look/Overlays.h"
 #include "platform/linux/X11Overlays.h"
+#include "platform/linux/X11Windows.h"
 #include "support/OffscreenApplication.h"
 #include "x11/X11Fixture.h"
 
@@ -12,6 +13,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
+
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
@@ -25,6 +29,20 @@ inline void useTheServersQt() {
     static platform::X11OverlayWindows overlays;
     Overlays::use(&overlays);
 }
+
+// The program's keys, with the test's Qt on the test's server.
+class X11QtKeys : public X11Keys {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(XServer::get().up) << XServer::get().failure;
+        useTheServersQt();
+        X11Keys::SetUp();
+    }
+    // The desktop's windows as the program lists them, over a connection of their own.
+    std::unique_ptr<platform::X11Windows> openWindows() {
+        return platform::X11Windows::open(XServer::get().display, rig_->clock, ::getpid());
+    }
+};
 
 // Qt's events (its connection's reader brings the server's), and pump's after each, until done
 // holds; false when it still does not at the deadline.

@@ -14,20 +14,18 @@
 namespace varnok::x11test {
 namespace {
 
-class X11PointerPick : public X11Keys {
+class X11PointerPick : public X11QtKeys {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(XServer::get().up) << XServer::get().failure;
-        useTheServersQt();
-        X11Keys::SetUp();
+        X11QtKeys::SetUp();
         if (HasFatalFailure()) return;
-        windows_ = platform::X11Windows::open(XServer::get().display, rig_->clock, ::getpid());
+        windows_ = openWindows();
         screens_ = std::make_unique<platform::X11Screens>(*windows_);
     }
     void TearDown() override {
         screens_.reset();
         windows_.reset();
-        X11Keys::TearDown();
+        X11QtKeys::TearDown();
     }
     bool realPointer() override { return true; }
     std::vector<std::string> probeOptions() override { return {"size=400x300", "at=60,60"}; }

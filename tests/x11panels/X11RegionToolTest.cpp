@@ -30,14 +30,12 @@ struct OtherTools final : platform::SystemTools {
     }
 };
 
-class X11RegionCut : public X11Keys {
+class X11RegionCut : public X11QtKeys {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(XServer::get().up) << XServer::get().failure;
-        useTheServersQt();
-        X11Keys::SetUp();
+        X11QtKeys::SetUp();
         if (HasFatalFailure()) return;
-        windows_ = platform::X11Windows::open(XServer::get().display, rig_->clock, ::getpid());
+        windows_ = openWindows();
         screens_ = std::make_unique<platform::X11Screens>(*windows_);
         capture_ = platform::X11ScreenCapture::open(XServer::get().display, [this] { return screens_->displays(); },
                                                     [this] { return windows_->rootOrigin(); });
@@ -50,7 +48,7 @@ protected:
         capture_.reset();
         screens_.reset();
         windows_.reset();
-        X11Keys::TearDown();
+        X11QtKeys::TearDown();
     }
     std::vector<std::string> probeOptions() override { return {"size=300x200", "patch=150,90"}; }
 
