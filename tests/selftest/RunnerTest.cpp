@@ -3,7 +3,16 @@
 namespace varnok::testing {
 namespace {
 
-class SelfTestRunner : public RunnerFixture {};
+class SelfTestRunner : public RunnerFixture {
+protected:
+    // A runner of three rounds over the keys area alone, as the growth checks read it.
+    SelfTest::Runner& threeRoundsOfKeys() {
+        status.reset();
+        env.set("VARNOK_SELFTEST_ROUNDS", "3");
+        env.set("VARNOK_SELFTEST_ONLY", "keys");
+        return make();
+    }
+};
 
 TEST_F(SelfTestRunner, EachEarlyStopWritesItsReasonAndNoResults) {
     std::vector<std::int32_t> others;
@@ -110,10 +119,7 @@ TEST_F(SelfTestRunner, TheGrowthFromRoundTwo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        status.reset();
-        env.set("VARNOK_SELFTEST_ROUNDS", "3");
-        env.set("VARNOK_SELFTEST_ONLY", "keys");
-        auto& r = make();
+        auto& r = threeRoundsOfKeys();
         // The keys area sets the footprint its round ends with (round 1's breakdown reads it too).
         r.setArea("keys", [this, &c]() -> Task<void> {
             memory.footprint = c.rounds[static_cast<std::size_t>(runner->round - 1)];
@@ -149,10 +155,7 @@ TEST_F(SelfTestRunner, TheGrowthTakesTheLeastOfARoundsReadings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        status.reset();
-        env.set("VARNOK_SELFTEST_ROUNDS", "3");
-        env.set("VARNOK_SELFTEST_ONLY", "keys");
-        auto& r = make();
+        auto& r = threeRoundsOfKeys();
         r.setArea("keys", [this, &c]() -> Task<void> {
             memory.footprint = runner->round == 1 ? 30.0 : 31.0;
             if (runner->round == 3) memory.footprints = c.lastRound;

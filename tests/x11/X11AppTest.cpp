@@ -70,6 +70,40 @@ protected:
         model().rules.set(std::move(rules));
         rig_->settle();
     }
+    // A palette of one text item and a macro of one text step in the model; the targets that open
+    // the palette and run the macro.
+    struct TextTargets {
+        RemapTarget palette, macro;
+        Macro made;
+    };
+    TextTargets paletteAndMacroOf(const std::string& item, const std::string& step) {
+        KeyPalette palette = KeyPalette::make("P", {PaletteItem::make(PaletteItem::Kind::text, "挨拶", item)});
+        model().palettes.set({palette});
+        RemapTarget open = RemapTarget::make(RemapTargetKind::palette);
+        open.palette = palette.id;
+        Macro macro = Macro::make("M");
+        MacroStep text = MacroStep::make(MacroStep::Kind::text);
+        text.text = step;
+        macro.steps = {text};
+        model().macros.set({macro});
+        RemapTarget run = RemapTarget::make(RemapTargetKind::macro);
+        run.macro = macro.id;
+        return {open, run, macro};
+    }
+    // F6 opens the palette, and Return in its panel takes the first item.
+    void takeFirstPaletteItemByF6() {
+        auto* palettes = dynamic_cast<PaletteCenter*>(handoffs().palettes);
+        ASSERT_NE(palettes, nullptr);
+        play("p:f6");
+        ASSERT_NE(palettes->panel(), nullptr);
+        palettes->key(keyDown(K::returnKey));
+    }
+    static platform::Event keyDown(std::int64_t code) {
+        platform::Event e;
+        e.type = platform::EventType::keyDown;
+        e.keyCode = code;
+        return e;
+    }
     // F9 pastes 日本語 through the clipboard, and the probe receives it.
     void pasteJapaneseByRule() {
         RemapTarget type = RemapTarget::make(RemapTargetKind::text);
@@ -596,27 +630,10 @@ TEST_F(X11App, TheProgramsPastesAddNoHistoryEntryWhileTheUsersCopiesDo) {
     copied("ユーザーの写し");
     ASSERT_EQ(history->count(), 1);
 
-    KeyPalette palette = KeyPalette::make("P", {PaletteItem::make(PaletteItem::Kind::text, "挨拶", "こんにちは")});
-    model().palettes.set({palette});
-    RemapTarget open = RemapTarget::make(RemapTargetKind::palette);
-    open.palette = palette.id;
-    Macro macro = Macro::make("M");
-    MacroStep text = MacroStep::make(MacroStep::Kind::text);
-    text.text = "マクロの文字";
-    macro.steps = {text};
-    model().macros.set({macro});
-    RemapTarget run = RemapTarget::make(RemapTargetKind::macro);
-    run.macro = macro.id;
+    const auto [open, run, macro] = paletteAndMacroOf("こんにちは", "マクロの文字");
     useRules({rule(K::f6, open), rule(K::f7, RemapTarget::make(RemapTargetKind::clipboard)), rule(K::f8, run)});
 
-    auto* palettes = dynamic_cast<PaletteCenter*>(handoffs().palettes);
-    ASSERT_NE(palettes, nullptr);
-    play("p:f6");
-    ASSERT_NE(palettes->panel(), nullptr);
-    platform::Event enter;
-    enter.type = platform::EventType::keyDown;
-    enter.keyCode = K::returnKey;
-    palettes->key(enter);
+    ASSERT_NO_FATAL_FAILURE(takeFirstPaletteItemByF6());
     EXPECT_EQ(waitPaste("こんにちは"), hexOf("こんにちは"));
     EXPECT_EQ(history->count(), 1);
 
@@ -632,10 +649,8 @@ TEST_F(X11App, TheProgramsPastesAddNoHistoryEntryWhileTheUsersCopiesDo) {
     ASSERT_NE(picker, nullptr);
     play("p:f7");
     ASSERT_NE(picker->view(), nullptr);
-    platform::Event down = enter;
-    down.keyCode = K::downArrow;
-    picker->view()->handleKey(down);
-    picker->view()->handleKey(enter);
+    picker->view()->handleKey(keyDown(K::downArrow));
+    picker->view()->handleKey(keyDown(K::returnKey));
     EXPECT_EQ(waitPaste("ユーザーの写し"), hexOf("ユーザーの写し"));
     EXPECT_EQ(history->count(), 2);
 
@@ -716,31 +731,14 @@ TEST_P(X11AppTerminal, TheProgramsTextReachesATerminalWholeAndTheSelectionsComeB
     }
     rig_->virt.desktop.permissions.set(platform::Permission::accessibility, true);
 
-    KeyPalette palette = KeyPalette::make("P", {PaletteItem::make(PaletteItem::Kind::text, "挨拶", "パレットの文字 ")});
-    model().palettes.set({palette});
-    RemapTarget open = RemapTarget::make(RemapTargetKind::palette);
-    open.palette = palette.id;
-    Macro macro = Macro::make("M");
-    MacroStep text = MacroStep::make(MacroStep::Kind::text);
-    text.text = "マクロ\n二行目 ";
-    macro.steps = {text};
-    model().macros.set({macro});
-    RemapTarget run = RemapTarget::make(RemapTargetKind::macro);
-    run.macro = macro.id;
+    const auto [open, run, made] = paletteAndMacroOf("パレットの文字 ", "マクロ\n二行目 ");
     LaunchEntry entry = LaunchEntry::make("Term", entryPath.string(), "varnok-term");
     entry.key = KeyCombo{std::uint32_t(K::l), KeyCombo::command | KeyCombo::option};
     entry.afterSteps = {AfterStep::make(AfterStep::Kind::text, std::nullopt, "ランチャー\n")};
     model().setEntries({entry}, "キー");
     useRules({rule(K::f6, open), rule(K::f7, RemapTarget::make(RemapTargetKind::clipboard)), rule(K::f8, run)});
 
-    auto* palettes = dynamic_cast<PaletteCenter*>(handoffs().palettes);
-    ASSERT_NE(palettes, nullptr);
-    play("p:f6");
-    ASSERT_NE(palettes->panel(), nullptr);
-    platform::Event enter;
-    enter.type = platform::EventType::keyDown;
-    enter.keyCode = K::returnKey;
-    palettes->key(enter);
+    ASSERT_NO_FATAL_FAILURE(takeFirstPaletteItemByF6());
     std::string want = "パレットの文字 ";
     ASSERT_EQ(fileOnce(file, want), want);
     play("p:f8");
@@ -764,7 +762,7 @@ TEST_P(X11AppTerminal, TheProgramsTextReachesATerminalWholeAndTheSelectionsComeB
     ASSERT_NE(picker, nullptr);
     play("p:f7");
     ASSERT_NE(picker->view(), nullptr);
-    picker->view()->handleKey(enter);
+    picker->view()->handleKey(keyDown(K::returnKey));
     want += "履歴の文字";
     EXPECT_EQ(fileOnce(file, want), want);
     EXPECT_EQ(readSelection(reader, "UTF8_STRING"), "履歴の文字");

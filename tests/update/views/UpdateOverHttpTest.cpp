@@ -138,13 +138,8 @@ TEST_F(UpdateOverHttp, ARedirectToALocalFileIsNeverFollowed) {
     const std::vector<Case> cases = {
         {localZip, ""}, {"", localSig}, {localZip, localSig}, {otherScheme, ""}, {"", "data:text/plain," + signature},
     };
-    int n = 0;
-    for (const auto& c : cases) {
-        const std::string base = "/" + std::to_string(++n) + "/a.zip";
-        server.routes[base] = c.zipLocation.empty() ? testing::LocalHttpServer::Route{200, zip, "application/zip"}
-                                                    : testing::LocalHttpServer::Route{.location = c.zipLocation};
-        server.routes[base + ".sig"] = c.sigLocation.empty() ? testing::LocalHttpServer::Route{200, signature, "text/plain"}
-                                                             : testing::LocalHttpServer::Route{.location = c.sigLocation};
+    // The archive at path and its signature, downloaded and checked; none when it never ends.
+    const auto download = [&](const std::string& path) -> std::optional<UpdateInstaller::Result> {
         UpdateInstaller::Expected expected;
         expected.bundleIdentifier = "app.varnok.Varnok";
         expected.currentVersion = "1.2";
@@ -153,8 +148,19 @@ TEST_F(UpdateOverHttp, ARedirectToALocalFileIsNeverFollowed) {
         std::optional<UpdateInstaller::Result> result;
         UpdateInstaller::DownloadCallbacks callbacks;
         callbacks.completion = [&](const UpdateInstaller::Result& r) { result = r; };
-        UpdateInstaller::download({scheduler, http, true}, *Url::parse(server.url(base)), expected, callbacks);
-        ASSERT_TRUE(testing::spinUntil([&] { return result.has_value(); })) << base;
+        UpdateInstaller::download({scheduler, http, true}, *Url::parse(server.url(path)), expected, callbacks);
+        if (!testing::spinUntil([&] { return result.has_value(); })) return std::nullopt;
+        return result;
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string base = "/" + std::to_string(++n) + "/a.zip";
+        server.routes[base] = c.zipLocation.empty() ? testing::LocalHttpServer::Route{200, zip, "application/zip"}
+                                                    : testing::LocalHttpServer::Route{.location = c.zipLocation};
+        server.routes[base + ".sig"] = c.sigLocation.empty() ? testing::LocalHttpServer::Route{200, signature, "text/plain"}
+                                                             : testing::LocalHttpServer::Route{.location = c.sigLocation};
+        const auto result = download(base);
+        ASSERT_TRUE(result) << base;
         ASSERT_TRUE(std::holds_alternative<UpdateInstaller::Failure>(*result)) << c.zipLocation << " " << c.sigLocation;
         EXPECT_EQ(std::get<UpdateInstaller::Failure>(*result).headline, "ダウンロードできませんでした。")
             << c.zipLocation << " " << c.sigLocation << ": " << std::get<UpdateInstaller::Failure>(*result).detail;
@@ -162,16 +168,8 @@ TEST_F(UpdateOverHttp, ARedirectToALocalFileIsNeverFollowed) {
     // The same archive served here, without a redirect, passes.
     server.routes["/ok/a.zip"] = {200, zip, "application/zip"};
     server.routes["/ok/a.zip.sig"] = {200, signature, "text/plain"};
-    UpdateInstaller::Expected expected;
-    expected.bundleIdentifier = "app.varnok.Varnok";
-    expected.currentVersion = "1.2";
-    expected.sha256 = digest;
-    expected.publicKey = key.publicKey();
-    std::optional<UpdateInstaller::Result> result;
-    UpdateInstaller::DownloadCallbacks callbacks;
-    callbacks.completion = [&](const UpdateInstaller::Result& r) { result = r; };
-    UpdateInstaller::download({scheduler, http, true}, *Url::parse(server.url("/ok/a.zip")), expected, callbacks);
-    ASSERT_TRUE(testing::spinUntil([&] { return result.has_value(); }));
+    const auto result = download("/ok/a.zip");
+    ASSERT_TRUE(result);
     EXPECT_TRUE(std::holds_alternative<std::filesystem::path>(*result));
 }
 
