@@ -630,7 +630,9 @@ TEST_F(X11App, TheProgramsPastesAddNoHistoryEntryWhileTheUsersCopiesDo) {
     copied("ユーザーの写し");
     ASSERT_EQ(history->count(), 1);
 
-    const auto [open, run, macro] = paletteAndMacroOf("こんにちは", "マクロの文字");
+    const TextTargets targets = paletteAndMacroOf("こんにちは", "マクロの文字");
+    const RemapTarget &open = targets.palette, &run = targets.macro;
+    const Macro& macro = targets.made;
     useRules({rule(K::f6, open), rule(K::f7, RemapTarget::make(RemapTargetKind::clipboard)), rule(K::f8, run)});
 
     ASSERT_NO_FATAL_FAILURE(takeFirstPaletteItemByF6());
@@ -731,7 +733,8 @@ TEST_P(X11AppTerminal, TheProgramsTextReachesATerminalWholeAndTheSelectionsComeB
     }
     rig_->virt.desktop.permissions.set(platform::Permission::accessibility, true);
 
-    const auto [open, run, made] = paletteAndMacroOf("パレットの文字 ", "マクロ\n二行目 ");
+    const TextTargets targets = paletteAndMacroOf("パレットの文字 ", "マクロ\n二行目 ");
+    const RemapTarget &open = targets.palette, &run = targets.macro;
     LaunchEntry entry = LaunchEntry::make("Term", entryPath.string(), "varnok-term");
     entry.key = KeyCombo{std::uint32_t(K::l), KeyCombo::command | KeyCombo::option};
     entry.afterSteps = {AfterStep::make(AfterStep::Kind::text, std::nullopt, "ランチャー\n")};

@@ -353,7 +353,9 @@ TEST_F(X11Keys, TheToolkitsConnectionHearsOfKeyboardsOnlyWhatChangesItsKeymap) {
     const std::string display = "setxkbmap -display " + x.display;
     ASSERT_EQ(std::system((display + " -layout us").c_str()), 0);
     rig_->settle();
-    const auto [keyboard, core, pointer] = serverDevices(x.user);
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const ServerDevices devices = serverDevices(x.user);
+    const std::uint8_t keyboard = devices.keyboard, core = devices.core, pointer = devices.pointer;
     ASSERT_NE(keyboard, 0);
     constexpr char kXkb[] = "XKEYBOARD";
     auto* xkb = xcb_query_extension_reply(x.user, xcb_query_extension(x.user, sizeof kXkb - 1, kXkb), nullptr);
