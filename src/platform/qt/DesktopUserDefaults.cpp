@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace varnok::platform {
@@ -179,6 +180,9 @@ public:
     // compare: an equal value writes nothing (false: the caller knows it differs).
     void store(const std::string& key, Json value, bool compare = true);
     void erase(std::string_view key);
+    // A value of a file of its own no longer held here runs to megabytes, and freeing them gives
+    // their pages back to the system: milliseconds, which the write queue spends, not the main thread.
+    void letGo(std::shared_ptr<const Json> value);
 
 private:
     // What one write puts on disk: the domain file when it changed, and the value files that did.
@@ -345,7 +349,9 @@ void DefaultsFile::store(const std::string& key, Json value, bool compare) {
     if (ownsFile(value)) {
         auto it = own.find(key);
         if (compare && it != own.end() && *it->second == value) return;
-        own[key] = std::make_shared<const Json>(std::move(value));
+        auto now = std::make_shared<const Json>(std::move(value));
+        if (it == own.end()) own.emplace(key, std::move(now));
+        else letGo(std::exchange(it->second, std::move(now)));
         ownDirty.insert(key);
         if (values.erase(key)) mainDirty = true;
     } else {
@@ -358,6 +364,12 @@ void DefaultsFile::store(const std::string& key, Json value, bool compare) {
     changed();
 }
 
+void DefaultsFile::letGo(std::shared_ptr<const Json> value) {
+    // Held elsewhere too, it is freed where the last holder lets go.
+    if (!value || value.use_count() > 1 || !scheduler) return;
+    scheduler->background(kWriteQueue, [value = std::move(value)]() mutable { value.reset(); }, {});
+}
+
 void DefaultsFile::erase(std::string_view key) {
     bool gone = false;
     if (auto it = values.find(key); it != values.end()) {
@@ -366,6 +378,7 @@ void DefaultsFile::erase(std::string_view key) {
     }
     if (auto it = own.find(key); it != own.end()) {
         ownDirty.insert(it->first);
+        letGo(std::move(it->second));
         own.erase(it);
         gone = true;
     }
@@ -385,7 +398,7 @@ std::vector<DefaultsFile::Part> DefaultsFile::takeParts() {
     ownDirty.clear();
     for (const Part& p : parts) {
         if (p.domainFile) domainOnItsWay_ = p;
-        else valuesOnTheirWay_[p.key] = p;
+        else letGo(std::exchange(valuesOnTheirWay_[p.key], p).value);
     }
     return parts;
 }
@@ -451,7 +464,11 @@ void DefaultsFile::writeLater() {
             if (!self) return;
             self->landed = std::max(self->landed, generation);
             if (self->domainOnItsWay_ && self->domainOnItsWay_->generation <= generation) self->domainOnItsWay_.reset();
-            std::erase_if(self->valuesOnTheirWay_, [&](const auto& kv) { return kv.second.generation <= generation; });
+            std::erase_if(self->valuesOnTheirWay_, [&](auto& kv) {
+                if (kv.second.generation > generation) return false;
+                self->letGo(std::move(kv.second.value));
+                return true;
+            });
             self->report(*error);
         });
 }
