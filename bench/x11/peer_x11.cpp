@@ -519,7 +519,7 @@ void countCalls(const Setup& s, Desk& desk, Who who, int n, bool tap) {
         ::kill(rec, SIGINT);
         ::waitpid(rec, nullptr, 0);
         const std::string file = s.traceDir + "/" + nameOf(who) + (tap ? "-tap" : "-swap") + ".txt";
-        const pid_t full = spawn({"strace", "-ff", "-ttt", "-T", "--seccomp-bpf", "-e", "trace=recvmsg,writev,poll", "-x", "-s", "1024", "-p", std::to_string(pid), "-o", file}, {}, {});
+        const pid_t full = spawn({"strace", "-ff", "-ttt", "-T", "--seccomp-bpf", "-e", "trace=recvmsg,writev,poll,futex,read,write", "-x", "-s", "1024", "-p", std::to_string(pid), "-o", file}, {}, {});
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         keysFor(desk, who, 5, tap);
         ::kill(full, SIGINT);
