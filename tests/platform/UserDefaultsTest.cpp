@@ -549,6 +549,37 @@ TEST(DesktopUserDefaults, aDamagedValueFileIsSetAsideAndAnUnreadableOneNeverWrit
     EXPECT_EQ(log.lines().size(), 3u);   // the unreadable one at each opening, the damaged one once
 }
 
+// Changes that come faster than the disk takes them (a cache of megabytes stored at every edit)
+// queue no second write behind the one on its way, each holding its values: that one lands, and
+// one write of the newest values follows it.
+TEST(DesktopUserDefaults, changesFasterThanTheDiskWaitForTheWriteOnItsWay) {
+    SteppedDefaults f;
+    auto& [tmp, log, scheduler, file] = f;
+    DesktopUserDefaults d(tmp / "d", "own", "own", log);
+    d.coalesceOn(scheduler);
+    const auto writes = [&] {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < scheduler.queues.size(); ++i)
+            if (scheduler.queues[i] == "defaults-write") at.push_back(i);
+        return at;
+    };
+    for (char c = 'a'; c <= 'k'; ++c) {
+        d.setData("cache", std::string(100000, c));
+        d.set("n", c - 'a');
+        scheduler.runPosts();
+    }
+    ASSERT_EQ(writes().size(), 1u);
+    scheduler.runJob(writes()[0]);
+    ASSERT_EQ(writes().size(), 2u);
+    scheduler.runJob(writes()[1]);
+    EXPECT_EQ(readFile(file), R"({"n":10})");
+    EXPECT_EQ(DesktopUserDefaults(tmp / "d", "other", "other", log).suite("own")->data("cache"), std::string(100000, 'k'));
+    // Nothing changed since: nothing more to write.
+    scheduler.runPosts();
+    EXPECT_EQ(writes().size(), 2u);
+    EXPECT_TRUE(log.lines().empty());
+}
+
 // A value file's write on the background queue never lands over a newer one written at a quit.
 TEST(DesktopUserDefaults, aQueuedWriteOfAValueFileNeverLandsOverANewerOne) {
     SteppedDefaults f;

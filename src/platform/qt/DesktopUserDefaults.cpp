@@ -135,6 +135,8 @@ std::optional<std::string> writeValues(const fs::path& folder, const fs::path& f
 }
 
 constexpr const char* kWriteQueue = "defaults-write";
+// Where values let go of are freed: never behind a write, which may wait on the disk.
+constexpr const char* kFreeQueue = "defaults-free";
 
 } // namespace
 
@@ -164,6 +166,10 @@ public:
     bool warnedReadOnly = false;
     bool dirty = false;
     bool writePosted = false;
+    // A write is on the queue: the next waits until it lands and takes all that changed meanwhile,
+    // so that changes coming faster than the disk takes them pile up no writes (each holding
+    // megabytes) behind it.
+    bool writing = false;
     std::optional<fs::path> damagedCopy;
     std::map<std::string, Json, std::less<>> values;
     // The large values, each in a file of its own; shared with the writes on their way.
@@ -181,7 +187,7 @@ public:
     void store(const std::string& key, Json value, bool compare = true);
     void erase(std::string_view key);
     // A value of a file of its own no longer held here runs to megabytes, and freeing them gives
-    // their pages back to the system: milliseconds, which the write queue spends, not the main thread.
+    // their pages back to the system: milliseconds, spent on a queue of their own, not on the main thread.
     void letGo(std::shared_ptr<const Json> value);
 
 private:
@@ -367,7 +373,7 @@ void DefaultsFile::store(const std::string& key, Json value, bool compare) {
 void DefaultsFile::letGo(std::shared_ptr<const Json> value) {
     // Held elsewhere too, it is freed where the last holder lets go.
     if (!value || value.use_count() > 1 || !scheduler) return;
-    scheduler->background(kWriteQueue, [value = std::move(value)]() mutable { value.reset(); }, {});
+    scheduler->background(kFreeQueue, [value = std::move(value)]() mutable { value.reset(); }, {});
 }
 
 void DefaultsFile::erase(std::string_view key) {
@@ -449,8 +455,9 @@ void DefaultsFile::write() {
 }
 
 void DefaultsFile::writeLater() {
-    if (!dirty) return;
+    if (!dirty || writing) return;
     if (!beginWrite()) return;
+    writing = true;
     auto parts = std::make_shared<const std::vector<Part>>(takeParts());
     const std::uint64_t generation = issued;
     auto error = std::make_shared<std::optional<std::string>>();
@@ -462,6 +469,7 @@ void DefaultsFile::writeLater() {
         [weak = weak_from_this(), generation, error] {
             auto self = weak.lock();
             if (!self) return;
+            self->writing = false;
             self->landed = std::max(self->landed, generation);
             if (self->domainOnItsWay_ && self->domainOnItsWay_->generation <= generation) self->domainOnItsWay_.reset();
             std::erase_if(self->valuesOnTheirWay_, [&](auto& kv) {
@@ -470,6 +478,7 @@ void DefaultsFile::writeLater() {
                 return true;
             });
             self->report(*error);
+            self->writeLater();
         });
 }
 
