@@ -169,18 +169,26 @@ std::optional<MacroModel::StoredMacrosCache> MacroModel::encodedCache(EncodedLis
 void MacroModel::cacheMacrosInBackground() {
     if (macrosCachedAt_ == macrosChanges_) return;
     auto result = std::make_shared<std::optional<StoredMacrosCache>>();
+    auto skipped = std::make_shared<bool>(false);
     macrosCacheJob_ = {macrosChanges_, result};
+    macrosCache_->asked = macrosChanges_;
     scheduler_.background(
         kMacrosCacheQueue,
-        [cache = macrosCache_, list = macrosHeld_, result, at = macrosChanges_] {
+        [cache = macrosCache_, list = macrosHeld_, result, skipped, at = macrosChanges_] {
+            // Edits faster than an encoding of 10,000 macros would queue encodings without end:
+            // one queued behind this one stands for it.
+            if (cache->asked.load() > at) {
+                *skipped = true;
+                return;
+            }
             const std::lock_guard<std::mutex> hold(cache->lock);
             if (cache->encodedAt >= at) return;   // a flush came first
             *result = encodedCache(cache->list, *list, &cache->stop);
             cache->encodedAt = at;
         },
-        guard().wrap([this, at = macrosChanges_, result] {
+        guard().wrap([this, at = macrosChanges_, result, skipped] {
             // One that a newer encoding or a flush has overtaken stays out.
-            if (at > macrosCachedAt_) storeMacrosCache(at, std::move(*result));
+            if (!*skipped && at > macrosCachedAt_) storeMacrosCache(at, std::move(*result));
         }));
 }
 

@@ -229,6 +229,7 @@ private:
         EncodedList<Macro> list{macroCompactText};
         std::uint64_t encodedAt = 0;   // the newest change encoded, by the queue or a flush
         std::atomic<bool> stop{false};  // the program quits: an encoding under way gives up
+        std::atomic<std::uint64_t> asked{0};   // the newest change an encoding was queued for
     };
     std::shared_ptr<MacrosCache> macrosCache_ = std::make_shared<MacrosCache>();
     // The queue's newest encoding, which a flush takes rather than encoding the same list again.
