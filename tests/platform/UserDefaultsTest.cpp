@@ -557,10 +557,11 @@ TEST(DesktopUserDefaults, changesFasterThanTheDiskWaitForTheWriteOnItsWay) {
     auto& [tmp, log, scheduler, file] = f;
     DesktopUserDefaults d(tmp / "d", "own", "own", log);
     d.coalesceOn(scheduler);
-    const auto writes = [&] {
+    // The fixture by name, not the structured binding, which a lambda may not capture.
+    const auto writes = [&queues = f.scheduler.queues] {
         std::vector<std::size_t> at;
-        for (std::size_t i = 0; i < scheduler.queues.size(); ++i)
-            if (scheduler.queues[i] == "defaults-write") at.push_back(i);
+        for (std::size_t i = 0; i < queues.size(); ++i)
+            if (queues[i] == "defaults-write") at.push_back(i);
         return at;
     };
     for (char c = 'a'; c <= 'k'; ++c) {
