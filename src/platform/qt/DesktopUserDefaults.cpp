@@ -135,8 +135,6 @@ std::optional<std::string> writeValues(const fs::path& folder, const fs::path& f
 }
 
 constexpr const char* kWriteQueue = "defaults-write";
-// Where values let go of are freed: never behind a write, which may wait on the disk.
-constexpr const char* kFreeQueue = "defaults-free";
 
 } // namespace
 
@@ -187,8 +185,10 @@ public:
     void store(const std::string& key, Json value, bool compare = true);
     void erase(std::string_view key);
     // A value of a file of its own no longer held here runs to megabytes, and freeing them gives
-    // their pages back to the system: milliseconds, spent on a queue of their own, not on the main thread.
+    // their pages back to the system: milliseconds, which the next write spends on its queue, not
+    // the main thread.
     void letGo(std::shared_ptr<const Json> value);
+    std::vector<std::shared_ptr<const Json>> retired;
 
 private:
     // What one write puts on disk: the domain file when it changed, and the value files that did.
@@ -371,9 +371,7 @@ void DefaultsFile::store(const std::string& key, Json value, bool compare) {
 }
 
 void DefaultsFile::letGo(std::shared_ptr<const Json> value) {
-    // Held elsewhere too, it is freed where the last holder lets go.
-    if (!value || value.use_count() > 1 || !scheduler) return;
-    scheduler->background(kFreeQueue, [value = std::move(value)]() mutable { value.reset(); }, {});
+    if (value) retired.push_back(std::move(value));
 }
 
 void DefaultsFile::erase(std::string_view key) {
@@ -450,6 +448,7 @@ void DefaultsFile::write() {
     const std::optional<std::string> error = writeParts(*disk, folder, file, ownFolder, parts);
     domainOnItsWay_.reset();
     valuesOnTheirWay_.clear();
+    retired.clear();
     landed = issued;
     report(error);
 }
@@ -463,8 +462,12 @@ void DefaultsFile::writeLater() {
     auto error = std::make_shared<std::optional<std::string>>();
     scheduler->background(
         kWriteQueue,
-        [disk = disk, folder = folder, file = file, ownFolder = ownFolder, parts, error] {
+        [disk = disk, folder = folder, file = file, ownFolder = ownFolder, parts, error,
+         retired = std::exchange(retired, {})]() mutable {
             *error = writeParts(*disk, folder, file, ownFolder, *parts);
+            // Freed here, before the landing is told.
+            retired.clear();
+            parts.reset();
         },
         [weak = weak_from_this(), generation, error] {
             auto self = weak.lock();
@@ -474,11 +477,15 @@ void DefaultsFile::writeLater() {
             if (self->domainOnItsWay_ && self->domainOnItsWay_->generation <= generation) self->domainOnItsWay_.reset();
             std::erase_if(self->valuesOnTheirWay_, [&](auto& kv) {
                 if (kv.second.generation > generation) return false;
-                self->letGo(std::move(kv.second.value));
+                // The write let go of its own holds: a value held once more is still the newest.
+                if (kv.second.value.use_count() == 1) self->letGo(std::move(kv.second.value));
                 return true;
             });
             self->report(*error);
             self->writeLater();
+            // What the landing let go of, when no write follows to take it.
+            if (!self->writing && !self->retired.empty())
+                self->scheduler->background(kWriteQueue, [retired = std::exchange(self->retired, {})]() mutable { retired.clear(); }, {});
         });
 }
 
