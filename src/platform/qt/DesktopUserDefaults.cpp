@@ -528,6 +528,8 @@ std::optional<fs::path> DesktopUserDefaults::damagedCopy() const { return domain
 
 void DesktopUserDefaults::coalesceOn(Scheduler& scheduler) {
     scheduler_ = &scheduler;
+    // A write on another scheduler's queue is not waited for: that queue may be gone with it.
+    if (domain_->scheduler != &scheduler) domain_->writing = false;
     domain_->scheduler = &scheduler;
 }
 
