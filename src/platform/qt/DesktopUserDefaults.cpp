@@ -184,13 +184,13 @@ public:
     // compare: an equal value writes nothing (false: the caller knows it differs).
     void store(const std::string& key, Json value, bool compare = true);
     void erase(std::string_view key);
-    // A value of a file of its own no longer held here runs to megabytes, and freeing them gives
-    // their pages back to the system: milliseconds, which the next write spends on its queue, not
-    // the main thread.
+    // A value of a file of its own runs to megabytes, and freeing it gives its pages back to the
+    // system: milliseconds, which the next write spends on its queue, not the main thread.
     void letGo(std::shared_ptr<const Json> value);
-    std::vector<std::shared_ptr<const Json>> retired;
 
 private:
+    std::vector<std::shared_ptr<const Json>> retired_;   // let go of, for the next write to free
+
     // What one write puts on disk: the domain file when it changed, and the value files that did.
     struct Part {
         bool domainFile = false;
@@ -371,7 +371,7 @@ void DefaultsFile::store(const std::string& key, Json value, bool compare) {
 }
 
 void DefaultsFile::letGo(std::shared_ptr<const Json> value) {
-    if (value) retired.push_back(std::move(value));
+    if (value) retired_.push_back(std::move(value));
 }
 
 void DefaultsFile::erase(std::string_view key) {
@@ -448,7 +448,7 @@ void DefaultsFile::write() {
     const std::optional<std::string> error = writeParts(*disk, folder, file, ownFolder, parts);
     domainOnItsWay_.reset();
     valuesOnTheirWay_.clear();
-    retired.clear();
+    retired_.clear();
     landed = issued;
     report(error);
 }
@@ -463,7 +463,7 @@ void DefaultsFile::writeLater() {
     scheduler->background(
         kWriteQueue,
         [disk = disk, folder = folder, file = file, ownFolder = ownFolder, parts, error,
-         retired = std::exchange(retired, {})]() mutable {
+         retired = std::exchange(retired_, {})]() mutable {
             *error = writeParts(*disk, folder, file, ownFolder, *parts);
             // Freed here, before the landing is told.
             retired.clear();
@@ -484,8 +484,8 @@ void DefaultsFile::writeLater() {
             self->report(*error);
             self->writeLater();
             // What the landing let go of, when no write follows to take it.
-            if (!self->writing && !self->retired.empty())
-                self->scheduler->background(kWriteQueue, [retired = std::exchange(self->retired, {})]() mutable { retired.clear(); }, {});
+            if (!self->writing && !self->retired_.empty())
+                self->scheduler->background(kWriteQueue, [retired = std::exchange(self->retired_, {})]() mutable { retired.clear(); }, {});
         });
 }
 
